@@ -1,0 +1,29 @@
+# Small helpers shared by every folder.
+
+# quillmere_library(<name> SOURCES ... LIBS ...): one library per folder.
+function(quillmere_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# quillmere_test(<name> SOURCES ... LIBS ...): one GoogleTest executable; each
+# test case becomes its own CTest test, listed when ctest runs.
+function(quillmere_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quillmere_testmain)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_BUILD_DIR=${PROJECT_BINARY_DIR};QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# quillmere_bundle(<target> <bundle path under the root>): installs a program as
+# <path>/<Name>.app/Contents/MacOS/<Name>.
+function(quillmere_bundle target dir)
+  install(TARGETS ${target} RUNTIME DESTINATION "${dir}/${target}.app/Contents/MacOS")
+endfunction()

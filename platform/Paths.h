@@ -1,0 +1,37 @@
+#pragma once
+// Where the system's files live. Every absolute path of the installed layout
+// ("/Applications/Quillmere/...", "/Library/...") is taken under one install
+// root, QUILLMERE_ROOT (default "/"), and "~" is $HOME, so that tests and
+// `make run` keep everything in a folder of their own.
+
+#include <QString>
+
+namespace quill::platform {
+
+// The install root, without a trailing slash ("" for "/").
+QString installRoot();
+
+// A system path ("/Applications/Quillmere/Driver") under the install root.
+QString systemPath(const QString &absolutePath);
+
+// The user's home folder ($HOME).
+QString homePath();
+
+// A path that may start with "~/" (home) or "/" (system), resolved.
+QString resolvePath(const QString &path);
+
+// The executable of a bundle: <bundle>/Contents/MacOS/<name without .app>.
+QString bundleExecutable(const QString &bundlePath);
+
+// The resources folder of a bundle: <bundle>/Contents/Resources.
+QString bundleResources(const QString &bundlePath);
+
+// The bundle that holds the running executable, when it runs from one;
+// empty otherwise.
+QString currentBundle();
+
+// The running program's resources folder: its bundle's when it runs from one,
+// otherwise QUILLMERE_RESOURCES_DIR, otherwise the folder of the executable.
+QString currentResources();
+
+} // namespace quill::platform
