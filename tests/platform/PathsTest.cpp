@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,11 @@ struct EnvGuard {
 
 TEST(Paths, SystemPathsLieUnderTheInstallRootAndTildeIsHome)
 {
-    EnvGuard root("QUILLMERE_ROOT", "/tmp/qroot/");
-    EnvGuard home("HOME", "/tmp/qhome");
-    EXPECT_EQ(systemPath("/Applications/Quillmere"), "/tmp/qroot/Applications/Quillmere");
-    EXPECT_EQ(resolvePath("~/.Quillmere/config.xml"), "/tmp/qhome/.Quillmere/config.xml");
-    EXPECT_EQ(resolvePath("/Library/LaunchAgents"), "/tmp/qroot/Library/LaunchAgents");
+    quill::test::TempEnvironment env;
+    qputenv("QUILLMERE_ROOT", (env.root() + "/").toUtf8());
+    EXPECT_EQ(systemPath("/Applications/Quillmere"), env.root() + "/Applications/Quillmere");
+    EXPECT_EQ(resolvePath("~/.Quillmere/config.xml"), env.home() + "/.Quillmere/config.xml");
+    EXPECT_EQ(resolvePath("/Library/LaunchAgents"), env.root() + "/Library/LaunchAgents");
     EXPECT_EQ(resolvePath("relative/file"), "relative/file");
 }
 
