@@ -120,10 +120,15 @@ protected:
     // Sends one command; the reply's result and output.
     QByteArray command(const char *code, const QByteArray &payload, QByteArray *result = nullptr)
     {
+        return command(fourCharCodeValue(QLatin1String(code)), payload, result);
+    }
+
+    QByteArray command(uint32_t code, const QByteArray &payload, QByteArray *result = nullptr)
+    {
         AppleEvent e;
         e.eventClass = QStringLiteral("tBcl");
         e.eventId = QStringLiteral("tbCt");
-        e.params.insert(QStringLiteral("tbCm"), codeData(fourCharCodeValue(QLatin1String(code))));
+        e.params.insert(QStringLiteral("tbCm"), codeData(code));
         e.params.insert(QStringLiteral("tbCD"), payload);
         const AppleEventReply r = client->sendToPid(driverProcess.processId(), e, 5000);
         EXPECT_TRUE(r.delivered) << code;
@@ -269,6 +274,25 @@ TEST_F(DriverDevices, DeviceReportsGoToTheDeviceTheRulesPick)
             EXPECT_EQ(result, ok);
         }
     }
+
+    // The light and dial commands build their reports at the device's size.
+    auto control = [](int64_t sel, int32_t a, int32_t b, int32_t c) {
+        ControlRecord r;
+        r.selector = sel;
+        r.first = a;
+        r.second = b;
+        r.third = c;
+        const ControlRecordBytes bytes = encode(r);
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    };
+    command(0x74624610, control(1, 1, 0x40, 0));
+    ASSERT_TRUE(spinUntil([&] { return remote.received.size() == 1; }));
+    EXPECT_EQ(remote.received[0], hex("02 B4 01 01 01 40") + QByteArray(26, '\0'));
+    command("tbFB", control(0, 1, 0, 3));
+    ASSERT_TRUE(spinUntil([&] { return tablet.received.size() == 1; }));
+    EXPECT_EQ(tablet.received[0], hex("02 B4 02 01 00 01 03") + QByteArray(57, '\0'));
+    remote.received.clear();
+    tablet.received.clear();
 
     // A device connecting behind the dongle is switched on with its address.
     dongle.device->sendInputReport(hex("02 F8 02 01 20 00 00 00 00 00 A1 A2 A3 A4 A5 A6") + QByteArray(48, '\0'));
