@@ -146,11 +146,11 @@ TEST_F(Delegate, ReopensTheDevicesASecondAfterTheSessionReturns)
 
 TEST_F(Delegate, PostsDeviceNotificationsWithTheDriverAsObject)
 {
-    auto *display = RecordingTablet::add(4871, 0x520C, 0x32, "Ma1b2c3d4e5f6");
-    std::strcpy(display->m_DeviceAttributes.DevicePath, "vid_28BD&pid_520C&mi_00_4871");
-    std::strcpy(display->m_DeviceAttributes.ProductName, "Pen Display 13");
-
-    display->NotifyApplication(CTablet::DeviceArrived);
+    auto device = std::make_unique<RecordingTablet>(4871, 0x520C, 0x32, "Ma1b2c3d4e5f6");
+    std::strcpy(device->m_DeviceAttributes.DevicePath, "vid_28BD&pid_520C&mi_00_4871");
+    std::strcpy(device->m_DeviceAttributes.ProductName, "Pen Display 13");
+    RecordingTablet *display = device.get();
+    ASSERT_TRUE(CTablet::AddDevice(std::move(device)));
     uint8_t report[64] = {2, 0xF0};
     report[63] = 0x99;
     display->SendPostNotifactionToUI(report, 64);
@@ -179,8 +179,7 @@ TEST_F(Delegate, PostsDeviceNotificationsWithTheDriverAsObject)
     EXPECT_EQ(center.posted[3].userInfo.value("DevicePath").toString(), QStringLiteral("vid_28BD&pid_520C&mi_00_4871"));
 
     // A key that is not UTF-8 is left out rather than sent garbled.
-    auto *odd = RecordingTablet::add(1002, 0x5201, 0x10, "M\xff\xfe");
-    odd->NotifyApplication(CTablet::DeviceArrived);
+    RecordingTablet::add(1002, 0x5201, 0x10, "M\xff\xfe");
     EXPECT_FALSE(center.posted.last().userInfo.contains("MacAddress"));
     EXPECT_TRUE(center.posted.last().userInfo.contains("DevicePath"));
 }
