@@ -65,11 +65,12 @@ public:
     // Releases every listed device and the notification dictionaries.
     static void Close();
 
-    // The list in order of arrival. AddDevice takes the object (false and
-    // the object discarded when kMaxDevices are listed); RemoveDevice posts
-    // the removal and destroys the first listed device with that service
-    // handle (false when none has it). The HID arrival and removal callbacks
-    // go through these, and so do tests that play a device.
+    // The list in order of arrival. AddDevice takes the object and posts its
+    // arrival (false, and the object discarded, when kMaxDevices are
+    // listed); RemoveDevice posts the removal and destroys the first listed
+    // device with that service handle (false when none has it). The HID
+    // arrival and removal callbacks go through these, and so do tests that
+    // play a device.
     static bool AddDevice(std::unique_ptr<CTablet> device);
     static bool RemoveDevice(unsigned service);
 
@@ -86,7 +87,8 @@ public:
     static const std::vector<std::unique_ptr<CTablet>> &devices() { return m_curDeviceArray; }
 
     // One second after the login session became active again: opens the HID
-    // device of every listed device that has a report device again.
+    // device of every listed device again (ReopenHidDevice), with a short
+    // pause after each one that was opened.
     static void ReopenDevices();
 
     // ---- The HID side of the manager (CTabletHid.cpp) -------------------
@@ -142,6 +144,9 @@ public:
     // identity record.
     std::string deviceKey() const;
     bool IsTouchMonitor() const;
+    // Opens this device's HID device again when it has a report device;
+    // true when it did.
+    virtual bool ReopenHidDevice();
 
     // ---- Notifications (CTabletNotifications.cpp) ----------------------
 

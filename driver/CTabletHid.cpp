@@ -111,9 +111,8 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     device->OnDeviceArrived();
 
     CTablet *raw = device.get();
-    if (!AddDevice(std::move(device)))
+    if (!AddDevice(std::move(device))) // posts the arrival
         return;
-    raw->NotifyApplication(DeviceArrived);
     raw->SwitchDeviceChannel();
 }
 
@@ -275,17 +274,21 @@ void CTablet::RemoveDeviceMacthingCallback(unsigned service)
 
 void CTablet::ReopenDevices()
 {
-    platform::HidManager *manager = HidManager();
-    if (!manager)
-        return;
     for (const auto &device : m_curDeviceArray) {
-        if (!device->m_ReportDevice)
-            continue;
-        const int r = manager->open(device->m_ReportDevice);
-        if (r != platform::kHidOk)
-            qWarning("Device %u cannot be opened again (%d)", device->m_ReportDevice, r);
-        QThread::msleep(3);
+        if (device->ReopenHidDevice())
+            QThread::msleep(3);
     }
+}
+
+bool CTablet::ReopenHidDevice()
+{
+    platform::HidManager *manager = HidManager();
+    if (!manager || !m_ReportDevice)
+        return false;
+    const int r = manager->open(m_ReportDevice);
+    if (r != platform::kHidOk)
+        qWarning("Device %u cannot be opened again (%d)", m_ReportDevice, r);
+    return true;
 }
 
 } // namespace quill::driver

@@ -33,6 +33,7 @@ if command -v dbus-monitor >/dev/null 2>&1; then
 fi
 
 echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR (Ctrl-C stops it)"
+echo "Session bus: $DBUS_SESSION_BUS_ADDRESS"
 "$driver" &
 pids+=($!)
 

@@ -3,12 +3,20 @@
 // play devices without hardware. It goes into the driver's list through the
 // device manager's own AddDevice, like a device from the HID manager.
 
+#include "common/Bytes.h"
 #include "driver/CTablet.h"
 
 #include <QList>
 #include <QString>
 
 #include <cstring>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quill::test {
 
@@ -21,7 +29,7 @@ public:
         m_VendorID = 0x28BD;
         m_ProductID = productId;
         m_DeviceAttributes.DeviceType[1] = classCode;
-        std::strncpy(m_DeviceAttributes.mac, key, sizeof m_DeviceAttributes.mac - 1);
+        putText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac, key);
     }
 
     // Adds a recording device to the driver's list and returns it.
@@ -95,6 +103,11 @@ public:
     }
     void PlayActionBegin() override { calls << QStringLiteral("PlayActionBegin"); }
     void PlayActionEnd() override { calls << QStringLiteral("PlayActionEnd"); }
+    bool ReopenHidDevice() override
+    {
+        calls << QStringLiteral("ReopenHidDevice");
+        return true;
+    }
 };
 
 // Empties the driver's list when a test ends, whatever it left behind.
