@@ -18,22 +18,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Spin.h"
+
 #include <cstring>
 #include <memory>
 
 using namespace quill;
 using namespace quill::platform;
+using quill::test::spinUntil;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 VirtualDeviceIdentity sample(const char *pid)
 {

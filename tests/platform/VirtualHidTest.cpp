@@ -10,23 +10,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Spin.h"
+
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 using namespace quill::platform;
+using quill::test::spinUntil;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 VirtualDeviceIdentity penDisplay()
 {

@@ -6,18 +6,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Spin.h"
+
 using namespace quill::platform;
+using quill::test::spinUntil;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QByteArray hex(const char *text)
 {
