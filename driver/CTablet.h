@@ -1,0 +1,169 @@
+#pragma once
+// One attached device of the vendor (a pen tablet, a pen display, a remote or
+// the wireless dongle), and, through its static members, the driver's list of
+// them. Everything here runs on the driver's main thread.
+//
+// The class is split over files by concern: CTablet.cpp (the list and the
+// object's lifecycle), CTabletNotifications.cpp (what the driver posts about a
+// device), CTabletHid.cpp (opening the HID manager, arrival, removal and the
+// re-open), CTabletReports.cpp (device reports), CTabletMapping.cpp (mapping
+// and pen records) and CTabletMouse.cpp (mouse functions, pen modes and the
+// key player).
+
+#include "common/DriverRecords.h"
+#include "driver/HotCellInfo.h"
+
+#include <QVariantMap>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quill::driver {
+
+// The mapping record and the pen record as they arrive in a command payload:
+// already zero-filled or cut to their size.
+constexpr size_t kTabletConfigSize = 144;
+constexpr size_t kPenNodeSize = 12952;
+using TabletConfigBytes = std::array<uint8_t, kTabletConfigSize>;
+using PenNodeBytes = std::array<uint8_t, kPenNodeSize>;
+
+// Device class codes (byte 1 of tagDeviceAttributes::DeviceType).
+constexpr uint8_t kClassLargePenDisplay = 0x30;
+constexpr uint8_t kClassSmallPenDisplay = 0x32;
+constexpr uint8_t kClassPenTabletFirst = 0x10;
+constexpr uint8_t kClassPenTabletLast = 0x15;
+constexpr uint8_t kClassRemote = 0x20;
+constexpr uint8_t kClassRemote2 = 0x21;
+constexpr uint8_t kClassDongle = 0x80;
+
+class CTablet
+{
+public:
+    // What NotifyApplication tells the agent.
+    enum NotifyWhat { DeviceArrived = 1, DeviceRemoved = 2 };
+
+    static constexpr size_t kMaxDevices = 100;
+
+    explicit CTablet(unsigned service);
+    virtual ~CTablet();
+    CTablet(const CTablet &) = delete;
+    CTablet &operator=(const CTablet &) = delete;
+
+    // ---- The device manager (static) ----------------------------------
+
+    // Opens the HID manager for the vendor's devices; false when the driver
+    // must run without devices (it still answers commands).
+    static bool OpenHidDevice();
+    // Releases every listed device and the notification dictionaries.
+    static void Close();
+
+    // The list in order of arrival. AddDevice takes the object (false and
+    // the object discarded when kMaxDevices are listed); RemoveDevice posts
+    // the removal and destroys the first listed device with that service
+    // handle (false when none has it). The HID arrival and removal callbacks
+    // go through these, and so do tests that play a device.
+    static bool AddDevice(std::unique_ptr<CTablet> device);
+    static bool RemoveDevice(unsigned service);
+
+    // null when the list is empty; the device at `index` when it is in range;
+    // otherwise the first device.
+    static CTablet *FindDevicePtr(int index);
+    static CTablet *FindTabletDevicePtr(int index);
+    // The list position of that exact object, -1 when it is not listed.
+    static int FindDeviceIndex(const CTablet *device);
+    static int GetDeviceCount();
+    // The listed device that was handed out `handle` by 'TbID'; null when
+    // that device is no longer listed.
+    static CTablet *FindDeviceByHandle(uint64_t handle);
+    static const std::vector<std::unique_ptr<CTablet>> &devices() { return m_curDeviceArray; }
+
+    // One second after the login session became active again: opens the HID
+    // device of every listed device that has a report device again.
+    static void ReopenDevices();
+
+    // ---- Identity -----------------------------------------------------
+
+    // The opaque value 'TbID' hands out: above 10, unique for the process.
+    uint64_t handle() const { return m_Handle; }
+    uint8_t classCode() const { return m_DeviceAttributes.classCode(); }
+    // The device key text ("M" and twelve hexadecimal digits), as held in the
+    // identity record.
+    std::string deviceKey() const;
+    bool IsTouchMonitor() const;
+
+    // ---- Notifications (CTabletNotifications.cpp) ----------------------
+
+    void NotifyApplication(int what);
+    void SendPostNotifactionToUI(const uint8_t *report, int length);
+    void SendPostNotifactionScreenChangeToUI();
+
+    // ---- Device reports (CTabletReports.cpp) ---------------------------
+    // Those that write to the device answer whether the write went out.
+
+    virtual bool ChangeDuangGongMode(const uint8_t report[32]);
+    virtual bool SetControlTabletLight(int value, int light);
+    virtual bool FindControlTabletLightValue(int light);
+    virtual bool GetControlTabletLight(TABLETLEDCONTROL *control);
+    virtual bool ChangelWheelMode(int value, int selector);
+    virtual bool SendPenTabletColor(const tagPenTabletColor &color);
+    virtual bool SendChangeTabletColor(const tagPenTabletColor &color);
+    virtual bool SendUSBPairDevice(const tagPenTabletColor &color);
+
+    // ---- Mapping and pen records (CTabletMapping.cpp) -------------------
+
+    virtual void SendSetConfigFileData(const TabletConfigBytes &config);
+    virtual void SendChangeScreenArea(const TabletConfigBytes &config);
+    virtual void SendNotFoundScreenArea(const TabletConfigBytes &config);
+    virtual void SendChangeWorkArea(const TabletConfigBytes &config);
+    virtual void SendSetPenPressureData(const PenNodeBytes &pen);
+    virtual void SendPressureHold(bool hold);
+    virtual void SendChangeBEMode(bool eraser);
+
+    // ---- Mouse functions, pen modes, key player (CTabletMouse.cpp) ------
+
+    virtual void SendMacMouseEvent(int code, bool state);
+    virtual void SendPenMouseMode(const TabletConfigBytes &config);
+    virtual void SetHotCellInfo(const HotCellInfo &info);
+    virtual void PlayActionBegin();
+    virtual void PlayActionEnd();
+
+    // ---- Per-device state -----------------------------------------------
+
+    uint16_t m_VendorID = 0;
+    uint16_t m_ProductID = 0;
+    unsigned m_ServiceID = 0;
+    std::string m_Product; // the HID "Product" property
+    int64_t m_MaxX = 0;
+    int64_t m_MaxY = 0;
+    int32_t m_MaxPressure = 8192;
+    int32_t m_Resolution = 5080;
+    int32_t m_LedValue2 = 0;
+    int32_t m_LedValue1 = 0;
+    int32_t m_MaxInputReportSize = 0;
+    int32_t m_MaxOutputReportSize = 0;
+    tagDeviceAttributes m_DeviceAttributes;
+    int32_t m_PenSlot = 0;
+    int32_t m_LastStatus = 0;
+    uint8_t m_RadialMenuOpen = 0;
+    uint8_t m_PenWorkArea = 0;
+    uint8_t m_ForwardReports = 0;
+    uint8_t m_PressureHold = 0;
+    uint8_t m_Rotated = 0;
+
+    // ---- Driver-wide state ------------------------------------------------
+
+    static std::vector<std::unique_ptr<CTablet>> m_curDeviceArray;
+    // Reused for every arrival and removal, and for every packet and screen
+    // change notification, so that the report path does not build a new
+    // dictionary per report.
+    static QVariantMap m_curDeviceDict;
+    static QVariantMap m_curPointDicts;
+
+private:
+    uint64_t m_Handle;
+};
+
+} // namespace quill::driver
