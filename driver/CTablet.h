@@ -17,9 +17,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace quill::platform {
+class HidManager;
+}
 
 namespace quill::driver {
 
@@ -83,6 +88,50 @@ public:
     // One second after the login session became active again: opens the HID
     // device of every listed device that has a report device again.
     static void ReopenDevices();
+
+    // ---- The HID side of the manager (CTabletHid.cpp) -------------------
+
+    // The HID manager OpenHidDevice uses: a test's (not owned) instead of the
+    // one the platform makes; nullptr goes back to the platform's.
+    static void SetHidManager(platform::HidManager *manager);
+    static platform::HidManager *HidManager();
+    // How delayed work runs (the channel switch, the screen information): on
+    // the main thread after a delay, unless a test runs it by hand.
+    using Scheduler = std::function<void(int delayMs, std::function<void()> work)>;
+    static void SetScheduler(Scheduler scheduler); // empty: the main thread's timers
+    static void Schedule(int delayMs, std::function<void()> work);
+
+    // The HID manager's arrival and removal callbacks.
+    static void Handle_DeviceMatchingCallback(unsigned service);
+    static void RemoveDeviceMacthingCallback(unsigned service);
+
+    bool IsVendorTablet();
+    bool GetProperties();
+    void OnDeviceArrived();
+    // One string-descriptor request of `length` bytes and its transfer into
+    // the identity record; false when the request failed.
+    bool hid_get_indexed_string(int index, size_t length);
+    void SwitchDeviceChannel();
+
+    // ---- Report routing (CTabletReports.cpp) ----------------------------
+
+    // Every input report of the device enters here.
+    void OnEventCallBackEx(const uint8_t *report, int length);
+    // Posts the packet notification when the routing says so; true when the
+    // report is to become pen events.
+    bool SendPostNotification(const uint8_t *report, int length);
+    // Called by the pen path with each pen report: passes it to the agent once
+    // for each barrel button that changed.
+    void SendMouseDataToUI(const uint8_t *report, int length);
+    // The pen path (pen report and event posting).
+    virtual void OnPostTabletMouseData(const uint8_t *report, int length);
+    // A display change seen by this device's screen handling: one
+    // screen-change notification.
+    void OnScreenReconfigured();
+    // The battery query, right after the channel switch.
+    bool GetDeviceBettary();
+    // A pen display's three screen-information queries, 1.5 s later.
+    void GetScreenInfo();
 
     // ---- Identity -----------------------------------------------------
 
@@ -152,6 +201,16 @@ public:
     uint8_t m_ForwardReports = 0;
     uint8_t m_PressureHold = 0;
     uint8_t m_Rotated = 0;
+    // The HID device every device report goes to, and the one the channel
+    // switch opened (service ids; 0 for none).
+    unsigned m_HidDevice = 0;
+    unsigned m_ReportDevice = 0;
+    // Whether raw USB requests reach the device (its string descriptors).
+    bool m_UsbInterface = false;
+    // The pen's button bits in the current and the previous pen report, kept
+    // by the pen path.
+    uint8_t m_Buttons = 0;
+    uint8_t m_LastButtons = 0;
 
     // ---- Driver-wide state ------------------------------------------------
 
@@ -163,7 +222,12 @@ public:
     static QVariantMap m_curPointDicts;
 
 private:
+    // Writes `used` significant bytes, zero-filled to the size the target
+    // device gives for its output reports; refused when they do not fit.
+    bool writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what);
+
     uint64_t m_Handle;
+    std::vector<uint8_t> m_PassCopy; // the 0xA0 pass before an 0xA1 report
 };
 
 } // namespace quill::driver
