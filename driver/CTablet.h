@@ -11,6 +11,7 @@
 // key player).
 
 #include "common/DriverRecords.h"
+#include "driver/CHotCellHotKey.h"
 #include "driver/HotCellInfo.h"
 
 #include <QVariantMap>
@@ -178,6 +179,11 @@ public:
     virtual void SetHotCellInfo(const HotCellInfo &info);
     virtual void PlayActionBegin();
     virtual void PlayActionEnd();
+    // Lets go of the keys and buttons this device still holds down (its key
+    // player's keys, a click lock, a mouse function's button): called when
+    // the device object goes, so that an unplugged device leaves nothing
+    // pressed.
+    void ReleaseHeldInput();
 
     // ---- Per-device state -----------------------------------------------
 
@@ -211,6 +217,8 @@ public:
     // by the pen path.
     uint8_t m_Buttons = 0;
     uint8_t m_LastButtons = 0;
+    // The key player of 'tbFf'.
+    std::unique_ptr<CHotCellHotKey> m_HotKey = std::make_unique<CHotCellHotKey>();
 
     // ---- Driver-wide state ------------------------------------------------
 

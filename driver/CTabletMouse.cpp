@@ -17,15 +17,22 @@ void CTablet::SendPenMouseMode(const TabletConfigBytes &config)
 
 void CTablet::SetHotCellInfo(const HotCellInfo &info)
 {
-    (void)info;
+    m_HotKey->SetHotCellInfo(&info);
 }
 
 void CTablet::PlayActionBegin()
 {
+    m_HotKey->PlayActionBegin();
 }
 
 void CTablet::PlayActionEnd()
 {
+    m_HotKey->PlayActionEnd();
+}
+
+void CTablet::ReleaseHeldInput()
+{
+    m_HotKey->ReleaseHeldKeys();
 }
 
 } // namespace quill::driver
