@@ -57,4 +57,10 @@ bool CTablet::SendUSBPairDevice(const tagPenTabletColor &color)
     return false;
 }
 
+void CTablet::GetScreenInfo()
+{
+    // The pen display's screen-information reports belong to the report
+    // writer; until it sends them, asking is a no-op.
+}
+
 } // namespace quill::driver
