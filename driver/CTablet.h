@@ -104,7 +104,8 @@ public:
     static const std::vector<std::unique_ptr<CTablet>> &devices() { return m_curDeviceArray; }
 
     // One second after the login session became active again: opens the HID
-    // device of every listed device that has a report device again.
+    // device of every listed device again (ReopenHidDevice), with a short
+    // pause after each one that was opened.
     static void ReopenDevices();
 
     // ---- Identity -----------------------------------------------------
@@ -116,6 +117,9 @@ public:
     // identity record.
     std::string deviceKey() const;
     bool IsTouchMonitor() const;
+    // Opens this device's HID device again when it has a report device;
+    // true when it did.
+    virtual bool ReopenHidDevice();
 
     // ---- Notifications (CTabletNotifications.cpp) ----------------------
 

@@ -5,6 +5,9 @@
 
 #include <QDebug>
 
+#include <chrono>
+#include <thread>
+
 namespace quill::driver {
 
 bool CTablet::OpenHidDevice()
@@ -16,7 +19,15 @@ bool CTablet::OpenHidDevice()
 
 void CTablet::ReopenDevices()
 {
-    qInfo("ReopenDevices: %d devices listed", GetDeviceCount());
+    for (const auto &device : m_curDeviceArray) {
+        if (device->ReopenHidDevice())
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+}
+
+bool CTablet::ReopenHidDevice()
+{
+    return false;
 }
 
 } // namespace quill::driver
