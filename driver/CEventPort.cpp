@@ -127,7 +127,7 @@ void GetDisplayInfoAgain(CEventPort *port)
     tablet->GetMainScreenRect();
     // The display service reports each completed change once, so each change
     // is told to the agent once.
-    tablet->SendPostNotifactionScreenChangeToUI();
+    tablet->OnScreenReconfigured();
 }
 
 // ---- Mapping ----------------------------------------------------------------

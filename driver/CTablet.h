@@ -19,9 +19,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace quill::platform {
+class HidManager;
+}
 
 namespace quill::driver {
 
@@ -108,6 +113,50 @@ public:
     // pause after each one that was opened.
     static void ReopenDevices();
 
+    // ---- The HID side of the manager (CTabletHid.cpp) -------------------
+
+    // The HID manager OpenHidDevice uses: a test's (not owned) instead of the
+    // one the platform makes; nullptr goes back to the platform's.
+    static void SetHidManager(platform::HidManager *manager);
+    static platform::HidManager *HidManager();
+    // How delayed work runs (the channel switch, the screen information): on
+    // the main thread after a delay, unless a test runs it by hand.
+    using Scheduler = std::function<void(int delayMs, std::function<void()> work)>;
+    static void SetScheduler(Scheduler scheduler); // empty: the main thread's timers
+    static void Schedule(int delayMs, std::function<void()> work);
+
+    // The HID manager's arrival and removal callbacks.
+    static void Handle_DeviceMatchingCallback(unsigned service);
+    static void RemoveDeviceMacthingCallback(unsigned service);
+
+    bool IsVendorTablet();
+    bool GetProperties();
+    void OnDeviceArrived();
+    // One string-descriptor request of `length` bytes and its transfer into
+    // the identity record; false when the request failed.
+    bool hid_get_indexed_string(int index, size_t length);
+    void SwitchDeviceChannel();
+
+    // ---- Report routing (CTabletReports.cpp) ----------------------------
+
+    // Every input report of the device enters here.
+    void OnEventCallBackEx(const uint8_t *report, int length);
+    // Posts the packet notification when the routing says so; true when the
+    // report is to become pen events.
+    bool SendPostNotification(const uint8_t *report, int length);
+    // Called by the pen path with each pen report: passes it to the agent once
+    // for each barrel button that changed.
+    void SendMouseDataToUI(const uint8_t *report, int length);
+    // The pen path (pen report and event posting).
+    virtual void OnPostTabletMouseData(const uint8_t *report, int length);
+    // A display change seen by this device's screen handling: one
+    // screen-change notification.
+    void OnScreenReconfigured();
+    // The battery query, right after the channel switch.
+    bool GetDeviceBettary();
+    // A pen display's three screen-information queries, 1.5 s later.
+    void GetScreenInfo();
+
     // ---- Identity -----------------------------------------------------
 
     // The opaque value 'TbID' hands out: above 10, unique for the process.
@@ -164,12 +213,8 @@ public:
     void GetMainScreenRect();
     static void SortQRectRect(CGRect *table, CGRect *scratch, int count);
     void TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const;
-    // One pen report from the report routing; the first argument is unused.
-    void OnPostTabletMouseData(int unused, const uint8_t *report, int length);
     // Drags with a button held by a mouse function (CTabletButtons.cpp).
     void PlayPenButtonDrag(unsigned char button);
-    // Asks a pen display for its screen information once its screen is found.
-    void GetScreenInfo();
     // Pen displays (class '0' or '2') map onto their own screen.
     bool IsPenDisplay() const
     {
@@ -200,6 +245,16 @@ public:
     uint8_t m_ForwardReports = 0;
     uint8_t m_PressureHold = 0;
     uint8_t m_Rotated = 0;
+    // The HID device every device report goes to, and the one the channel
+    // switch opened (service ids; 0 for none).
+    unsigned m_HidDevice = 0;
+    unsigned m_ReportDevice = 0;
+    // Whether raw USB requests reach the device (its string descriptors).
+    bool m_UsbInterface = false;
+    // The pen's button bits in the current and the previous pen report, kept
+    // by the pen path.
+    uint8_t m_Buttons = 0;
+    uint8_t m_LastButtons = 0;
 
     // ---- Mapping, pen records and the current pen report ------------------
 
@@ -214,8 +269,8 @@ public:
     int64_t m_X = 0, m_Y = 0;
     uint16_t m_Pressure = 0;
     int8_t m_TiltX = 0, m_TiltY = 0;
-    uint8_t m_InRange = 0, m_Buttons = 0;
-    uint8_t m_LastInRange = 0, m_LastButtons = 0;
+    uint8_t m_InRange = 0;
+    uint8_t m_LastInRange = 0;
     int64_t m_LastX = 0, m_LastY = 0;
     int32_t m_DisplayRotation = 0;
     ScreenArea m_ScreenArea;
@@ -251,7 +306,12 @@ public:
     static QVariantMap m_curPointDicts;
 
 private:
+    // Writes `used` significant bytes, zero-filled to the size the target
+    // device gives for its output reports; refused when they do not fit.
+    bool writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what);
+
     uint64_t m_Handle;
+    std::vector<uint8_t> m_PassCopy; // the 0xA0 pass before an 0xA1 report
 };
 
 } // namespace quill::driver

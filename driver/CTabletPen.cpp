@@ -24,7 +24,7 @@ int8_t scaledTilt(int raw, float factor)
 
 } // namespace
 
-void CTablet::OnPostTabletMouseData(int, const uint8_t *report, int length)
+void CTablet::OnPostTabletMouseData(const uint8_t *report, int length)
 {
     if (!report || length < 10) {
         qWarning("pen report of %d bytes is too short; dropped", length);
@@ -78,12 +78,7 @@ void CTablet::OnPostTabletMouseData(int, const uint8_t *report, int length)
 
     m_EventPort->m_Status = report[1];
 
-    // The agent hears of every side-button change, once per changed button.
-    const uint8_t changed = m_Buttons ^ m_LastButtons;
-    for (uint8_t bit : {uint8_t(0x02), uint8_t(0x04), uint8_t(0x08)}) {
-        if (changed & bit)
-            SendPostNotifactionToUI(report, length);
-    }
+    SendMouseDataToUI(report, length);
 
     m_EventPort->PostTabletEvent();
 
