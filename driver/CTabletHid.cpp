@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <chrono>
+#include <thread>
+
 namespace quill::driver {
 
 namespace {
@@ -115,6 +118,7 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
         return;
     raw->NotifyApplication(DeviceArrived);
     raw->SwitchDeviceChannel();
+    raw->m_EventPort->initScreenNotification();
 }
 
 bool CTablet::IsVendorTablet()
@@ -187,10 +191,14 @@ void CTablet::OnDeviceArrived()
             a.TabletType = model->classFix.tabletType;
     }
     a.setTabletSize(static_cast<uint32_t>(m_MaxX), static_cast<uint32_t>(m_MaxY));
+    m_TabletRect = {0, 0, m_MaxX, m_MaxY};
+    m_WorkRect = {0, 0, m_MaxX, m_MaxY};
 
     hid_get_indexed_string(kDescriptorUnused, 64);
     if (!m_Product.empty())
         putText(a.ProductName, sizeof a.ProductName, m_Product.c_str(), std::min<size_t>(m_Product.size(), 255));
+    if (IsPenDisplay())
+        GetMainScreenRect();
 }
 
 bool CTablet::hid_get_indexed_string(int index, size_t length)
@@ -275,17 +283,21 @@ void CTablet::RemoveDeviceMacthingCallback(unsigned service)
 
 void CTablet::ReopenDevices()
 {
-    platform::HidManager *manager = HidManager();
-    if (!manager)
-        return;
     for (const auto &device : m_curDeviceArray) {
-        if (!device->m_ReportDevice)
-            continue;
-        const int r = manager->open(device->m_ReportDevice);
-        if (r != platform::kHidOk)
-            qWarning("Device %u cannot be opened again (%d)", device->m_ReportDevice, r);
-        QThread::msleep(3);
+        if (device->ReopenHidDevice())
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
+}
+
+bool CTablet::ReopenHidDevice()
+{
+    platform::HidManager *manager = HidManager();
+    if (!manager || !m_ReportDevice)
+        return false;
+    const int r = manager->open(m_ReportDevice);
+    if (r != platform::kHidOk)
+        qWarning("Device %u cannot be opened again (%d)", m_ReportDevice, r);
+    return true;
 }
 
 } // namespace quill::driver

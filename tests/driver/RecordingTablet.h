@@ -9,6 +9,13 @@
 #include <QString>
 
 #include <cstring>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quill::test {
 
@@ -95,6 +102,11 @@ public:
     }
     void PlayActionBegin() override { calls << QStringLiteral("PlayActionBegin"); }
     void PlayActionEnd() override { calls << QStringLiteral("PlayActionEnd"); }
+    bool ReopenHidDevice() override
+    {
+        calls << QStringLiteral("ReopenHidDevice");
+        return true;
+    }
 };
 
 // Empties the driver's list when a test ends, whatever it left behind.
