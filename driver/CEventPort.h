@@ -83,6 +83,9 @@ extern uint8_t g_MiddleButtonDown;
 extern uint8_t g_mouse_click_lock;
 extern uint8_t g_signal_click_lock;
 extern uint8_t g_double_click_lock;
+// Set when the click lock was switched off by a second press: the release of
+// that press then clears the lock for good.
+extern uint8_t g_clear_limit;
 
 class CEventPort
 {
@@ -149,8 +152,14 @@ public:
     void HandleMouseEvent(uint32_t type);
     void HandleRightMouseEvent(uint32_t type);
     void HandleCenterMouseEvent(uint32_t type);
+    // What the three share: one Core Graphics event of button 0 (left),
+    // 1 (right) or 2 (middle).
+    void PostButtonEvent(uint32_t type, int button);
     void NXEvent_MouseWheel();
     void PostTabletMouseWheel(int horizontal, int vertical);
+    // The eraser key (type 14): the eraser mode set by command or mouse
+    // function. Other types do nothing.
+    void HIDPostKey(unsigned short type, bool state);
 
     // Posts m_EventData as a HID event of `type` at m_Location.
     void PostHidEvent(uint32_t type);

@@ -211,6 +211,9 @@ public:
     // the device object goes, so that an unplugged device leaves nothing
     // pressed.
     void ReleaseHeldInput();
+    // Mouse function 7: a toggle that keeps the left button down between two
+    // presses of the function.
+    void ClickLock(bool pressed);
 
     // ---- Screens and the pen path (CTabletMapping.cpp, CTabletPen.cpp) ---
 
@@ -263,6 +266,10 @@ public:
     uint8_t m_LastButtons = 0;
     // The key player of 'tbFf'.
     std::unique_ptr<CHotCellHotKey> m_HotKey = std::make_unique<CHotCellHotKey>();
+    // Left presses of mouse function 1 waiting on the main queue, and the
+    // releases that arrived while they waited (run right after their press).
+    int m_PendingLeftPresses = 0;
+    int m_PendingLeftReleases = 0;
 
     // ---- Mapping, pen records and the current pen report ------------------
 
