@@ -9,4 +9,5 @@ if [ ! -x "$driver" ]; then
   exit 1
 fi
 echo "Starting QuillmereDriver under $root (Ctrl-C stops it)"
+echo "Session bus: $DBUS_SESSION_BUS_ADDRESS"
 exec "$driver"
