@@ -5,6 +5,7 @@
 
 #include "driver/CTablet.h"
 #include "platform/Displays.h"
+#include "platform/Workspace.h"
 
 #include <QDebug>
 
@@ -26,12 +27,6 @@ uint8_t g_double_click_lock = 0;
 
 uint8_t CEventPort::m_Eraser = 0;
 int32_t CEventPort::m_mouse_up_count = 0;
-
-static QString noFrontApplication()
-{
-    return QString();
-}
-CEventPort::FrontAppNameFn CEventPort::s_frontAppName = &noFrontApplication;
 
 namespace {
 
@@ -445,6 +440,9 @@ void CEventPort::PostTabletEvent()
             PostTabletLBtnUp();
             return;
         }
+        // The point carries no pressure of its own: a pen outside its area
+        // must not draw with the last pressure it had inside.
+        m_PointData.pressure = 0;
         const int16_t keepY = m_Location.y;
         PostTabletMove();
         m_Location.y = keepY;
@@ -824,7 +822,7 @@ int FrontApplicationClass(const QString &name)
 
 int CEventPort::isAdobeSoftware()
 {
-    return FrontApplicationClass(s_frontAppName());
+    return FrontApplicationClass(platform::workspace().frontApplicationName());
 }
 
 void CEventPort::GetCurrentPoint()

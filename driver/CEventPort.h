@@ -164,11 +164,6 @@ public:
     // Posts m_EventData as a HID event of `type` at m_Location.
     void PostHidEvent(uint32_t type);
 
-    // The front application's name, as the workspace reports it; empty when
-    // it cannot be had. Tests replace it.
-    using FrontAppNameFn = QString (*)();
-    static FrontAppNameFn s_frontAppName;
-
     // ---- State (declaration order of the design) ------------------------
     double m_DeltaX = 0, m_DeltaY = 0;
     double m_MappedX = 0, m_MappedY = 0;
