@@ -114,9 +114,9 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     device->OnDeviceArrived();
 
     CTablet *raw = device.get();
+    // Taking the device into the list posts its arrival.
     if (!AddDevice(std::move(device)))
         return;
-    raw->NotifyApplication(DeviceArrived);
     raw->SwitchDeviceChannel();
     raw->m_EventPort->initScreenNotification();
 }

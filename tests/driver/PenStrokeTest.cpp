@@ -57,6 +57,7 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     feed(t, report(0xA1, 25400, 15240, 4096, 100, 10));    // touch at half pressure
     feed(t, report(0xA1, 50800, 30480, 8192, 100, 10));    // drag to the far corner
     feed(t, report(0xA0, 12700, 7620));                   // lift
+    feed(t, report(0xA0, 50800, 30480, 0, 100, 10));      // hover to the far corner
     feed(t, report(0xC0, 0, 0));                          // leave
     platform::setEventSink(nullptr);
 
@@ -108,19 +109,27 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     // The touch: half the input through the curve gives three quarters.
     EXPECT_NEAR(middle.back()["pressure"].toDouble(), 0.75, 1e-3);
 
-    // (MaxX, MaxY) maps to (1920, 1080), past the right edge: a HID move
-    // whose tilt is scaled to +-32767.
+    // (MaxX, MaxY) maps to (1920, 1080). With the tip down the pen drags
+    // the left button there, carrying the full pressure; hovering there
+    // later, past the right edge, is a HID move whose tilt is scaled to
+    // +-32767.
     const auto corner = at(1920, 1080);
-    ASSERT_EQ(corner.size(), 1u);
-    EXPECT_EQ(corner[0]["path"].toString(), "hid");
-    EXPECT_EQ(corner[0]["tiltX"].toInt(), 32767);
-    EXPECT_EQ(corner[0]["tiltY"].toInt(), -10 * 32767 / 60);
+    ASSERT_EQ(corner.size(), 2u);
+    EXPECT_EQ(corner[0]["type"].toInt(), 6);
+    EXPECT_EQ(corner[0]["path"].toString(), "cg");
     EXPECT_GT(corner[0]["pressure"].toDouble(), 0.99);
+    EXPECT_EQ(corner[1]["type"].toInt(), 5);
+    EXPECT_EQ(corner[1]["path"].toString(), "hid");
+    EXPECT_EQ(corner[1]["tiltX"].toInt(), 32767);
+    EXPECT_EQ(corner[1]["tiltY"].toInt(), -10 * 32767 / 60);
 
-    // The lift: back to no pressure.
+    // The lift: the left release, then a move, both without pressure.
     const auto lifted = at(480, 270);
-    ASSERT_EQ(lifted.size(), 1u);
+    ASSERT_EQ(lifted.size(), 2u);
+    EXPECT_EQ(lifted[0]["type"].toInt(), 2);
+    EXPECT_EQ(lifted[1]["type"].toInt(), 5);
     EXPECT_EQ(lifted[0]["pressure"].toDouble(), 0.0);
+    EXPECT_EQ(lifted[1]["pressure"].toDouble(), 0.0);
 }
 
 TEST_F(PenStroke, TheFrontApplicationOfTheNoProximityClassGetsNoProximityEvents)
