@@ -39,8 +39,10 @@ bool CTablet::AddDevice(std::unique_ptr<CTablet> device)
         qWarning("%zu devices are listed already: device %u not taken", kMaxDevices, device->m_ServiceID);
         return false;
     }
+    CTablet *taken = device.get();
     m_curDeviceArray.push_back(std::move(device));
     qInfo("3.Add devices to the device chain");
+    taken->NotifyApplication(DeviceArrived);
     return true;
 }
 

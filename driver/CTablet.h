@@ -88,11 +88,12 @@ public:
     // Releases every listed device and the notification dictionaries.
     static void Close();
 
-    // The list in order of arrival. AddDevice takes the object (false and
-    // the object discarded when kMaxDevices are listed); RemoveDevice posts
-    // the removal and destroys the first listed device with that service
-    // handle (false when none has it). The HID arrival and removal callbacks
-    // go through these, and so do tests that play a device.
+    // The list in order of arrival. AddDevice takes the object and posts its
+    // arrival (false, and the object discarded, when kMaxDevices are
+    // listed); RemoveDevice posts the removal and destroys the first listed
+    // device with that service handle (false when none has it). The HID
+    // arrival and removal callbacks go through these, and so do tests that
+    // play a device.
     static bool AddDevice(std::unique_ptr<CTablet> device);
     static bool RemoveDevice(unsigned service);
 

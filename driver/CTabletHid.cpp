@@ -17,9 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <chrono>
-#include <thread>
-
 namespace quill::driver {
 
 namespace {
@@ -114,9 +111,8 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     device->OnDeviceArrived();
 
     CTablet *raw = device.get();
-    if (!AddDevice(std::move(device)))
+    if (!AddDevice(std::move(device))) // posts the arrival
         return;
-    raw->NotifyApplication(DeviceArrived);
     raw->SwitchDeviceChannel();
     raw->m_EventPort->initScreenNotification();
 }
@@ -285,7 +281,7 @@ void CTablet::ReopenDevices()
 {
     for (const auto &device : m_curDeviceArray) {
         if (device->ReopenHidDevice())
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            QThread::msleep(3);
     }
 }
 

@@ -195,8 +195,8 @@ bool CTablet::GetControlTabletLight(TABLETLEDCONTROL *control)
 {
     control->light2 = m_LedValue2;
     control->light1 = m_LedValue1;
-    FindControlTabletLightValue(1);
-    return true;
+    // A query that could not be written fails the command.
+    return FindControlTabletLightValue(1);
 }
 
 bool CTablet::ChangelWheelMode(int value, int selector)

@@ -53,6 +53,7 @@ void onTerminate()
         }
     }
     logCrash(what);
+    std::signal(SIGABRT, SIG_DFL); // logged once is enough
     std::abort();
 }
 

@@ -44,8 +44,10 @@ public:
     explicit LinuxWorkspaceWatcher(std::function<void()> becameActive) : m_becameActive(std::move(becameActive))
     {
         const QString sessionId = qEnvironmentVariable("XDG_SESSION_ID");
+        if (sessionId.isEmpty())
+            return;
         QDBusConnection bus = QDBusConnection::systemBus();
-        if (sessionId.isEmpty() || !bus.isConnected())
+        if (!bus.isConnected())
             return;
         QDBusMessage call = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),

@@ -1,57 +1,75 @@
 #!/usr/bin/env bash
 # The inside of `make run`: everything here shares one private session bus.
-# The driver starts with a simulated pen tablet on a virtual-device socket,
-# the simulator plays one pen stroke, and the events the driver posted are
-# printed from the event log.
+# The driver serves a simulated pen tablet; the simulator plays one pen stroke
+# and prints every output report the tablet receives, the driver's device
+# notifications are shown as they go out, and the events the driver posted
+# are printed from the event log. From a terminal the driver then keeps
+# running (and the log keeps being shown) until Ctrl-C.
 set -euo pipefail
 build=$1
 root=$QUILLMERE_ROOT
 driver="$root/Applications/Quillmere/Driver/QuillmereDriver.app/Contents/MacOS/QuillmereDriver"
-simulator="$build/tools/quillmere-simulator"
+simulator="$root/tools/quillmere-simulator"
 if [ ! -x "$driver" ]; then
   echo "The driver is not built yet." >&2
   exit 1
 fi
 
-run_dir=$(mktemp -d "${TMPDIR:-/tmp}/quillmere-run.XXXXXX")
-export QUILLMERE_VIRTUAL_HID_DIR="$run_dir/hid"
-export QUILLMERE_EVENT_LOG="$run_dir/events.jsonl"
+export QUILLMERE_VIRTUAL_HID_DIR="$build/virtual-hid"
+export QUILLMERE_EVENT_LOG="$build/events.jsonl"
 export QUILLMERE_DISPLAYS="${QUILLMERE_DISPLAYS:-1920x1080+0+0}"
+rm -rf "$QUILLMERE_VIRTUAL_HID_DIR" "$QUILLMERE_EVENT_LOG"
 mkdir -p "$QUILLMERE_VIRTUAL_HID_DIR"
 
-driver_pid=""
+pids=()
 cleanup() {
-  if [ -n "$driver_pid" ] && kill -0 "$driver_pid" 2>/dev/null; then
-    kill "$driver_pid" 2>/dev/null || true
-    wait "$driver_pid" 2>/dev/null || true
-  fi
-  rm -rf "$run_dir"
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
 }
-trap cleanup EXIT
+trap cleanup EXIT INT TERM
 
-echo "Starting QuillmereDriver under $root"
+if command -v dbus-monitor >/dev/null 2>&1; then
+  # The driver's device notifications, one line each.
+  dbus-monitor --session "type='signal',interface='com.quillmere.DistributedNotifications'" 2>/dev/null |
+    grep --line-buffered -oE '"OnDev[A-Za-z]+"|"vid_[^"]*"|"M[0-9a-f]{12}"' |
+    sed -u 's/^/notification: /' &
+  pids+=($!)
+fi
+
+echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR"
+echo "Session bus: $DBUS_SESSION_BUS_ADDRESS"
+echo "Displays: $QUILLMERE_DISPLAYS; event log: $QUILLMERE_EVENT_LOG"
 "$driver" &
 driver_pid=$!
+pids+=($driver_pid)
 
 if [ ! -x "$simulator" ]; then
-  echo "No device simulator built: the driver runs without a device (Ctrl-C stops it)."
+  echo "The device simulator is not built; the driver runs without a device (Ctrl-C stops it)." >&2
   wait "$driver_pid"
   exit 0
 fi
 
-# A pen tablet of 32767 x 18000 units: hover in, touch the middle, draw to the
-# far corner, lift and leave.
-echo "Playing a pen stroke on a simulated pen tablet (0x5201)"
+# The sample tablet is 32767 x 18000 units: hover in at the corner, touch the
+# middle, draw to the far corner, lift and leave.
+echo "Plugging in a simulated pen tablet (0x5201) and playing a stroke; its output reports follow, one per line:"
 "$simulator" --product 0x5201 --exit --timeout 5000 \
   "wait-output 02 B0 04" "sleep 100" \
   "hover 0 0" "hover 16384 9000 20 -10" \
   "touch 16384 9000 2048 20 -10" "move 24576 13500 6144 30 -5" "move 32767 18000 8191 100 10" \
-  "lift 24576 13500" "leave" "sleep 300" >/dev/null
+  "lift 24576 13500" "leave" "battery 80 0" "sleep 300"
 
 echo
-echo "Events posted by the driver ($QUILLMERE_EVENT_LOG):"
+echo "Events the driver posted:"
 if [ -s "$QUILLMERE_EVENT_LOG" ]; then
   cat "$QUILLMERE_EVENT_LOG"
 else
   echo "(none)"
+fi
+
+if [ -t 0 ]; then
+  echo
+  echo "The driver keeps running; new events follow (Ctrl-C stops it)."
+  tail -n 0 -f "$QUILLMERE_EVENT_LOG" &
+  pids+=($!)
+  wait "$driver_pid"
 fi

@@ -83,7 +83,7 @@ QByteArray color(int64_t sel, int32_t productId, const char *key, uint8_t comman
     tagPenTabletColor c;
     c.selector = sel;
     c.productId = productId;
-    std::strncpy(c.deviceKey, key, sizeof c.deviceKey - 1);
+    putText(c.deviceKey, sizeof c.deviceKey, key);
     c.report[0] = 2;
     c.report[1] = command;
     auto bytes = encode(c);

@@ -1,14 +1,29 @@
 #include "RecordingTablet.h"
 
+#include "platform/NotificationCenter.h"
+
 #include <gtest/gtest.h>
 
 using namespace quill;
 using namespace quill::driver;
 using quill::test::RecordingTablet;
 
-TEST(DeviceList, LookupByPositionFallsBackToTheFirstDevice)
+namespace {
+
+class DeviceList : public ::testing::Test
 {
+protected:
+    void SetUp() override { platform::setNotificationCenter(&center); }
+    void TearDown() override { platform::setNotificationCenter(nullptr); }
+
     test::DeviceListGuard guard;
+    platform::LocalNotificationCenter center;
+};
+
+} // namespace
+
+TEST_F(DeviceList, LookupByPositionFallsBackToTheFirstDevice)
+{
     EXPECT_EQ(CTablet::FindDevicePtr(0), nullptr);
     auto *a = RecordingTablet::add(1001, 0x5201, 0x10);
     auto *b = RecordingTablet::add(1002, 0x520C, 0x32);
@@ -19,9 +34,8 @@ TEST(DeviceList, LookupByPositionFallsBackToTheFirstDevice)
     EXPECT_EQ(CTablet::FindDeviceIndex(b), 1);
 }
 
-TEST(DeviceList, HandlesAreAboveTenUniqueAndDieWithTheirDevice)
+TEST_F(DeviceList, HandlesAreAboveTenUniqueAndDieWithTheirDevice)
 {
-    test::DeviceListGuard guard;
     auto *a = RecordingTablet::add(1001, 0x5201, 0x10);
     auto *b = RecordingTablet::add(1002, 0x5201, 0x10);
     uint64_t handleB = b->handle();
@@ -36,11 +50,11 @@ TEST(DeviceList, HandlesAreAboveTenUniqueAndDieWithTheirDevice)
     EXPECT_NE(c->handle(), handleB); // a handle is never handed out twice
 }
 
-TEST(DeviceList, TheHundredAndFirstDeviceIsNotTaken)
+TEST_F(DeviceList, TheHundredAndFirstDeviceIsNotTaken)
 {
-    test::DeviceListGuard guard;
     for (unsigned i = 0; i < CTablet::kMaxDevices; ++i)
         ASSERT_NE(RecordingTablet::add(1000 + i, 0x5201, 0x10), nullptr);
     EXPECT_EQ(RecordingTablet::add(2000, 0x5201, 0x10), nullptr);
     EXPECT_EQ(CTablet::GetDeviceCount(), 100);
+    EXPECT_EQ(center.posted.size(), 100); // no arrival for the one not taken
 }

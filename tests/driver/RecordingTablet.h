@@ -3,6 +3,7 @@
 // play devices without hardware. It goes into the driver's list through the
 // device manager's own AddDevice, like a device from the HID manager.
 
+#include "common/Bytes.h"
 #include "driver/CTablet.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ public:
         m_VendorID = 0x28BD;
         m_ProductID = productId;
         m_DeviceAttributes.DeviceType[1] = classCode;
-        std::strncpy(m_DeviceAttributes.mac, key, sizeof m_DeviceAttributes.mac - 1);
+        putText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac, key);
     }
 
     // Adds a recording device to the driver's list and returns it.

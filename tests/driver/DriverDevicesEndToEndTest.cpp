@@ -1,0 +1,311 @@
+// The real driver program on a private session bus with virtual devices:
+// what the agent and the devices see.
+
+#include "common/Bytes.h"
+#include "common/DriverRecords.h"
+#include "platform/AppleEvents.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/PrivateBus.h"
+#include "support/TempEnvironment.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace quill;
+using namespace quill::platform;
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+VirtualDeviceIdentity sample(const char *pid)
+{
+    QFile f(QStringLiteral(QUILLMERE_SOURCE_DIR "/tools/devices/%1.json").arg(QLatin1String(pid)));
+    VirtualDeviceIdentity id;
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QString error;
+    EXPECT_TRUE(identityFromJson(f.readAll(), id, &error)) << error.toStdString();
+    return id;
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// One device played in the test, with what it received.
+struct Played
+{
+    std::unique_ptr<VirtualHidDevice> device;
+    QList<QByteArray> received;
+    QElapsedTimer since;
+    QList<qint64> receivedAt;
+};
+
+class DriverDevices : public ::testing::Test
+{
+protected:
+    test::TempEnvironment env;
+    test::PrivateBus bus;
+    QTemporaryDir hidDir;
+    std::unique_ptr<DBusNotificationCenter> observer;
+    std::unique_ptr<DBusAppleEventClient> client;
+    QList<Notification> notes;
+    QProcess driverProcess;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        observer = std::make_unique<DBusNotificationCenter>(bus.connect());
+        for (const char *name : {"OnDevErorezEdeDeviceArrivedByOket", "OnDevErorezEdeDeviceRemovedByOket",
+                                 "OnDevErorezEdeDeviceReceivedPacketByOket"})
+            observer->addObserver(QLatin1String(name), QString(), [this](const Notification &n) { notes << n; });
+        client = std::make_unique<DBusAppleEventClient>(bus.connect());
+    }
+
+    void TearDown() override
+    {
+        if (driverProcess.state() != QProcess::NotRunning) {
+            driverProcess.kill();
+            driverProcess.waitForFinished(3000);
+        }
+    }
+
+    void startDriver()
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
+        driverProcess.setProcessEnvironment(e);
+        driverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driverProcess.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
+        ASSERT_TRUE(driverProcess.waitForStarted(5000));
+    }
+
+    std::unique_ptr<Played> plug(VirtualDeviceIdentity identity, const QString &name)
+    {
+        auto p = std::make_unique<Played>();
+        p->device = std::make_unique<VirtualHidDevice>(identity);
+        Played *raw = p.get();
+        QObject::connect(p->device.get(), &VirtualHidDevice::outputReport, [raw](const QByteArray &r) {
+            raw->received << r;
+            raw->receivedAt << raw->since.elapsed();
+        });
+        p->since.start();
+        EXPECT_TRUE(p->device->plugIn(hidDir.path(), name));
+        return p;
+    }
+
+    int count(const char *name) const
+    {
+        return static_cast<int>(std::count_if(notes.begin(), notes.end(), [&](const Notification &n) { return n.name == QLatin1String(name); }));
+    }
+
+    // Sends one command; the reply's result and output.
+    QByteArray command(const char *code, const QByteArray &payload, QByteArray *result = nullptr)
+    {
+        return command(fourCharCodeValue(QLatin1String(code)), payload, result);
+    }
+
+    QByteArray command(uint32_t code, const QByteArray &payload, QByteArray *result = nullptr)
+    {
+        AppleEvent e;
+        e.eventClass = QStringLiteral("tBcl");
+        e.eventId = QStringLiteral("tbCt");
+        e.params.insert(QStringLiteral("tbCm"), codeData(code));
+        e.params.insert(QStringLiteral("tbCD"), payload);
+        const AppleEventReply r = client->sendToPid(driverProcess.processId(), e, 5000);
+        EXPECT_TRUE(r.delivered) << code;
+        if (result)
+            *result = r.params.value(QStringLiteral("tbRC"));
+        return r.params.value(QStringLiteral("tbCD"));
+    }
+
+    static QByteArray selector(int64_t v)
+    {
+        QByteArray b(8, '\0');
+        for (int i = 0; i < 8; ++i)
+            b[i] = static_cast<char>(uint64_t(v) >> (8 * i));
+        return b;
+    }
+
+    static QByteArray colour(int64_t sel, int32_t pid, const char *key, const QByteArray &report)
+    {
+        tagPenTabletColor c;
+        c.selector = sel;
+        c.productId = pid;
+        putText(c.deviceKey, sizeof c.deviceKey, key);
+        std::memcpy(c.report, report.constData(), std::min<size_t>(32, size_t(report.size())));
+        const PenTabletColorBytes b = encode(c);
+        return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
+    }
+};
+
+} // namespace
+
+TEST_F(DriverDevices, PenDisplayWithoutAWidthArrivesWithItsCorrectedIdentityAndIsSwitchedOn)
+{
+    VirtualDeviceIdentity id = sample("520C");
+    id.strings[100] = {18, 3, 0, 0, 0, 0, 0, 0, 0xFF, 0x3F, 0xD8, 0x13, 0, 0, 0, 0, 0, 0}; // zero width
+    auto display = plug(id, QStringLiteral("display"));
+    startDriver();
+
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == 1; }));
+    const Notification arrival = notes.front();
+    EXPECT_EQ(arrival.object, QStringLiteral("QuillmereDriver"));
+    const QString path = arrival.userInfo.value(QStringLiteral("DevicePath")).toString();
+    EXPECT_TRUE(path.startsWith(QStringLiteral("vid_28BD&pid_520C&mi_00_"))) << path.toStdString();
+    const uint serviceId = path.section(QLatin1Char('_'), -1).toUInt();
+    EXPECT_GE(serviceId, 1000u);
+    EXPECT_LE(serviceId, 1000000u);
+    EXPECT_EQ(arrival.userInfo.value(QStringLiteral("MacAddress")).toString(), QStringLiteral("M5c1028bd520c"));
+
+    const QByteArray out = command("tbF6", selector(0));
+    ASSERT_EQ(out.size(), 840);
+    DeviceAttributesBytes raw{};
+    std::memcpy(raw.data(), out.constData(), raw.size());
+    const tagDeviceAttributes a = decodeDeviceAttributes(raw);
+    EXPECT_EQ(a.MaxX, 68636u);
+    EXPECT_EQ(a.MaxY, 38608u);
+    EXPECT_EQ(a.MaxPressure, 8191u);
+    EXPECT_EQ(a.LDPI, 5080);
+    EXPECT_EQ(a.vend_vid, 0);
+    EXPECT_EQ(a.vend_pid, 0x520C);
+    EXPECT_EQ(a.DeviceType[1], '2');
+    EXPECT_EQ(a.TabletType, 0x32);
+    EXPECT_EQ(a.Width, 1351);
+    EXPECT_EQ(a.Height, 760);
+    EXPECT_STREQ(a.mac, "M5c1028bd520c");
+    EXPECT_EQ(QString::fromLatin1(a.DevicePath), path);
+    EXPECT_STREQ(a.ProductName, "Pen Display 16 Pro");
+
+    // About 0.8 s after the arrival: the channel switch, then the battery query.
+    ASSERT_TRUE(spinUntil([&] { return display->received.size() >= 2; }));
+    EXPECT_EQ(display->received[0], hex("02 B0 04") + QByteArray(61, '\0'));
+    EXPECT_EQ(display->received[1], hex("02 B4 10 00 00 00 00 00 00 00 5C 10 28 BD 52 0C") + QByteArray(48, '\0'));
+    EXPECT_GE(display->receivedAt[0], 700);
+
+    // Pen reports stay in the driver; status replies go to the agent.
+    display->device->sendInputReport(hex("02 A0 10 00 20 00 00 00 00 00") + QByteArray(54, '\0'));
+    display->device->sendInputReport(hex("02 B5 00 05 09 01 01") + QByteArray(57, '\0'));
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceReceivedPacketByOket") == 1; }));
+    const Notification packet = notes.back();
+    EXPECT_EQ(packet.userInfo.value(QStringLiteral("TabletPacket")).toByteArray().left(3), hex("02 B5 00"));
+    EXPECT_EQ(packet.userInfo.value(QStringLiteral("ProductID")).toString(), QStringLiteral("21004"));
+
+    display->device->unplug();
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceRemovedByOket") == 1; }));
+    EXPECT_EQ(notes.back().userInfo.value(QStringLiteral("DevicePath")).toString(), path);
+    EXPECT_EQ(command("TDvg", QByteArray()), QByteArray(4, '\0'));
+}
+
+TEST_F(DriverDevices, DeviceReportsGoToTheDeviceTheRulesPick)
+{
+    startDriver();
+    // Listed in this order: the pen tablet, the remote, the dongle.
+    std::vector<std::unique_ptr<Played>> d;
+    const char *pids[] = {"5201", "5202", "5211"};
+    for (int i = 0; i < 3; ++i) {
+        d.push_back(plug(sample(pids[i]), QString::fromLatin1(pids[i])));
+        ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == i + 1; }));
+        ASSERT_TRUE(spinUntil([&] { return d[size_t(i)]->received.size() == 2; })); // switched on
+    }
+    Played &tablet = *d[0], &remote = *d[1], &dongle = *d[2];
+    for (auto &p : d)
+        p->received.clear();
+
+    const QByteArray colourReport = hex("02 B4 01 01 00 00 11 22 33");
+    const QByteArray ok = codeData(0x74724F4B);
+    struct Case
+    {
+        const char *what;
+        const char *code;
+        int64_t sel;
+        int32_t pid;
+        const char *key;
+        Played *target; // null: nothing is written
+    };
+    const Case cases[] = {
+        {"tbFr to the pen tablet", "tbFr", 0, 0x5201, "M5c1028bd5201", &tablet},
+        {"tbFr selecting a remote", "tbFr", 1, 0x5201, "M5c1028bd5201", nullptr},
+        {"tbFr to the dongle by class", "tbFr", 2, 0, "", &dongle},
+        {"tbFV to the remote by class", "tbFV", 1, 0, "", &remote},
+        {"tbFV selecting the pen tablet", "tbFV", 0, 0x5202, "M5c1028bd5202", nullptr},
+        {"tbFp to the pen tablet by its key", "tbFp", 0, 0x5201, "M5c1028bd5201", &tablet},
+        {"tbFt to a pen tablet", "tbFt", 0, 0, "", nullptr},
+        {"tbFt to the dongle", "tbFt", 2, 0, "", &dongle},
+        {"tbFb by product id", "tbFb", 0, 0x5211, "", &dongle},
+        {"tbFb for no listed product", "tbFb", 0, 0x5203, "", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray result;
+        command(c.code, colour(c.sel, c.pid, c.key, colourReport), &result);
+        QCoreApplication::processEvents();
+        spinUntil([] { return false; }, 150);
+        for (auto &p : d) {
+            if (p.get() == c.target) {
+                ASSERT_EQ(p->received.size(), 1);
+                EXPECT_EQ(p->received[0].left(9), colourReport);
+                EXPECT_EQ(p->received[0].size(), p->device->identity().properties.maxOutputReportSize);
+                EXPECT_EQ(p->received[0].mid(9).count('\0'), p->received[0].size() - 9);
+            } else {
+                EXPECT_TRUE(p->received.isEmpty()) << p->device->identity().properties.product.toStdString();
+            }
+            p->received.clear();
+        }
+        if (c.target) {
+            EXPECT_EQ(result, ok);
+        }
+    }
+
+    // The light and dial commands build their reports at the device's size.
+    auto control = [](int64_t sel, int32_t a, int32_t b, int32_t c) {
+        ControlRecord r;
+        r.selector = sel;
+        r.first = a;
+        r.second = b;
+        r.third = c;
+        const ControlRecordBytes bytes = encode(r);
+        return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    };
+    command(0x74624610, control(1, 1, 0x40, 0));
+    ASSERT_TRUE(spinUntil([&] { return remote.received.size() == 1; }));
+    EXPECT_EQ(remote.received[0], hex("02 B4 01 01 01 40") + QByteArray(26, '\0'));
+    command("tbFB", control(0, 1, 0, 3));
+    ASSERT_TRUE(spinUntil([&] { return tablet.received.size() == 1; }));
+    EXPECT_EQ(tablet.received[0], hex("02 B4 02 01 00 01 03") + QByteArray(57, '\0'));
+    remote.received.clear();
+    tablet.received.clear();
+
+    // A device connecting behind the dongle is switched on with its address.
+    dongle.device->sendInputReport(hex("02 F8 02 01 20 00 00 00 00 00 A1 A2 A3 A4 A5 A6") + QByteArray(48, '\0'));
+    ASSERT_TRUE(spinUntil([&] { return dongle.received.size() == 1; }));
+    EXPECT_EQ(dongle.received[0], hex("02 B0 04 00 00 00 00 00 00 00 A1 A2 A3 A4 A5 A6") + QByteArray(48, '\0'));
+    dongle.received.clear();
+
+    // Unplugging the tablet takes nothing from the others.
+    tablet.device->unplug();
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceRemovedByOket") == 1; }));
+    QByteArray result;
+    command("tbFp", colour(0, 0x5202, "M5c1028bd5202", colourReport), &result);
+    ASSERT_TRUE(spinUntil([&] { return remote.received.size() == 1; }));
+    EXPECT_EQ(remote.received[0].left(9), colourReport);
+    EXPECT_EQ(result, ok);
+}

@@ -1,0 +1,138 @@
+// The real QuillmereDriver on a private session bus, seen as the agent sees
+// it: through the process list, Apple Events and exit statuses.
+
+#include "common/Bytes.h"
+#include "platform/DBusAppleEvents.h"
+#include "support/PrivateBus.h"
+#include "support/Programs.h"
+#include "support/TempEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using platform::AEParams;
+using platform::AppleEvent;
+using platform::AppleEventReply;
+
+namespace {
+
+class DriverProgram : public ::testing::Test
+{
+protected:
+    // Starts a driver and waits until it serves; null when it did not.
+    QProcess *startDriver(const QString &program)
+    {
+        QProcess *driver = programs.start(program);
+        if (!test::waitForBusName(connection, platform::AppleEventWire::busName(driver->processId())))
+            return nullptr;
+        return driver;
+    }
+
+    AppleEventReply command(uint32_t code, const QByteArray *input = nullptr)
+    {
+        AEParams params{{QStringLiteral("tbCm"), platform::codeData(code)}};
+        if (input)
+            params.insert(QStringLiteral("tbCD"), *input);
+        return client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params});
+    }
+
+    static int32_t i32(const QByteArray &b)
+    {
+        return b.size() == 4 ? getLE<int32_t>(reinterpret_cast<const uint8_t *>(b.constData())) : -1;
+    }
+
+    test::TempEnvironment env;
+    test::PrivateBus bus;
+    QDBusConnection connection = bus.connect();
+    platform::DBusAppleEventClient client{connection};
+    test::StartedPrograms programs;
+    const QString driverPath = test::builtProgram(QStringLiteral("driver/QuillmereDriver"));
+};
+
+const QByteArray kOK = platform::codeData(0x74724F4B);
+
+} // namespace
+
+TEST_F(DriverProgram, AnswersTheAgentsCommands)
+{
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_NE(startDriver(driverPath), nullptr);
+
+    AppleEventReply reply = command(0x54447667); // 'TDvg'
+    ASSERT_TRUE(reply.delivered);
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbRC")), kOK);
+    EXPECT_EQ(i32(reply.params.value(QStringLiteral("tbCD"))), 0);
+
+    reply = command(0x54447470); // 'TDtp'
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbRC")), kOK);
+    EXPECT_EQ(i32(reply.params.value(QStringLiteral("tbCD"))), 2);
+
+    // No device is attached: no identity record, and the reply says why.
+    const QByteArray first(8, '\0');
+    reply = command(0x74624636, &first); // 'tbF6'
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbRC")), platform::codeData(0x74724572));
+    EXPECT_FALSE(reply.params.contains(QStringLiteral("tbCD")));
+
+    reply = command(0x41424344); // 'ABCD'
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbRC")), platform::codeData(0x74727572));
+    EXPECT_FALSE(reply.params.contains(QStringLiteral("tbCD")));
+
+    // Without a command code the event fails, and no result is given.
+    reply = client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), {}});
+    EXPECT_TRUE(reply.delivered);
+    EXPECT_EQ(reply.error, platform::errAEDescNotFound);
+    EXPECT_FALSE(reply.params.contains(QStringLiteral("tbRC")));
+
+    reply = client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
+    EXPECT_EQ(reply.params.value(QStringLiteral("----")), QByteArray("\x4D\x43\x61\x57", 4));
+}
+
+TEST_F(DriverProgram, SpeaksTheWireThatOutsideToolsUse)
+{
+    QProcess *driver = startDriver(driverPath);
+    ASSERT_NE(driver, nullptr);
+    QProcess gdbus;
+    gdbus.start(QStringLiteral("gdbus"),
+                {"call", "--session", "--dest", platform::AppleEventWire::busName(driver->processId()),
+                 "--object-path", "/com/quillmere/AppleEvents", "--method", "com.quillmere.AppleEvents.Send", "tBcl",
+                 "tbCt", "{'tbCm': <[byte 0x70, 0x74, 0x44, 0x54]>}"});
+    ASSERT_TRUE(gdbus.waitForFinished(10000));
+    const QString out = QString::fromUtf8(gdbus.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("'tbRC': <[byte 0x4b, 0x4f, 0x72, 0x74]>")) << out.toStdString();
+    EXPECT_TRUE(out.contains("'tbCD': <[byte 0x02, 0x00, 0x00, 0x00]>")) << out.toStdString();
+}
+
+TEST_F(DriverProgram, ASecondDriverLeavesAtOnce)
+{
+    QProcess *first = startDriver(driverPath);
+    ASSERT_NE(first, nullptr);
+    QProcess *second = programs.start(driverPath);
+    ASSERT_TRUE(second->waitForFinished(5000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // The name is compared without regard to case, both ways round.
+    QTemporaryDir dir;
+    const QString lowerCase = dir.filePath(QStringLiteral("quillmeredriver"));
+    ASSERT_TRUE(QFile::copy(driverPath, lowerCase));
+    QProcess *copy = programs.start(lowerCase);
+    ASSERT_TRUE(copy->waitForFinished(5000));
+    EXPECT_EQ(copy->exitCode(), 0);
+
+    // The quit event ends the running driver, which answers first.
+    AppleEventReply reply = client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("aevt"), QStringLiteral("quit"), {}});
+    EXPECT_TRUE(reply.delivered);
+    ASSERT_TRUE(first->waitForFinished(5000));
+    EXPECT_EQ(first->exitCode(), 0);
+
+    QProcess *lowerFirst = startDriver(lowerCase);
+    ASSERT_NE(lowerFirst, nullptr);
+    QProcess *proper = programs.start(driverPath);
+    ASSERT_TRUE(proper->waitForFinished(5000));
+    EXPECT_EQ(proper->exitCode(), 0);
+    EXPECT_EQ(lowerFirst->state(), QProcess::Running);
+}

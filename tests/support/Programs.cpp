@@ -1,0 +1,45 @@
+#include "support/Programs.h"
+
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace quill::test {
+
+QString builtProgram(const QString &relativePath)
+{
+    return QStringLiteral(QUILLMERE_BUILD_DIR "/") + relativePath;
+}
+
+bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (connection.interface()->isServiceRegistered(name))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+StartedPrograms::~StartedPrograms()
+{
+    for (auto &process : m_processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+QProcess *StartedPrograms::start(const QString &program, const QStringList &arguments)
+{
+    m_processes.push_back(std::make_unique<QProcess>());
+    QProcess *process = m_processes.back().get();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    return process;
+}
+
+} // namespace quill::test

@@ -1,0 +1,32 @@
+#pragma once
+// Starting the real programs from the build tree, as a user's session would.
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace quill::test {
+
+// A program of the build tree ("driver/QuillmereDriver").
+QString builtProgram(const QString &relativePath);
+
+// Waits until `name` has an owner on the bus; false after `timeoutMs`.
+bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 10000);
+
+// Programs a test started; each is killed, by its own pid, when the test ends.
+class StartedPrograms
+{
+public:
+    ~StartedPrograms();
+    // Starts `program` with the test's environment; its log goes to the
+    // test's standard error.
+    QProcess *start(const QString &program, const QStringList &arguments = {});
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+} // namespace quill::test
