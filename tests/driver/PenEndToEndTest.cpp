@@ -137,8 +137,10 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
         const double x = e["x"].toDouble(), y = e["y"].toDouble();
         origin |= x == 0 && y == 0;
         if (x == 1920 && y == 1080) {
+            // The tip is down: the pen drags the left button there.
             corner = true;
-            EXPECT_EQ(e["tiltX"].toInt(), 32767); // tilt byte 100 held at 60, HID scale
+            EXPECT_EQ(e["type"].toInt(), 6);
+            EXPECT_DOUBLE_EQ(e["tiltX"].toDouble(), 1.0); // tilt byte 100 held at 60 of 60 degrees
             EXPECT_GT(e["pressure"].toDouble(), 0.99);
         }
         if (std::abs(x - 960) < 0.1 && std::abs(y - 540) < 0.1 && e["pressure"].toDouble() > 0) {
@@ -150,6 +152,12 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
     EXPECT_TRUE(origin);
     EXPECT_TRUE(corner);
     EXPECT_TRUE(touched);
+    // The touch pressed the left button and the lift released it.
+    std::vector<int> buttons;
+    for (const QJsonObject &e : log)
+        if (e["kind"].toString() == "mouse" && (e["type"].toInt() == 1 || e["type"].toInt() == 2))
+            buttons.push_back(e["type"].toInt());
+    EXPECT_EQ(buttons, (std::vector<int>{1, 2}));
 
     sim.process.write("quit\n");
 }
