@@ -1,5 +1,8 @@
 #include "driver/CHotCellHotKey.h"
 
+#include "platform/Processes.h"
+#include "platform/Workspace.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -17,6 +20,16 @@ constexpr int kCombinationLength = 4;
 
 constexpr uint64_t kMediaFlagsDown = 0xA00;
 constexpr uint64_t kMediaFlagsUp = 0xB00;
+
+// The front application's process; 0 (the event stream) when it is unknown.
+int64_t frontProcess()
+{
+    const QString name = platform::workspace().frontApplicationName();
+    if (name.isEmpty())
+        return 0;
+    const QList<platform::ProcessInfo> found = platform::processes().findByName(name);
+    return found.isEmpty() ? 0 : found.front().pid;
+}
 
 } // namespace
 
@@ -133,10 +146,9 @@ void CHotCellHotKey::HIDPostKey(unsigned short type, bool down)
     key.keyCode = type == 14 ? 105 : 107;
     key.down = down;
     key.flags = kFlagOption;
-    // X delivers to the focus, which is the front application's window: the
-    // keys reach the front process without naming it.
-    platform::eventSink().postKey(option);
-    platform::eventSink().postKey(key);
+    const int64_t front = frontProcess();
+    platform::eventSink().postKey(option, front);
+    platform::eventSink().postKey(key, front);
     m_HeldShortcut[type - 14] = down;
 }
 

@@ -6,7 +6,9 @@
 #include "driver/CTablet.h"
 #include "driver/CommandChannel.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Processes.h"
 #include "platform/RecordingEventSink.h"
+#include "platform/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@ protected:
     {
         platform::setEventSink(&sink);
         platform::setNotificationCenter(&center);
+        platform::setWorkspace(&workspace);
+        platform::setProcesses(&processes);
         auto owned = std::make_unique<CTablet>(1001);
         device = owned.get();
         ASSERT_TRUE(CTablet::AddDevice(std::move(owned)));
@@ -34,6 +38,8 @@ protected:
         CTablet::Close();
         platform::setEventSink(nullptr);
         platform::setNotificationCenter(nullptr);
+        platform::setWorkspace(nullptr);
+        platform::setProcesses(nullptr);
     }
 
     // One 'tbFf' for the first device.
@@ -75,6 +81,8 @@ protected:
 
     RecordingEventSink sink;
     platform::LocalNotificationCenter center;
+    platform::TestWorkspace workspace;
+    platform::TestProcesses processes;
     CTablet *device = nullptr;
 };
 
@@ -148,6 +156,20 @@ TEST_F(KeyPlayerTest, FixedShortcutsAreOptionWithF13AndF14)
     // The end of either shortcut lets go of both.
     keyCommand(false, 2, {107});
     EXPECT_EQ(keys(), (QStringList{"58-", "105-/o", "58-", "107-/o"}));
+    for (const auto &e : sink.events())
+        EXPECT_EQ(e.pid, 0) << "no front process known: into the event stream";
+}
+
+TEST_F(KeyPlayerTest, FixedShortcutsGoToTheFrontProcess)
+{
+    workspace.setFrontApplicationName(QStringLiteral("Krita"));
+    processes.running = {{4321, QStringLiteral("krita")}};
+    keyCommand(true, 2, {105});
+    keyCommand(true, 2, {56});
+    ASSERT_EQ(sink.events().size(), 3u);
+    EXPECT_EQ(sink.events()[0].pid, 4321);
+    EXPECT_EQ(sink.events()[1].pid, 4321);
+    EXPECT_EQ(sink.events()[2].pid, 0) << "other keys go to the event stream";
 }
 
 TEST_F(KeyPlayerTest, RemovingTheDeviceReleasesWhatItHolds)
