@@ -268,9 +268,12 @@ public:
     // The key player of 'tbFf'.
     std::unique_ptr<CHotCellHotKey> m_HotKey = std::make_unique<CHotCellHotKey>();
     // Left presses of mouse function 1 waiting on the main queue, and the
-    // releases that arrived while they waited (run right after their press).
+    // releases that arrived while any device had one waiting (run once no
+    // press waits any more).
     int m_PendingLeftPresses = 0;
     int m_PendingLeftReleases = 0;
+    static bool AnyLeftPressPending();
+    static void RunWaitingLeftReleases();
 
     // ---- Mapping, pen records and the current pen report ------------------
 

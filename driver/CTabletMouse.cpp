@@ -89,8 +89,10 @@ void CTablet::SendMacMouseEvent(int code, bool state)
         }
     }
 
-    // A release of a left press that is still waiting runs after that press.
-    if (code == kLeft && !state && m_PendingLeftPresses > 0) {
+    // A release that arrives while a left press of the function still waits
+    // (on this device or another: the function reaches every device) runs
+    // once every waiting press has run, so that it never overtakes one.
+    if (code == kLeft && !state && AnyLeftPressPending()) {
         ++m_PendingLeftReleases;
         return;
     }
@@ -112,10 +114,7 @@ void CTablet::SendMacMouseEvent(int code, bool state)
                     return;
                 --T->m_PendingLeftPresses;
                 T->m_EventPort->PostTabletPenButtonDown(1);
-                if (T->m_PendingLeftReleases > 0) {
-                    --T->m_PendingLeftReleases;
-                    T->SendMacMouseEvent(kLeft, false);
-                }
+                RunWaitingLeftReleases();
             });
             break;
         }
@@ -198,6 +197,28 @@ void CTablet::SendMacMouseEvent(int code, bool state)
     if (code != kClickLock) {
         m_MouseFunction = 0;
         E.m_MouseFunctionActive = 0;
+    }
+}
+
+bool CTablet::AnyLeftPressPending()
+{
+    for (const auto &device : m_curDeviceArray) {
+        if (device->m_PendingLeftPresses > 0)
+            return true;
+    }
+    return false;
+}
+
+void CTablet::RunWaitingLeftReleases()
+{
+    if (AnyLeftPressPending())
+        return;
+    for (size_t i = 0; i < m_curDeviceArray.size(); ++i) {
+        CTablet *T = m_curDeviceArray[i].get();
+        while (T->m_PendingLeftReleases > 0) {
+            --T->m_PendingLeftReleases;
+            T->SendMacMouseEvent(kLeft, false);
+        }
     }
 }
 
@@ -291,6 +312,11 @@ void CTablet::PlayActionEnd()
 
 void CTablet::ReleaseHeldInput()
 {
+    // Releases of other devices may wait for this device's delayed press,
+    // which will now never run. They are let go from the main queue: this
+    // runs while the device list may be changing.
+    if (m_PendingLeftPresses > 0)
+        Schedule(0, [] { RunWaitingLeftReleases(); });
     m_PendingLeftPresses = 0;
     m_PendingLeftReleases = 0;
     m_HotKey->ReleaseHeldKeys();

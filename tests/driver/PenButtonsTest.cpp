@@ -400,12 +400,14 @@ TEST_F(ButtonsTest, TheLeftFunctionPressesFromTheQueueAndItsReleaseNeverOvertake
         SCOPED_TRACE(radial ? "radial menu open" : "no radial menu");
         TearDown();
         SetUp();
-        tablet->m_RadialMenuOpen = radial;
+        // The function reaches both devices; the click must still be one.
+        CTablet *second = addTablet(0x5202, 0x10, 19200, 10800);
+        tablet->m_RadialMenuOpen = second->m_RadialMenuOpen = radial;
         mouse(1, true);
-        ASSERT_EQ(scheduled.size(), 1u);
+        ASSERT_EQ(scheduled.size(), 2u);
         EXPECT_EQ(scheduled[0].first, radial ? 300 : 0);
         EXPECT_TRUE(sink.mouseEvents().empty()) << "the press waits for the queue";
-        mouse(1, false); // arrives before the press ran
+        mouse(1, false); // arrives before the presses ran
         EXPECT_TRUE(sink.mouseEvents().empty());
         runScheduled();
         std::vector<uint32_t> types;
@@ -413,18 +415,28 @@ TEST_F(ButtonsTest, TheLeftFunctionPressesFromTheQueueAndItsReleaseNeverOvertake
             types.push_back(e.type);
         EXPECT_EQ(types, (std::vector<uint32_t>{1, 2}));
         EXPECT_EQ(tablet->m_MouseFunction, 0);
+        EXPECT_EQ(second->m_MouseFunction, 0);
         EXPECT_EQ(g_MouseClickStatus, 0);
+        EXPECT_EQ(tablet->m_EventPort->m_LeftDown, 0);
+        EXPECT_EQ(second->m_EventPort->m_LeftDown, 0);
     }
 }
 
-TEST_F(ButtonsTest, ADelayedLeftPressOfARemovedDeviceIsDropped)
+TEST_F(ButtonsTest, ADelayedLeftPressOfARemovedDeviceNeitherRunsNorHoldsBackOthers)
 {
     tablet->m_ServiceID = 4243;
-    tablet->m_RadialMenuOpen = 1;
+    CTablet *second = addTablet(0x5202, 0x10, 19200, 10800);
+    tablet->m_RadialMenuOpen = second->m_RadialMenuOpen = 1;
     mouse(1, true);
+    mouse(1, false);
     ASSERT_TRUE(CTablet::RemoveDevice(4243));
     runScheduled();
-    EXPECT_TRUE(sink.mouseEvents().empty());
+    runScheduled();
+    std::vector<uint32_t> types;
+    for (const MouseEvent &e : sink.mouseEvents())
+        types.push_back(e.type);
+    EXPECT_EQ(types, (std::vector<uint32_t>{1, 2})) << "the second device's click, once";
+    EXPECT_EQ(second->m_PendingLeftReleases, 0);
 }
 
 TEST_F(ButtonsTest, ModeCodesSetTheirMembers)
