@@ -21,6 +21,7 @@ CTablet::CTablet(unsigned service)
 
 CTablet::~CTablet()
 {
+    ReleaseHeldInput();
     m_ServiceID = 0;
 }
 

@@ -11,6 +11,9 @@
 // key player).
 
 #include "common/DriverRecords.h"
+#include "common/PenNode.h"
+#include "driver/CEventPort.h"
+#include "driver/CHotCellHotKey.h"
 #include "driver/HotCellInfo.h"
 
 #include <QVariantMap>
@@ -43,6 +46,27 @@ constexpr uint8_t kClassPenTabletLast = 0x15;
 constexpr uint8_t kClassRemote = 0x20;
 constexpr uint8_t kClassRemote2 = 0x21;
 constexpr uint8_t kClassDongle = 0x80;
+
+// A rectangle by its edges, in device units.
+struct TabletRect
+{
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A rectangle by origin and size, in global display points.
+struct CGRect
+{
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// A screen area by origin and size, in whole global display points.
+struct ScreenArea
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// A pen record with the defaults every pen slot starts with.
+tagPenNode DefaultPenNode();
 
 class CTablet
 {
@@ -183,6 +207,31 @@ public:
     virtual void SetHotCellInfo(const HotCellInfo &info);
     virtual void PlayActionBegin();
     virtual void PlayActionEnd();
+    // Lets go of the keys and buttons this device still holds down (its key
+    // player's keys, a click lock, a mouse function's button): called when
+    // the device object goes, so that an unplugged device leaves nothing
+    // pressed.
+    void ReleaseHeldInput();
+    // Mouse function 7: a toggle that keeps the left button down between two
+    // presses of the function.
+    void ClickLock(bool pressed);
+
+    // ---- Screens and the pen path (CTabletMapping.cpp, CTabletPen.cpp) ---
+
+    // Rebuilds the display table and the screen area from the online
+    // displays and searches a pen display's own screen.
+    void GetMainScreenRect();
+    static void SortQRectRect(CGRect *table, CGRect *scratch, int count);
+    void TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const;
+    // Drags with a button held by a mouse function (CTabletButtons.cpp).
+    void PlayPenButtonDrag(unsigned char button);
+    // Pen displays (class '0' or '2') map onto their own screen.
+    bool IsPenDisplay() const
+    {
+        return classCode() == kClassLargePenDisplay || classCode() == kClassSmallPenDisplay;
+    }
+    // The pen slot of the current report, always 0 or 1.
+    int PenSlot() const { return m_PenSlot == 1 ? 1 : 0; }
 
     // ---- Per-device state -----------------------------------------------
 
@@ -216,6 +265,55 @@ public:
     // by the pen path.
     uint8_t m_Buttons = 0;
     uint8_t m_LastButtons = 0;
+    // The key player of 'tbFf'.
+    std::unique_ptr<CHotCellHotKey> m_HotKey = std::make_unique<CHotCellHotKey>();
+    // Left presses of mouse function 1 waiting on the main queue, and the
+    // releases that arrived while any device had one waiting (run once no
+    // press waits any more).
+    int m_PendingLeftPresses = 0;
+    int m_PendingLeftReleases = 0;
+    static bool AnyLeftPressPending();
+    static void RunWaitingLeftReleases();
+
+    // ---- Mapping, pen records and the current pen report ------------------
+
+    static constexpr int kDisplayTableSize = 10; // the union and nine displays
+    int16_t m_Orientation = 0;
+    float m_fKX = 0, m_fKY = 0, m_fXLC = 0, m_fYLC = 0;
+    uint8_t m_CalibrationOn = 0;
+    uint8_t m_DisablePressure = 0;
+    TabletRect m_TabletRect;
+    TabletRect m_WorkRect;
+    TabletRect m_SavedWorkRect;
+    int64_t m_X = 0, m_Y = 0;
+    uint16_t m_Pressure = 0;
+    int8_t m_TiltX = 0, m_TiltY = 0;
+    uint8_t m_InRange = 0;
+    uint8_t m_LastInRange = 0;
+    int64_t m_LastX = 0, m_LastY = 0;
+    int32_t m_DisplayRotation = 0;
+    ScreenArea m_ScreenArea;
+    int16_t m_PenOffSet = 0, m_PenOffSetX = 0, m_PenOffSetY = 0;
+    CGRect m_DisplayArea;
+    int32_t m_DisplayIndex = 0;
+    int32_t m_ScreenIndex = 0;
+    uint8_t m_VirtualArea = 0;
+    CGRect m_VirtualRect;
+    CGRect m_DisplayTable[kDisplayTableSize];
+    uint8_t m_PrecisionMode = 0;
+    uint8_t m_DisplayFound = 0;
+    uint8_t m_RelativeMode[2] = {};
+    int32_t m_RelativeSpeed[2] = {};
+    uint8_t m_TiltOff[2] = {};
+    uint8_t m_TipClickOff[2] = {};
+    uint8_t m_RelativeRestart = 0;
+    tagPenNode m_PenData[2] = {DefaultPenNode(), DefaultPenNode()};
+    uint8_t m_EraserTip = 0;
+    int32_t m_EraserMode[2] = {1, 1};  // the eraser end's function: 1 erase
+    int32_t m_EraserState = 0;         // 0 tip, 1 erasing eraser, 2 eraser without function
+    uint8_t m_OldSystem = 0;
+    int32_t m_MouseFunction = 0;       // the button a mouse function holds
+    std::unique_ptr<CEventPort> m_EventPort = std::make_unique<CEventPort>(this);
 
     // ---- Driver-wide state ------------------------------------------------
 

@@ -114,6 +114,7 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     if (!AddDevice(std::move(device))) // posts the arrival
         return;
     raw->SwitchDeviceChannel();
+    raw->m_EventPort->initScreenNotification();
 }
 
 bool CTablet::IsVendorTablet()
@@ -186,10 +187,14 @@ void CTablet::OnDeviceArrived()
             a.TabletType = model->classFix.tabletType;
     }
     a.setTabletSize(static_cast<uint32_t>(m_MaxX), static_cast<uint32_t>(m_MaxY));
+    m_TabletRect = {0, 0, m_MaxX, m_MaxY};
+    m_WorkRect = {0, 0, m_MaxX, m_MaxY};
 
     hid_get_indexed_string(kDescriptorUnused, 64);
     if (!m_Product.empty())
         putText(a.ProductName, sizeof a.ProductName, m_Product.c_str(), std::min<size_t>(m_Product.size(), 255));
+    if (IsPenDisplay())
+        GetMainScreenRect();
 }
 
 bool CTablet::hid_get_indexed_string(int index, size_t length)

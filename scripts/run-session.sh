@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The inside of `make run`: everything here shares one private session bus.
-# The driver serves a simulated pen tablet; the simulator prints every output
-# report the tablet receives, and the driver's device notifications are shown
-# as they go out. Ctrl-C stops everything.
+# The driver serves a simulated pen tablet; the simulator plays one pen stroke
+# and prints every output report the tablet receives, the driver's device
+# notifications are shown as they go out, and the events the driver posted
+# are printed from the event log. From a terminal the driver then keeps
+# running (and the log keeps being shown) until Ctrl-C.
 set -euo pipefail
 build=$1
 root=$QUILLMERE_ROOT
@@ -14,7 +16,9 @@ if [ ! -x "$driver" ]; then
 fi
 
 export QUILLMERE_VIRTUAL_HID_DIR="$build/virtual-hid"
-rm -rf "$QUILLMERE_VIRTUAL_HID_DIR"
+export QUILLMERE_EVENT_LOG="$build/events.jsonl"
+export QUILLMERE_DISPLAYS="${QUILLMERE_DISPLAYS:-1920x1080+0+0}"
+rm -rf "$QUILLMERE_VIRTUAL_HID_DIR" "$QUILLMERE_EVENT_LOG"
 mkdir -p "$QUILLMERE_VIRTUAL_HID_DIR"
 
 pids=()
@@ -32,20 +36,40 @@ if command -v dbus-monitor >/dev/null 2>&1; then
   pids+=($!)
 fi
 
-echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR (Ctrl-C stops it)"
+echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR"
 echo "Session bus: $DBUS_SESSION_BUS_ADDRESS"
+echo "Displays: $QUILLMERE_DISPLAYS; event log: $QUILLMERE_EVENT_LOG"
 "$driver" &
-pids+=($!)
+driver_pid=$!
+pids+=($driver_pid)
 
 if [ ! -x "$simulator" ]; then
-  echo "The device simulator is not built; the driver runs without a device." >&2
-  wait
+  echo "The device simulator is not built; the driver runs without a device (Ctrl-C stops it)." >&2
+  wait "$driver_pid"
   exit 0
 fi
-echo "Plugging in a simulated pen tablet (0x5201); its output reports follow, one per line:"
-"$simulator" --product 0x5201 \
-  "wait-output 02 B0 04" \
-  "hover 10000 8000" "touch 10000 8000 2000" "move 12000 9000 4000" "move 14000 10000 3000" \
-  "lift 14000 10000" "leave" "battery 80 0" &
-pids+=($!)
-wait "${pids[-1]}"
+
+# The sample tablet is 32767 x 18000 units: hover in at the corner, touch the
+# middle, draw to the far corner, lift and leave.
+echo "Plugging in a simulated pen tablet (0x5201) and playing a stroke; its output reports follow, one per line:"
+"$simulator" --product 0x5201 --exit --timeout 5000 \
+  "wait-output 02 B0 04" "sleep 100" \
+  "hover 0 0" "hover 16384 9000 20 -10" \
+  "touch 16384 9000 2048 20 -10" "move 24576 13500 6144 30 -5" "move 32767 18000 8191 100 10" \
+  "lift 24576 13500" "leave" "battery 80 0" "sleep 300"
+
+echo
+echo "Events the driver posted:"
+if [ -s "$QUILLMERE_EVENT_LOG" ]; then
+  cat "$QUILLMERE_EVENT_LOG"
+else
+  echo "(none)"
+fi
+
+if [ -t 0 ]; then
+  echo
+  echo "The driver keeps running; new events follow (Ctrl-C stops it)."
+  tail -n 0 -f "$QUILLMERE_EVENT_LOG" &
+  pids+=($!)
+  wait "$driver_pid"
+fi

@@ -1,0 +1,181 @@
+#include "driver/CHotCellHotKey.h"
+
+#include "platform/Processes.h"
+#include "platform/Workspace.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quill::driver {
+
+namespace {
+
+// The highest key code a single key may have; a combination stops at the
+// first entry above kLastCombinationKey.
+constexpr int64_t kLastSingleKey = 255;
+constexpr int64_t kLastCombinationKey = 256;
+constexpr int kCombinationLength = 4;
+
+constexpr uint64_t kMediaFlagsDown = 0xA00;
+constexpr uint64_t kMediaFlagsUp = 0xB00;
+
+// The front application's process; 0 (the event stream) when it is unknown.
+int64_t frontProcess()
+{
+    const QString name = platform::workspace().frontApplicationName();
+    if (name.isEmpty())
+        return 0;
+    const QList<platform::ProcessInfo> found = platform::processes().findByName(name);
+    return found.isEmpty() ? 0 : found.front().pid;
+}
+
+} // namespace
+
+CHotCellHotKey::CHotCellHotKey()
+{
+    std::memset(m_Flags, 0, sizeof m_Flags);
+    std::memset(m_Keys, 0, sizeof m_Keys);
+}
+
+CHotCellHotKey::~CHotCellHotKey() = default;
+
+void CHotCellHotKey::SetHotCellInfo(const HotCellInfo *info)
+{
+    if (!info)
+        return;
+    std::memcpy(m_Flags, info->flags, sizeof m_Flags);
+    m_Key = info->key;
+    std::copy(info->keys, info->keys + kCombinationLength, m_Keys);
+}
+
+void CHotCellHotKey::PlayActionBegin()
+{
+    switch (m_Key) {
+    case 0:
+        return;
+    case kKeyVolumeUp:
+        PostMediaSystemEvent(kMediaVolumeUp);
+        return;
+    case kKeyVolumeDown:
+        PostMediaSystemEvent(kMediaVolumeDown);
+        return;
+    case kKeyShortcutF13:
+        HIDPostKey(14, true);
+        return;
+    case kKeyShortcutF14:
+        HIDPostKey(15, true);
+        return;
+    default:
+        qInfo("硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
+        PostKeys(true);
+    }
+}
+
+void CHotCellHotKey::PlayActionEnd()
+{
+    switch (m_Key) {
+    case 0:
+    case kKeyVolumeUp:
+    case kKeyVolumeDown:
+        return;
+    case kKeyShortcutF13:
+    case kKeyShortcutF14:
+        HIDPostKey(14, false);
+        HIDPostKey(15, false);
+        return;
+    default:
+        qInfo("硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
+        PostKeys(false);
+    }
+}
+
+void CHotCellHotKey::PostKeys(bool down)
+{
+    if (m_Keys[1] <= 0) {
+        const int64_t k = m_Key == kKeyCodeZero ? 0 : m_Key;
+        if (k < 0) {
+            qWarning("Key player: key code %lld is not a key", static_cast<long long>(k));
+            return;
+        }
+        if (k <= kLastSingleKey)
+            PostKey(k, down);
+        return;
+    }
+    // A combination is released in the order it was pressed.
+    for (int i = 0; i < kCombinationLength; ++i) {
+        const int64_t entry = m_Keys[i];
+        if (entry < 0) {
+            // A negative code would wrap into some other key.
+            qWarning("Key player: key code %lld ends the combination", static_cast<long long>(entry));
+            break;
+        }
+        if (entry == 0 || entry > kLastCombinationKey)
+            break;
+        if (entry == kKeySkipped)
+            continue;
+        PostKey(entry == kKeyCodeZero ? 0 : entry, down);
+    }
+}
+
+void CHotCellHotKey::PostKey(int64_t code, bool down)
+{
+    const auto keyCode = static_cast<uint16_t>(code);
+    platform::KeyEvent event;
+    event.keyCode = keyCode;
+    event.down = down;
+    platform::eventSink().postKey(event);
+
+    auto held = std::find(m_HeldKeys.begin(), m_HeldKeys.end(), keyCode);
+    if (down && held == m_HeldKeys.end())
+        m_HeldKeys.push_back(keyCode);
+    else if (!down && held != m_HeldKeys.end())
+        m_HeldKeys.erase(held);
+}
+
+void CHotCellHotKey::HIDPostKey(unsigned short type, bool down)
+{
+    if (type != 14 && type != 15)
+        return;
+    platform::KeyEvent option;
+    option.keyCode = kKeyOption;
+    option.down = down;
+    option.flags = down ? kFlagOption : 0;
+    platform::KeyEvent key;
+    key.keyCode = type == 14 ? 105 : 107;
+    key.down = down;
+    key.flags = kFlagOption;
+    const int64_t front = frontProcess();
+    platform::eventSink().postKey(option, front);
+    platform::eventSink().postKey(key, front);
+    m_HeldShortcut[type - 14] = down;
+}
+
+void CHotCellHotKey::ReleaseHeldKeys()
+{
+    for (unsigned short type : {14, 15}) {
+        if (m_HeldShortcut[type - 14])
+            HIDPostKey(type, false);
+    }
+    const std::vector<uint16_t> held = m_HeldKeys;
+    for (uint16_t keyCode : held)
+        PostKey(keyCode, false);
+}
+
+platform::SystemKeyEvent CGEventCreateMediaKeyEvent(long long key, bool down)
+{
+    platform::SystemKeyEvent event;
+    event.keyType = static_cast<int32_t>(key);
+    event.down = down;
+    event.flags = down ? kMediaFlagsDown : kMediaFlagsUp;
+    return event;
+}
+
+void PostMediaSystemEvent(long long key)
+{
+    platform::eventSink().postSystemKey(CGEventCreateMediaKeyEvent(key, true));
+    platform::eventSink().postSystemKey(CGEventCreateMediaKeyEvent(key, false));
+}
+
+} // namespace quill::driver

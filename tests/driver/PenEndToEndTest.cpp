@@ -1,0 +1,163 @@
+// The real driver program, a simulated pen tablet on a virtual-device socket,
+// a mapping command over the session bus, and the events read back from the
+// event log: what an application would be given.
+
+#include "common/TabletConfig.h"
+#include "platform/AppleEvents.h"
+#include "platform/DBusAppleEvents.h"
+#include "support/PrivateBus.h"
+#include "support/TempEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quill;
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::vector<QJsonObject> readLog(const QString &path)
+{
+    std::vector<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            out.push_back(QJsonDocument::fromJson(line).object());
+    return out;
+}
+
+struct Program
+{
+    QProcess process;
+    ~Program()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(1000);
+        }
+    }
+};
+
+} // namespace
+
+TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    test::TempEnvironment env;
+    const QString hidDir = env.path() + QStringLiteral("/hid");
+    ASSERT_TRUE(QDir().mkpath(hidDir));
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
+    pe.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
+    pe.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
+    pe.remove(QStringLiteral("DISPLAY"));
+
+    Program driver;
+    driver.process.setProcessEnvironment(pe);
+    driver.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.process.start(QStringLiteral(QUILLMERE_DRIVER), QStringList());
+    ASSERT_TRUE(driver.process.waitForStarted(5000));
+
+    Program sim;
+    sim.process.setProcessEnvironment(pe);
+    sim.process.start(QStringLiteral(QUILLMERE_SIMULATOR),
+                      {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"), hidDir,
+                       QStringLiteral("--script"), QStringLiteral("-")});
+    ASSERT_TRUE(sim.process.waitForStarted(5000));
+
+    // The driver takes the device and switches it on.
+    QByteArray simOut;
+    ASSERT_TRUE(spinUntil([&] {
+        simOut += sim.process.readAllStandardOutput();
+        return simOut.toLower().replace(" ", "").contains("02b004");
+    })) << simOut.constData();
+
+    // The whole tablet onto the one 1920x1080 display.
+    tagTabletConfig config;
+    config.ProductId = 0x5201;
+    config.SW = 1920;
+    config.SH = 1080;
+    config.fKX = config.fKY = config.fXLC = config.fYLC = 1.f;
+    platform::AppleEvent event{QStringLiteral("tBcl"), QStringLiteral("tbCt"),
+                               {{QStringLiteral("tbCm"), platform::codeData(0x74624620)},
+                                {QStringLiteral("tbCD"), encodeTabletConfig(config)}}};
+    platform::DBusAppleEventClient client;
+    const platform::AppleEventReply reply = client.send(QStringLiteral("QuillmereDriver"), event);
+    ASSERT_TRUE(reply.delivered);
+
+    // The sample tablet is 32767 x 18000 device units.
+    sim.process.write("hover 0 0\n"
+                      "hover 16384 9000 100 10\n"
+                      "touch 16384 9000 4096 100 10\n"
+                      "move 32767 18000 8191 100 10\n"
+                      "lift 8192 4500\n"
+                      "leave\n");
+    ASSERT_TRUE(spinUntil([&] {
+        const auto log = readLog(logPath);
+        return !log.empty() && log.back()["kind"].toString() == "proximity"
+            && log.back()["enter"].toInt() == 0;
+    })) << "no proximity out in the event log";
+
+    const std::vector<QJsonObject> log = readLog(logPath);
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0]["kind"].toString(), "proximity");
+    EXPECT_EQ(log[0]["type"].toInt(), 24);
+    EXPECT_EQ(log[0]["enter"].toInt(), 1);
+    EXPECT_EQ(log[0]["pointerType"].toInt(), 1);
+    EXPECT_EQ(log[0]["capabilityMask"].toInt(), 0x17C7);
+
+    bool origin = false, corner = false, touched = false;
+    for (const QJsonObject &e : log) {
+        if (e["kind"].toString() != "mouse")
+            continue;
+        const double x = e["x"].toDouble(), y = e["y"].toDouble();
+        origin |= x == 0 && y == 0;
+        if (x == 1920 && y == 1080) {
+            // The tip is down: the pen drags the left button there.
+            corner = true;
+            EXPECT_EQ(e["type"].toInt(), 6);
+            EXPECT_DOUBLE_EQ(e["tiltX"].toDouble(), 1.0); // tilt byte 100 held at 60 of 60 degrees
+            EXPECT_GT(e["pressure"].toDouble(), 0.99);
+        }
+        if (std::abs(x - 960) < 0.1 && std::abs(y - 540) < 0.1 && e["pressure"].toDouble() > 0) {
+            touched = true;
+            EXPECT_NEAR(e["pressure"].toDouble(), 0.5, 0.01); // the straight default curve
+            EXPECT_DOUBLE_EQ(e["tiltX"].toDouble(), 1.0);     // 60 of 60 degrees
+        }
+    }
+    EXPECT_TRUE(origin);
+    EXPECT_TRUE(corner);
+    EXPECT_TRUE(touched);
+    // The touch pressed the left button and the lift released it.
+    std::vector<int> buttons;
+    for (const QJsonObject &e : log)
+        if (e["kind"].toString() == "mouse" && (e["type"].toInt() == 1 || e["type"].toInt() == 2))
+            buttons.push_back(e["type"].toInt());
+    EXPECT_EQ(buttons, (std::vector<int>{1, 2}));
+
+    sim.process.write("quit\n");
+}
