@@ -149,6 +149,16 @@ protected:
     // saves the tablet).
     bool LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
                             const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType);
+    // Which profile element is read: the readers differ in the key items'
+    // Show and Motid and in how TablePC is read.
+    enum class ProfileSource { Default, Common, App, DefaultsFile };
+    // One child of a tablet profile element (LargePen, ThinPen, K, color,
+    // TablePC; others are ignored) into a profile.
+    void ReadTabletProfileChild(const QDomElement &child, tagAppTabletConfigNode &profile, ProfileSource source);
+    // The three tablet savers share one walk of the document and differ in
+    // what they write.
+    enum class TabletSave { Profiles, LargePen, ThinPen };
+    bool SaveTabletProfiles(tagDevicesXMLData *record, unsigned char deviceType, TabletSave what);
 
     // ---- pens (XMLHelpPens.cpp) ----
     // Pen reader: one LargePen or ThinPen element into a pen record;
