@@ -17,7 +17,8 @@
 //   XMLHelpExport.cpp       export and import of one remote profile
 
 #include "agent/store/DevicesXMLData.h"
-#include "common/DeviceInfo.h"
+#include "common/DeviceKey.h"
+#include "common/DriverRecords.h"
 
 #include <QByteArray>
 #include <QDomDocument>
