@@ -2,6 +2,7 @@
 // CGlobalData::PreDefaultAppMap and copied into new profiles.
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
@@ -158,7 +159,9 @@ bool XMLHelp::FindCopyDefaultRemoteConfig(const QString &name, const QString &fo
     if (section.isNull())
         return false;
 
-    // TODO: read the profile element with the remote profile reader.
+    // The record was cleared above, so an empty key text leaves the key's
+    // data empty either way.
+    ReadRemoteProfile(section.firstChildElement(), *node, EmptyKeyText::Keep);
     return true;
 }
 

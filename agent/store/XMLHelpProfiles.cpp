@@ -226,7 +226,7 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
     QByteArray original;
     // The tablet savers make no separate check of the path: an empty one
     // fails at the open.
-    if (!ReadConfigDocument(document, original, false))
+    if (!ReadConfigDocument(document, &original, false))
         return false;
 
     QDomElement container = document.documentElement().firstChildElement();

@@ -1,22 +1,18 @@
 #pragma once
-// A settings folder of the test's own for the tablet-profile tests: a
-// config.xml, a Template.xml and an apps folder in a temporary directory, a
-// store on them, and helpers to load and compare device records.
+// Tablet-profile tests: the real factory config.xml and Template.xml (see
+// StoreFixture.h), the real per-application defaults of resources/apps, a
+// store that counts the files it puts in place, and helpers to shape the
+// device element of one tablet.
 
-#include "agent/store/DevicesXMLData.h"
-#include "agent/store/GlobalData.h"
-#include "agent/store/XMLHelp.h"
+#include "StoreFixture.h"
+
 #include "agent/store/XMLValues.h"
 
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include <QDomElement>
 
 #include <cstring>
-#include <memory>
+#include <functional>
 
 namespace quill::test {
 
@@ -36,142 +32,124 @@ protected:
     }
 };
 
-constexpr char kDeviceKey[] = "M0123456789ab";
+constexpr char kTabletKey[] = "M0a0b0c0d0e0f";
 
-// One profile element's children: both pens, eight keys, colour, TablePC.
-// `seed` varies the values so that profiles can be told apart.
-inline QString profileChildren(int seed)
+inline bool sameBytes(const tagAppTabletConfigNode &a, const tagAppTabletConfigNode &b)
 {
-    const QString curve = QStringLiteral("p0=\"0\" px=\"0.5\" py=\"0.5\" p2=\"1\"");
-    const QString other = QStringLiteral("<OtherFeatures HoverClick=\"0\" PressHold=\"0\" Speed=\"5\" Duration=\"5\" Distance=\"3\"/>");
-    QString keys;
-    for (int i = 0; i < 8; ++i)
-        keys += QStringLiteral("<K%1 id=\"2\" Actid=\"2\" Motid=\"%2\" Show=\"1\">2|key%3|k|75:40</K%1>")
-                    .arg(i).arg(i + 1).arg(seed * 10 + i);
-    return QStringLiteral(
-               "<LargePen Tilt=\"1\"><PenBtn0 id=\"7\" Actid=\"7\"/><PenBtn1 id=\"1\" Actid=\"103\"/>"
-               "<PenBtn2 id=\"1\" Actid=\"102\"/><PenBtn3 id=\"2\" Actid=\"2\">2|pen%1|z|90:6</PenBtn3>"
-               "<Pen %2/><Erase %2/>%3</LargePen>"
-               "<ThinPen Tilt=\"1\"><PenBtn0 id=\"7\" Actid=\"7\"/><PenBtn2 id=\"1\" Actid=\"102\"/>"
-               "<PenBtn3 id=\"1\" Actid=\"103\"/><Pen %2/><Erase %2/>%3</ThinPen>"
-               "<K>%4</K><color id=\"%1\" colorbright=\"3\"/><TablePC>0</TablePC>")
-        .arg(seed)
-        .arg(curve, other, keys);
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// A template file with the App template of every tablet type; `appExtra` is
-// added to each App template (to tell the templates apart).
-inline QString templateXml()
+// The tablet element of a device element.
+inline QDomElement tabletElement(const QDomDocument &document, const QString &deviceName)
 {
-    auto one = [](const char *name, const char *group, int seed) {
-        return QStringLiteral("<%1><%2 name=\"\" notes=\"\" displayname=\"\"><Capabilities/><Preferences/>"
-                              "<DefaultApp>%3</DefaultApp><CommonApp>%3</CommonApp><Apps/></%2>"
-                              "<App><path/>%4</App></%1>")
-            .arg(QLatin1String(name), QLatin1String(group), profileChildren(0), profileChildren(seed));
-    };
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Templates>")
-           + one("TabletTemplate", "Tablet", 1) + one("PenTabletBriskTemplate", "Tablet", 2)
-           + one("DisplayTabletTemplate", "DisplayTablet", 3) + one("DisplayNessaTemplate", "DisplayTablet", 4)
-           + QStringLiteral("</Templates>\n");
+    return document.documentElement().firstChildElement().firstChildElement(deviceName).firstChildElement();
 }
 
-// A config.xml with one tablet device element named `elementName`; `apps`
-// is the application container's content, `appList` the AppList paths.
-inline QString configXml(const QString &elementName, const QString &group, const QString &apps,
-                         const QStringList &appList, const QString &common = profileChildren(5))
+// The tablet element's child at a position: 3 default, 4 common, 5 apps.
+inline QDomElement nthChild(const QDomElement &tablet, int position)
 {
-    QString list;
-    for (const QString &p : appList)
-        list += QStringLiteral("<path>%1</path>").arg(p.toHtmlEscaped());
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Devices version=\"3\">"
-                          "<%1><%2 name=\"Studio\" notes=\"desk\" displayname=\"\">"
-                          "<Capabilities><DeviceKeyNum>8</DeviceKeyNum></Capabilities><Preferences/>"
-                          "<DefaultApp>%3</DefaultApp><CommonApp>%4</CommonApp><Apps>%5</Apps></%2></%1>"
-                          "</Devices><Radials/><AppList>%6</AppList></Config>\n")
-        .arg(elementName, group, profileChildren(9), common, apps, list);
+    QDomNode n = tablet.firstChild();
+    for (int i = 1; i < position; ++i)
+        n = n.nextSibling();
+    return n.toElement();
 }
 
-inline QString appXml(const QString &path, int seed)
+inline void setText(QDomElement e, const QString &text)
 {
-    return QStringLiteral("<App><path>%1</path>%2</App>").arg(path.toHtmlEscaped(), profileChildren(seed));
+    while (e.hasChildNodes())
+        e.removeChild(e.firstChild());
+    e.appendChild(e.ownerDocument().createTextNode(text));
 }
 
-class ProfileTest : public ::testing::Test
+inline QStringList appPaths(const QDomElement &apps)
+{
+    QStringList paths;
+    for (QDomElement app = apps.firstChildElement(); !app.isNull(); app = app.nextSiblingElement())
+        paths << app.firstChildElement(QStringLiteral("path")).text();
+    return paths;
+}
+
+class ProfileTest : public StoreTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        QDir().mkpath(appsFolder());
-        CGlobalData::g_Applist.clear();
+        StoreTest::SetUp();
         CGlobalData::PreDefaultAppMap.clear();
-        writeFile(templatePath(), templateXml());
+        // The shipped defaults, as the agent copies them at start.
+        QDir shipped(sourcePath(QStringLiteral("resources/apps")));
+        for (const QString &file : shipped.entryList(QDir::Files))
+            QFile::copy(shipped.filePath(file), appsFolder() + file);
+        makeStore();
     }
 
     void TearDown() override
     {
-        CGlobalData::g_Applist.clear();
         CGlobalData::PreDefaultAppMap.clear();
+        StoreTest::TearDown();
     }
 
-    QString configPath() const { return dir.path() + QStringLiteral("/config.xml"); }
-    QString templatePath() const { return dir.path() + QStringLiteral("/Template.xml"); }
-    QString appsFolder() const { return dir.path() + QStringLiteral("/apps/"); }
+    QString appsFolder() const { return folder + QStringLiteral("/apps/"); }
 
-    static void writeFile(const QString &path, const QString &text)
+    void makeStore()
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
+        auto counting = std::make_unique<CountingStore>(configPath, templatePath, appsFolder());
+        counting_ = counting.get();
+        store = std::move(counting);
     }
-    static QByteArray readFile(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QDomDocument configDocument() const
-    {
-        QDomDocument d;
-        d.setContent(readFile(configPath()));
-        return d;
-    }
+    CountingStore &counting() { return *counting_; }
 
-    // A store on the folder, with the application list loaded from config.xml.
-    std::unique_ptr<CountingStore> makeStore()
+    // Makes the device's element from its template (a first load), then
+    // lets the test change the document.
+    void prepareDevice(uint8_t type, const std::function<void(QDomDocument &, QDomElement &tablet)> &edit = {})
     {
-        auto store = std::make_unique<CountingStore>(configPath(), templatePath(), appsFolder());
-        EXPECT_TRUE(store->LoadApplist());
-        return store;
+        auto record = tabletRecord();
+        ASSERT_TRUE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, type)));
+        if (!edit)
+            return;
+        QDomDocument document = configDocument();
+        QDomElement tablet = tabletElement(document, XMLHelp::DeviceElementName(kTabletKey, type));
+        edit(document, tablet);
+        setConfig(document.toByteArray(2));
     }
 
-    static tagDeviceInfo device(uint8_t type)
+    // Stores the application list in config.xml and loads it as the agent does.
+    void setAppList(const QStringList &paths)
     {
-        tagDeviceInfo info;
-        info.DevType = type;
-        std::strcpy(info.MacAddr, kDeviceKey);
-        return info;
+        QDomDocument document = configDocument();
+        QDomElement root = document.documentElement();
+        QDomElement list = root.firstChildElement(QStringLiteral("AppList"));
+        while (list.hasChildNodes())
+            list.removeChild(list.firstChild());
+        for (const QString &path : paths) {
+            QDomElement p = document.createElement(QStringLiteral("path"));
+            p.appendChild(document.createTextNode(path));
+            list.appendChild(p);
+        }
+        setConfig(document.toByteArray(2));
+        ASSERT_TRUE(store->LoadApplist());
     }
 
-    static std::unique_ptr<tagDevicesXMLData> newRecord()
+    std::unique_ptr<tagDevicesXMLData> load(uint8_t type)
     {
-        auto record = std::make_unique<tagDevicesXMLData>();
-        record->pTabletData = std::make_unique<tagTablet_XMLData>();
+        auto record = tabletRecord();
+        EXPECT_TRUE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, type)));
         return record;
     }
 
-    std::unique_ptr<tagDevicesXMLData> load(XMLHelp &store, uint8_t type)
+    // An App element cloned from the device type's template, with its path.
+    static QDomElement templateApp(QDomDocument &into, const QString &templateName, const QString &path)
     {
-        auto record = newRecord();
-        EXPECT_TRUE(store.LoadConfig(record.get(), device(type)));
-        return record;
+        QDomDocument t;
+        t.setContent(readFile(sourcePath(QStringLiteral("resources/Template.xml"))));
+        QDomElement app = into.importNode(t.documentElement().firstChildElement(templateName)
+                                              .firstChildElement(QStringLiteral("App")), true).toElement();
+        app.firstChildElement(QStringLiteral("path")).appendChild(into.createTextNode(path));
+        return app;
     }
 
-    static bool sameBytes(const tagAppTabletConfigNode &a, const tagAppTabletConfigNode &b)
-    {
-        return std::memcmp(&a, &b, sizeof a) == 0;
-    }
-
-    QTemporaryDir dir;
+private:
+    CountingStore *counting_ = nullptr;
 };
 
 } // namespace quill::test
