@@ -28,6 +28,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 namespace quill {
 
@@ -50,6 +51,8 @@ public:
     XMLHelp &operator=(const XMLHelp &) = delete;
 
     // Document cycle and templates.
+    // The copy stays valid until the next CopyFromTemplate; import it into
+    // the settings document (QDomDocument::importNode) before that.
     bool CopyFromTemplate(const QString &templateName, const QString &groupName, QDomNode &output);
     bool LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device);
     bool SaveConfig(tagDevicesXMLData *record, uint8_t deviceType);
@@ -96,6 +99,12 @@ public:
     bool LoadDefaultAppConfig();
 
     // Our own.
+    // Runs several savers on one parsed config.xml, written once at the end.
+    // Savers take part by reading with ReadConfigDocument and writing with
+    // WriteConfigDocument. When any of them returns false, the shared
+    // document is dropped and they run again, each with a cycle of its own,
+    // so that the file ends as it would without the sharing.
+    bool SaveInOneDocument(const std::function<bool()> &savers);
     const QString &ConfigFile() const { return m_ConfigFile; }
     const QString &TemplateFile() const { return m_TemplateFile; }
     const QString &AppsFolder() const { return m_AppsFolder; }
@@ -179,6 +188,12 @@ private:
     QString m_TemplateName;
     StoreError m_LastError;
     bool m_AppListLoaded = false;
+
+    // The template document the last CopyFromTemplate copied from.
+    QDomDocument m_TemplateDocument;
+    // The document that SaveInOneDocument's savers share while it runs.
+    bool m_Sharing = false;
+    QDomDocument m_SharedDocument;
 };
 
 } // namespace quill
