@@ -45,7 +45,23 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *original)
+namespace {
+
+QByteArray serialize(const QDomDocument &document)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    stream.setCodec("UTF-8");
+    document.save(stream, 2, QDomNode::EncodingFromDocument);
+    stream.flush();
+    return bytes;
+}
+
+} // namespace
+
+bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -71,19 +87,19 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
-    if (original)
-        *original = bytes;
+    if (snapshot)
+        *snapshot = serialize(document);
     return true;
 }
 
-bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray &original, bool checkPath)
+bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath)
 {
     if (checkPath && m_ConfigFile.isEmpty()) {
         qDebug() << "Filename is Null";
         SetError(QString(), QStringLiteral("Filename is Null"));
         return false;
     }
-    return ReadXmlFile(m_ConfigFile, document, &original);
+    return ReadXmlFile(m_ConfigFile, document, snapshot);
 }
 
 bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
@@ -108,40 +124,18 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-namespace {
-
-QByteArray serialize(const QDomDocument &document)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec("UTF-8");
-    document.save(stream, 2, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return bytes;
-}
-
-} // namespace
-
-bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &original)
+bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
 {
     QByteArray bytes = serialize(document);
-    // A document that did not change is not written again. A file laid out
-    // otherwise than this writer does is compared by its content.
-    if (bytes == original)
+    // A document that did not change is not written again.
+    if (!snapshot.isEmpty() && bytes == snapshot)
         return true;
-    if (!original.isEmpty()) {
-        QDomDocument before;
-        if (before.setContent(original, false) && serialize(before) == bytes)
-            return true;
-    }
     return CommitFile(path, bytes);
 }
 
-bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &original)
+bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
-    return WriteXmlFile(m_ConfigFile, document, original);
+    return WriteXmlFile(m_ConfigFile, document, snapshot);
 }
 
 QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QString &name)
@@ -194,6 +188,8 @@ QString XMLHelp::DeviceElementName(const char *macAddr, uint8_t deviceType)
 
 bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &groupName, QDomNode &output)
 {
+    if (templateName.isEmpty() || groupName.isEmpty())
+        return false;
     QFile file(m_TemplateFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qDebug() << "templatefileName open failed.";
@@ -221,11 +217,11 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
     bool copied = false;
     QDomElement root = document.documentElement();
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
-        if (n.toElement().tagName() != templateName)
+        if (!n.isElement() || n.toElement().tagName() != templateName)
             continue;
         // Several matching groups: the last one is the copy that remains.
         for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
-            if (c.toElement().tagName() == groupName) {
+            if (c.isElement() && c.toElement().tagName() == groupName) {
                 output = c.cloneNode(true);
                 copied = true;
             }
@@ -359,8 +355,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         return false;
 
     QDomDocument document;
-    QByteArray original;
-    if (!ReadConfigDocument(document, original))
+    if (!ReadConfigDocument(document, nullptr))
         return false;
 
     QDomElement root = document.documentElement();
@@ -426,7 +421,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
             return false;
     }
 
-    if (created && !WriteConfigDocument(document, original))
+    if (created && !WriteConfigDocument(document, QByteArray()))
         return false;
 
     if (tabletSave) {

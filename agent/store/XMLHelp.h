@@ -17,7 +17,8 @@
 //   XMLHelpExport.cpp       export and import of one remote profile
 
 #include "agent/store/DevicesXMLData.h"
-#include "common/DeviceInfo.h"
+#include "common/DeviceKey.h"
+#include "common/DriverRecords.h"
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -112,17 +113,18 @@ public:
 
 protected:
     // ---- document cycle (XMLHelp.cpp) ----
-    // Reads and parses a settings file; `original` receives its bytes so that
-    // a writer can tell whether anything changed. Logs and records failures.
-    bool ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *original);
+    // Reads and parses a settings file. A writer passes `snapshot`, which
+    // receives the document's text as it was read, so that it can tell
+    // whether it changed anything. Logs and records failures.
+    bool ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot);
     // config.xml; checkPath false skips the empty-path check (the tablet
     // savers fail at the open instead).
-    bool ReadConfigDocument(QDomDocument &document, QByteArray &original, bool checkPath = true);
+    bool ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath = true);
     // Writes the document with an indent of 2 unless its text equals
-    // `original`; atomic, the commit is checked. False when nothing was written
-    // and the file does not hold the document.
-    bool WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &original);
-    bool WriteConfigDocument(const QDomDocument &document, const QByteArray &original);
+    // `snapshot` (nothing changed); atomic, the commit is checked. False when
+    // the file does not hold the document afterwards.
+    bool WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot);
+    bool WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot);
     // Puts the bytes in place: written beside the file and renamed over it
     // only when everything was written. Tests replace it to make it fail.
     virtual bool CommitFile(const QString &path, const QByteArray &bytes);

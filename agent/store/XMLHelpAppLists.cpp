@@ -48,8 +48,7 @@ void XMLHelp::SetTextValue(QDomDocument document, QDomNode element, const QVaria
 bool XMLHelp::LoadApplist()
 {
     QDomDocument document;
-    QByteArray original;
-    if (!ReadConfigDocument(document, original)) {
+    if (!ReadConfigDocument(document, nullptr)) {
         // The list in memory says which application profiles to keep; it
         // stays as it was rather than losing every profile at the next save.
         qWarning() << "application list not loaded; keeping the" << CGlobalData::g_Applist.size() << "entries held";
@@ -72,7 +71,7 @@ bool XMLHelp::SaveApplist()
 {
     QDomDocument document;
     QByteArray original;
-    if (!ReadConfigDocument(document, original))
+    if (!ReadConfigDocument(document, &original))
         return false;
 
     QList<QDomElement> appLists = rootChildren(document, kAppList);
@@ -129,8 +128,7 @@ bool XMLHelp::SaveApplist()
 bool XMLHelp::LoadEditApplist()
 {
     QDomDocument document;
-    QByteArray original;
-    if (!ReadConfigDocument(document, original))
+    if (!ReadConfigDocument(document, nullptr))
         return false;
 
     for (const QDomElement &notes : rootChildren(document, kAppListNotes)) {
@@ -157,7 +155,7 @@ bool XMLHelp::SaveEditAppList()
 {
     QDomDocument document;
     QByteArray original;
-    if (!ReadConfigDocument(document, original))
+    if (!ReadConfigDocument(document, &original))
         return false;
 
     QMap<QString, tagEditAppNode> &map = CGlobalData::EditAppMap;

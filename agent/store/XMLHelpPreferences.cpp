@@ -145,7 +145,7 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
 {
     QDomDocument document;
     QByteArray original;
-    if (!ReadConfigDocument(document, original, false))
+    if (!ReadConfigDocument(document, &original, false))
         return false;
 
     QDomElement container = document.documentElement().firstChildElement();

@@ -1,0 +1,16 @@
+#pragma once
+// The names the driver is known by and the notifications it posts and
+// observes (the agent uses the same texts).
+
+namespace quill::driver {
+
+constexpr const char *kDriverName = "QuillmereDriver";
+
+constexpr const char *kDeviceArrived = "OnDevErorezEdeDeviceArrivedByOket";
+constexpr const char *kDeviceRemoved = "OnDevErorezEdeDeviceRemovedByOket";
+constexpr const char *kDevicePacket = "OnDevErorezEdeDeviceReceivedPacketByOket";
+constexpr const char *kScreenChange = "OnDevErorezEdeScreenChangeByOket";
+constexpr const char *kPostMouseData = "OnPostMouseDataToDriver";
+constexpr const char *kScreenRotate = "OnSendTeskScreenRotate";
+
+} // namespace quill::driver

@@ -1,0 +1,33 @@
+// QuillmereDriver: the background program that owns the devices and serves
+// the agent's commands.
+
+#include "driver/AppDelegate.h"
+#include "driver/CTablet.h"
+#include "driver/DriverNames.h"
+#include "driver/DriverProcess.h"
+#include "platform/CrashHandler.h"
+#include "platform/SystemLog.h"
+
+#include <QCoreApplication>
+
+using namespace quill;
+
+int main(int argc, char **argv)
+{
+    // One driver per session: a second one leaves before it touches anything.
+    if (driver::driverProcessCount() > 0)
+        return 0;
+
+    QCoreApplication app(argc, argv);
+    platform::installSystemLog(driver::kDriverName);
+    platform::installCrashHandler(driver::kDriverName);
+    driver::stAEStart();
+    driver::CTablet::OpenHidDevice();
+
+    driver::AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    int status = app.exec();
+    driver::CTablet::Close();
+    driver::stAEStop();
+    return status;
+}

@@ -1,0 +1,325 @@
+#include "platform/AppleEvents.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/Processes.h"
+
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDebug>
+
+#include <unistd.h>
+
+namespace quill::platform {
+
+QString fourCharCode(uint32_t code)
+{
+    QString text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += QChar(static_cast<ushort>((code >> shift) & 0xFF));
+    return text;
+}
+
+uint32_t fourCharCodeValue(const QString &text)
+{
+    if (text.size() != 4)
+        return 0;
+    uint32_t code = 0;
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return 0;
+        code = code << 8 | c.unicode();
+    }
+    return code;
+}
+
+QByteArray codeData(uint32_t code)
+{
+    QByteArray data(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        data[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    return data;
+}
+
+bool codeFromData(const QByteArray &data, uint32_t *code)
+{
+    if (data.size() != 4)
+        return false;
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(data[i]);
+    *code = v;
+    return true;
+}
+
+void AppleEventHandlers::install(uint32_t eventClass, uint32_t eventId, Handler handler)
+{
+    m_handlers.insert(qMakePair(eventClass, eventId), std::move(handler));
+}
+
+void AppleEventHandlers::remove(uint32_t eventClass, uint32_t eventId)
+{
+    m_handlers.remove(qMakePair(eventClass, eventId));
+}
+
+bool AppleEventHandlers::has(const QString &eventClass, const QString &eventId) const
+{
+    return m_handlers.contains(qMakePair(fourCharCodeValue(eventClass), fourCharCodeValue(eventId)));
+}
+
+int AppleEventHandlers::dispatch(const AppleEvent &event, AEParams &reply) const
+{
+    auto it = m_handlers.constFind(qMakePair(fourCharCodeValue(event.eventClass), fourCharCodeValue(event.eventId)));
+    if (it == m_handlers.constEnd())
+        return errAEEventNotHandled;
+    // Copy: the handler may remove itself (a quit event does).
+    Handler handler = it.value();
+    return handler(event, reply);
+}
+
+// ---- In-process doubles ----------------------------------------------------
+
+namespace {
+QList<LocalAppleEventServer *> &localServers()
+{
+    static QList<LocalAppleEventServer *> servers;
+    return servers;
+}
+} // namespace
+
+bool LocalAppleEventServer::start()
+{
+    if (!m_started)
+        localServers().append(this);
+    m_started = true;
+    return true;
+}
+
+void LocalAppleEventServer::stop()
+{
+    localServers().removeAll(this);
+    m_started = false;
+}
+
+AppleEventReply LocalAppleEventClient::send(const QString &processName, const AppleEvent &event, int)
+{
+    AppleEventReply reply;
+    for (LocalAppleEventServer *server : localServers()) {
+        if (server->processName().compare(processName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!server->handlers().has(event.eventClass, event.eventId))
+            return reply;
+        reply.delivered = true;
+        reply.error = server->handlers().dispatch(event, reply.params);
+        if (reply.error != noErr)
+            reply.params.insert(errorKeyword(), codeData(static_cast<uint32_t>(reply.error)));
+        return reply;
+    }
+    return reply;
+}
+
+// ---- Session bus -------------------------------------------------------------
+
+const char *const AppleEventWire::kPath = "/com/quillmere/AppleEvents";
+const char *const AppleEventWire::kInterface = "com.quillmere.AppleEvents";
+const char *const AppleEventWire::kMethod = "Send";
+
+QString AppleEventWire::busName(qint64 pid)
+{
+    return QStringLiteral("com.quillmere.pid%1").arg(pid);
+}
+
+namespace {
+
+QVariantMap toWire(const AEParams &params)
+{
+    QVariantMap map;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// Every value must be data (ay); anything else is dropped with a warning.
+AEParams fromWire(const QVariantMap &map)
+{
+    AEParams params;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value().userType() == QMetaType::QByteArray)
+            params.insert(it.key(), it.value().toByteArray());
+        else
+            qWarning("Apple Event: ignoring %s, which is not data", qUtf8Printable(it.key()));
+    }
+    return params;
+}
+
+} // namespace
+
+DBusAppleEventServer::DBusAppleEventServer(const QDBusConnection &connection)
+    : m_connection(connection), m_allowedUid(getuid())
+{
+}
+
+DBusAppleEventServer::~DBusAppleEventServer()
+{
+    stop();
+}
+
+bool DBusAppleEventServer::start()
+{
+    if (m_registered)
+        return true;
+    if (!m_connection.isConnected()) {
+        qWarning("Apple Events: no session bus");
+        return false;
+    }
+    if (!m_connection.registerVirtualObject(QLatin1String(AppleEventWire::kPath), this)) {
+        qWarning("Apple Events: could not export %s", AppleEventWire::kPath);
+        return false;
+    }
+    const QString name = AppleEventWire::busName(getpid());
+    if (!m_connection.registerService(name)) {
+        qWarning("Apple Events: could not own %s", qUtf8Printable(name));
+        m_connection.unregisterObject(QLatin1String(AppleEventWire::kPath));
+        return false;
+    }
+    m_service = name;
+    m_registered = true;
+    return true;
+}
+
+void DBusAppleEventServer::stop()
+{
+    if (!m_registered)
+        return;
+    m_connection.unregisterService(m_service);
+    m_connection.unregisterObject(QLatin1String(AppleEventWire::kPath));
+    m_service.clear();
+    m_registered = false;
+}
+
+void DBusAppleEventServer::flush()
+{
+    // A bus keeps one connection's messages in order: when the daemon has
+    // answered a ping, it has every reply sent before it.
+    QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                       QStringLiteral("/org/freedesktop/DBus"),
+                                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    m_connection.call(ping, QDBus::Block, 2000);
+}
+
+QString DBusAppleEventServer::introspect(const QString &) const
+{
+    return QStringLiteral(
+        "<interface name=\"com.quillmere.AppleEvents\">"
+        "<method name=\"Send\">"
+        "<arg name=\"eventClass\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"eventId\" type=\"s\" direction=\"in\"/>"
+        "<arg name=\"parameters\" type=\"a{sv}\" direction=\"in\"/>"
+        "<arg name=\"reply\" type=\"a{sv}\" direction=\"out\"/>"
+        "</method></interface>");
+}
+
+bool DBusAppleEventServer::handleMessage(const QDBusMessage &message, const QDBusConnection &connection)
+{
+    if (message.type() != QDBusMessage::MethodCallMessage || message.member() != QLatin1String(AppleEventWire::kMethod)
+        || (!message.interface().isEmpty() && message.interface() != QLatin1String(AppleEventWire::kInterface)))
+        return false;
+
+    // The session bus admits only this user's processes, but a server that
+    // drives devices checks for itself who is asking.
+    QDBusReply<uint> uid = connection.interface()->serviceUid(message.service());
+    if (!uid.isValid() || uid.value() != m_allowedUid) {
+        qWarning("Apple Events: refusing a caller of another user (%s)", qUtf8Printable(message.service()));
+        connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("caller of another user")));
+        return true;
+    }
+    if (message.signature() != QLatin1String("ssa{sv}")) {
+        connection.send(message.createErrorReply(QDBusError::InvalidArgs,
+                                                 QStringLiteral("expected (s eventClass, s eventId, a{sv} parameters)")));
+        return true;
+    }
+    const QList<QVariant> args = message.arguments();
+    AppleEvent event{args[0].toString(), args[1].toString(), fromWire(qdbus_cast<QVariantMap>(args[2]))};
+    if (!m_handlers.has(event.eventClass, event.eventId)) {
+        connection.send(message.createErrorReply(QStringLiteral("com.quillmere.AppleEvents.Error.EventNotHandled"),
+                                                 QStringLiteral("no handler for %1/%2").arg(event.eventClass, event.eventId)));
+        return true;
+    }
+    AEParams reply;
+    int status = m_handlers.dispatch(event, reply);
+    if (status != noErr)
+        reply.insert(errorKeyword(), codeData(static_cast<uint32_t>(status)));
+    connection.send(message.createReply(QVariant::fromValue(toWire(reply))));
+    return true;
+}
+
+DBusAppleEventClient::DBusAppleEventClient(const QDBusConnection &connection, bool processEventsWhileWaiting)
+    : m_connection(connection), m_processEvents(processEventsWhileWaiting)
+{
+}
+
+AppleEventReply DBusAppleEventClient::send(const QString &processName, const AppleEvent &event, int timeoutMs)
+{
+    const QList<ProcessInfo> found = processes().findByName(processName);
+    if (found.isEmpty()) {
+        qWarning("Apple Events: no process named %s", qUtf8Printable(processName));
+        AppleEventReply reply;
+        reply.error = procNotFound;
+        return reply;
+    }
+    return sendToPid(found.first().pid, event, timeoutMs);
+}
+
+AppleEventReply DBusAppleEventClient::sendToPid(qint64 pid, const AppleEvent &event, int timeoutMs)
+{
+    AppleEventReply reply;
+    QDBusMessage call = QDBusMessage::createMethodCall(AppleEventWire::busName(pid), QLatin1String(AppleEventWire::kPath),
+                                                       QLatin1String(AppleEventWire::kInterface),
+                                                       QLatin1String(AppleEventWire::kMethod));
+    call << event.eventClass << event.eventId << QVariant::fromValue(toWire(event.params));
+    QDBusMessage answer = m_connection.call(call, m_processEvents ? QDBus::BlockWithGui : QDBus::Block, timeoutMs);
+    if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a{sv}")) {
+        qWarning("Apple Events: %s/%s to %lld failed: %s", qUtf8Printable(event.eventClass),
+                 qUtf8Printable(event.eventId), static_cast<long long>(pid), qUtf8Printable(answer.errorMessage()));
+        reply.error = answer.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ? errAETimeout
+                                                                                                : errAEEventNotHandled;
+        return reply;
+    }
+    reply.delivered = true;
+    reply.params = fromWire(qdbus_cast<QVariantMap>(answer.arguments().value(0)));
+    auto errn = reply.params.constFind(errorKeyword());
+    uint32_t code = 0;
+    if (errn != reply.params.constEnd() && codeFromData(errn.value(), &code))
+        reply.error = static_cast<int>(code);
+    return reply;
+}
+
+namespace {
+AppleEventServer *g_server = nullptr;
+AppleEventClient *g_client = nullptr;
+} // namespace
+
+AppleEventServer &appleEventServer()
+{
+    // Never destroyed, like the bus connection it serves on.
+    static auto *busServer = new DBusAppleEventServer;
+    return g_server ? *g_server : *busServer;
+}
+
+void setAppleEventServer(AppleEventServer *server)
+{
+    g_server = server;
+}
+
+AppleEventClient &appleEventClient()
+{
+    static auto *busClient = new DBusAppleEventClient;
+    return g_client ? *g_client : *busClient;
+}
+
+void setAppleEventClient(AppleEventClient *client)
+{
+    g_client = client;
+}
+
+} // namespace quill::platform

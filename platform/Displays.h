@@ -1,0 +1,96 @@
+#pragma once
+// The display layout: online and active displays with their bounds, rotation,
+// id, UUID text and product name, the main display, reconfiguration callbacks
+// and rotating a display. Backends: X11 RandR when DISPLAY is set, the
+// QUILLMERE_DISPLAYS variable otherwise, else one 1920x1080 display; tests
+// install a TestDisplays.
+//
+// The list queries copy into a caller's array and never allocate: the pen
+// path asks for the active displays on every move.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace quill::platform {
+
+struct DisplayInfo
+{
+    uint32_t id = 0;
+    double x = 0, y = 0;            // global points, origin top left
+    double width = 0, height = 0;
+    double rotation = 0;            // degrees, clockwise
+    bool main = false;
+    bool active = true;             // online and drawing (not asleep or mirrored away)
+};
+
+// One display as a backend knows it: its geometry and its texts.
+struct DisplayRecord
+{
+    DisplayInfo info;
+    QString productName;
+    QString uuid;
+};
+
+class Displays
+{
+public:
+    using Callback = std::function<void()>;
+
+    virtual ~Displays() = default;
+
+    // Copy up to `capacity` displays into `out`, in one consistent order (the
+    // main display first); returns how many there are, which may exceed
+    // `capacity`.
+    int onlineDisplays(DisplayInfo *out, int capacity) const;
+    int activeDisplays(DisplayInfo *out, int capacity) const;
+    uint32_t mainDisplay() const;                 // 0 with no display
+    QString productName(uint32_t id) const;       // empty when unknown
+    QString uuid(uint32_t id) const;              // empty when unknown
+
+    // Called on the main thread once per completed change of the layout.
+    // Returns a handle for removeReconfigurationCallback.
+    int addReconfigurationCallback(Callback callback);
+    void removeReconfigurationCallback(int handle);
+
+    // Turns a display to `degrees` (0, 90, 180, 270, clockwise); false with a
+    // log line when the backend cannot.
+    virtual bool rotateDisplay(uint32_t id, int degrees) = 0;
+
+    // The layout as it is now.
+    std::vector<DisplayRecord> layout() const { return m_layout; }
+
+protected:
+    // Installs a new layout; when it differs from the current one every
+    // callback runs once. Returns whether it differed.
+    bool applyLayout(std::vector<DisplayRecord> layout);
+    void fireCallbacks();
+
+private:
+    std::vector<DisplayRecord> m_layout;
+    std::map<int, Callback> m_callbacks;
+    int m_nextHandle = 1;
+};
+
+// Parses the QUILLMERE_DISPLAYS form "WxH+X+Y[@rotation][:name],..." (for
+// example "1920x1080+0+0,2560x1440+1920+0@90:Pen Display"). The first display
+// is the main one. False with a log line on a malformed entry.
+bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out);
+
+// A fixed layout: from QUILLMERE_DISPLAYS, or one 1920x1080 display.
+class StaticDisplays final : public Displays
+{
+public:
+    explicit StaticDisplays(std::vector<DisplayRecord> layout);
+    bool rotateDisplay(uint32_t id, int degrees) override;
+};
+
+// The program's display service: chosen by the environment at first use
+// unless a test installed another.
+Displays &displays();
+void setDisplays(Displays *displays); // nullptr restores the system's
+
+} // namespace quill::platform

@@ -1,0 +1,259 @@
+#include "platform/DisplaysX11.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUuid>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace quill::platform {
+
+namespace {
+
+// RandR turns counter-clockwise; the display service speaks clockwise degrees.
+double degreesFor(Rotation r)
+{
+    switch (r & 0xF) {
+    case RR_Rotate_90: return 270;
+    case RR_Rotate_180: return 180;
+    case RR_Rotate_270: return 90;
+    default: return 0;
+    }
+}
+
+Rotation rotationFor(int degrees)
+{
+    switch (((degrees % 360) + 360) % 360) {
+    case 90: return RR_Rotate_270;
+    case 180: return RR_Rotate_180;
+    case 270: return RR_Rotate_90;
+    default: return RR_Rotate_0;
+    }
+}
+
+// The monitor name from an EDID block's display descriptors (tag 0xFC).
+QString edidName(const unsigned char *edid, int length)
+{
+    if (length < 128)
+        return QString();
+    for (int off = 54; off + 18 <= 126; off += 18) {
+        const unsigned char *d = edid + off;
+        if (d[0] == 0 && d[1] == 0 && d[3] == 0xFC) {
+            QByteArray text(reinterpret_cast<const char *>(d + 5), 13);
+            const int nl = text.indexOf('\n');
+            if (nl >= 0)
+                text.truncate(nl);
+            return QString::fromLatin1(text).trimmed();
+        }
+    }
+    return QString();
+}
+
+class X11Displays final : public Displays
+{
+public:
+    explicit X11Displays(::Display *dpy, int eventBase)
+        : m_dpy(dpy), m_eventBase(eventBase), m_root(DefaultRootWindow(dpy))
+    {
+        XRRSelectInput(m_dpy, m_root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XFlush(m_dpy);
+        applyLayout(query());
+        m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, &m_context);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, &m_context, [this] { drain(); });
+        // A change arrives as a burst of RandR events; report it once the
+        // burst is over.
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(150);
+        QObject::connect(&m_settle, &QTimer::timeout, &m_context, [this] { applyLayout(query()); });
+    }
+
+    ~X11Displays() override
+    {
+        delete m_notifier;
+        XCloseDisplay(m_dpy);
+    }
+
+    bool rotateDisplay(uint32_t id, int degrees) override
+    {
+        XRRScreenResources *res = XRRGetScreenResourcesCurrent(m_dpy, m_root);
+        if (!res) {
+            qWarning("Displays: no RandR screen resources to rotate display %u", id);
+            return false;
+        }
+        bool done = false;
+        for (int i = 0; i < res->ncrtc && !done; ++i) {
+            if (res->crtcs[i] != id)
+                continue;
+            XRRCrtcInfo *crtc = XRRGetCrtcInfo(m_dpy, res, res->crtcs[i]);
+            if (!crtc || crtc->mode == None) {
+                if (crtc)
+                    XRRFreeCrtcInfo(crtc);
+                break;
+            }
+            const Rotation target = rotationFor(degrees);
+            if (!(crtc->rotations & target)) {
+                qWarning("Displays: display %u cannot turn to %d degrees", id, degrees);
+                XRRFreeCrtcInfo(crtc);
+                break;
+            }
+            // The screen must hold the turned display before the display turns.
+            unsigned width = crtc->width, height = crtc->height;
+            const bool sidewaysNow = (crtc->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+            const bool sidewaysNext = (target & (RR_Rotate_90 | RR_Rotate_270)) != 0;
+            if (sidewaysNow != sidewaysNext)
+                std::swap(width, height);
+            const int screen = DefaultScreen(m_dpy);
+            const int needW = std::max<int>(DisplayWidth(m_dpy, screen), crtc->x + int(width));
+            const int needH = std::max<int>(DisplayHeight(m_dpy, screen), crtc->y + int(height));
+            if (needW != DisplayWidth(m_dpy, screen) || needH != DisplayHeight(m_dpy, screen)) {
+                const double dpi = 96.0;
+                XRRSetScreenSize(m_dpy, m_root, needW, needH, int(needW * 25.4 / dpi),
+                                 int(needH * 25.4 / dpi));
+            }
+            const Status st = XRRSetCrtcConfig(m_dpy, res, res->crtcs[i], CurrentTime, crtc->x,
+                                               crtc->y, crtc->mode, target, crtc->outputs,
+                                               crtc->noutput);
+            XSync(m_dpy, False);
+            done = st == RRSetConfigSuccess;
+            if (!done)
+                qWarning("Displays: the X server refused to turn display %u (status %d)", id, st);
+            XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeScreenResources(res);
+        if (!done)
+            qWarning("Displays: display %u was not rotated", id);
+        return done;
+    }
+
+private:
+    void drain()
+    {
+        bool changed = false;
+        while (XPending(m_dpy)) {
+            XEvent ev;
+            XNextEvent(m_dpy, &ev);
+            XRRUpdateConfiguration(&ev);
+            if (ev.type == m_eventBase + RRScreenChangeNotify || ev.type == m_eventBase + RRNotify)
+                changed = true;
+        }
+        if (changed)
+            m_settle.start();
+    }
+
+    std::vector<DisplayRecord> query()
+    {
+        std::vector<DisplayRecord> result;
+        XRRScreenResources *res = XRRGetScreenResourcesCurrent(m_dpy, m_root);
+        if (!res)
+            return result;
+        const RROutput primary = XRRGetOutputPrimary(m_dpy, m_root);
+        const Atom edidAtom = XInternAtom(m_dpy, "EDID", True);
+        for (int i = 0; i < res->noutput; ++i) {
+            XRROutputInfo *out = XRRGetOutputInfo(m_dpy, res, res->outputs[i]);
+            if (!out)
+                continue;
+            if (out->connection == RR_Connected && out->crtc != None) {
+                XRRCrtcInfo *crtc = XRRGetCrtcInfo(m_dpy, res, out->crtc);
+                if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
+                    DisplayRecord d;
+                    d.info.id = static_cast<uint32_t>(out->crtc);
+                    d.info.x = crtc->x;
+                    d.info.y = crtc->y;
+                    d.info.width = crtc->width;
+                    d.info.height = crtc->height;
+                    d.info.rotation = degreesFor(crtc->rotation);
+                    d.info.main = res->outputs[i] == primary;
+                    const QString outputName = QString::fromLocal8Bit(out->name, out->nameLen);
+                    d.productName = edidProductName(res->outputs[i], edidAtom);
+                    if (d.productName.isEmpty())
+                        d.productName = outputName;
+                    static const QUuid ns(QStringLiteral("{6f1c2a48-2b8e-4f7a-9a63-3c1d2e4b5a70}"));
+                    d.uuid = QUuid::createUuidV5(ns, outputName + QLatin1Char(':') + d.productName)
+                                 .toString(QUuid::WithoutBraces)
+                                 .toUpper();
+                    result.push_back(std::move(d));
+                }
+                if (crtc)
+                    XRRFreeCrtcInfo(crtc);
+            }
+            XRRFreeOutputInfo(out);
+        }
+        XRRFreeScreenResources(res);
+        // The main display leads; without a primary output the first one is main.
+        std::stable_partition(result.begin(), result.end(),
+                              [](const DisplayRecord &d) { return d.info.main; });
+        if (!result.empty() && !result.front().info.main)
+            result.front().info.main = true;
+        return result;
+    }
+
+    QString edidProductName(RROutput output, Atom edidAtom)
+    {
+        if (edidAtom == None)
+            return QString();
+        unsigned char *data = nullptr;
+        Atom type;
+        int format;
+        unsigned long items, after;
+        QString name;
+        if (XRRGetOutputProperty(m_dpy, output, edidAtom, 0, 128, False, False, AnyPropertyType,
+                                 &type, &format, &items, &after, &data) == Success
+            && data && format == 8)
+            name = edidName(data, int(items));
+        if (data)
+            XFree(data);
+        return name;
+    }
+
+    ::Display *m_dpy;
+    int m_eventBase;
+    Window m_root;
+    QObject m_context;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_settle;
+};
+
+} // namespace
+
+std::unique_ptr<Displays> createX11Displays()
+{
+    ::Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        qWarning("Displays: cannot open the X display");
+        return nullptr;
+    }
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRRQueryExtension(dpy, &eventBase, &errorBase) || !XRRQueryVersion(dpy, &major, &minor)
+        || major < 1 || (major == 1 && minor < 2)) {
+        qWarning("Displays: the X server has no RandR 1.2");
+        XCloseDisplay(dpy);
+        return nullptr;
+    }
+    return std::make_unique<X11Displays>(dpy, eventBase);
+}
+
+} // namespace quill::platform
+
+#else
+
+namespace quill::platform {
+
+std::unique_ptr<Displays> createX11Displays()
+{
+    qWarning("Displays: built without X11 support");
+    return nullptr;
+}
+
+} // namespace quill::platform
+
+#endif

@@ -1,0 +1,19 @@
+#pragma once
+// Real devices: hidraw through hidapi for reports, libusb for the raw USB
+// requests (string descriptors, the report descriptor that gives the report
+// sizes), hot-plug by enumerating once a second.
+
+#include "platform/HidManager.h"
+
+#include <memory>
+
+namespace quill::platform {
+
+// The real manager; one that finds no device when the build has no hidapi.
+std::unique_ptr<HidManager> createRealHidManager();
+
+// Largest input and output report of a HID report descriptor, in bytes with
+// the report id; 0 when it has none of that kind.
+void maxReportSizes(const uint8_t *descriptor, size_t length, int &maxInput, int &maxOutput);
+
+} // namespace quill::platform

@@ -1,0 +1,191 @@
+#include "platform/Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quill::platform {
+
+QList<ProcessInfo> Processes::findByName(const QString &name) const
+{
+    QList<ProcessInfo> found;
+    const qint64 self = selfPid();
+    for (const ProcessInfo &p : list()) {
+        if (p.pid != self && p.name.compare(name, Qt::CaseInsensitive) == 0)
+            found << p;
+    }
+    return found;
+}
+
+namespace {
+
+QByteArray readProcFile(qint64 pid, const char *what)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(what)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool isZombie(qint64 pid)
+{
+    // The state follows the last ')' of the stat line (the name may hold one).
+    QByteArray stat = readProcFile(pid, "stat");
+    int close = stat.lastIndexOf(')');
+    return close < 0 || close + 2 >= stat.size() || stat.at(close + 2) == 'Z' || stat.at(close + 2) == 'X';
+}
+
+// The session bus a process was started with; null when its environment
+// cannot be read, empty when it has none.
+QByteArray busAddressOf(qint64 pid, bool *readable)
+{
+    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
+    *readable = file.open(QIODevice::ReadOnly);
+    if (!*readable)
+        return {};
+    static const QByteArray key("DBUS_SESSION_BUS_ADDRESS=");
+    for (const QByteArray &entry : file.readAll().split('\0')) {
+        if (entry.startsWith(key))
+            return entry.mid(key.size());
+    }
+    return QByteArray("");
+}
+
+} // namespace
+
+QString LinuxProcesses::processName(qint64 pid)
+{
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (!exe.isEmpty()) {
+        // A program whose file was replaced while it runs still has its name.
+        static const QString deleted = QStringLiteral(" (deleted)");
+        if (exe.endsWith(deleted))
+            exe.chop(deleted.size());
+        return QFileInfo(exe).fileName();
+    }
+    QByteArray cmdline = readProcFile(pid, "cmdline");
+    int end = cmdline.indexOf('\0');
+    QByteArray argv0 = end < 0 ? cmdline : cmdline.left(end);
+    return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+}
+
+QList<ProcessInfo> LinuxProcesses::list() const
+{
+    const uid_t uid = getuid();
+    const QByteArray ourBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QList<ProcessInfo> result;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isNumber = false;
+        qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber)
+            continue;
+        struct stat info;
+        if (::stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &info) != 0 || info.st_uid != uid)
+            continue;
+        if (isZombie(pid))
+            continue;
+        if (!ourBus.isEmpty()) {
+            bool readable = false;
+            if (busAddressOf(pid, &readable) != ourBus || !readable)
+                continue;
+        }
+        QString name = processName(pid);
+        if (name.isEmpty())
+            continue;
+        result << ProcessInfo{pid, name};
+    }
+    return result;
+}
+
+qint64 LinuxProcesses::startDetached(const QString &program, const QStringList &arguments)
+{
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
+        qWarning("Could not start %s", qUtf8Printable(program));
+        return 0;
+    }
+    return pid;
+}
+
+int LinuxProcesses::startAndWait(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted()) {
+        qWarning("Could not start %s", qUtf8Printable(program));
+        return -1;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        qWarning("%s did not finish in time", qUtf8Printable(program));
+        process.kill();
+        process.waitForFinished(1000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool LinuxProcesses::end(qint64 pid, bool force)
+{
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), force ? SIGKILL : SIGTERM) != 0) {
+        qWarning("Could not end process %lld", static_cast<long long>(pid));
+        return false;
+    }
+    return true;
+}
+
+qint64 LinuxProcesses::selfPid() const
+{
+    return static_cast<qint64>(getpid());
+}
+
+qint64 TestProcesses::startDetached(const QString &program, const QStringList &arguments)
+{
+    starts << Start{program, arguments, false};
+    qint64 pid = m_nextPid++;
+    running << ProcessInfo{pid, QFileInfo(program).fileName()};
+    return pid;
+}
+
+int TestProcesses::startAndWait(const QString &program, const QStringList &arguments, int)
+{
+    starts << Start{program, arguments, true};
+    return exitStatus;
+}
+
+bool TestProcesses::end(qint64 pid, bool force)
+{
+    ends << qMakePair(pid, force);
+    for (int i = 0; i < running.size(); ++i) {
+        if (running[i].pid == pid) {
+            running.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+Processes *g_processes = nullptr;
+}
+
+Processes &processes()
+{
+    static LinuxProcesses linuxProcesses;
+    return g_processes ? *g_processes : linuxProcesses;
+}
+
+void setProcesses(Processes *service)
+{
+    g_processes = service;
+}
+
+} // namespace quill::platform

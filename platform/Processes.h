@@ -1,0 +1,93 @@
+#pragma once
+// Finding, starting and ending the system's programs (the Process Manager and
+// Launch Services of the design).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quill::platform {
+
+struct ProcessInfo
+{
+    qint64 pid = 0;
+    QString name; // the file name of its executable
+};
+
+class Processes
+{
+public:
+    virtual ~Processes() = default;
+
+    // The processes of this login session, this one included.
+    virtual QList<ProcessInfo> list() const = 0;
+    // Starts a program by argument vector (no shell), detached; its pid, or 0
+    // when it could not be started.
+    virtual qint64 startDetached(const QString &program, const QStringList &arguments) = 0;
+    // Starts a program and waits for it; its exit status, or -1 when it could
+    // not be started, crashed or outlived `timeoutMs` (-1: no limit).
+    virtual int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) = 0;
+    // Ends a process: asks it to end, or kills it when `force` is set.
+    virtual bool end(qint64 pid, bool force) = 0;
+    // The pid of the calling process.
+    virtual qint64 selfPid() const = 0;
+
+    // The other processes of the session whose name equals `name` without
+    // regard to case, in the order the list gives them.
+    QList<ProcessInfo> findByName(const QString &name) const;
+    int countByName(const QString &name) const { return findByName(name).size(); }
+};
+
+// The processes from /proc.
+//
+// "This login session" on Linux: the processes of this user that share this
+// process's session bus, that is whose DBUS_SESSION_BUS_ADDRESS (read from
+// /proc/<pid>/environ) equals ours; when ours is unset, every process of the
+// user. The programs meet on that bus, so a program on another bus (another
+// login, a test's private bus) is no peer and is not counted. Zombies and
+// processes without a readable executable or command line are left out.
+class LinuxProcesses final : public Processes
+{
+public:
+    QList<ProcessInfo> list() const override;
+    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
+    bool end(qint64 pid, bool force) override;
+    qint64 selfPid() const override;
+
+    // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
+    // its command line (never "comm", which the kernel cuts at 15 characters).
+    static QString processName(qint64 pid);
+};
+
+// A process table a test fills; starts and ends are recorded, not carried out.
+class TestProcesses final : public Processes
+{
+public:
+    struct Start
+    {
+        QString program;
+        QStringList arguments;
+        bool waited = false;
+    };
+
+    QList<ProcessInfo> running;
+    QList<Start> starts;
+    QList<QPair<qint64, bool>> ends; // pid, force
+    int exitStatus = 0;              // what startAndWait answers
+
+    QList<ProcessInfo> list() const override { return running; }
+    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
+    bool end(qint64 pid, bool force) override;
+    qint64 selfPid() const override { return 1; }
+
+private:
+    qint64 m_nextPid = 5000;
+};
+
+// The process service the program uses; the /proc one unless a test set another.
+Processes &processes();
+void setProcesses(Processes *service); // nullptr restores the /proc one
+
+} // namespace quill::platform

@@ -1,0 +1,38 @@
+#include "platform/SystemLog.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <syslog.h>
+
+namespace quill::platform {
+
+namespace {
+
+void logToBoth(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const QByteArray text = message.toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    std::fflush(stderr);
+    int priority = LOG_INFO;
+    switch (type) {
+    case QtDebugMsg: priority = LOG_DEBUG; break;
+    case QtInfoMsg: priority = LOG_INFO; break;
+    case QtWarningMsg: priority = LOG_WARNING; break;
+    case QtCriticalMsg: priority = LOG_ERR; break;
+    case QtFatalMsg: priority = LOG_CRIT; break;
+    }
+    syslog(priority, "%s", text.constData());
+}
+
+} // namespace
+
+void installSystemLog(const char *ident)
+{
+    openlog(ident, LOG_PID, LOG_USER);
+    qInstallMessageHandler(logToBoth);
+}
+
+} // namespace quill::platform

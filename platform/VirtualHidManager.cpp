@@ -1,0 +1,285 @@
+#include "platform/VirtualHidManager.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileSystemWatcher>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace quill::platform {
+
+namespace {
+
+// A socket file's identity, so that a new socket under an old name is tried.
+QString socketKey(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return QString();
+    return QStringLiteral("%1|%2|%3").arg(path).arg(qulonglong(st.st_ino)).arg(qlonglong(st.st_mtime));
+}
+
+} // namespace
+
+VirtualHidManager::VirtualHidManager(const QString &folder) : m_folder(folder) {}
+
+VirtualHidManager::~VirtualHidManager()
+{
+    stop();
+}
+
+bool VirtualHidManager::start()
+{
+    if (m_running)
+        return true;
+    if (!QDir().mkpath(m_folder)) {
+        qWarning() << "The virtual device folder cannot be made:" << m_folder;
+        return false;
+    }
+    m_running = true;
+    m_watcher = new QFileSystemWatcher(QStringList{m_folder}, this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { scan(); });
+    // The watcher can miss a socket made right after the folder changed, and
+    // some file systems do not report at all: a short poll covers both.
+    m_poll = new QTimer(this);
+    m_poll->setInterval(200);
+    connect(m_poll, &QTimer::timeout, this, [this] { scan(); });
+    m_poll->start();
+    // The devices already there arrive like later ones, from the event loop.
+    QTimer::singleShot(0, this, [this] { scan(); });
+    return true;
+}
+
+void VirtualHidManager::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    delete m_watcher;
+    m_watcher = nullptr;
+    delete m_poll;
+    m_poll = nullptr;
+    auto connections = std::move(m_connections);
+    m_connections.clear();
+    for (auto &c : connections) {
+        c.first->disconnect(this);
+        c.first->abort();
+        c.first->deleteLater();
+        if (c.second->serviceId)
+            m_ids.release(c.second->serviceId);
+    }
+}
+
+void VirtualHidManager::scan()
+{
+    if (!m_running)
+        return;
+    QSet<QString> present;
+    const QDir dir(m_folder);
+    for (const QString &name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString path = dir.absoluteFilePath(name);
+        const QString key = socketKey(path);
+        if (key.isEmpty())
+            continue;
+        present.insert(key);
+        if (m_rejected.contains(key))
+            continue;
+        bool known = false;
+        for (const auto &c : m_connections)
+            known |= c.second->path == path;
+        if (!known)
+            connectTo(path);
+    }
+    // Forget rejections of sockets that are gone, so a new one is tried.
+    for (auto it = m_rejected.begin(); it != m_rejected.end();)
+        it = present.contains(*it) ? std::next(it) : m_rejected.erase(it);
+}
+
+void VirtualHidManager::connectTo(const QString &path)
+{
+    auto *socket = new QLocalSocket(this);
+    auto c = std::make_unique<Connection>();
+    c->path = path;
+    c->socket = socket;
+    m_connections[socket] = std::move(c);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+    // Removal is handled from the event loop, never inside a write or a
+    // callback of the code that uses the device.
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { onClosed(socket); }, Qt::QueuedConnection);
+    connect(socket, &QLocalSocket::errorOccurred, this,
+            [this, socket, path](QLocalSocket::LocalSocketError e) {
+                if (e == QLocalSocket::PeerClosedError)
+                    return;
+                auto it = m_connections.find(socket);
+                if (it == m_connections.end())
+                    return;
+                if (!it->second->identified) {
+                    qWarning() << "Virtual device" << path << "cannot be reached:" << socket->errorString();
+                    m_rejected.insert(socketKey(path));
+                }
+                QMetaObject::invokeMethod(this, [this, socket] { onClosed(socket); }, Qt::QueuedConnection);
+            });
+    socket->connectToServer(path);
+}
+
+void VirtualHidManager::onReadyRead(QLocalSocket *socket)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    Connection *c = it->second.get();
+    c->buffer += socket->readAll();
+    for (;;) {
+        char type = 0;
+        QByteArray payload;
+        const FrameStatus status = takeFrame(c->buffer, type, payload);
+        if (status == FrameStatus::NeedMore)
+            return;
+        if (status == FrameStatus::Corrupt) {
+            qWarning() << "Virtual device" << c->path << "sent a broken frame; it is dropped";
+            m_rejected.insert(socketKey(c->path));
+            drop(socket, true);
+            return;
+        }
+        if (!c->identified) {
+            QString error;
+            if (type != kFrameIdentity || !identityFromJson(payload, c->identity, &error)) {
+                qWarning() << "Virtual device" << c->path << "did not identify itself:"
+                           << (type != kFrameIdentity ? QStringLiteral("first frame is not 'D'") : error);
+                m_rejected.insert(socketKey(c->path));
+                drop(socket, false);
+                return;
+            }
+            c->identified = true;
+            const HidDeviceProperties &p = c->identity.properties;
+            if (!matches(p.vendorId, p.productId))
+                continue; // not ours: stays connected so that it is not retried
+            c->serviceId = m_ids.take();
+            if (!c->serviceId) {
+                qWarning() << "No service id left for" << c->path;
+                continue;
+            }
+            const uint32_t id = c->serviceId;
+            deliverArrival(id);
+        } else if (type == kFrameInput) {
+            if (c->serviceId && c->onInput && !payload.isEmpty()) {
+                const InputReportCallback cb = c->onInput; // the callback may replace itself
+                cb(c->serviceId, reinterpret_cast<const uint8_t *>(payload.constData()),
+                   static_cast<size_t>(payload.size()));
+            }
+        } else {
+            qWarning() << "Virtual device" << c->path << "sent an unknown frame type" << int(type);
+        }
+        // A callback may have stopped the manager or dropped this device.
+        it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        c = it->second.get();
+    }
+}
+
+void VirtualHidManager::onClosed(QLocalSocket *socket)
+{
+    drop(socket, true);
+}
+
+void VirtualHidManager::drop(QLocalSocket *socket, bool deliver)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    std::unique_ptr<Connection> c = std::move(it->second);
+    m_connections.erase(it);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    if (c->serviceId) {
+        m_ids.release(c->serviceId);
+        if (deliver)
+            deliverRemoval(c->serviceId);
+    }
+}
+
+VirtualHidManager::Connection *VirtualHidManager::byService(uint32_t serviceId)
+{
+    if (!serviceId)
+        return nullptr;
+    for (auto &c : m_connections) {
+        if (c.second->serviceId == serviceId)
+            return c.second.get();
+    }
+    return nullptr;
+}
+
+const VirtualHidManager::Connection *VirtualHidManager::byService(uint32_t serviceId) const
+{
+    return const_cast<VirtualHidManager *>(this)->byService(serviceId);
+}
+
+bool VirtualHidManager::isAttached(uint32_t serviceId) const
+{
+    return byService(serviceId) != nullptr;
+}
+
+bool VirtualHidManager::properties(uint32_t serviceId, HidDeviceProperties &out) const
+{
+    const Connection *c = byService(serviceId);
+    if (!c)
+        return false;
+    out = c->identity.properties;
+    return true;
+}
+
+bool VirtualHidManager::canReadDescriptors(uint32_t serviceId) const
+{
+    const Connection *c = byService(serviceId);
+    return c && c->identity.hasStrings;
+}
+
+int VirtualHidManager::readStringDescriptor(uint32_t serviceId, int index, uint8_t *buffer, size_t length)
+{
+    const Connection *c = byService(serviceId);
+    if (!c)
+        return kHidNoDevice;
+    if (!c->identity.hasStrings)
+        return kHidNotOpen;
+    auto it = c->identity.strings.find(index);
+    if (it == c->identity.strings.end() || it->second.empty())
+        return kHidNoDescriptor;
+    const size_t n = std::min(length, it->second.size());
+    std::memcpy(buffer, it->second.data(), n);
+    return static_cast<int>(n);
+}
+
+int VirtualHidManager::open(uint32_t serviceId)
+{
+    return byService(serviceId) ? kHidOk : kHidNoDevice;
+}
+
+int VirtualHidManager::writeOutputReport(uint32_t serviceId, const uint8_t *report, size_t length)
+{
+    Connection *c = byService(serviceId);
+    if (!c)
+        return kHidNoDevice;
+    if (!report || length == 0 || length > kMaxFrameLength - 1)
+        return kHidBadArgument;
+    if (c->socket->state() != QLocalSocket::ConnectedState)
+        return kHidIoError;
+    const QByteArray frame = encodeFrame(kFrameOutput, report, length);
+    if (c->socket->write(frame) != frame.size())
+        return kHidIoError;
+    c->socket->flush();
+    return kHidOk;
+}
+
+void VirtualHidManager::setInputReportCallback(uint32_t serviceId, InputReportCallback cb)
+{
+    if (Connection *c = byService(serviceId))
+        c->onInput = std::move(cb);
+}
+
+} // namespace quill::platform

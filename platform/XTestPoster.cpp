@@ -1,0 +1,129 @@
+#include "platform/XTestPoster.h"
+
+#include "platform/MacKeyCodes.h"
+
+#include <QDebug>
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdlib>
+
+namespace quill::platform {
+
+namespace {
+
+class X11Poster final : public XTestPoster
+{
+public:
+    explicit X11Poster(::Display *dpy) : m_dpy(dpy) {}
+    ~X11Poster() override { XCloseDisplay(m_dpy); }
+
+    void mouse(const MouseEvent &e) override
+    {
+        // Tablet pointer and proximity records carry fields, not a move.
+        if (e.type == kEventTabletPointer || e.type == kEventTabletProximity)
+            return;
+        XTestFakeMotionEvent(m_dpy, -1, int(e.x), int(e.y), CurrentTime);
+        unsigned button = 0;
+        bool press = false;
+        switch (e.type) {
+        case kEventLeftMouseDown: button = 1; press = true; break;
+        case kEventLeftMouseUp: button = 1; break;
+        case kEventRightMouseDown: button = 3; press = true; break;
+        case kEventRightMouseUp: button = 3; break;
+        case kEventOtherMouseDown: button = 2; press = true; break;
+        case kEventOtherMouseUp: button = 2; break;
+        default: break;
+        }
+        if (button)
+            XTestFakeButtonEvent(m_dpy, button, press, CurrentTime);
+        XFlush(m_dpy);
+    }
+
+    void scroll(const ScrollEvent &e) override
+    {
+        // X scrolls in wheel clicks; a click is about ten pixels of a
+        // pixel-precise scroll.
+        clicks(e.wheel1, 4, 5);
+        clicks(e.wheel2, 6, 7);
+        XFlush(m_dpy);
+    }
+
+    void key(const KeyEvent &e) override { keysym(keysymForMacKeyCode(e.keyCode), e.down); }
+    void systemKey(const SystemKeyEvent &e) override { keysym(keysymForMediaKey(e.keyType), e.down); }
+
+    bool pointer(PointerLocation &out) override
+    {
+        Window root, child;
+        int rx, ry, wx, wy;
+        unsigned mask;
+        if (!XQueryPointer(m_dpy, DefaultRootWindow(m_dpy), &root, &child, &rx, &ry, &wx, &wy, &mask))
+            return false;
+        out.x = rx;
+        out.y = ry;
+        return true;
+    }
+
+private:
+    void clicks(int pixels, unsigned positive, unsigned negative)
+    {
+        if (pixels == 0)
+            return;
+        const unsigned button = pixels > 0 ? positive : negative;
+        const int count = std::max(1, std::abs(pixels) / 10);
+        for (int i = 0; i < count; ++i) {
+            XTestFakeButtonEvent(m_dpy, button, True, CurrentTime);
+            XTestFakeButtonEvent(m_dpy, button, False, CurrentTime);
+        }
+    }
+
+    void keysym(uint32_t sym, bool down)
+    {
+        if (!sym)
+            return;
+        const KeyCode code = XKeysymToKeycode(m_dpy, sym);
+        if (!code)
+            return;
+        XTestFakeKeyEvent(m_dpy, code, down, CurrentTime);
+        XFlush(m_dpy);
+    }
+
+    ::Display *m_dpy;
+};
+
+} // namespace
+
+std::unique_ptr<XTestPoster> XTestPoster::open()
+{
+    ::Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        qWarning("Events: cannot open the X display for XTest");
+        return nullptr;
+    }
+    int ev, err, major, minor;
+    if (!XTestQueryExtension(dpy, &ev, &err, &major, &minor)) {
+        qWarning("Events: the X server has no XTest");
+        XCloseDisplay(dpy);
+        return nullptr;
+    }
+    return std::make_unique<X11Poster>(dpy);
+}
+
+} // namespace quill::platform
+
+#else
+
+namespace quill::platform {
+
+std::unique_ptr<XTestPoster> XTestPoster::open()
+{
+    qWarning("Events: built without X11 support, events are not posted to a display");
+    return nullptr;
+}
+
+} // namespace quill::platform
+
+#endif

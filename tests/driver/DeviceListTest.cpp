@@ -1,0 +1,46 @@
+#include "RecordingTablet.h"
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::driver;
+using quill::test::RecordingTablet;
+
+TEST(DeviceList, LookupByPositionFallsBackToTheFirstDevice)
+{
+    test::DeviceListGuard guard;
+    EXPECT_EQ(CTablet::FindDevicePtr(0), nullptr);
+    auto *a = RecordingTablet::add(1001, 0x5201, 0x10);
+    auto *b = RecordingTablet::add(1002, 0x520C, 0x32);
+    EXPECT_EQ(CTablet::GetDeviceCount(), 2);
+    EXPECT_EQ(CTablet::FindDevicePtr(1), b);
+    EXPECT_EQ(CTablet::FindDevicePtr(5), a);
+    EXPECT_EQ(CTablet::FindDevicePtr(-1), a);
+    EXPECT_EQ(CTablet::FindDeviceIndex(b), 1);
+}
+
+TEST(DeviceList, HandlesAreAboveTenUniqueAndDieWithTheirDevice)
+{
+    test::DeviceListGuard guard;
+    auto *a = RecordingTablet::add(1001, 0x5201, 0x10);
+    auto *b = RecordingTablet::add(1002, 0x5201, 0x10);
+    uint64_t handleB = b->handle();
+    EXPECT_GT(a->handle(), 10u);
+    EXPECT_NE(a->handle(), handleB);
+    EXPECT_EQ(CTablet::FindDeviceByHandle(handleB), b);
+
+    EXPECT_TRUE(CTablet::RemoveDevice(1002));
+    EXPECT_EQ(CTablet::FindDeviceByHandle(handleB), nullptr);
+    EXPECT_FALSE(CTablet::RemoveDevice(1002));
+    auto *c = RecordingTablet::add(1002, 0x5201, 0x10);
+    EXPECT_NE(c->handle(), handleB); // a handle is never handed out twice
+}
+
+TEST(DeviceList, TheHundredAndFirstDeviceIsNotTaken)
+{
+    test::DeviceListGuard guard;
+    for (unsigned i = 0; i < CTablet::kMaxDevices; ++i)
+        ASSERT_NE(RecordingTablet::add(1000 + i, 0x5201, 0x10), nullptr);
+    EXPECT_EQ(RecordingTablet::add(2000, 0x5201, 0x10), nullptr);
+    EXPECT_EQ(CTablet::GetDeviceCount(), 100);
+}

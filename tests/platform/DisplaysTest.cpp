@@ -1,0 +1,128 @@
+#include "platform/Displays.h"
+#include "platform/DisplaysX11.h"
+#include "platform/TestDisplays.h"
+
+#include "support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+using namespace quill::platform;
+
+TEST(Displays, SpecGivesSizeOriginRotationAndNameInItsOrder)
+{
+    struct Case {
+        const char *spec;
+        bool ok;
+        int count;
+        DisplayInfo last;
+        const char *lastName;
+    };
+    const Case cases[] = {
+        {"1920x1080+0+0", true, 1, {1, 0, 0, 1920, 1080, 0, true, true}, "Display 1"},
+        {"1920x1080+0+0,2560x1440+1920+0@90:Pen Display", true, 2,
+         {2, 1920, 0, 2560, 1440, 90, false, true}, "Pen Display"},
+        {"1280x1024-1280+56:Left", true, 1, {1, -1280, 56, 1280, 1024, 0, true, true}, "Left"},
+        {"1920x1080", false, 0, {}, ""},
+        {"1920x1080+0+0@45", false, 0, {}, ""},
+        {"0x1080+0+0", false, 0, {}, ""},
+        {"1920x1080+0+0,garbage", false, 0, {}, ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<DisplayRecord> layout;
+        ASSERT_EQ(parseDisplaySpec(QString::fromUtf8(c.spec), layout), c.ok) << c.spec;
+        if (!c.ok)
+            continue;
+        ASSERT_EQ(int(layout.size()), c.count) << c.spec;
+        const DisplayInfo &d = layout.back().info;
+        EXPECT_EQ(d.id, c.last.id) << c.spec;
+        EXPECT_EQ(d.x, c.last.x) << c.spec;
+        EXPECT_EQ(d.y, c.last.y) << c.spec;
+        EXPECT_EQ(d.width, c.last.width) << c.spec;
+        EXPECT_EQ(d.height, c.last.height) << c.spec;
+        EXPECT_EQ(d.rotation, c.last.rotation) << c.spec;
+        EXPECT_EQ(d.main, c.last.main) << c.spec;
+        EXPECT_EQ(layout.back().productName, QString::fromUtf8(c.lastName)) << c.spec;
+        EXPECT_EQ(layout.back().uuid.size(), 36) << c.spec;
+    }
+}
+
+TEST(Displays, ListsCopyIntoTheCallersArrayAndTellTheFullCount)
+{
+    auto inactive = TestDisplays::display(2, 1920, 0, 1280, 1024);
+    inactive.info.active = false;
+    TestDisplays displays({TestDisplays::display(1, 0, 0, 1920, 1080, QStringLiteral("Main")),
+                           inactive, TestDisplays::display(3, -800, 0, 800, 600)});
+    DisplayInfo one[1];
+    EXPECT_EQ(displays.onlineDisplays(one, 1), 3);
+    EXPECT_EQ(one[0].id, 1u);
+    DisplayInfo all[4];
+    ASSERT_EQ(displays.activeDisplays(all, 4), 2);
+    EXPECT_EQ(all[1].id, 3u);
+    EXPECT_EQ(displays.mainDisplay(), 1u);
+    EXPECT_EQ(displays.productName(1), QStringLiteral("Main"));
+    EXPECT_TRUE(displays.productName(9).isEmpty());
+    EXPECT_FALSE(displays.uuid(3).isEmpty());
+}
+
+TEST(Displays, EachCompletedChangeCallsEveryCallbackOnce)
+{
+    TestDisplays displays;
+    int a = 0, b = 0;
+    const int ha = displays.addReconfigurationCallback([&] { ++a; });
+    int hb = 0;
+    hb = displays.addReconfigurationCallback([&] {
+        ++b;
+        displays.removeReconfigurationCallback(hb); // removing itself while called is safe
+    });
+
+    displays.setLayout({TestDisplays::display(1, 0, 0, 1920, 1080),
+                        TestDisplays::display(2, 1920, 0, 2560, 1440)});
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+
+    displays.setLayout(displays.layout()); // no change, no call
+    EXPECT_EQ(a, 1);
+
+    EXPECT_TRUE(displays.rotateDisplay(2, 90));
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 1);
+    DisplayInfo all[2];
+    displays.onlineDisplays(all, 2);
+    EXPECT_EQ(all[1].width, 1440);
+    EXPECT_EQ(all[1].rotation, 90);
+
+    displays.removeReconfigurationCallback(ha);
+    displays.fireReconfiguration();
+    EXPECT_EQ(a, 2);
+}
+
+TEST(Displays, FixedLayoutCannotRotate)
+{
+    std::vector<DisplayRecord> layout;
+    ASSERT_TRUE(parseDisplaySpec(QStringLiteral("1920x1080+0+0"), layout));
+    StaticDisplays displays(layout);
+    EXPECT_FALSE(displays.rotateDisplay(1, 90));
+    DisplayInfo d[1];
+    displays.onlineDisplays(d, 1);
+    EXPECT_EQ(d[0].rotation, 0);
+}
+
+TEST(Displays, X11BackendReadsTheServersLayout)
+{
+    quill::test::Xvfb xvfb(1600, 900);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    std::unique_ptr<Displays> displays = createX11Displays();
+    ASSERT_TRUE(displays);
+    DisplayInfo d[4];
+    ASSERT_EQ(displays->onlineDisplays(d, 4), 1);
+    EXPECT_EQ(d[0].x, 0);
+    EXPECT_EQ(d[0].y, 0);
+    EXPECT_EQ(d[0].width, 1600);
+    EXPECT_EQ(d[0].height, 900);
+    EXPECT_TRUE(d[0].main);
+    EXPECT_FALSE(displays->productName(d[0].id).isEmpty());
+    EXPECT_EQ(displays->uuid(d[0].id).size(), 36);
+    // The virtual server's one output turns only to 0 degrees.
+    EXPECT_FALSE(displays->rotateDisplay(d[0].id, 90));
+}

@@ -1,0 +1,234 @@
+#include "platform/MacKeyCodes.h"
+#include "platform/RecordingEventSink.h"
+#include "platform/SystemEventSink.h"
+
+#include "support/TempEnvironment.h"
+#include "support/Xvfb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace quill::platform;
+
+namespace {
+
+std::vector<QJsonObject> readLog(const QString &path)
+{
+    std::vector<QJsonObject> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &err);
+        EXPECT_EQ(err.error, QJsonParseError::NoError) << line.constData();
+        out.push_back(doc.object());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(EventSink, LogWritesOneJsonObjectPerEventWithTheFieldsOfItsKind)
+{
+    quill::test::TempEnvironment env;
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+    {
+        SystemEventSink sink(logPath, false);
+
+        MouseEvent move;
+        move.type = kEventMouseMoved;
+        move.x = 960.5;
+        move.y = 540;
+        move.dx = 1.5;
+        move.dy = -2;
+        move.subtype = kSubtypeTabletPoint;
+        move.tablet.pressure = 65535 / 2;
+        move.tablet.tiltX = 0.5;
+        move.tablet.tiltY = -1;
+        sink.postMouse(move);
+
+        MouseEvent down;
+        down.path = EventPath::Hid;
+        down.type = kEventLeftMouseDown;
+        down.x = 10;
+        down.y = 20;
+        down.clickState = 2;
+        sink.postMouse(down);
+
+        MouseEvent prox;
+        prox.type = kEventTabletProximity;
+        prox.subtype = kSubtypeTabletProximity;
+        prox.proximity.pointerType = 1;
+        prox.proximity.capabilityMask = 0x17C7;
+        prox.proximity.enterProximity = 1;
+        sink.postMouse(prox);
+
+        MouseEvent pointer;
+        pointer.path = EventPath::Hid;
+        pointer.type = kEventTabletPointer;
+        pointer.tablet.tiltX = 12;
+        sink.postMouse(pointer);
+
+        ScrollEvent scroll;
+        scroll.wheel1 = -20;
+        scroll.wheel2 = 4;
+        sink.postScroll(scroll);
+
+        sink.postKey(KeyEvent{0x24, true, 0x100000}, 4242);
+        sink.postSystemKey(SystemKeyEvent{16, false, 0});
+    }
+    const std::vector<QJsonObject> lines = readLog(logPath);
+    ASSERT_EQ(lines.size(), 7u);
+
+    EXPECT_EQ(lines[0]["kind"].toString(), "mouse");
+    EXPECT_EQ(lines[0]["type"].toInt(), 5);
+    EXPECT_EQ(lines[0]["path"].toString(), "cg");
+    EXPECT_DOUBLE_EQ(lines[0]["x"].toDouble(), 960.5);
+    EXPECT_DOUBLE_EQ(lines[0]["dx"].toDouble(), 1.5);
+    EXPECT_NEAR(lines[0]["pressure"].toDouble(), 0.5, 1e-4);
+    EXPECT_DOUBLE_EQ(lines[0]["tiltX"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(lines[0]["tiltY"].toDouble(), -1);
+
+    EXPECT_EQ(lines[1]["kind"].toString(), "mouse");
+    EXPECT_EQ(lines[1]["path"].toString(), "hid");
+    EXPECT_EQ(lines[1]["type"].toInt(), 1);
+    EXPECT_EQ(lines[1]["clickState"].toInt(), 2);
+    EXPECT_FALSE(lines[1].contains("tiltX"));
+
+    EXPECT_EQ(lines[2]["kind"].toString(), "proximity");
+    EXPECT_EQ(lines[2]["type"].toInt(), 24);
+    EXPECT_EQ(lines[2]["pointerType"].toInt(), 1);
+    EXPECT_EQ(lines[2]["capabilityMask"].toInt(), 0x17C7);
+    EXPECT_EQ(lines[2]["enter"].toInt(), 1);
+
+    EXPECT_EQ(lines[3]["kind"].toString(), "tablet");
+    EXPECT_EQ(lines[3]["type"].toInt(), 23);
+    EXPECT_DOUBLE_EQ(lines[3]["tiltX"].toDouble(), 12);
+
+    EXPECT_EQ(lines[4]["kind"].toString(), "scroll");
+    EXPECT_EQ(lines[4]["type"].toInt(), 22);
+    EXPECT_EQ(lines[4]["dy"].toInt(), -20);
+    EXPECT_EQ(lines[4]["dx"].toInt(), 4);
+    // The scroll happened where the last mouse event left the pointer.
+    EXPECT_TRUE(lines[4].contains("x"));
+
+    EXPECT_EQ(lines[5]["kind"].toString(), "key");
+    EXPECT_EQ(lines[5]["type"].toInt(), 10);
+    EXPECT_EQ(lines[5]["keyCode"].toInt(), 0x24);
+    EXPECT_EQ(lines[5]["down"].toBool(), true);
+    EXPECT_EQ(lines[5]["flags"].toInt(), 0x100000);
+    EXPECT_EQ(lines[5]["pid"].toInt(), 4242);
+
+    EXPECT_EQ(lines[6]["kind"].toString(), "system");
+    EXPECT_EQ(lines[6]["type"].toInt(), 14);
+    EXPECT_EQ(lines[6]["keyCode"].toInt(), 16);
+    EXPECT_EQ(lines[6]["down"].toBool(), false);
+}
+
+TEST(EventSink, LogFromTwoSinksKeepsWholeLines)
+{
+    quill::test::TempEnvironment env;
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+    {
+        SystemEventSink a(logPath, false), b(logPath, false);
+        MouseEvent e;
+        for (int i = 0; i < 50; ++i) {
+            e.x = i;
+            a.postMouse(e);
+            b.postScroll(ScrollEvent{});
+        }
+    }
+    EXPECT_EQ(readLog(logPath).size(), 100u);
+}
+
+TEST(EventSink, PointerFollowsPostedEventsWithoutADisplay)
+{
+    SystemEventSink sink(QString(), false);
+    MouseEvent e;
+    e.x = 300;
+    e.y = 200;
+    sink.postMouse(e);
+    EXPECT_EQ(sink.pointerLocation().x, 300);
+    EXPECT_EQ(sink.pointerLocation().y, 200);
+}
+
+TEST(EventSink, NaturalScrollingIsOnUnlessThePreferenceSaysOtherwise)
+{
+    quill::test::TempEnvironment env;
+    const QString dir = env.home() + QStringLiteral("/Library/Preferences");
+    const QString plist = dir + QStringLiteral("/.GlobalPreferences.plist");
+    SystemEventSink sink(QString(), false);
+    EXPECT_TRUE(sink.naturalScrolling());
+
+    ASSERT_TRUE(QDir().mkpath(dir));
+    auto write = [&](const char *body) {
+        QFile f(plist);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(body);
+    };
+    write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<plist version=\"1.0\"><dict><key>com.apple.swipescrolldirection</key><false/></dict></plist>\n");
+    EXPECT_FALSE(readNaturalScrolling(plist));
+    EXPECT_FALSE(sink.naturalScrolling());
+
+    write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<plist version=\"1.0\"><dict><key>Other</key><true/></dict></plist>\n");
+    EXPECT_TRUE(readNaturalScrolling(plist));
+
+    write("not a property list");
+    EXPECT_TRUE(readNaturalScrolling(plist));
+}
+
+TEST(EventSink, MacKeyCodesMapToKeysyms)
+{
+    struct Case { uint16_t mac; uint32_t sym; };
+    const Case cases[] = {
+        {0x00, 'a'}, {0x0C, 'q'}, {0x1D, '0'}, {0x24, 0xFF0D}, {0x31, ' '}, {0x35, 0xFF1B},
+        {0x37, 0xFFEB}, {0x7A, 0xFFBE}, {0x7E, 0xFF52}, {0x66, 0}, {0xFFFF, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keysymForMacKeyCode(c.mac), c.sym) << c.mac;
+    EXPECT_EQ(keysymForMediaKey(16), 0x1008FF14u);
+    EXPECT_EQ(keysymForMediaKey(99), 0u);
+}
+
+TEST(EventSink, UnderX11ThePointerReallyMoves)
+{
+    quill::test::Xvfb xvfb(1600, 900);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    SystemEventSink sink(QString(), true);
+    MouseEvent e;
+    e.x = 321;
+    e.y = 123;
+    sink.postMouse(e);
+    // Another connection sees the pointer where the event put it.
+    std::unique_ptr<XTestPoster> other = XTestPoster::open();
+    ASSERT_TRUE(other);
+    PointerLocation at;
+    ASSERT_TRUE(other->pointer(at));
+    EXPECT_EQ(at.x, 321);
+    EXPECT_EQ(at.y, 123);
+    sink.postKey(KeyEvent{0x00, true, 0}, 0); // 'a' resolves to a key code; no crash
+    sink.postKey(KeyEvent{0x00, false, 0}, 0);
+}
+
+TEST(EventSink, RecordingDoubleKeepsOrder)
+{
+    RecordingEventSink sink;
+    MouseEvent e;
+    e.x = 5;
+    sink.postMouse(e);
+    sink.postKey(KeyEvent{1, true, 0}, 7);
+    ASSERT_EQ(sink.events().size(), 2u);
+    EXPECT_EQ(sink.events()[1].kind, RecordingEventSink::Kind::Key);
+    EXPECT_EQ(sink.events()[1].pid, 7);
+    EXPECT_EQ(sink.pointerLocation().x, 5);
+}

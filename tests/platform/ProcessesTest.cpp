@@ -1,0 +1,84 @@
+#include "platform/Processes.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace quill::platform;
+
+namespace {
+
+// A copy of `sleep` under a name longer than the kernel's 15-character
+// "comm", started with the given session bus address.
+struct Sleeper
+{
+    QProcess process;
+    Sleeper(const QString &program, const QByteArray &busAddress)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromUtf8(busAddress));
+        process.setProcessEnvironment(env);
+        process.start(program, {QStringLiteral("30")});
+        process.waitForStarted();
+    }
+    ~Sleeper()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+struct BusAddress
+{
+    QByteArray old = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    bool had = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    QByteArray ours = "unix:path=/tmp/quillmere-test-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    BusAddress() { qputenv("DBUS_SESSION_BUS_ADDRESS", ours); }
+    ~BusAddress() { had ? qputenv("DBUS_SESSION_BUS_ADDRESS", old) : qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+};
+
+} // namespace
+
+TEST(Processes, FindsTheSessionsProcessesByFullNameWithoutCase)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("QuillmereLongProgramName"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+
+    BusAddress bus;
+    LinuxProcesses processes;
+    Sleeper ours(program, bus.ours);
+    Sleeper otherSession(program, bus.ours + "-other");
+
+    QList<ProcessInfo> found = processes.findByName(QStringLiteral("quillmerelongprogramname"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].pid, ours.process.processId());
+    EXPECT_EQ(processes.countByName(QStringLiteral("QUILLMERELONGPROGRAMNAME")), 1);
+
+    // The calling process is never "another one" of its name.
+    EXPECT_EQ(LinuxProcesses::processName(getpid()), QStringLiteral("test_platform"));
+    EXPECT_EQ(processes.countByName(QStringLiteral("test_platform")), 0);
+
+    EXPECT_TRUE(processes.end(ours.process.processId(), true));
+    ASSERT_TRUE(ours.process.waitForFinished(5000));
+    EXPECT_EQ(ours.process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(processes.countByName(QStringLiteral("QuillmereLongProgramName")), 0);
+}
+
+TEST(Processes, StartsByArgumentVectorWithoutAShell)
+{
+    QTemporaryDir dir;
+    LinuxProcesses processes;
+    const QString marker = dir.filePath(QStringLiteral("a b; echo $(id)"));
+    // The whole text is one argument: no shell splits or expands it.
+    EXPECT_EQ(processes.startAndWait(QStringLiteral("/usr/bin/touch"), {marker}, 5000), 0);
+    EXPECT_TRUE(QFile::exists(marker));
+    EXPECT_EQ(processes.startAndWait(QStringLiteral("/bin/false"), {}, 5000), 1);
+    EXPECT_EQ(processes.startAndWait(dir.filePath(QStringLiteral("missing")), {}, 5000), -1);
+}

@@ -1,0 +1,142 @@
+#include "platform/AppleEvents.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
+#include "support/PrivateBus.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace quill;
+using namespace quill::platform;
+
+TEST(FourCharCodes, TravelAsTextAndAsLittleEndianData)
+{
+    EXPECT_EQ(fourCharCode(0x74624636), QStringLiteral("tbF6"));
+    EXPECT_EQ(fourCharCodeValue(QStringLiteral("tbF6")), 0x74624636u);
+    EXPECT_EQ(fourCharCodeValue(fourCharCode(0x74624610)), 0x74624610u);
+    EXPECT_EQ(fourCharCodeValue(QStringLiteral("tbF")), 0u);
+    EXPECT_EQ(codeData(0x74624636), QByteArray("\x36\x46\x62\x74", 4));
+    uint32_t code = 0;
+    EXPECT_TRUE(codeFromData(QByteArray("\x4b\x4f\x72\x74", 4), &code));
+    EXPECT_EQ(code, 0x74724F4Bu); // 'trOK'
+    EXPECT_FALSE(codeFromData(QByteArray("\x4b\x4f\x72", 3), &code));
+}
+
+TEST(SessionBus, NotificationsReachObserversOfTheirNameAndObject)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    DBusNotificationCenter poster(bus.connect());
+    DBusNotificationCenter observer(bus.connect());
+
+    QList<Notification> any, fromDriver;
+    observer.addObserver(QStringLiteral("OnTest"), QString(), [&](const Notification &n) { any << n; });
+    observer.addObserver(QStringLiteral("OnTest"), QStringLiteral("QuillmereDriver"),
+                         [&](const Notification &n) { fromDriver << n; });
+    QCoreApplication::processEvents();
+
+    const QByteArray report("\x02\xA0\x00\x10", 4);
+    poster.post(QStringLiteral("OnTest"), QStringLiteral("QuillmereAgent"),
+                {{QStringLiteral("ProductID"), QStringLiteral("21004")}, {QStringLiteral("Count"), 7}});
+    poster.post(QStringLiteral("OnOther"), QStringLiteral("QuillmereDriver"));
+    poster.post(QStringLiteral("OnTest"), QStringLiteral("QuillmereDriver"), {{QStringLiteral("TabletPacket"), report}});
+
+    QTRY_COMPARE_WITH_TIMEOUT(any.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fromDriver.size(), 1, 5000);
+    EXPECT_EQ(any[0].object, QStringLiteral("QuillmereAgent"));
+    EXPECT_EQ(any[0].userInfo.value(QStringLiteral("ProductID")).toString(), QStringLiteral("21004"));
+    EXPECT_EQ(any[0].userInfo.value(QStringLiteral("Count")).toString(), QStringLiteral("7")); // as text
+    const QVariant packet = fromDriver[0].userInfo.value(QStringLiteral("TabletPacket"));
+    EXPECT_EQ(packet.userType(), QMetaType::QByteArray);
+    EXPECT_EQ(packet.toByteArray(), report);
+}
+
+namespace {
+
+struct ServedBus
+{
+    test::PrivateBus bus;
+    DBusAppleEventServer server{bus.connect()};
+    // The server lives in this process: the client must keep the event loop
+    // running while it waits.
+    DBusAppleEventClient client{bus.connect(), true};
+
+    ServedBus()
+    {
+        server.handlers().install(0x7442636C, 0x74624374, [](const AppleEvent &event, AEParams &reply) {
+            if (!event.params.contains(QStringLiteral("tbCm")))
+                return errAEDescNotFound;
+            reply.insert(QStringLiteral("tbRC"), codeData(0x74724F4B));
+            reply.insert(QStringLiteral("tbCD"), event.params.value(QStringLiteral("tbCD")));
+            return noErr;
+        });
+    }
+};
+
+} // namespace
+
+TEST(SessionBus, AppleEventsGetTheirHandlersReply)
+{
+    ServedBus s;
+    ASSERT_TRUE(s.bus.isRunning());
+    ASSERT_TRUE(s.server.start());
+    EXPECT_EQ(s.server.serviceName(), QStringLiteral("com.quillmere.pid%1").arg(getpid()));
+
+    AEParams params{{QStringLiteral("tbCm"), codeData(0x54447667)}, {QStringLiteral("tbCD"), QByteArray("\x01\x02", 2)}};
+    AppleEventReply reply = s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params});
+    EXPECT_TRUE(reply.delivered);
+    EXPECT_EQ(reply.error, noErr);
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbRC")), codeData(0x74724F4B));
+    EXPECT_EQ(reply.params.value(QStringLiteral("tbCD")), QByteArray("\x01\x02", 2));
+
+    // A handler's error comes back as the reply's "errn", without its items.
+    reply = s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), {}});
+    EXPECT_TRUE(reply.delivered);
+    EXPECT_EQ(reply.error, errAEDescNotFound);
+    EXPECT_FALSE(reply.params.contains(QStringLiteral("tbRC")));
+
+    // No handler, or nobody serving: nothing is delivered.
+    EXPECT_FALSE(s.client.sendToPid(getpid(), {QStringLiteral("aevt"), QStringLiteral("quit"), {}}).delivered);
+    s.server.stop();
+    EXPECT_FALSE(s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params}, 1000).delivered);
+}
+
+TEST(SessionBus, AServerRefusesCallersOfAnotherUser)
+{
+    ServedBus s;
+    s.server.setAllowedUid(getuid() + 1);
+    ASSERT_TRUE(s.server.start());
+    AEParams params{{QStringLiteral("tbCm"), codeData(0x54447667)}};
+    AppleEventReply reply = s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params});
+    EXPECT_FALSE(reply.delivered);
+    EXPECT_TRUE(reply.params.isEmpty());
+}
+
+TEST(SessionBus, AClientSendsNothingWhenNoProcessHasTheName)
+{
+    test::PrivateBus bus;
+    DBusAppleEventClient client(bus.connect());
+    AppleEventReply reply = client.send(QStringLiteral("NoSuchQuillmereProgram"),
+                                        {QStringLiteral("tBcl"), QStringLiteral("tbCt"), {}});
+    EXPECT_FALSE(reply.delivered);
+    EXPECT_EQ(reply.error, procNotFound);
+}
+
+TEST(LocalAppleEvents, ReachTheServerOfTheNameWithoutCase)
+{
+    LocalAppleEventServer server(QStringLiteral("QuillmereDriver"));
+    server.handlers().install(0x636f7265, 0x67657464, [](const AppleEvent &, AEParams &reply) {
+        reply.insert(QStringLiteral("----"), QByteArray("MCaW"));
+        return noErr;
+    });
+    LocalAppleEventClient client;
+    EXPECT_FALSE(client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}}).delivered);
+    server.start();
+    AppleEventReply reply = client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
+    EXPECT_TRUE(reply.delivered);
+    EXPECT_EQ(reply.params.value(QStringLiteral("----")), QByteArray("MCaW"));
+}

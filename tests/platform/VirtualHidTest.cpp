@@ -1,0 +1,254 @@
+#include "platform/HidapiHidManager.h"
+#include "platform/VirtualHidDevice.h"
+#include "platform/VirtualHidManager.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace quill::platform;
+
+namespace {
+
+bool spinUntil(const std::function<bool()> &done, int ms = 3000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+VirtualDeviceIdentity penDisplay()
+{
+    VirtualDeviceIdentity id;
+    id.properties.vendorId = 0x28BD;
+    id.properties.productId = 0x520C;
+    id.properties.product = QStringLiteral("Pen Display");
+    id.properties.maxInputReportSize = 64;
+    id.properties.maxOutputReportSize = 64;
+    id.properties.interfaceNumber = 0;
+    id.strings[103] = {8, 3, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    return id;
+}
+
+struct Host {
+    VirtualHidManager manager;
+    std::vector<uint32_t> arrived, removed;
+    std::vector<std::pair<uint32_t, QByteArray>> inputs;
+    explicit Host(const QString &dir) : manager(dir)
+    {
+        manager.setArrivalCallback([this](uint32_t id) {
+            arrived.push_back(id);
+            manager.setInputReportCallback(id, [this](uint32_t sid, const uint8_t *r, size_t n) {
+                inputs.push_back({sid, QByteArray(reinterpret_cast<const char *>(r), int(n))});
+            });
+        });
+        manager.setRemovalCallback([this](uint32_t id) { removed.push_back(id); });
+    }
+};
+
+} // namespace
+
+TEST(VirtualHid, FramesSplitAnywhereAndBrokenLengthsAreRefused)
+{
+    QByteArray stream = encodeFrame('I', QByteArray("\x02\xA0\x01", 3)) + encodeFrame('O', QByteArray("\x02", 1));
+    EXPECT_EQ(stream.left(8), QByteArray("\x04\x00\x00\x00I\x02\xA0\x01", 8));
+    QByteArray buffer;
+    std::vector<std::pair<char, QByteArray>> got;
+    for (char byte : stream) { // one byte at a time
+        buffer.append(byte);
+        char type;
+        QByteArray payload;
+        while (takeFrame(buffer, type, payload) == FrameStatus::Complete)
+            got.push_back({type, payload});
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, 'I');
+    EXPECT_EQ(got[0].second, QByteArray("\x02\xA0\x01", 3));
+    EXPECT_EQ(got[1].first, 'O');
+
+    for (QByteArray bad : {QByteArray("\x00\x00\x00\x00", 4), QByteArray("\xFF\xFF\xFF\x7F", 4)}) {
+        char type;
+        QByteArray payload;
+        EXPECT_EQ(takeFrame(bad, type, payload), FrameStatus::Corrupt);
+    }
+}
+
+TEST(VirtualHid, IdentityJsonKeepsEveryFieldAndRefusesNonsense)
+{
+    VirtualDeviceIdentity in = penDisplay();
+    in.properties.manufacturer = QStringLiteral("Maker");
+    in.properties.serialNumber = QStringLiteral("S1");
+    VirtualDeviceIdentity out;
+    QString error;
+    ASSERT_TRUE(identityFromJson(identityToJson(in), out, &error)) << error.toStdString();
+    EXPECT_EQ(out.properties.productId, 0x520C);
+    EXPECT_EQ(out.properties.product, QStringLiteral("Pen Display"));
+    EXPECT_EQ(out.properties.serialNumber, QStringLiteral("S1"));
+    EXPECT_EQ(out.properties.interfaceNumber, 0);
+    EXPECT_EQ(out.strings[103], in.strings[103]);
+
+    const char *bad[] = {
+        "[]", "{\"vendorId\": \"x\"}", "{\"productId\": 70000}",
+        "{\"strings\": {\"100\": \"12 3\"}}", "{\"strings\": {\"abc\": \"12\"}}",
+    };
+    for (const char *json : bad)
+        EXPECT_FALSE(identityFromJson(json, out, &error)) << json;
+    ASSERT_TRUE(identityFromJson("{\"vendorId\":10428,\"strings\":{\"3\":\"04 03 41 00\"}}", out, &error));
+    EXPECT_EQ(out.strings[3], (std::vector<uint8_t>{4, 3, 0x41, 0}));
+    ASSERT_TRUE(identityFromJson("{\"vendorId\":10428}", out, &error));
+    EXPECT_FALSE(out.hasStrings);
+}
+
+TEST(VirtualHid, DeviceArrivesReportsBothWaysAndLeavesWithoutLaterCallbacks)
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    host.manager.setMatching({{0x28BD, 0x520C}});
+    ASSERT_TRUE(host.manager.start());
+
+    VirtualHidDevice device(penDisplay());
+    QSignalSpy outputs(&device, &VirtualHidDevice::outputReport);
+    ASSERT_TRUE(device.plugIn(dir.path(), QStringLiteral("pen.sock")));
+    ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == 1; }));
+    const uint32_t id = host.arrived[0];
+    EXPECT_TRUE(isValidServiceId(id));
+
+    HidDeviceProperties p;
+    ASSERT_TRUE(host.manager.properties(id, p));
+    EXPECT_EQ(p.product, QStringLiteral("Pen Display"));
+    uint32_t size = 0;
+    ASSERT_TRUE(host.manager.uint32Property(id, "MaxOutputReportSize", size));
+    EXPECT_EQ(size, 64u);
+
+    uint8_t buf[64] = {};
+    EXPECT_EQ(host.manager.readStringDescriptor(id, 103, buf, 16), 8);
+    EXPECT_EQ(buf[2], 0xAA);
+    EXPECT_EQ(host.manager.readStringDescriptor(id, 103, buf, 4), 4); // cut to the asked length
+    EXPECT_EQ(host.manager.readStringDescriptor(id, 100, buf, 64), kHidNoDescriptor);
+
+    const uint8_t report[] = {0x02, 0xB0, 0x04, 0x00};
+    EXPECT_EQ(host.manager.writeOutputReport(id, report, sizeof report), kHidOk);
+    ASSERT_TRUE(spinUntil([&] { return outputs.size() == 1; }));
+    EXPECT_EQ(outputs[0][0].toByteArray(), QByteArray("\x02\xB0\x04\x00", 4));
+
+    device.sendInputReport(QByteArray("\x02\xA0\x10\x00", 4));
+    ASSERT_TRUE(spinUntil([&] { return host.inputs.size() == 1; }));
+    EXPECT_EQ(host.inputs[0].first, id);
+
+    // Reports sent just before the unplug are delivered first, none after.
+    device.sendInputReport(QByteArray("\x02\xA1\x10\x00", 4));
+    device.unplug();
+    ASSERT_TRUE(spinUntil([&] { return host.removed.size() == 1; }));
+    EXPECT_EQ(host.removed[0], id);
+    const size_t inputsAtRemoval = host.inputs.size();
+    EXPECT_FALSE(host.manager.isAttached(id));
+    EXPECT_EQ(host.manager.writeOutputReport(id, report, sizeof report), kHidNoDevice);
+    spinUntil([] { return false; }, 300); // the poll must not bring it back
+    EXPECT_EQ(host.arrived.size(), 1u);
+    EXPECT_EQ(host.inputs.size(), inputsAtRemoval);
+}
+
+TEST(VirtualHid, OnlyMatchedDevicesArriveAndTwoHostsBothGetEveryReport)
+{
+    QTemporaryDir dir;
+    Host a(dir.path()), b(dir.path());
+    a.manager.setMatching({{0x28BD, 0}});
+    b.manager.setMatching({{0x1234, 0}});
+    VirtualDeviceIdentity other = penDisplay();
+    other.properties.vendorId = 0x1234;
+    VirtualHidDevice ours(penDisplay()), theirs(other);
+    ASSERT_TRUE(ours.plugIn(dir.path(), QStringLiteral("ours")));
+    ASSERT_TRUE(theirs.plugIn(dir.path(), QStringLiteral("theirs")));
+    Host c(dir.path());
+    c.manager.setMatching({{0x28BD, 0x520C}});
+    a.manager.start();
+    b.manager.start();
+    c.manager.start();
+    ASSERT_TRUE(spinUntil([&] { return a.arrived.size() == 1 && b.arrived.size() == 1 && c.arrived.size() == 1; }));
+    HidDeviceProperties p;
+    ASSERT_TRUE(b.manager.properties(b.arrived[0], p));
+    EXPECT_EQ(p.vendorId, 0x1234);
+    ASSERT_TRUE(spinUntil([&] { return ours.hostCount() == 3; })); // b is connected but not told
+    ours.sendInputReport(QByteArray("\x02\xF0", 2));
+    ASSERT_TRUE(spinUntil([&] { return a.inputs.size() == 1 && c.inputs.size() == 1; }));
+    EXPECT_TRUE(b.inputs.empty() || b.inputs[0].first == b.arrived[0]);
+}
+
+TEST(VirtualHid, StaleAndSilentSocketsAreNoDevices)
+{
+    QTemporaryDir dir;
+    // A listener that speaks nonsense, and a socket nobody listens on.
+    QLocalServer liar;
+    ASSERT_TRUE(liar.listen(dir.filePath(QStringLiteral("liar"))));
+    QObject::connect(&liar, &QLocalServer::newConnection, [&] {
+        QLocalSocket *s = liar.nextPendingConnection();
+        s->write(encodeFrame('I', QByteArray("\x02\x00", 2)));
+    });
+    {
+        // A socket file left behind by a device that crashed: bound, never listening.
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stale")));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    Host host(dir.path());
+    host.manager.start();
+    VirtualHidDevice good(penDisplay());
+    ASSERT_TRUE(good.plugIn(dir.path(), QStringLiteral("good")));
+    ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == 1; }));
+    spinUntil([] { return false; }, 500);
+    EXPECT_EQ(host.arrived.size(), 1u);
+    EXPECT_TRUE(host.removed.empty());
+}
+
+TEST(VirtualHid, ReportSizesComeFromTheReportDescriptor)
+{
+    // Report 2: 63 input bytes and 31 output bytes, report 3: 7 input bytes.
+    const uint8_t descriptor[] = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,       // vendor page, collection
+        0x85, 0x02, 0x75, 0x08, 0x95, 0x3F, 0x81, 0x02, // id 2, 8 bits x 63, input
+        0x95, 0x1F, 0x91, 0x02,                         // 8 bits x 31, output
+        0x85, 0x03, 0x95, 0x07, 0x81, 0x02,             // id 3, 8 bits x 7, input
+        0xC0,
+    };
+    int in = 0, out = 0;
+    maxReportSizes(descriptor, sizeof descriptor, in, out);
+    EXPECT_EQ(in, 64);
+    EXPECT_EQ(out, 32);
+    maxReportSizes(descriptor, 12, in, out); // cut inside an item
+    EXPECT_EQ(in, 0);
+}
+
+TEST(HidManager, HexAndServiceIds)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(parseHexBytes(QStringLiteral("02 b0 04"), bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0xB0, 4}));
+    EXPECT_TRUE(parseHexBytes(QStringLiteral("02b004"), bytes));
+    EXPECT_EQ(bytes.size(), 3u);
+    EXPECT_FALSE(parseHexBytes(QStringLiteral("2 b0"), bytes));
+    EXPECT_FALSE(parseHexBytes(QStringLiteral("0g"), bytes));
+    ASSERT_TRUE(parseHexBytes(QStringLiteral("02:B0:04"), bytes));
+    EXPECT_EQ(toHex(bytes.data(), bytes.size()), QStringLiteral("02 B0 04"));
+
+    ServiceIdPool pool;
+    const uint32_t a = pool.take(), b = pool.take();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(isValidServiceId(a));
+    pool.release(a);
+    EXPECT_NE(pool.take(), b);
+}
