@@ -332,7 +332,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, original) || !findRemote(document, *remote, parts))
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
 
@@ -413,7 +413,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, original) || !findRemote(document, *remote, parts))
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
 
@@ -441,7 +441,7 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, original) || !findRemote(document, *remote, parts))
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
 
@@ -489,7 +489,7 @@ bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, original) || !findRemote(document, *remote, parts))
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
 
     writeRemoteAttributes(parts.remote, *remote);
@@ -522,7 +522,7 @@ bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, original) || !findRemote(document, *remote, parts))
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
     if (!parts.defaultProfile.isNull())
