@@ -23,6 +23,11 @@ struct tagDevicesXMLData
     tagRadial_XMLData RadialData;
     RadialProfilePtr LastRadialAppConfig;
     RadialProfileMap AppRadialMap;     // application path -> radial profile
+    // The radial settings as this record last read them from config.xml or
+    // wrote them there. Every device record holds its own copy of the one
+    // Radial element; a save writes only what this record changed since, so
+    // that a stale copy does not undo an edit made through another device.
+    std::unique_ptr<tagRadial_XMLData> RadialBaseline;
 };
 
 } // namespace quill
