@@ -100,9 +100,9 @@ TEST_F(StoreTest, AnInterruptedSaveLeavesTheOldFile)
     EXPECT_FALSE(interrupted.SavePreferenceConfig(record.get(), 17));
     // A new device's element cannot be stored either: the load fails.
     EXPECT_FALSE(interrupted.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e01", 17)));
-    // The first load also tried to store, with the three tablet savers, the
-    // profile it made for the newly listed application.
-    EXPECT_EQ(interrupted.attempts, 7);
+    // The first load also tried to store the profile it made for the newly
+    // listed application (its three tablet savers share one write).
+    EXPECT_EQ(interrupted.attempts, 5);
 
     EXPECT_EQ(config(), before);
     QDir dir(folder);

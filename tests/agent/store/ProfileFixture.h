@@ -18,7 +18,7 @@ namespace quill::test {
 
 // Counts the files a store puts in place, so that a test can tell "not
 // rewritten" from "rewritten with the same bytes".
-class CountingStore : public XMLHelp
+class ProfileStore : public XMLHelp
 {
 public:
     using XMLHelp::XMLHelp;
@@ -93,11 +93,11 @@ protected:
 
     void makeStore()
     {
-        auto counting = std::make_unique<CountingStore>(configPath, templatePath, appsFolder());
+        auto counting = std::make_unique<ProfileStore>(configPath, templatePath, appsFolder());
         counting_ = counting.get();
         store = std::move(counting);
     }
-    CountingStore &counting() { return *counting_; }
+    ProfileStore &counting() { return *counting_; }
 
     // Makes the device's element from its template (a first load), then
     // lets the test change the document.
@@ -149,7 +149,7 @@ protected:
     }
 
 private:
-    CountingStore *counting_ = nullptr;
+    ProfileStore *counting_ = nullptr;
 };
 
 } // namespace quill::test
