@@ -86,8 +86,8 @@ bool ReadRemoteProfile(const QDomElement &profileElement, tagRemoteAppConfigNode
     for (QDomElement child = profileElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("K")) {
-            ReadRemoteKeySets(child, profile, emptyText);
-            found = true;
+            if (ReadRemoteKeySets(child, profile, emptyText) > 0)
+                found = true;
         } else if (tag == QLatin1String("R")) {
             ReadRemoteRings(child, profile);
             found = true;

@@ -35,7 +35,8 @@ int ReadRemoteKeySets(const QDomElement &k, tagRemoteAppConfigNode &profile, Emp
 
 // The "K" and "R" children of a profile element, in document order; other
 // children ("path" among them) are ignored, and neither `path`, `AppId` nor
-// `CurSet` is touched. Returns true when the element had a "K" or an "R".
+// `CurSet` is touched. Returns true when it read anything: an "R" or a "Set"
+// that names a valid set.
 bool ReadRemoteProfile(const QDomElement &profileElement, tagRemoteAppConfigNode &profile,
                        EmptyKeyText emptyText);
 

@@ -24,6 +24,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -83,7 +84,10 @@ public:
     // Export and import of one remote profile.
     bool ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName);
     bool ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QString &fileName);
-    QString GetSignalRemoteConfigPath(const QString &fileName);
+    // The application's names that a settings-transfer file carries in its
+    // FileNotes: first the AppRename text, second the AppTureName text (each
+    // empty when missing). Kept apart, so a name holding ":" stays whole.
+    QPair<QString, QString> GetSignalRemoteConfigPath(const QString &fileName);
 
     // Application lists.
     bool LoadApplist();

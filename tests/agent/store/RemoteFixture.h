@@ -5,6 +5,7 @@
 
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
+#include "common/Bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +170,7 @@ protected:
     {
         tagDeviceInfo d;
         d.DevType = type;
-        std::strncpy(d.MacAddr, key, sizeof d.MacAddr - 1);
+        putText(d.MacAddr, sizeof d.MacAddr, key);
         for (int i = 0; i < 6; ++i)
             d.mac[i] = uint8_t(0x11 * (i + 1));
         return d;
