@@ -1,0 +1,37 @@
+#pragma once
+// The language of the agent's texts, chosen once at start-up from the user's
+// first preferred language, and the two read-only settings objects that every
+// window reads its texts and device titles from (CGlobalData::Language_Config
+// and CGlobalData::Name_Config).
+
+#include <QString>
+#include <QStringList>
+
+namespace quill {
+
+// The language name ("English", "German", ...) of a preferred-language code
+// ("de", "zh-Hans"); empty when the table has none.
+QString LanguageNameForCode(const QString &code);
+
+// The language name for the user's preferred languages, first entry first;
+// "English" when the list is empty or its first entry is not known.
+QString ChooseLanguageName(const QStringList &preferredLanguages);
+
+// The user's preferred languages as the system gives them.
+QStringList SystemPreferredLanguages();
+
+// The bundle resources folder of a program directory (the bundle's
+// Contents/MacOS): "MacOS" removed, "Resources" appended.
+QString ResourcesFolderOfProgramDir(const QString &programDir);
+
+// The language file for a language: <resources>/language/<name>.ini, or
+// <resources>/language/English.ini when that does not exist.
+QString LanguageFilePath(const QString &resourcesFolder, const QString &languageName);
+
+// Creates CGlobalData::Name_Config on <resources>/name_config.ini and
+// CGlobalData::Language_Config on the language file (INI, UTF-8, group
+// "language" entered). Runs once per process, before anything reads a text;
+// a second call replaces nothing and returns false.
+bool SetupLanguageConfig(const QString &resourcesFolder, const QString &languageName);
+
+} // namespace quill

@@ -1,0 +1,86 @@
+#pragma once
+// The agent's process-wide data: static members only, reached by name from
+// every subsystem of the agent. Members with a constructor are built before
+// main() runs; pointers, arrays and counters start as zero and are filled by
+// the agent's start-up, display and device code.
+
+#include "agent/store/AppLists.h"
+#include "agent/store/DisplayContent.h"
+#include "agent/store/TabletDataEX.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QRect>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QSettings;
+
+namespace quill {
+
+class CTablet;
+class MyLrc;
+class XMLHelp;
+
+constexpr int kTabletSlots = 6;        // slots 0 to 4 are used
+constexpr int kUsedTabletSlots = 5;
+constexpr int kPacketRingSize = 5000;
+constexpr int kDisplayEntries = 10;    // entry 0 all displays, 1 to 9 one display each
+
+// Name of a native-format settings file holding the driver's "version".
+extern const QString Driver_RegPath;
+// The guide's property list ("Mode", "notcheckupdate", "notshowwiredconmessage").
+extern const QString Guide_InfoPlist;
+
+class CGlobalData
+{
+public:
+    CGlobalData() = delete;
+
+    static QString strCurFocusAPPName;
+
+    // Guards the mapping fields of every device's settings record (mapped
+    // screen area, tablet work area, virtual work area, the pen display's
+    // work area) against the packet worker. Recursive, so that a page holding
+    // it may call the store, which takes it around its own copies.
+    static QRecursiveMutex XMLMutex;
+
+    static QMap<QString, CTablet *> TabletMap;
+    static QMap<QString, PreDefaultAppPtr> PreDefaultAppMap;   // lower-case defaults-file name
+    static QMap<QString, tagEditAppNode> EditAppMap;           // application path -> name, notes
+    static QSemaphore g_usedSem;       // filled records of the packet ring
+    static QSemaphore g_unusedSem;     // free records of the packet ring
+    static QStringList g_Applist;      // application paths, in document order
+
+    static XMLHelp *g_pxmlHelp;        // the one settings store; null until set up
+    static QSettings *Language_Config; // language file, group "language" entered
+    static QSettings *Name_Config;     // name_config.ini
+    static MyLrc *Show_Info;           // the caption window
+    static CTablet *TabletArray[kTabletSlots];
+
+    static TabletDataEX g_DataBuffer[kPacketRingSize];
+    static uint64_t g_writeIndex;      // written only by the producer (main thread)
+    static uint64_t g_readIndex;       // written only by the consumer (worker thread)
+
+    static int ScreenNum;
+    static int PrimaryID;
+    static QRect ScreenArray[kDisplayEntries];
+    static QRect LogicScreenArray[kDisplayEntries];
+    static tagDisplayContent DisplayContentArray[kDisplayEntries];
+    static int g_key_select;
+
+    // The packet ring's two ends: the producer blocks while all records are
+    // filled, the consumer while none is.
+    static void PutPacket(const TabletDataEX &record);
+    static void TakePacket(TabletDataEX &record);
+
+    // A text of the language file by key ("Common.ok"), empty when the file,
+    // the key or its value is missing. Safe from any thread: the one settings
+    // object is shared by the main thread and the action executor.
+    static QString LanguageText(const QString &key);
+};
+
+} // namespace quill

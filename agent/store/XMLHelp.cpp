@@ -1,0 +1,539 @@
+#include "agent/store/XMLHelp.h"
+
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLValues.h"
+#include "common/Bytes.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QTextStream>
+#include <QXmlStreamReader>
+
+namespace quill {
+
+using namespace xmlvalue;
+
+namespace {
+
+bool isTabletType(uint8_t type)
+{
+    return (type >= 16 && type <= 31) || type == 48 || type == 50;
+}
+
+bool isRemoteType(uint8_t type)
+{
+    return type == 32 || type == 33;
+}
+
+} // namespace
+
+XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
+    : m_ConfigFile(configFile), m_TemplateFile(templateFile), m_AppsFolder(appsFolder)
+{
+    LoadDefaultAppConfig();
+}
+
+// ---------------------------------------------------------------- document cycle
+
+void XMLHelp::SetError(const QString &file, const QString &message, int line, int column)
+{
+    m_LastError.file = file;
+    m_LastError.message = message;
+    m_LastError.line = line;
+    m_LastError.column = column;
+}
+
+namespace {
+
+QByteArray serialize(const QDomDocument &document)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    stream.setCodec("UTF-8");
+    document.save(stream, 2, QDomNode::EncodingFromDocument);
+    stream.flush();
+    return bytes;
+}
+
+} // namespace
+
+bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "open file" << path << "failed, error:" << file.errorString();
+        SetError(path, file.errorString());
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+
+    QString message;
+    int line = 0;
+    int column = 0;
+    QXmlStreamReader reader(bytes);
+    if (!document.setContent(&reader, false, &message, &line, &column)) {
+        qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
+        qWarning() << "settings file" << path << "does not parse at line" << line << "column" << column
+                   << ":" << message << "- left as it is";
+        SetError(path, message, line, column);
+        return false;
+    }
+    if (document.isNull() || document.documentElement().isNull()) {
+        qDebug() << "document is null!";
+        SetError(path, QStringLiteral("document is null"));
+        return false;
+    }
+    if (snapshot)
+        *snapshot = serialize(document);
+    return true;
+}
+
+bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath)
+{
+    if (checkPath && m_ConfigFile.isEmpty()) {
+        qDebug() << "Filename is Null";
+        SetError(QString(), QStringLiteral("Filename is Null"));
+        return false;
+    }
+    if (m_Sharing) {
+        document = m_SharedDocument;
+        if (snapshot)
+            snapshot->clear();
+        return true;
+    }
+    return ReadXmlFile(m_ConfigFile, document, snapshot);
+}
+
+bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qWarning() << "cannot write" << path << ":" << file.errorString();
+        SetError(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        qWarning() << "cannot write" << path << ":" << file.errorString();
+        SetError(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qWarning() << "cannot put" << path << "in place:" << file.errorString();
+        SetError(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
+{
+    QByteArray bytes = serialize(document);
+    // A document that did not change is not written again.
+    if (!snapshot.isEmpty() && bytes == snapshot)
+        return true;
+    return CommitFile(path, bytes);
+}
+
+bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
+{
+    if (m_Sharing)
+        return true; // written once, when every saver is done
+    return WriteXmlFile(m_ConfigFile, document, snapshot);
+}
+
+bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
+{
+    if (m_Sharing)
+        return savers();
+
+    QDomDocument document;
+    QByteArray snapshot;
+    if (m_ConfigFile.isEmpty() || !ReadXmlFile(m_ConfigFile, document, &snapshot))
+        return savers(); // each saver meets and reports the failure itself
+
+    m_SharedDocument = document;
+    m_Sharing = true;
+    const bool ok = savers();
+    m_Sharing = false;
+    m_SharedDocument = QDomDocument();
+    if (!ok)
+        return savers();
+    return WriteXmlFile(m_ConfigFile, document, snapshot);
+}
+
+QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QString &name)
+{
+    for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == name)
+            return e;
+        qDebug() << e.tagName();
+    }
+    return QDomElement();
+}
+
+bool XMLHelp::TemplateForDevice(uint8_t deviceType, QString &templateName, QString &groupName)
+{
+    switch (deviceType) {
+    case 16: case 18: case 19: case 21:
+        templateName = QStringLiteral("TabletTemplate");
+        groupName = QStringLiteral("Tablet");
+        return true;
+    case 17: case 20:
+        templateName = QStringLiteral("PenTabletBriskTemplate");
+        groupName = QStringLiteral("Tablet");
+        return true;
+    case 48:
+        templateName = QStringLiteral("DisplayTabletTemplate");
+        groupName = QStringLiteral("DisplayTablet");
+        return true;
+    case 50:
+        templateName = QStringLiteral("DisplayNessaTemplate");
+        groupName = QStringLiteral("DisplayTablet");
+        return true;
+    case 32: case 33:
+        templateName = QStringLiteral("RemoteTemplate");
+        groupName = QStringLiteral("Remote");
+        return true;
+    default:
+        templateName.clear();
+        groupName.clear();
+        return false;
+    }
+}
+
+QString XMLHelp::DeviceElementName(const char *macAddr, uint8_t deviceType)
+{
+    QString name = QString::fromLatin1(macAddr, int(textLength(macAddr, kDeviceKeySize)));
+    if (deviceType == 50)
+        name += QLatin1Char('2');
+    return name;
+}
+
+bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &groupName, QDomNode &output)
+{
+    if (templateName.isEmpty() || groupName.isEmpty())
+        return false;
+    QFile file(m_TemplateFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "templatefileName open failed.";
+        SetError(m_TemplateFile, file.errorString());
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    file.close();
+
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    QXmlStreamReader reader(bytes);
+    if (!document.setContent(&reader, false, &message, &line, &column)) {
+        qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
+        SetError(m_TemplateFile, message, line, column);
+        return false;
+    }
+    if (document.isNull()) {
+        qDebug() << "tmpdomDocument is null!";
+        SetError(m_TemplateFile, QStringLiteral("document is null"));
+        return false;
+    }
+
+    // The copy belongs to the template document, which must outlive it.
+    m_TemplateDocument = document;
+    bool copied = false;
+    QDomElement root = document.documentElement();
+    for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (!n.isElement() || n.toElement().tagName() != templateName)
+            continue;
+        // Several matching groups: the last one is the copy that remains.
+        for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+            if (c.isElement() && c.toElement().tagName() == groupName) {
+                output = c.cloneNode(true);
+                copied = true;
+            }
+        }
+        break;
+    }
+    if (!copied)
+        SetError(m_TemplateFile, QStringLiteral("no %1 in %2").arg(groupName, templateName));
+    return copied;
+}
+
+// ---------------------------------------------------------------- device load
+
+QString XMLHelp::DefaultTabletName(uint8_t deviceType, int tabletsBefore, int displaysBefore)
+{
+    QString key;
+    QString fallback;
+    bool display = false;
+    switch (deviceType) {
+    case 16: case 19:
+        key = QStringLiteral("Common.PenTabletTarn");
+        fallback = QStringLiteral("Pen Tablet Tarn");
+        break;
+    case 17: case 20:
+        key = QStringLiteral("Common.PenTabletBrisk");
+        fallback = QStringLiteral("Pen Tablet Brisk");
+        break;
+    case 18: case 21:
+        key = QStringLiteral("Common.PenTabletVale");
+        fallback = QStringLiteral("Pen Tablet Vale");
+        break;
+    case 48:
+        key = QStringLiteral("Preference.DisplayNameLabel");
+        fallback = QStringLiteral("Pen Display Ziruz");
+        display = true;
+        break;
+    case 50:
+        key = QStringLiteral("Preference.DisplayNameLabel");
+        fallback = QStringLiteral("Pen Display Nessa");
+        display = true;
+        break;
+    default:
+        key = QStringLiteral("Common.PenTablet");
+        fallback = QStringLiteral("Pen Tablet");
+        break;
+    }
+
+    QString name = CGlobalData::LanguageText(key);
+    if (deviceType == 50)
+        name.replace(QStringLiteral("Ziruz"), QStringLiteral("Nessa"));
+    if (name.isEmpty())
+        name = fallback;
+
+    int before = display ? displaysBefore : tabletsBefore;
+    if (before >= 1) {
+        if (display)
+            name += QLatin1Char('_');
+        name += QString::number(before + 1);
+    }
+    return name;
+}
+
+bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
+                             const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
+                             bool &tabletSave)
+{
+    tagTablet_XMLData *tablet = record->pTabletData.get();
+    if (!tablet)
+        return false;
+
+    // The profiles the hash held stay alive for whoever still holds them.
+    tablet->AppConfigs.clear();
+    tablet->LastAppConfig.reset();
+    std::memcpy(tablet->MacAddr, device.MacAddr, sizeof tablet->MacAddr);
+    tablet->MacAddr[sizeof tablet->MacAddr - 1] = 0;
+
+    qDebug() << "find the xml Config:" << deviceElement.tagName();
+    QDomNode tabletNode = deviceElement.firstChild();
+    QDomElement tabletElement = tabletNode.toElement();
+
+    QString name = tabletElement.attribute(QStringLiteral("name"));
+    if (name.isEmpty())
+        name = DefaultTabletName(device.DevType, tabletsBefore, displaysBefore);
+
+    if (device.DevType == 50)
+        putUtf8(tablet->DisplayName, QStringLiteral("Pen DisplayNessa"));
+    else if (device.DevType == 48)
+        putUtf8(tablet->DisplayName, QStringLiteral("Pen DisplayZiruz"));
+
+    putUtf8(tablet->Name, leftCharacters(name, 50));
+    putUtf8(tablet->Notes, leftCharacters(tabletElement.attribute(QStringLiteral("notes")), 255));
+
+    QString displayName = tabletElement.attribute(QStringLiteral("displayname"));
+    if (displayName.size() >= 2)
+        putUtf8(tablet->DisplayName, displayName);
+
+    QDomNode capabilities = tabletNode.firstChild();
+    QDomNode preferences = capabilities.nextSibling();
+    {
+        // The capability values and the preferences share the mapping record
+        // that the packet worker reads.
+        QMutexLocker lock(&CGlobalData::XMLMutex);
+        for (QDomNode n = capabilities.firstChild(); !n.isNull(); n = n.nextSibling()) {
+            QDomElement e = n.toElement();
+            const QString tag = e.tagName();
+            if (tag == QLatin1String("DeviceRingNum"))
+                tablet->TabletConfig.DeviceRingNum = toInt16(e.text());
+            else if (tag == QLatin1String("DeviceKeyNum"))
+                tablet->TabletConfig.DeviceKeyNum = toInt16(e.text());
+            else if (tag == QLatin1String("DeviceControl"))
+                tablet->TabletConfig.DeviceControl = toInt16(e.text());
+            else if (tag == QLatin1String("DeviceTrackPad"))
+                SetDeviceTrackPad(*tablet, toInt16(e.text()));
+        }
+        tablet->ScreenActive = false;
+
+        qDebug() << " tagName:" << preferences.toElement().tagName();
+        LoadPreferences(preferences, tablet);
+    }
+
+    QDomNode defaultProfile = preferences.nextSibling();
+    QDomNode commonProfile = defaultProfile.nextSibling();
+    QDomNode appContainer = commonProfile.nextSibling();
+    tabletSave = LoadTabletProfiles(defaultProfile, commonProfile, appContainer, tablet, device.DevType);
+    return true;
+}
+
+bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
+{
+    if (!record)
+        return false;
+
+    QDomDocument document;
+    if (!ReadConfigDocument(document, nullptr))
+        return false;
+
+    QDomElement root = document.documentElement();
+    QDomElement container = root.firstChildElement();
+    qDebug() << container.tagName();
+    if (container.hasAttribute(QStringLiteral("version")))
+        qDebug() << container.attribute(QStringLiteral("version"));
+
+    device.MacAddr[kDeviceKeySize - 1] = 0;
+    QString key = QString::fromLatin1(device.MacAddr);
+    qDebug() << "DevName:MacAddr" << key;
+
+    QString templateName;
+    QString groupName;
+    TemplateForDevice(device.DevType, templateName, groupName);
+    if (isTabletType(device.DevType) && !templateName.isEmpty())
+        m_TemplateName = templateName;
+    if (device.DevType == 50)
+        key += QLatin1Char('2');
+
+    int remotesBefore = 0;
+    int displaysBefore = 0;
+    int tabletsBefore = 0;
+    QDomElement deviceElement;
+    for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == key) {
+            deviceElement = e;
+            break;
+        }
+        const QString kind = e.firstChild().nodeName();
+        if (kind == QLatin1String("Remote"))
+            ++remotesBefore;
+        else if (kind == QLatin1String("DisplayTablet"))
+            ++displaysBefore;
+        else if (kind == QLatin1String("Tablet"))
+            ++tabletsBefore;
+    }
+
+    bool created = false;
+    if (deviceElement.isNull()) {
+        QDomNode copy;
+        if (!CopyFromTemplate(templateName, groupName, copy) || copy.isNull())
+            return false;
+        deviceElement = document.createElement(key);
+        deviceElement.appendChild(document.importNode(copy, true));
+        container.appendChild(deviceElement);
+        created = true;
+    }
+
+    bool result = false;
+    bool tabletSave = false;
+    bool remoteSave = false;
+    if (isTabletType(device.DevType)) {
+        if (!LoadTabletPart(record, device, deviceElement, tabletsBefore, displaysBefore, tabletSave))
+            return false;
+        result = true;
+    } else if (isRemoteType(device.DevType)) {
+        result = LoadRemoteConfig(deviceElement, remotesBefore, record, device, remoteSave);
+    }
+
+    if (!record->bRadialLoaded) {
+        if (!LoadRadialConfig(document, record, created))
+            return false;
+    }
+
+    if (created && !WriteConfigDocument(document, QByteArray()))
+        return false;
+
+    if (tabletSave || remoteSave) {
+        // The savers' results are not used; they share one document.
+        SaveInOneDocument([&] {
+            bool ok = true;
+            if (tabletSave) {
+                ok = SavePenTabletConfig(record, device.DevType) && ok;
+                ok = SaveLargePenConfig(record, device.DevType) && ok;
+                ok = SaveThinPenConfig(record, device.DevType) && ok;
+            }
+            if (remoteSave) {
+                const QList<RemoteDataPtr> remotes = record->RemoteDataList;
+                for (const RemoteDataPtr &remote : remotes)
+                    ok = SaveRemoteConfig(remote.get()) && ok;
+            }
+            return ok;
+        });
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- saving a device
+
+bool XMLHelp::SaveConfig(tagDevicesXMLData *record, uint8_t deviceType)
+{
+    // One document for all savers: the whole device is parsed and written once.
+    return SaveInOneDocument([&] {
+        SaveApplist();
+        if (!record)
+            return false;
+
+        bool saved = false;
+        if (record->pTabletData) {
+            if (!SavePenTabletConfig(record, deviceType) || !SaveLargePenConfig(record, deviceType)
+                || !SaveThinPenConfig(record, deviceType) || !SaveRadialMenuConfig(record)
+                || !SavePreferenceConfig(record, deviceType))
+                return false;
+            saved = true;
+        }
+        const QList<RemoteDataPtr> remotes = record->RemoteDataList;
+        for (const RemoteDataPtr &remote : remotes) {
+            if (!SaveRemoteConfig(remote.get()))
+                return false;
+            saved = true;
+        }
+        return saved;
+    });
+}
+
+bool XMLHelp::SaveTabletConfig(tagDevicesXMLData *record, uint8_t deviceType)
+{
+    // Each saver runs whatever the one before it gave; the result says
+    // whether any of them stored anything.
+    bool anySaved = false;
+    bool allSaved = false;
+    const bool written = SaveInOneDocument([&] {
+        const bool profiles = SavePenTabletConfig(record, deviceType);
+        const bool largePen = SaveLargePenConfig(record, deviceType);
+        const bool thinPen = SaveThinPenConfig(record, deviceType);
+        anySaved = profiles || largePen || thinPen;
+        allSaved = profiles && largePen && thinPen;
+        return allSaved;
+    });
+    return allSaved ? written : anySaved;
+}
+
+void XMLHelp::InitRemoteXMLData(tagRemote_XMLData *remote)
+{
+    if (!remote)
+        return;
+    remote->Loaded = 0;
+    std::memset(remote->MacAddr, 0, sizeof remote->MacAddr);
+    std::memset(remote->name, 0, sizeof remote->name);
+    remote->rotation = 0;
+    std::memset(remote->reserved, 0, sizeof remote->reserved);
+    zeroRecord(remote->CommonAppConfig);
+    remote->LastAppConfig.reset();
+    remote->AppConfigs.clear();
+}
+
+} // namespace quill

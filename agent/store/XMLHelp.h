@@ -1,0 +1,217 @@
+#pragma once
+// The agent's settings store. Every operation is self-contained: it reads and
+// parses ~/.Quillmere/config.xml whole, finds the elements it needs, changes
+// them and, when the document changed, writes it back (indent 2) through a
+// file written beside the old one and renamed over it. Nothing of a document
+// survives between two operations. Main thread only.
+//
+// The implementation is split by section of the file:
+//   XMLHelp.cpp             document cycle, templates, device load frame, SaveConfig
+//   XMLHelpPreferences.cpp  tablet preferences and the display-switch mask
+//   XMLHelpAppLists.cpp     AppList, AppListNotes, SetTextValue
+//   XMLHelpProfiles.cpp     tablet application profiles
+//   XMLHelpPens.cpp         pen elements
+//   XMLHelpDefaults.cpp     per-application defaults (apps folder)
+//   XMLHelpRemote.cpp       remote load and writers
+//   XMLHelpRadial.cpp       radial menu
+//   XMLHelpExport.cpp       export and import of one remote profile
+
+#include "agent/store/DevicesXMLData.h"
+#include "common/DeviceKey.h"
+#include "common/DriverRecords.h"
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QDomNode>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+
+namespace quill {
+
+// Why the last operation failed: the file, the message and, for a document
+// that does not parse, the parser's line and column (0 otherwise).
+struct StoreError
+{
+    QString file;
+    QString message;
+    int line = 0;
+    int column = 0;
+};
+
+class XMLHelp
+{
+public:
+    XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder);
+    virtual ~XMLHelp() = default;
+    XMLHelp(const XMLHelp &) = delete;
+    XMLHelp &operator=(const XMLHelp &) = delete;
+
+    // Document cycle and templates.
+    // The copy stays valid until the next CopyFromTemplate; import it into
+    // the settings document (QDomDocument::importNode) before that.
+    bool CopyFromTemplate(const QString &templateName, const QString &groupName, QDomNode &output);
+    bool LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device);
+    bool SaveConfig(tagDevicesXMLData *record, uint8_t deviceType);
+    bool SaveTabletConfig(tagDevicesXMLData *record, uint8_t deviceType);
+    void InitRemoteXMLData(tagRemote_XMLData *remote);
+
+    // Tablet preferences.
+    bool SavePreferenceConfig(tagDevicesXMLData *record, unsigned char deviceType);
+    void LoadDisableScreenValue(long mask);
+    QString GetDisCheckScreenValue();
+
+    // Tablet application profiles and pens.
+    bool SavePenTabletConfig(tagDevicesXMLData *record, unsigned char deviceType);
+    bool SaveLargePenConfig(tagDevicesXMLData *record, unsigned char deviceType);
+    bool SaveThinPenConfig(tagDevicesXMLData *record, unsigned char deviceType);
+
+    // Remotes.
+    bool isRemoteCommonAPPDefault(tagRemote_XMLData *remote);
+    bool SaveRemoteConfig(tagRemote_XMLData *remote);
+    bool SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+    bool AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+    bool RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+    bool SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote);
+
+    // Radial menu.
+    bool SaveRadialMenuConfig(tagDevicesXMLData *record);
+
+    // Export and import of one remote profile.
+    bool ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName);
+    bool ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QString &fileName);
+    // The application's names that a settings-transfer file carries in its
+    // FileNotes: first the AppRename text, second the AppTureName text (each
+    // empty when missing). Kept apart, so a name holding ":" stays whole.
+    QPair<QString, QString> GetSignalRemoteConfigPath(const QString &fileName);
+
+    // Application lists.
+    bool LoadApplist();
+    bool SaveApplist();
+    bool LoadEditApplist();
+    bool SaveEditAppList();
+    void SetTextValue(QDomDocument document, QDomNode element, const QVariant &value);
+
+    // Per-application defaults.
+    static QString ConvertApplicationNameToConfigName(const QString &name);
+    bool FindCopyDefaultTabeltConfig(const QString &name, const QString &folder, tagAppTabletConfigNode *node, bool display);
+    bool FindCopyDefaultRemoteConfig(const QString &name, const QString &folder, tagRemoteAppConfigNode *node);
+    bool LoadDefaultAppConfig();
+
+    // Our own.
+
+    // Runs several savers on one parsed config.xml, written once at the end.
+    // Savers take part by reading with ReadConfigDocument and writing with
+    // WriteConfigDocument. When any of them returns false, the shared
+    // document is dropped and they run again, each with a cycle of its own,
+    // so that the file ends as it would without the sharing.
+    bool SaveInOneDocument(const std::function<bool()> &savers);
+
+    const QString &ConfigFile() const { return m_ConfigFile; }
+    const QString &TemplateFile() const { return m_TemplateFile; }
+    const QString &AppsFolder() const { return m_AppsFolder; }
+    const QString &TemplateName() const { return m_TemplateName; }
+    const StoreError &LastError() const { return m_LastError; }
+    // True once LoadApplist has succeeded. Until then g_Applist does not say
+    // which applications have profiles: every saver that removes App elements
+    // (tablet profiles, pens, remotes, radial menu) keeps them all instead,
+    // and SaveApplist only adds entries.
+    bool AppListLoaded() const { return m_AppListLoaded; }
+
+    // Template element and group element of a device type; false when the
+    // type has none.
+    static bool TemplateForDevice(uint8_t deviceType, QString &templateName, QString &groupName);
+    // The device element's tag: the device key, followed by "2" for type 50.
+    static QString DeviceElementName(const char *macAddr, uint8_t deviceType);
+
+protected:
+    // ---- document cycle (XMLHelp.cpp) ----
+    // Reads and parses a settings file. A writer passes `snapshot`, which
+    // receives the document's text as it was read, so that it can tell
+    // whether it changed anything. Logs and records failures.
+    bool ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot);
+    // config.xml; checkPath false skips the empty-path check (the tablet
+    // savers fail at the open instead).
+    bool ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath = true);
+    // Writes the document with an indent of 2 unless its text equals
+    // `snapshot` (nothing changed); atomic, the commit is checked. False when
+    // the file does not hold the document afterwards.
+    bool WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot);
+    bool WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot);
+    // Puts the bytes in place: written beside the file and renamed over it
+    // only when everything was written. Tests replace it to make it fail.
+    virtual bool CommitFile(const QString &path, const QByteArray &bytes);
+    // The child element of the devices container named `name`; every tag
+    // passed is logged. Null when none.
+    static QDomElement FindDeviceElement(const QDomElement &container, const QString &name);
+    void SetError(const QString &file, const QString &message, int line = 0, int column = 0);
+
+    // ---- device load (XMLHelp.cpp) ----
+    // The tablet part of a load (pen tablets and pen displays); sets
+    // tabletSave when the profile step made profiles for listed applications.
+    bool LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
+                        const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
+                        bool &tabletSave);
+    static QString DefaultTabletName(uint8_t deviceType, int tabletsBefore, int displaysBefore);
+
+    // ---- preferences (XMLHelpPreferences.cpp) ----
+    void LoadPreferences(const QDomNode &preferences, tagTablet_XMLData *tablet);
+
+    // ---- tablet profiles (XMLHelpProfiles.cpp) ----
+    // Profile steps of the load: the default profile, the common profile and
+    // the application container; profiles for listed applications without an
+    // App element. Returns true when it made such profiles (the load then
+    // saves the tablet).
+    bool LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
+                            const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType);
+    // Which profile element is read: the readers differ in the key items'
+    // Show and Motid and in how TablePC is read.
+    enum class ProfileSource { Default, Common, App, DefaultsFile };
+    // One child of a tablet profile element (LargePen, ThinPen, K, color,
+    // TablePC; others are ignored) into a profile.
+    void ReadTabletProfileChild(const QDomElement &child, tagAppTabletConfigNode &profile, ProfileSource source);
+    // The three tablet savers share one walk of the document and differ in
+    // what they write.
+    enum class TabletSave { Profiles, LargePen, ThinPen };
+    bool SaveTabletProfiles(tagDevicesXMLData *record, unsigned char deviceType, TabletSave what);
+
+    // ---- pens (XMLHelpPens.cpp) ----
+    // Pen reader: one LargePen or ThinPen element into a pen record;
+    // clearEmptyData clears a button's data when its text is empty.
+    void ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool thinPen, bool clearEmptyData);
+    // Pen writer: one pen record into an existing pen element.
+    void WritePenNode(QDomDocument &document, QDomElement penElement, const tagPenNode &pen,
+                      bool thinPen, bool createOtherFeatures);
+
+    // ---- remotes (XMLHelpRemote.cpp) ----
+    // Remote branch of the load: builds the remote's record from its device
+    // element and puts it into record->RemoteDataList. Returns the device
+    // part's result; profilesAdded tells the load to store every remote.
+    bool LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore,
+                          tagDevicesXMLData *record, const tagDeviceInfo &device, bool &profilesAdded);
+
+    // ---- radial menu (XMLHelpRadial.cpp) ----
+    // Radial step of the load; sets created when it added the Radial element
+    // and record->bRadialLoaded when it completed. False fails the load.
+    bool LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record, bool &created);
+
+private:
+    QString m_ConfigFile;
+    QString m_TemplateFile;
+    QString m_AppsFolder;
+    QString m_TemplateName;
+    StoreError m_LastError;
+    bool m_AppListLoaded = false;
+
+    // The template document the last CopyFromTemplate copied from.
+    QDomDocument m_TemplateDocument;
+    // The document that SaveInOneDocument's savers share while it runs.
+    bool m_Sharing = false;
+    QDomDocument m_SharedDocument;
+};
+
+} // namespace quill

@@ -1,0 +1,119 @@
+// Export and import of one remote profile (RemoteExportApp files), and the
+// application names a settings-transfer file carries. An imported file comes
+// from anywhere: it is read into a copy of the profile through the checked
+// profile reader, and the profile changes only when the file held something
+// to import. Assignments it brings (run an application, a key stroke) are
+// data for the key actions like any other; nothing here runs them.
+
+#include "agent/store/RemoteElements.h"
+#include "agent/store/RemoteProfileReader.h"
+#include "agent/store/XMLHelp.h"
+#include "agent/store/XMLValues.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QTextStream>
+
+#include <memory>
+
+namespace quill {
+
+using namespace xmlvalue;
+
+bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName)
+{
+    if (!remote || !profile || fileName.isEmpty())
+        return false;
+    QDomDocument config;
+    if (!ReadConfigDocument(config, nullptr))
+        return false;
+
+    RemoteElements parts;
+    if (FindRemoteElements(config, fromUtf8(remote->MacAddr), parts) != RemoteLookup::Found) {
+        qWarning() << "export: config.xml has no element for remote" << fromUtf8(remote->MacAddr);
+        return false;
+    }
+
+    QDomElement source;
+    if (profile == &remote->CommonAppConfig) {
+        source = parts.commonProfile;
+    } else {
+        const QString path = fromUtf8(profile->path);
+        for (QDomElement app = parts.appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+            if (AppPathOf(app) == path) {
+                source = app;
+                break;
+            }
+        }
+    }
+    if (source.isNull()) {
+        // A file without a profile would import as nothing.
+        qWarning() << "export: no profile element for" << fromUtf8(profile->path) << "- nothing exported";
+        return false;
+    }
+
+    QDomDocument out;
+    out.appendChild(out.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement root = out.createElement(QStringLiteral("RemoteExportApp"));
+    out.appendChild(root);
+    root.appendChild(out.importNode(source, true));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    stream.setCodec("UTF-8");
+    out.save(stream, 2);
+    stream.flush();
+    // Written beside the target and renamed over it: an existing file stays
+    // whole until the new one is complete.
+    return CommitFile(fileName, bytes);
+}
+
+bool XMLHelp::ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QString &fileName)
+{
+    if (!profile)
+        return false;
+    QDomDocument document;
+    if (!ReadXmlFile(fileName, document, nullptr))
+        return false;
+
+    const QDomElement profileElement = document.documentElement().firstChildElement();
+    // Read into a copy: path, AppId, CurSet and everything the file does not
+    // name come across unchanged, and a file with nothing in it changes
+    // nothing.
+    auto imported = std::make_unique<tagRemoteAppConfigNode>(*profile);
+    if (profileElement.isNull() || !ReadRemoteProfile(profileElement, *imported, EmptyKeyText::Clear)) {
+        qWarning() << "import:" << fileName << "holds no remote profile";
+        return false;
+    }
+    *profile = *imported;
+    return true;
+}
+
+QPair<QString, QString> XMLHelp::GetSignalRemoteConfigPath(const QString &fileName)
+{
+    QPair<QString, QString> names;
+    QDomDocument document;
+    if (!ReadXmlFile(fileName, document, nullptr))
+        return names;
+    bool haveRename = false;
+    bool haveTrueName = false;
+    const QDomElement root = document.documentElement();
+    for (QDomElement notes = root.firstChildElement(QStringLiteral("FileNotes")); !notes.isNull();
+         notes = notes.nextSiblingElement(QStringLiteral("FileNotes"))) {
+        for (QDomElement child = notes.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (!haveRename && child.tagName() == QLatin1String("AppRename")) {
+                names.first = child.text();
+                haveRename = true;
+            } else if (!haveTrueName && child.tagName() == QLatin1String("AppTureName")) {
+                names.second = child.text();
+                haveTrueName = true;
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace quill

@@ -1,0 +1,333 @@
+// Radial menu settings: the radial step of the device load and its saver.
+// Every device record holds its own copy of the one Radial element; the saver
+// writes what the saving record changed and takes everything else from the
+// file, so no device's stale copy undoes another device's edit.
+
+#include "agent/store/GlobalData.h"
+#include "agent/store/RemoteElements.h"
+#include "agent/store/XMLHelp.h"
+#include "agent/store/XMLValues.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+namespace quill {
+
+using namespace xmlvalue;
+
+namespace {
+
+const QString kRadial = QStringLiteral("Radial");
+const QString kRadialTemplate = QStringLiteral("RadialTemplate");
+const QString kApp = QStringLiteral("App");
+const QString kPath = QStringLiteral("path");
+const QString kId = QStringLiteral("id");
+const QString kName = QStringLiteral("name");
+const QString kLock = QStringLiteral("lock");
+const QString kCID = QStringLiteral("cID");
+
+// The radial container: the element after the devices container. A damaged
+// file whose next element is an application list has none; `create` then
+// inserts one, so that the Radial element never lands in a list.
+QDomElement radialContainer(QDomDocument &document, bool create, bool *added = nullptr)
+{
+    QDomElement devices = document.documentElement().firstChildElement();
+    if (devices.isNull())
+        return QDomElement();
+    QDomElement next = devices.nextSiblingElement();
+    if (!next.isNull() && next.tagName() != QLatin1String("AppList") && next.tagName() != QLatin1String("AppListNotes"))
+        return next;
+    if (!create)
+        return QDomElement();
+    qWarning() << "config.xml has no radial container; one is added";
+    QDomElement container = document.createElement(QStringLiteral("RadialMenu"));
+    document.documentElement().insertAfter(container, devices);
+    if (added)
+        *added = true;
+    return container;
+}
+
+// The set number of a "Set" element, -1 when it names none of the three.
+int radialSetNumber(const QDomElement &set)
+{
+    const int s = toInt16(set.attribute(kId));
+    if (s < 0 || s >= kRadialSetCount) {
+        qWarning() << "radial menu: set" << set.attribute(kId) << "is not 0 to 2, skipped";
+        return -1;
+    }
+    return s;
+}
+
+// One item element: id, Actid, lock; the text only when it is not empty.
+void readItem(const QDomElement &element, tagRadialItemNode &item)
+{
+    item.node.id = toInt16(element.attribute(kId));
+    item.node.Actid = toInt16(element.attribute(QStringLiteral("Actid")));
+    item.lock = toFlag(element.attribute(kLock)) ? 1 : 0;
+    const QString text = element.text();
+    if (!text.isEmpty())
+        putUtf8(item.node.data, text);
+}
+
+// Items of a "K" or "Set" in order; items after the eighth are skipped.
+// `inherit`, when given, is copied into each item before it is read (an
+// application item without text keeps the common item's data).
+void readItems(const QDomElement &parent, tagRadialItemNode *items, const tagRadialItemNode *inherit = nullptr)
+{
+    int j = 0;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++j) {
+        if (j >= kRadialItemCount) {
+            qWarning() << "radial menu: items after the" << kRadialItemCount << "th skipped";
+            break;
+        }
+        if (inherit)
+            items[j] = inherit[j];
+        readItem(e, items[j]);
+    }
+}
+
+// A profile's "K": cID and its Sets. `common` is the common profile that
+// application items inherit from (null when reading the common profile).
+void readProfileK(const QDomElement &k, tagRadialAppConfigNode &profile, const tagRadialAppConfigNode *common)
+{
+    profile.cID = toInt16(k.attribute(kCID));
+    for (QDomElement set = k.firstChildElement(QStringLiteral("Set")); !set.isNull();
+         set = set.nextSiblingElement(QStringLiteral("Set"))) {
+        const int s = radialSetNumber(set);
+        if (s < 0)
+            continue;
+        tagRadialSetNode &target = profile.Sets[s];
+        target.lock = toFlag(set.attribute(kLock)) ? 1 : 0;
+        const QString name = set.attribute(kName);
+        if (!name.isEmpty())
+            putUtf8(target.name, name);
+        readItems(set, target.Items, common ? common->Sets[s].Items : nullptr);
+    }
+}
+
+// The name and the common profile of a Radial element into `data`.
+void readNameAndCommon(const QDomElement &radial, tagRadial_XMLData &data, bool defaults)
+{
+    const QString name = radial.attribute(kName);
+    if (!name.isEmpty())
+        putUtf8(data.name, name);
+    const QDomElement defaultProfile = radial.firstChildElement();
+    if (defaults) {
+        for (QDomElement k = defaultProfile.firstChildElement(QStringLiteral("K")); !k.isNull();
+             k = k.nextSiblingElement(QStringLiteral("K")))
+            readItems(k, data.DefaultItems);
+    }
+    const QDomElement commonProfile = defaultProfile.nextSiblingElement();
+    for (QDomElement k = commonProfile.firstChildElement(QStringLiteral("K")); !k.isNull();
+         k = k.nextSiblingElement(QStringLiteral("K")))
+        readProfileK(k, data.Common, nullptr);
+}
+
+bool sameText(const char *a, const char *b, size_t size)
+{
+    return std::strncmp(a, b, size) == 0;
+}
+
+bool sameNode(const tagRadialBaseNode &a, const tagRadialBaseNode &b)
+{
+    return a.id == b.id && a.Actid == b.Actid && sameText(a.data, b.data, sizeof a.data);
+}
+
+// What the saving record writes: its own value where it differs from what it
+// last read or wrote, the file's current value everywhere else.
+void mergeRadial(tagRadial_XMLData &out, const tagRadial_XMLData &mine, const tagRadial_XMLData &base,
+                 const tagRadial_XMLData &file)
+{
+    out = mine;
+    if (sameText(mine.name, base.name, sizeof mine.name))
+        std::memcpy(out.name, file.name, sizeof out.name);
+    if (mine.Common.cID == base.Common.cID)
+        out.Common.cID = file.Common.cID;
+    for (int s = 0; s < kRadialSetCount; ++s) {
+        const tagRadialSetNode &m = mine.Common.Sets[s];
+        const tagRadialSetNode &b = base.Common.Sets[s];
+        const tagRadialSetNode &f = file.Common.Sets[s];
+        tagRadialSetNode &o = out.Common.Sets[s];
+        if (sameText(m.name, b.name, sizeof m.name))
+            std::memcpy(o.name, f.name, sizeof o.name);
+        if (m.lock == b.lock)
+            o.lock = f.lock;
+        for (int j = 0; j < kRadialItemCount; ++j) {
+            if (m.Items[j].lock == b.Items[j].lock)
+                o.Items[j].lock = f.Items[j].lock;
+            if (sameNode(m.Items[j].node, b.Items[j].node))
+                o.Items[j].node = f.Items[j].node;
+        }
+    }
+}
+
+} // namespace
+
+bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record, bool &created)
+{
+    if (!record)
+        return false;
+    QDomElement container = radialContainer(document, true, &created);
+    if (container.isNull()) {
+        qWarning() << "config.xml has no devices container; no radial menu";
+        return false;
+    }
+    QDomElement radial;
+    for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        qDebug() << e.tagName();
+        if (e.tagName() == kRadial) {
+            radial = e;
+            break;
+        }
+    }
+    if (radial.isNull()) {
+        QDomNode copy;
+        if (!CopyFromTemplate(kRadialTemplate, kRadial, copy) || copy.isNull()) {
+            qWarning() << "no Radial element in the template; the radial menu is not loaded";
+            return false;
+        }
+        radial = container.appendChild(document.importNode(copy, true)).toElement();
+        created = true;
+    }
+
+    tagRadial_XMLData &data = record->RadialData;
+    readNameAndCommon(radial, data, true);
+
+    const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
+    qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
+    QList<QPair<QString, RadialProfilePtr>> loadOrder;
+    for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        auto profile = std::make_shared<tagRadialAppConfigNode>();
+        if (loadOrder.isEmpty())
+            qDebug() << "stAppConfigPtr init";
+        QString path;
+        for (QDomElement child = app.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.tagName() == kPath) {
+                path = child.text();
+                putUtf8(profile->path, path);
+            } else if (child.tagName() == QLatin1String("K")) {
+                readProfileK(child, *profile, &data.Common);
+            }
+        }
+        record->AppRadialMap.insert(path, profile);
+        loadOrder.append(qMakePair(path, profile));
+    }
+    // The chain holds only the profiles the map kept, so no link dangles.
+    tagRadialAppConfigNode *previous = nullptr;
+    for (const auto &entry : qAsConst(loadOrder)) {
+        if (record->AppRadialMap.value(entry.first) != entry.second)
+            continue;
+        if (previous)
+            previous->Next = entry.second.get();
+        previous = entry.second.get();
+        record->LastRadialAppConfig = entry.second;
+    }
+
+    record->bRadialLoaded = 1;
+    record->RadialBaseline = std::make_unique<tagRadial_XMLData>(data);
+    return true;
+}
+
+bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
+{
+    if (!record)
+        return false;
+    QDomDocument document;
+    QByteArray snapshot;
+    if (!ReadConfigDocument(document, &snapshot))
+        return false;
+    if (!record->bRadialLoaded) {
+        qDebug() << "radial menu not loaded for this device; nothing saved";
+        return false;
+    }
+    QDomElement container = radialContainer(document, false);
+    QDomElement radial = container.firstChildElement(kRadial);
+    if (radial.isNull()) {
+        qWarning() << "config.xml has no Radial element; the radial menu is not saved";
+        return false;
+    }
+    const QDomElement defaultProfile = radial.firstChildElement();
+    const QDomElement commonProfile = defaultProfile.nextSiblingElement();
+    QDomElement appContainer = commonProfile.nextSiblingElement();
+
+    // What to write: this record's own changes over the file's current state.
+    auto merged = std::make_unique<tagRadial_XMLData>(record->RadialData);
+    if (record->RadialBaseline) {
+        auto inFile = std::make_unique<tagRadial_XMLData>(*record->RadialBaseline);
+        readNameAndCommon(radial, *inFile, false);
+        mergeRadial(*merged, record->RadialData, *record->RadialBaseline, *inFile);
+    }
+
+    radial.setAttribute(kName, fromUtf8(merged->name));
+
+    auto writeK = [&](QDomElement k, const tagRadialAppConfigNode &profile) {
+        k.setAttribute(kCID, int(profile.cID));
+        for (QDomElement set = k.firstChildElement(QStringLiteral("Set")); !set.isNull();
+             set = set.nextSiblingElement(QStringLiteral("Set"))) {
+            const int s = radialSetNumber(set);
+            if (s < 0)
+                continue;
+            const tagRadialSetNode &source = profile.Sets[s];
+            set.setAttribute(kLock, flagText(source.lock));
+            set.setAttribute(kName, fromUtf8(source.name));
+            int j = 0;
+            for (QDomElement item = set.firstChildElement(); !item.isNull() && j < kRadialItemCount;
+                 item = item.nextSiblingElement(), ++j) {
+                const tagRadialItemNode &from = source.Items[j];
+                item.setAttribute(kId, int(from.node.id));
+                item.setAttribute(QStringLiteral("Actid"), int(from.node.Actid));
+                item.setAttribute(kLock, flagText(from.lock));
+                SetTextValue(document, item, fromUtf8(from.node.data));
+            }
+        }
+    };
+
+    for (QDomElement k = commonProfile.firstChildElement(QStringLiteral("K")); !k.isNull();
+         k = k.nextSiblingElement(QStringLiteral("K")))
+        writeK(k, merged->Common);
+
+    if (!appContainer.isNull()) {
+        QList<QDomElement> apps = ChildElements(appContainer);
+        const int n = record->AppRadialMap.size();
+        qDebug() << "APPS Num:" << apps.size() << n;
+        while (apps.size() > n)
+            appContainer.removeChild(apps.takeLast());
+        if (apps.size() < n) {
+            if (apps.isEmpty()) {
+                QDomNode copy;
+                if (!CopyFromTemplate(kRadialTemplate, kApp, copy) || copy.isNull()) {
+                    qDebug() << "copyAppNode RadialTemplate App failed";
+                    return false;
+                }
+                apps << appContainer.appendChild(document.importNode(copy, true)).toElement();
+            }
+            while (apps.size() < n)
+                apps << appContainer.appendChild(apps.first().cloneNode(true)).toElement();
+        }
+        int k = 0;
+        for (auto it = record->AppRadialMap.cbegin(); it != record->AppRadialMap.cend(); ++it, ++k) {
+            QDomElement app = apps.at(k);
+            app.setAttribute(kId, k);
+            QDomElement path = FirstPathChild(app);
+            if (path.isNull())
+                path = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
+            SetTextValue(document, path, it.key());
+            if (!it.value())
+                continue;
+            for (QDomElement kEl = app.firstChildElement(QStringLiteral("K")); !kEl.isNull();
+                 kEl = kEl.nextSiblingElement(QStringLiteral("K")))
+                writeK(kEl, *it.value());
+        }
+    } else if (!record->AppRadialMap.isEmpty()) {
+        qWarning() << "Radial element has no application container; application radial profiles not saved";
+    }
+
+    if (!WriteConfigDocument(document, snapshot))
+        return false;
+    record->RadialData = *merged;
+    record->RadialBaseline = std::move(merged);
+    return true;
+}
+
+} // namespace quill

@@ -1,0 +1,537 @@
+// Remote settings: the remote branch of the device load, the test whether a
+// remote's common profile is still the factory one, and the writers of the
+// remote element.
+
+#include "agent/store/GlobalData.h"
+#include "agent/store/RemoteElements.h"
+#include "agent/store/RemoteProfileReader.h"
+#include "agent/store/XMLHelp.h"
+#include "agent/store/XMLValues.h"
+#include "common/Bytes.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quill {
+
+using namespace xmlvalue;
+
+namespace {
+
+const QString kRemoteTemplate = QStringLiteral("RemoteTemplate");
+const QString kApp = QStringLiteral("App");
+const QString kPath = QStringLiteral("path");
+const QString kId = QStringLiteral("id");
+const QString kName = QStringLiteral("name");
+
+QString remoteKey(const tagRemote_XMLData &remote)
+{
+    return fromUtf8(remote.MacAddr);
+}
+
+// The default profile's "K": key items with their Show flag and report number.
+void readDefaultKeys(const QDomElement &k, tagRemote_XMLData &remote)
+{
+    int j = 0;
+    for (QDomElement item = k.firstChildElement(); !item.isNull(); item = item.nextSiblingElement(), ++j) {
+        if (j >= kRemoteKeyCount) {
+            qWarning() << "remote default profile: keys after the" << kRemoteKeyCount << "th skipped";
+            break;
+        }
+        tagKeyItemNode &key = remote.DefaultKeys[j];
+        key.id = toInt16(item.attribute(kId));
+        key.Motid = toInt16(item.attribute(QStringLiteral("Motid")));
+        key.Actid = toInt16(item.attribute(QStringLiteral("Actid")));
+        key.Show = toFlag(item.attribute(QStringLiteral("Show"))) ? 1 : 0;
+        const QString text = item.text();
+        if (!text.isEmpty())
+            putUtf8(key.data, text);
+    }
+}
+
+void readDefaultRings(const QDomElement &r, tagRemote_XMLData &remote)
+{
+    remote.DefaultWid = toInt16(r.attribute(QStringLiteral("wid")));
+    int k = 0;
+    for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
+        if (k >= kRemoteRingCount) {
+            qWarning() << "remote default profile: dial modes after the" << kRemoteRingCount << "th skipped";
+            break;
+        }
+        ReadRemoteRing(mode, remote.DefaultRings[k]);
+    }
+}
+
+QString defaultRemoteName(int remotesBefore)
+{
+    QString name = CGlobalData::LanguageText(QStringLiteral("Setting.item4"));
+    if (name.isEmpty())
+        name = QStringLiteral("My Keyvane");
+    if (remotesBefore > 0)
+        name += QString::number(remotesBefore + 1);
+    return name;
+}
+
+// Writes one profile into a profile element (the common profile element or
+// an App): every "R" and every "K" it has. Only elements that exist are
+// filled; sets, keys and modes beyond the record are left as they are.
+class ProfileWriter
+{
+public:
+    ProfileWriter(XMLHelp &store, QDomDocument &document) : m_store(store), m_document(document) {}
+
+    void writeProfile(const QDomElement &profileElement, const tagRemoteAppConfigNode &profile, bool rings = true)
+    {
+        for (QDomElement child = profileElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (child.tagName() == QLatin1String("K"))
+                writeKeySets(child, profile);
+            else if (rings && child.tagName() == QLatin1String("R"))
+                writeRings(child, profile);
+        }
+    }
+
+    void setText(const QDomElement &element, const QString &text) { m_store.SetTextValue(m_document, element, text); }
+
+private:
+    void writeRings(QDomElement r, const tagRemoteAppConfigNode &profile)
+    {
+        r.setAttribute(QStringLiteral("wid"), int(profile.wid));
+        int k = 0;
+        for (QDomElement mode = r.firstChildElement(); !mode.isNull() && k < kRemoteRingCount;
+             mode = mode.nextSiblingElement(), ++k) {
+            const tagRingNode &ring = profile.Rings[k];
+            mode.setAttribute(QStringLiteral("orderid"), int(ring.orderid));
+            mode.setAttribute(kId, int(ring.id));
+            mode.setAttribute(QStringLiteral("color"), int(ring.color));
+            mode.setAttribute(QStringLiteral("colorbright"), int(ring.colorbright));
+            mode.setAttribute(QStringLiteral("speed"), int(ring.speed));
+            mode.setAttribute(QStringLiteral("enable"), flagText(ring.enable));
+            mode.setAttribute(kName, fromUtf8(ring.name));
+            setText(mode, ring.id == 4 ? fromUtf8(ring.data) : QString());
+        }
+    }
+
+    void writeKeySets(const QDomElement &k, const tagRemoteAppConfigNode &profile)
+    {
+        for (QDomElement set = k.firstChildElement(); !set.isNull(); set = set.nextSiblingElement()) {
+            if (set.tagName() != QLatin1String("Set"))
+                continue;
+            const int s = toInt16(set.attribute(kId));
+            if (s < 0 || s >= kRemoteSetCount) {
+                qWarning() << "remote element: key set" << set.attribute(kId) << "is not 0 to 4, left as it is";
+                continue;
+            }
+            const tagRemoteKeySet &source = profile.Sets[s];
+            set.setAttribute(QStringLiteral("enable"), flagText(source.enable));
+            set.setAttribute(kName, fromUtf8(source.name));
+            int j = 0;
+            for (QDomElement item = set.firstChildElement(); !item.isNull() && j < kRemoteKeyCount;
+                 item = item.nextSiblingElement(), ++j) {
+                const tagKeyNode &key = source.Keys[j];
+                item.setAttribute(kId, int(key.id));
+                item.setAttribute(QStringLiteral("Actid"), int(key.Actid));
+                setText(item, fromUtf8(key.data));
+            }
+        }
+    }
+
+    XMLHelp &m_store;
+    QDomDocument &m_document;
+};
+
+void writeRemoteAttributes(QDomElement remoteElement, const tagRemote_XMLData &remote)
+{
+    if (remoteElement.isNull())
+        return;
+    remoteElement.setAttribute(kName, fromUtf8(remote.name));
+    remoteElement.setAttribute(QStringLiteral("rotation"), int(remote.rotation));
+    remoteElement.setAttribute(kId, int(remote.id));
+}
+
+// The first App of the container whose first "path" child holds `path`.
+QDomElement findApp(const QDomElement &container, const QString &path)
+{
+    for (QDomElement app = container.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        if (AppPathOf(app) == path)
+            return app;
+    }
+    return QDomElement();
+}
+
+// Every writer starts alike: once config.xml is read, the remote's elements
+// are found. A document without devices container or without the remote's
+// device element fails without writing (written back, it would be unchanged).
+bool findRemote(const QDomDocument &document, const tagRemote_XMLData &remote, RemoteElements &parts)
+{
+    switch (FindRemoteElements(document, remoteKey(remote), parts)) {
+    case RemoteLookup::NoContainer:
+        qWarning() << "config.xml has no devices container";
+        return false;
+    case RemoteLookup::NoDevice:
+        qWarning() << "config.xml has no element for remote" << remoteKey(remote);
+        return false;
+    case RemoteLookup::Found:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- load
+
+bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore, tagDevicesXMLData *record,
+                               const tagDeviceInfo &device, bool &profilesAdded)
+{
+    profilesAdded = false;
+    if (!record)
+        return false;
+
+    // make_shared gives a zeroed record; InitRemoteXMLData states what a
+    // fresh record is.
+    RemoteDataPtr remote = std::make_shared<tagRemote_XMLData>();
+    InitRemoteXMLData(remote.get());
+
+    const QDomElement remoteElement = deviceElement.firstChildElement();
+    QString name = remoteElement.attribute(kName);
+    if (name.isEmpty())
+        name = defaultRemoteName(remotesBefore);
+
+    const int16_t rotation = toInt16(remoteElement.attribute(QStringLiteral("rotation")));
+    remote->rotation = (rotation >= 0 && rotation <= 3) ? rotation : 0;
+    remote->Loaded = 1;
+    remote->id = toInt16(remoteElement.attribute(kId));
+    std::memcpy(remote->mac, device.mac, sizeof remote->mac);
+    remote->DevType = device.DevType;
+    putText(remote->MacAddr, sizeof remote->MacAddr, device.MacAddr, textLength(device.MacAddr, sizeof device.MacAddr));
+    putUtf8(remote->name, name);
+    qDebug() << "find the xml Config:" << deviceElement.tagName() << "Remote Name" << name;
+
+    const QDomElement defaultProfile = remoteElement.firstChildElement();
+    remote->defaultgroup = toUInt16(defaultProfile.attribute(QStringLiteral("defaultgroup")));
+    for (QDomElement child = defaultProfile.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() == QLatin1String("K"))
+            readDefaultKeys(child, *remote);
+        else if (child.tagName() == QLatin1String("R"))
+            readDefaultRings(child, *remote);
+    }
+
+    const QDomElement commonProfile = defaultProfile.nextSiblingElement();
+    for (QDomElement child = commonProfile.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName() == QLatin1String("R"))
+            ReadRemoteRings(child, remote->CommonAppConfig);
+        else if (child.tagName() == QLatin1String("K"))
+            ReadRemoteKeySets(child, remote->CommonAppConfig, EmptyKeyText::Keep);
+    }
+
+    isRemoteCommonAPPDefault(remote.get());
+
+    const QDomElement appContainer = commonProfile.nextSiblingElement();
+    qDebug() << "APPS Num:" << appContainer.childNodes().count();
+    QList<QPair<QString, RemoteProfilePtr>> loadOrder;
+    for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        RemoteProfilePtr profile;
+        QString path;
+        for (QDomElement child = app.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const QString tag = child.tagName();
+            if (tag == kPath) {
+                if (profile)
+                    continue;  // the App's first path names it
+                path = child.text();
+                if (!CGlobalData::g_Applist.contains(path))
+                    break;
+                profile = std::make_shared<tagRemoteAppConfigNode>();
+                if (loadOrder.isEmpty())
+                    qDebug() << "stAppConfigPtr init";
+                profile->AppId = remote->id;
+                putUtf8(profile->path, path);
+                loadOrder.append(qMakePair(path, profile));
+            } else if (tag == QLatin1String("K") || tag == QLatin1String("R")) {
+                if (!profile) {
+                    // Read into the previous App's profile it would change the
+                    // wrong application.
+                    qWarning() << "remote App:" << tag << "before its path ignored";
+                    continue;
+                }
+                if (tag == QLatin1String("K")) {
+                    const int16_t curSet = toInt16(child.attribute(kId));
+                    profile->CurSet = (curSet >= 0 && curSet < kRemoteSetCount) ? curSet : 0;
+                    ReadRemoteKeySets(child, *profile, EmptyKeyText::Keep);
+                } else {
+                    ReadRemoteRings(child, *profile);
+                }
+            }
+        }
+        if (profile)
+            remote->AppConfigs.insert(path, profile);
+    }
+
+    // The chain in load order holds only the profiles the table kept (a later
+    // App of the same path replaces an earlier one), so no link dangles.
+    tagRemoteAppConfigNode *previous = nullptr;
+    for (const auto &entry : qAsConst(loadOrder)) {
+        const RemoteProfilePtr &profile = entry.second;
+        if (remote->AppConfigs.value(entry.first) != profile)
+            continue;
+        if (previous)
+            previous->Next = profile.get();
+        previous = profile.get();
+        remote->LastAppConfig = profile;
+    }
+
+    for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
+        if (remote->AppConfigs.contains(path))
+            continue;
+        auto profile = std::make_shared<tagRemoteAppConfigNode>();
+        const QString configName = ConvertApplicationNameToConfigName(QFileInfo(path).baseName());
+        if (!FindCopyDefaultRemoteConfig(configName, m_AppsFolder, profile.get()))
+            *profile = remote->CommonAppConfig;
+        profile->Next = nullptr;
+        putUtf8(profile->path, path);
+        remote->AppConfigs.insert(path, profile);
+        profilesAdded = true;
+    }
+
+    for (int i = record->RemoteDataList.size() - 1; i >= 0; --i) {
+        const RemoteDataPtr &other = record->RemoteDataList.at(i);
+        if (other && std::strncmp(other->MacAddr, remote->MacAddr, sizeof remote->MacAddr) == 0)
+            record->RemoteDataList.removeAt(i);
+    }
+    record->RemoteDataList.append(remote);
+    return true;
+}
+
+bool XMLHelp::isRemoteCommonAPPDefault(tagRemote_XMLData *remote)
+{
+    if (!remote || remote->defaultgroup != 0)
+        return false;
+    const tagRemoteAppConfigNode &common = remote->CommonAppConfig;
+    for (int s = 0; s < kRemoteSetCount; ++s) {
+        const tagRemoteKeySet &set = common.Sets[s];
+        bool differs = (s > 0 && set.enable) || set.name[0] != 0;
+        for (int k = 0; !differs && k < kRemoteKeyCount; ++k) {
+            differs = set.Keys[k].Actid != remote->DefaultKeys[k].Actid
+                || std::strncmp(set.Keys[k].data, remote->DefaultKeys[k].data, kKeyNodeDataSize) != 0;
+        }
+        if (differs) {
+            remote->defaultgroup = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writers
+
+bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
+{
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+        return false;
+    ProfileWriter writer(*this, document);
+
+    if (remote->defaultgroup == 0)
+        isRemoteCommonAPPDefault(remote);
+    writeRemoteAttributes(parts.remote, *remote);
+    writer.writeProfile(parts.commonProfile, remote->CommonAppConfig);
+
+    if (parts.appContainer.isNull()) {
+        const bool written = WriteConfigDocument(document, original);
+        if (remote->AppConfigs.isEmpty())
+            return written;
+        qWarning() << "remote" << remoteKey(*remote) << "has no application container; its"
+                   << remote->AppConfigs.size() << "application profiles are not stored";
+        return false;
+    }
+
+    // Each profile goes into the App that already holds its path, so that an
+    // unchanged remote leaves the file as it was and an App keeps its own
+    // current key set; profiles without an App get new ones in path order.
+    // The order of the App elements carries no meaning.
+    QList<QDomElement> apps = ChildElements(parts.appContainer);
+    qDebug() << "APPS Num:" << apps.size() << remote->AppConfigs.size();
+    QSet<QString> placed;
+    for (const QDomElement &app : qAsConst(apps)) {
+        const QString path = AppPathOf(app);
+        const RemoteProfilePtr profile = remote->AppConfigs.value(path);
+        const bool keep = profile && !placed.contains(path);
+        if (!keep) {
+            // Until the application list is loaded the table in memory does
+            // not say which Apps are stale; none is dropped then.
+            if (AppListLoaded() || placed.contains(path))
+                parts.appContainer.removeChild(app);
+            continue;
+        }
+        placed.insert(path);
+        QDomElement target = app;
+        target.setAttribute(kId, int(profile->AppId));
+        writer.writeProfile(target, *profile);
+    }
+
+    QStringList missing;
+    for (auto it = remote->AppConfigs.cbegin(); it != remote->AppConfigs.cend(); ++it) {
+        if (it.value() && !placed.contains(it.key()))
+            missing << it.key();
+    }
+    std::sort(missing.begin(), missing.end());
+    for (const QString &path : qAsConst(missing)) {
+        QDomNode copy;
+        QDomElement first = parts.appContainer.firstChildElement();
+        if (!first.isNull()) {
+            copy = first.cloneNode(true);
+        } else {
+            QDomNode fromTemplate;
+            if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
+                qDebug() << "copyAppNode RemoteTemplate App failed";
+                return false;
+            }
+            copy = document.importNode(fromTemplate, true);
+        }
+        QDomElement app = parts.appContainer.appendChild(copy).toElement();
+        const RemoteProfilePtr profile = remote->AppConfigs.value(path);
+        app.setAttribute(kId, int(profile->AppId));
+        QDomElement pathElement = FirstPathChild(app);
+        if (pathElement.isNull())
+            pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
+        writer.setText(pathElement, path);
+        writer.writeProfile(app, *profile);
+    }
+
+    return WriteConfigDocument(document, original);
+}
+
+bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    if (!profile)
+        return false;
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+        return false;
+    ProfileWriter writer(*this, document);
+
+    isRemoteCommonAPPDefault(remote);
+    if (!parts.defaultProfile.isNull())
+        parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    writeRemoteAttributes(parts.remote, *remote);
+
+    if (profile == &remote->CommonAppConfig) {
+        writer.writeProfile(parts.commonProfile, *profile);
+    } else {
+        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        if (!app.isNull())
+            writer.writeProfile(app, *profile);
+        else
+            qDebug() << "no App element for" << fromUtf8(profile->path);
+    }
+    return WriteConfigDocument(document, original);
+}
+
+bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    if (!profile)
+        return false;
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+        return false;
+    ProfileWriter writer(*this, document);
+
+    if (parts.appContainer.isNull()) {
+        qWarning() << "remote" << remoteKey(*remote) << "has no application container";
+        return false;
+    }
+    qDebug() << "APPS Num:" << ChildElements(parts.appContainer).size();
+
+    const QString path = fromUtf8(profile->path);
+    QDomElement app = findApp(parts.appContainer, path);
+    if (!app.isNull()) {
+        // A second App of the same path would be dropped by the next load
+        // anyway; the profile goes into the one there is.
+        qDebug() << "App for" << path << "already present; stored in place";
+        writer.writeProfile(app, *profile);
+        return WriteConfigDocument(document, original);
+    }
+
+    QDomElement first = parts.appContainer.firstChildElement();
+    QDomNode copy;
+    if (!first.isNull()) {
+        copy = first.cloneNode(true);
+    } else {
+        QDomNode fromTemplate;
+        if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
+            qDebug() << "copyAppNode RemoteTemplate App failed";
+            return false;
+        }
+        copy = document.importNode(fromTemplate, true);
+    }
+    app = parts.appContainer.appendChild(copy).toElement();
+    QDomElement pathElement = FirstPathChild(app);
+    if (pathElement.isNull())
+        pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
+    writer.setText(pathElement, path);
+    writer.writeProfile(app, *profile);
+    return WriteConfigDocument(document, original);
+}
+
+bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    if (!profile)
+        return false;
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+        return false;
+
+    writeRemoteAttributes(parts.remote, *remote);
+    bool removed = false;
+    if (profile != &remote->CommonAppConfig) {
+        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        if (!app.isNull()) {
+            parts.appContainer.removeChild(app);
+            removed = true;
+        }
+    }
+    const bool written = WriteConfigDocument(document, original);
+    return written && removed;
+}
+
+bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
+{
+    if (!remote)
+        return false;
+    const PreDefaultAppPtr entry = CGlobalData::PreDefaultAppMap.value(QStringLiteral("otherqz"));
+    if (!entry || !entry->pRemote) {
+        qDebug() << "no otherqz defaults";
+        return false;
+    }
+    // The record follows the file: it takes the new profile only once the
+    // file holds it.
+    auto common = std::make_unique<tagRemoteAppConfigNode>(*entry->pRemote);
+    common->Next = nullptr;
+
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
+    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+        return false;
+    ProfileWriter writer(*this, document);
+    if (!parts.defaultProfile.isNull())
+        parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    writer.writeProfile(parts.commonProfile, *common);
+    if (!WriteConfigDocument(document, original))
+        return false;
+    remote->CommonAppConfig = *common;
+    return true;
+}
+
+} // namespace quill

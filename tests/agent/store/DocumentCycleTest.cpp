@@ -1,0 +1,275 @@
+// The document cycle every operation follows: what a damaged file, a failed
+// write and a write that changes nothing do to config.xml.
+
+#include "StoreFixture.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include <unistd.h>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+// A store whose writes are cut off after the data is written and before the
+// new file is renamed over the old one, as a crash or a full disk would.
+class InterruptedStore : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+    int attempts = 0;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        ++attempts;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(bytes);
+        file.cancelWriting();
+        return file.commit();
+    }
+};
+
+// A store that counts the files it puts in place.
+class CountingStore : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+    int commits = 0;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        ++commits;
+        return XMLHelp::CommitFile(path, bytes);
+    }
+};
+
+// A config.xml with one device in it.
+void prepareConfig(XMLHelp &store)
+{
+    auto record = tabletRecord();
+    ASSERT_TRUE(store.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+}
+
+} // namespace
+
+TEST_F(StoreTest, ADocumentCutInHalfIsReportedAndLeftAlone)
+{
+    prepareConfig(*store);
+    QByteArray whole = config();
+    QByteArray half = whole.left(whole.size() / 2);
+    setConfig(half);
+
+    // Reading operations, savers and the load all refuse the file.
+    auto record = tabletRecord();
+    EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    EXPECT_GT(store->LastError().line, 1);
+    EXPECT_GT(store->LastError().column, 0);
+    EXPECT_EQ(store->LastError().file, configPath);
+    EXPECT_FALSE(store->LastError().message.isEmpty());
+
+    CGlobalData::g_Applist = QStringList{QStringLiteral("/x.app")};
+    EXPECT_FALSE(store->SaveApplist());
+    EXPECT_FALSE(store->SaveEditAppList());
+    EXPECT_FALSE(store->SavePreferenceConfig(record.get(), 17));
+    EXPECT_FALSE(store->LoadApplist());
+    EXPECT_EQ(config(), half);
+}
+
+TEST_F(StoreTest, AnInterruptedSaveLeavesTheOldFile)
+{
+    prepareConfig(*store);
+    const QByteArray before = config();
+
+    InterruptedStore interrupted(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    ASSERT_TRUE(interrupted.LoadApplist());
+    CGlobalData::g_Applist << QStringLiteral("/Applications/New.app");
+    EXPECT_FALSE(interrupted.SaveApplist());
+    CGlobalData::EditAppMap.insert(QStringLiteral("/Applications/New.app"), tagEditAppNode{QStringLiteral("N"), {}, 0});
+    EXPECT_FALSE(interrupted.SaveEditAppList());
+    auto record = tabletRecord();
+    ASSERT_TRUE(interrupted.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    record->pTabletData->TabletConfig.SX = 123;
+    EXPECT_FALSE(interrupted.SavePreferenceConfig(record.get(), 17));
+    // A new device's element cannot be stored either: the load fails.
+    EXPECT_FALSE(interrupted.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e01", 17)));
+    // The first load also tried to store the profile it made for the newly
+    // listed application (its three tablet savers share one write).
+    EXPECT_EQ(interrupted.attempts, 5);
+
+    EXPECT_EQ(config(), before);
+    QDir dir(folder);
+    QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Template.xml"), QStringLiteral("config.xml")}));
+}
+
+TEST_F(StoreTest, AReadOnlyFolderFailsTheSave)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    prepareConfig(*store);
+    const QByteArray before = config();
+    ASSERT_TRUE(store->LoadApplist());
+    CGlobalData::g_Applist << QStringLiteral("/Applications/New.app");
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_FALSE(store->SaveApplist());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(config(), before);
+}
+
+TEST_F(StoreTest, ASaverThatChangesNothingDoesNotWrite)
+{
+    prepareConfig(*store);
+    ASSERT_TRUE(store->LoadApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+
+    // Laid out by hand, not as the store writes: still no rewrite.
+    QByteArray handMade = config();
+    handMade.replace("\n", "\r\n");
+    setConfig(handMade);
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(configPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_TRUE(store->SaveApplist());
+    EXPECT_TRUE(store->SaveEditAppList());
+    EXPECT_TRUE(store->SavePreferenceConfig(record.get(), 17));
+    EXPECT_EQ(config(), handMade);
+    EXPECT_EQ(QFileInfo(configPath).lastModified(), stamp);
+
+    // A real change is written.
+    record->pTabletData->TabletConfig.SW = 640;
+    EXPECT_TRUE(store->SavePreferenceConfig(record.get(), 17));
+    EXPECT_NE(config(), handMade);
+}
+
+TEST_F(StoreTest, AnEmptySettingsPathFailsEveryOperation)
+{
+    XMLHelp empty(QString(), templatePath, folder + QStringLiteral("/apps/"));
+    auto record = tabletRecord();
+    EXPECT_FALSE(empty.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    EXPECT_EQ(empty.LastError().message, QStringLiteral("Filename is Null"));
+    EXPECT_FALSE(empty.LoadApplist());
+    EXPECT_FALSE(empty.SaveApplist());
+    EXPECT_FALSE(empty.LoadEditApplist());
+    EXPECT_FALSE(empty.SaveEditAppList());
+    EXPECT_FALSE(empty.SavePreferenceConfig(record.get(), 17));
+    EXPECT_FALSE(empty.SaveConfig(record.get(), 17));
+}
+
+TEST_F(StoreTest, CopyFromTemplate)
+{
+    writeFile(templatePath,
+              "<T>"
+              "<TabletTemplate><Tablet name=\"first\"/><App n=\"1\"/><App n=\"2\"/></TabletTemplate>"
+              "<TabletTemplate><Tablet name=\"second\"/><Remote/></TabletTemplate>"
+              "</T>");
+    QDomNode copy;
+    ASSERT_TRUE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("App"), copy));
+    EXPECT_EQ(copy.toElement().attribute(QStringLiteral("n")), QStringLiteral("2"));
+    ASSERT_TRUE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Tablet"), copy));
+    EXPECT_EQ(copy.toElement().attribute(QStringLiteral("name")), QStringLiteral("first"));
+    // Only the first template element of a name is looked into.
+    EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Remote"), copy));
+    EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("RadialTemplate"), QStringLiteral("Radial"), copy));
+
+    QFile::remove(templatePath);
+    EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("App"), copy));
+}
+
+TEST_F(StoreTest, TheRealTemplateHoldsEveryTemplateElement)
+{
+    const struct
+    {
+        const char *templateName;
+        const char *group;
+    } expected[] = {
+        {"TabletTemplate", "Tablet"},
+        {"PenTabletBriskTemplate", "Tablet"},
+        {"DisplayTabletTemplate", "DisplayTablet"},
+        {"DisplayNessaTemplate", "DisplayTablet"},
+        {"RemoteTemplate", "Remote"},
+        {"RadialTemplate", "Radial"},
+    };
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.templateName);
+        QDomNode group;
+        QDomNode app;
+        EXPECT_TRUE(store->CopyFromTemplate(QLatin1String(e.templateName), QLatin1String(e.group), group));
+        EXPECT_TRUE(store->CopyFromTemplate(QLatin1String(e.templateName), QStringLiteral("App"), app));
+        EXPECT_FALSE(app.firstChildElement(QStringLiteral("path")).isNull());
+    }
+
+    // What the tablet savers rely on in a cloned App.
+    QDomNode app;
+    ASSERT_TRUE(store->CopyFromTemplate(QStringLiteral("DisplayNessaTemplate"), QStringLiteral("App"), app));
+    for (const char *child : {"path", "LargePen", "ThinPen", "K", "color", "TablePC"})
+        EXPECT_FALSE(app.firstChildElement(QLatin1String(child)).isNull()) << child;
+    EXPECT_EQ(app.firstChildElement(QStringLiteral("K")).childNodes().count(), 20);
+    EXPECT_FALSE(app.firstChildElement(QStringLiteral("LargePen")).firstChildElement(QStringLiteral("PenBtn1")).isNull());
+    EXPECT_TRUE(app.firstChildElement(QStringLiteral("ThinPen")).firstChildElement(QStringLiteral("PenBtn1")).isNull());
+}
+
+TEST_F(StoreTest, SaveTabletConfigReportsWhetherAnythingWasSaved)
+{
+    auto record = tabletRecord();
+    ASSERT_TRUE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    // None of the three savers stores anything for a record without a tablet.
+    tagDevicesXMLData empty;
+    EXPECT_FALSE(store->SaveTabletConfig(&empty, 17));
+    EXPECT_FALSE(store->SaveConfig(&empty, 17));
+    EXPECT_FALSE(store->SaveConfig(nullptr, 17));
+}
+
+TEST_F(StoreTest, SaversSharingOneDocumentWriteOnce)
+{
+    prepareConfig(*store);
+    CountingStore counting(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    ASSERT_TRUE(counting.LoadApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(counting.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+
+    record->pTabletData->TabletConfig.SH = 900;
+    CGlobalData::g_Applist = QStringList{QStringLiteral("/A.app")};
+    CGlobalData::EditAppMap.insert(QStringLiteral("/A.app"), tagEditAppNode{QStringLiteral("Alpha"), {}, 0});
+    EXPECT_TRUE(counting.SaveInOneDocument([&] {
+        return counting.SaveApplist() && counting.SavePreferenceConfig(record.get(), 17)
+            && counting.SaveEditAppList();
+    }));
+    EXPECT_EQ(counting.commits, 1);
+    QString text = QString::fromUtf8(config());
+    EXPECT_TRUE(text.contains(QStringLiteral("<SH>900</SH>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<path>/A.app</path>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Name>Alpha</Name>")));
+
+    // Nothing changed: nothing written.
+    EXPECT_TRUE(counting.SaveInOneDocument([&] { return counting.SavePreferenceConfig(record.get(), 17); }));
+    EXPECT_EQ(counting.commits, 1);
+
+    // One saver fails: each then runs with its own cycle, and what the
+    // others store is stored as it would be without the sharing.
+    record->pTabletData->TabletConfig.SH = 901;
+    CGlobalData::g_Applist << QStringLiteral("/B.app");
+    tagDevicesXMLData noTablet;
+    EXPECT_FALSE(counting.SaveInOneDocument([&] {
+        const bool list = counting.SaveApplist();
+        const bool missing = counting.SavePreferenceConfig(&noTablet, 17);
+        const bool prefs = counting.SavePreferenceConfig(record.get(), 17);
+        return list && missing && prefs;
+    }));
+    EXPECT_EQ(counting.commits, 3);
+    text = QString::fromUtf8(config());
+    EXPECT_TRUE(text.contains(QStringLiteral("<SH>901</SH>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<path>/B.app</path>")));
+}
