@@ -30,6 +30,7 @@ void CTablet::Close()
     m_curDeviceArray.clear();
     m_curDeviceDict.clear();
     m_curPointDicts.clear();
+    CEventPort::DeconnectPort();
 }
 
 bool CTablet::AddDevice(std::unique_ptr<CTablet> device)

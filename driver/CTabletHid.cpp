@@ -56,6 +56,10 @@ void CTablet::Schedule(int delayMs, std::function<void()> work)
 bool CTablet::OpenHidDevice()
 {
     m_curDeviceArray.reserve(kMaxDevices);
+    if (!CEventPort::ConnectPort()) {
+        qWarning("No event port: the driver serves no device");
+        return false;
+    }
     if (!g_testManager && !g_ownManager)
         g_ownManager = platform::createHidManager();
     platform::HidManager *manager = HidManager();
@@ -72,6 +76,7 @@ bool CTablet::OpenHidDevice()
         qWarning("The HID manager cannot start: the driver serves no device");
         return false;
     }
+    CEventPort::initKeyNotification();
     return true;
 }
 

@@ -25,15 +25,20 @@ pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -f "$build/notifications.fifo"
 }
 trap cleanup EXIT INT TERM
 
 if command -v dbus-monitor >/dev/null 2>&1; then
-  # The driver's device notifications, one line each.
-  dbus-monitor --session "type='signal',interface='com.quillmere.DistributedNotifications'" 2>/dev/null |
-    grep --line-buffered -oE '"OnDev[A-Za-z]+"|"vid_[^"]*"|"M[0-9a-f]{12}"' |
-    sed -u 's/^/notification: /' &
+  # The driver's device notifications, one line each. The monitor writes into
+  # a pipe of its own so that ending it (by its pid) ends the filter too.
+  fifo="$build/notifications.fifo"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  dbus-monitor --session "type='signal',interface='com.quillmere.DistributedNotifications'" >"$fifo" 2>/dev/null &
   pids+=($!)
+  grep --line-buffered -oE '"OnDev[A-Za-z]+"|"vid_[^"]*"|"M[0-9a-f]{12}"' <"$fifo" |
+    sed -u 's/^/notification: /' &
 fi
 
 echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR"

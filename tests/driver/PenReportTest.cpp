@@ -32,7 +32,8 @@ TEST_F(PenReport, TiltIsScaledClampedToSixtyAndItsYIsTurned)
     const Case cases[] = {
         {100, 10, 1.0f, false, 60, -10},
         {-100, -70, 1.0f, false, -60, 60},
-        {40, 40, 2.0f, false, 60, -60},      // scaled past 60: held at 60, never wrapped
+        {40, 40, 2.0f, false, 60, -60},
+        {100, -100, 1.5f, false, 60, 60},    // 150 would wrap in a byte: held at 60 instead
         {25, -30, 1.5f, false, 37, 45},
         {100, 10, 1.0f, true, 0, 0},
     };
