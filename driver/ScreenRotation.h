@@ -31,3 +31,11 @@ void setScreenRotationHook(ScreenRotationHook *hook); // nullptr: none
 ScreenRotationHook *screenRotationHook();
 
 } // namespace quill::driver
+
+namespace quill::driver {
+
+// The hook the driver program plugs in: the screens and the rotation of the
+// platform's display service.
+ScreenRotationHook &displayServiceRotation();
+
+} // namespace quill::driver

@@ -5,6 +5,7 @@
 #include "driver/CTablet.h"
 #include "driver/DriverNames.h"
 #include "driver/DriverProcess.h"
+#include "driver/ScreenRotation.h"
 #include "platform/CrashHandler.h"
 #include "platform/SystemLog.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
     driver::stAEStart();
     driver::CTablet::OpenHidDevice();
 
+    driver::setScreenRotationHook(&driver::displayServiceRotation());
     driver::AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     int status = app.exec();

@@ -3,6 +3,7 @@
 #include "driver/AppDelegate.h"
 #include "driver/DriverNames.h"
 #include "driver/ScreenRotation.h"
+#include "platform/TestDisplays.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -182,4 +183,21 @@ TEST_F(Delegate, PostsDeviceNotificationsWithTheDriverAsObject)
     RecordingTablet::add(1002, 0x5201, 0x10, "M\xff\xfe");
     EXPECT_FALSE(center.posted.last().userInfo.contains("MacAddress"));
     EXPECT_TRUE(center.posted.last().userInfo.contains("DevicePath"));
+}
+
+TEST_F(Delegate, TheProgramsRotationTurnsThePenDisplayThroughTheDisplayService)
+{
+    platform::TestDisplays layout({platform::TestDisplays::display(1, 0, 0, 1920, 1080, "Built-in"),
+                                   platform::TestDisplays::display(2, 1920, 0, 1920, 1080, "Pen Display 16")});
+    platform::setDisplays(&layout);
+    setScreenRotationHook(&displayServiceRotation());
+
+    rotate("90", "1");
+    ASSERT_EQ(layout.rotateCalls(), 1);
+    const auto displays = layout.layout();
+    EXPECT_EQ(displays[1].info.rotation, 90);
+    EXPECT_EQ(displays[1].info.width, 1080);
+    EXPECT_EQ(displays[0].info.rotation, 0);
+
+    platform::setDisplays(nullptr);
 }
