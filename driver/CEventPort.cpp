@@ -4,6 +4,7 @@
 #include "driver/CEventPort.h"
 
 #include "driver/CTablet.h"
+#include "driver/PenLog.h"
 #include "platform/Displays.h"
 #include "platform/Workspace.h"
 
@@ -731,7 +732,7 @@ void CEventPort::PostTabletPointer()
     t.y = 0;
     t.pressure = 0;
     PostHidEvent(platform::kEventTabletPointer);
-    qDebug("-------------PostTabletPointer------------");
+    qCDebug(lcPen, "-------------PostTabletPointer------------");
 }
 
 // ---- Proximity --------------------------------------------------------------

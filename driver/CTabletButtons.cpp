@@ -4,6 +4,7 @@
 // scrolls.
 
 #include "driver/CTablet.h"
+#include "driver/PenLog.h"
 
 #include "platform/Clock.h"
 
@@ -286,7 +287,7 @@ void CEventPort::PostTabletLBtnDragged()
     }
     if (!g_MouseClickStatus)
         return;
-    qDebug("mouse draged:%d", int(m_RawPressure));
+    qCDebug(lcPen, "mouse draged:%d", int(m_RawPressure));
     m_LeftDragged = 1;
     if (std::fabs(m_CursorX - m_DownCursorX) <= kDragDeadZone && std::fabs(m_CursorY - m_DownCursorY) <= kDragDeadZone
         && !m_MouseFunctionActive)

@@ -1,0 +1,3 @@
+#include "driver/PenLog.h"
+
+Q_LOGGING_CATEGORY(lcPen, "quillmere.pen", QtInfoMsg)
