@@ -229,24 +229,29 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
     QByteArray bytes = file.readAll();
     file.close();
 
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    QXmlStreamReader reader(bytes);
-    if (!document.setContent(&reader, false, &message, &line, &column)) {
-        qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
-        SetError(m_TemplateFile, message, line, column);
-        return false;
+    // A load asks for many copies; the template is parsed again only when
+    // its bytes changed.
+    if (m_TemplateDocument.isNull() || bytes != m_TemplateBytes) {
+        QDomDocument document;
+        QString message;
+        int line = 0;
+        int column = 0;
+        QXmlStreamReader reader(bytes);
+        if (!document.setContent(&reader, false, &message, &line, &column)) {
+            qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
+            SetError(m_TemplateFile, message, line, column);
+            return false;
+        }
+        if (document.isNull()) {
+            qDebug() << "tmpdomDocument is null!";
+            SetError(m_TemplateFile, QStringLiteral("document is null"));
+            return false;
+        }
+        // Copies belong to the template document, which must outlive them.
+        m_TemplateDocument = document;
+        m_TemplateBytes = bytes;
     }
-    if (document.isNull()) {
-        qDebug() << "tmpdomDocument is null!";
-        SetError(m_TemplateFile, QStringLiteral("document is null"));
-        return false;
-    }
-
-    // The copy belongs to the template document, which must outlive it.
-    m_TemplateDocument = document;
+    const QDomDocument &document = m_TemplateDocument;
     bool copied = false;
     QDomElement root = document.documentElement();
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {

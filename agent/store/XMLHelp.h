@@ -209,6 +209,7 @@ private:
 
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
+    QByteArray m_TemplateBytes; // what m_TemplateDocument was parsed from
     // The document that SaveInOneDocument's savers share while it runs.
     bool m_Sharing = false;
     QDomDocument m_SharedDocument;
