@@ -193,6 +193,10 @@ private:
     StoreError m_LastError;
     bool m_AppListLoaded = false;
 
+    // The text this store last put in place, and where: a file that still
+    // holds it needs no second rendering to tell whether a saver changed it.
+    QString m_LastWrittenPath;
+    QByteArray m_LastWritten;
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
     // The document that SaveInOneDocument's savers share while it runs.
