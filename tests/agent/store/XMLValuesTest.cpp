@@ -3,6 +3,7 @@
 #include "agent/store/XMLValues.h"
 
 #include <QDomDocument>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,16 @@ TEST(XMLValues, DocumentTextIsStableAndReadsBack)
     ASSERT_TRUE(again.setContent(text));
     EXPECT_EQ(documentText(again), text);
     EXPECT_EQ(again.documentElement().attribute(QStringLiteral("m")), QStringLiteral("a&b \"c\" \nd"));
+}
+
+TEST(XMLValues, TheFactoryFilesAreInTheStoresOwnLayout)
+{
+    for (const char *name : {"resources/config.xml", "resources/Template.xml"}) {
+        QFile file(QStringLiteral(QUILLMERE_SOURCE_DIR "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(bytes)) << name;
+        EXPECT_EQ(documentText(document), bytes) << name;
+    }
 }
