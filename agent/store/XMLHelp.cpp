@@ -4,12 +4,11 @@
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QTextStream>
+#include <QXmlStreamReader>
 
 namespace quill {
 
@@ -45,22 +44,6 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-namespace {
-
-QByteArray serialize(const QDomDocument &document)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec("UTF-8");
-    document.save(stream, 2, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return bytes;
-}
-
-} // namespace
-
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
 {
     QFile file(path);
@@ -75,7 +58,8 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column)) {
+    QXmlStreamReader reader(bytes);
+    if (!document.setContent(&reader, false, &message, &line, &column)) {
         qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
         qWarning() << "settings file" << path << "does not parse at line" << line << "column" << column
                    << ":" << message << "- left as it is";
@@ -87,8 +71,13 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
-    if (snapshot)
-        *snapshot = serialize(document);
+    if (snapshot) {
+        // What this store wrote last is already in its own layout.
+        if (path == m_LastWrittenPath && bytes == m_LastWritten)
+            *snapshot = bytes;
+        else
+            *snapshot = documentText(document);
+    }
     return true;
 }
 
@@ -98,6 +87,12 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
         qDebug() << "Filename is Null";
         SetError(QString(), QStringLiteral("Filename is Null"));
         return false;
+    }
+    if (m_Sharing) {
+        document = m_SharedDocument;
+        if (snapshot)
+            snapshot->clear();
+        return true;
     }
     return ReadXmlFile(m_ConfigFile, document, snapshot);
 }
@@ -126,15 +121,41 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
 
 bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
 {
-    QByteArray bytes = serialize(document);
+    const QByteArray bytes = documentText(document);
     // A document that did not change is not written again.
     if (!snapshot.isEmpty() && bytes == snapshot)
         return true;
-    return CommitFile(path, bytes);
+    if (!CommitFile(path, bytes))
+        return false;
+    m_LastWrittenPath = path;
+    m_LastWritten = bytes;
+    return true;
 }
 
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
+    if (m_Sharing)
+        return true; // written once, when every saver is done
+    return WriteXmlFile(m_ConfigFile, document, snapshot);
+}
+
+bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
+{
+    if (m_Sharing)
+        return savers();
+
+    QDomDocument document;
+    QByteArray snapshot;
+    if (m_ConfigFile.isEmpty() || !ReadXmlFile(m_ConfigFile, document, &snapshot))
+        return savers(); // each saver meets and reports the failure itself
+
+    m_SharedDocument = document;
+    m_Sharing = true;
+    const bool ok = savers();
+    m_Sharing = false;
+    m_SharedDocument = QDomDocument();
+    if (!ok)
+        return savers();
     return WriteXmlFile(m_ConfigFile, document, snapshot);
 }
 
@@ -203,7 +224,8 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column)) {
+    QXmlStreamReader reader(bytes);
+    if (!document.setContent(&reader, false, &message, &line, &column)) {
         qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
         SetError(m_TemplateFile, message, line, column);
         return false;
@@ -214,6 +236,8 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
         return false;
     }
 
+    // The copy belongs to the template document, which must outlive it.
+    m_TemplateDocument = document;
     bool copied = false;
     QDomElement root = document.documentElement();
     for (QDomNode n = root.firstChild(); !n.isNull(); n = n.nextSibling()) {
@@ -424,15 +448,22 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     if (created && !WriteConfigDocument(document, QByteArray()))
         return false;
 
-    if (tabletSave) {
-        SavePenTabletConfig(record, device.DevType);
-        SaveLargePenConfig(record, device.DevType);
-        SaveThinPenConfig(record, device.DevType);
-    }
-    if (remoteSave) {
-        const QList<RemoteDataPtr> remotes = record->RemoteDataList;
-        for (const RemoteDataPtr &remote : remotes)
-            SaveRemoteConfig(remote.get());
+    if (tabletSave || remoteSave) {
+        // The savers' results are not used; they share one document.
+        SaveInOneDocument([&] {
+            bool ok = true;
+            if (tabletSave) {
+                ok = SavePenTabletConfig(record, device.DevType) && ok;
+                ok = SaveLargePenConfig(record, device.DevType) && ok;
+                ok = SaveThinPenConfig(record, device.DevType) && ok;
+            }
+            if (remoteSave) {
+                const QList<RemoteDataPtr> remotes = record->RemoteDataList;
+                for (const RemoteDataPtr &remote : remotes)
+                    ok = SaveRemoteConfig(remote.get()) && ok;
+            }
+            return ok;
+        });
     }
     return result;
 }
@@ -441,35 +472,45 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
 
 bool XMLHelp::SaveConfig(tagDevicesXMLData *record, uint8_t deviceType)
 {
-    SaveApplist();
-    if (!record)
-        return false;
+    // One document for all savers: the whole device is parsed and written once.
+    return SaveInOneDocument([&] {
+        SaveApplist();
+        if (!record)
+            return false;
 
-    bool saved = false;
-    if (record->pTabletData) {
-        if (!SavePenTabletConfig(record, deviceType) || !SaveLargePenConfig(record, deviceType)
-            || !SaveThinPenConfig(record, deviceType) || !SaveRadialMenuConfig(record)
-            || !SavePreferenceConfig(record, deviceType))
-            return false;
-        saved = true;
-    }
-    const QList<RemoteDataPtr> remotes = record->RemoteDataList;
-    for (const RemoteDataPtr &remote : remotes) {
-        if (!SaveRemoteConfig(remote.get()))
-            return false;
-        saved = true;
-    }
-    return saved;
+        bool saved = false;
+        if (record->pTabletData) {
+            if (!SavePenTabletConfig(record, deviceType) || !SaveLargePenConfig(record, deviceType)
+                || !SaveThinPenConfig(record, deviceType) || !SaveRadialMenuConfig(record)
+                || !SavePreferenceConfig(record, deviceType))
+                return false;
+            saved = true;
+        }
+        const QList<RemoteDataPtr> remotes = record->RemoteDataList;
+        for (const RemoteDataPtr &remote : remotes) {
+            if (!SaveRemoteConfig(remote.get()))
+                return false;
+            saved = true;
+        }
+        return saved;
+    });
 }
 
 bool XMLHelp::SaveTabletConfig(tagDevicesXMLData *record, uint8_t deviceType)
 {
     // Each saver runs whatever the one before it gave; the result says
     // whether any of them stored anything.
-    bool profiles = SavePenTabletConfig(record, deviceType);
-    bool largePen = SaveLargePenConfig(record, deviceType);
-    bool thinPen = SaveThinPenConfig(record, deviceType);
-    return profiles || largePen || thinPen;
+    bool anySaved = false;
+    bool allSaved = false;
+    const bool written = SaveInOneDocument([&] {
+        const bool profiles = SavePenTabletConfig(record, deviceType);
+        const bool largePen = SaveLargePenConfig(record, deviceType);
+        const bool thinPen = SaveThinPenConfig(record, deviceType);
+        anySaved = profiles || largePen || thinPen;
+        allSaved = profiles && largePen && thinPen;
+        return allSaved;
+    });
+    return allSaved ? written : anySaved;
 }
 
 void XMLHelp::InitRemoteXMLData(tagRemote_XMLData *remote)

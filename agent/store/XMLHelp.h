@@ -29,6 +29,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 
 namespace quill {
 
@@ -51,6 +52,8 @@ public:
     XMLHelp &operator=(const XMLHelp &) = delete;
 
     // Document cycle and templates.
+    // The copy stays valid until the next CopyFromTemplate; import it into
+    // the settings document (QDomDocument::importNode) before that.
     bool CopyFromTemplate(const QString &templateName, const QString &groupName, QDomNode &output);
     bool LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device);
     bool SaveConfig(tagDevicesXMLData *record, uint8_t deviceType);
@@ -100,17 +103,27 @@ public:
     bool LoadDefaultAppConfig();
 
     // Our own.
+
+    // Runs several savers on one parsed config.xml, written once at the end.
+    // Savers take part by reading with ReadConfigDocument and writing with
+    // WriteConfigDocument. When any of them returns false, the shared
+    // document is dropped and they run again, each with a cycle of its own,
+    // so that the file ends as it would without the sharing.
+    bool SaveInOneDocument(const std::function<bool()> &savers);
+
     const QString &ConfigFile() const { return m_ConfigFile; }
     const QString &TemplateFile() const { return m_TemplateFile; }
     const QString &AppsFolder() const { return m_AppsFolder; }
     const QString &TemplateName() const { return m_TemplateName; }
     const StoreError &LastError() const { return m_LastError; }
     // True once LoadApplist has succeeded. Until then g_Applist does not say
-    // which applications have profiles, and no saver may prune any.
+    // which applications have profiles: every saver that removes App elements
+    // (tablet profiles, pens, remotes, radial menu) keeps them all instead,
+    // and SaveApplist only adds entries.
     bool AppListLoaded() const { return m_AppListLoaded; }
 
     // Template element and group element of a device type; false when the
-    // type has none. Pen tablets and pen displays also give isTablet.
+    // type has none.
     static bool TemplateForDevice(uint8_t deviceType, QString &templateName, QString &groupName);
     // The device element's tag: the device key, followed by "2" for type 50.
     static QString DeviceElementName(const char *macAddr, uint8_t deviceType);
@@ -183,6 +196,16 @@ private:
     QString m_TemplateName;
     StoreError m_LastError;
     bool m_AppListLoaded = false;
+
+    // The text this store last put in place, and where: a file that still
+    // holds it needs no second rendering to tell whether a saver changed it.
+    QString m_LastWrittenPath;
+    QByteArray m_LastWritten;
+    // The template document the last CopyFromTemplate copied from.
+    QDomDocument m_TemplateDocument;
+    // The document that SaveInOneDocument's savers share while it runs.
+    bool m_Sharing = false;
+    QDomDocument m_SharedDocument;
 };
 
 } // namespace quill

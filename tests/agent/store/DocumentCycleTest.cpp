@@ -36,6 +36,21 @@ protected:
     }
 };
 
+// A store that counts the files it puts in place.
+class CountingStore : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+    int commits = 0;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        ++commits;
+        return XMLHelp::CommitFile(path, bytes);
+    }
+};
+
 // A config.xml with one device in it.
 void prepareConfig(XMLHelp &store)
 {
@@ -213,4 +228,46 @@ TEST_F(StoreTest, SaveTabletConfigReportsWhetherAnythingWasSaved)
     EXPECT_FALSE(store->SaveTabletConfig(&empty, 17));
     EXPECT_FALSE(store->SaveConfig(&empty, 17));
     EXPECT_FALSE(store->SaveConfig(nullptr, 17));
+}
+
+TEST_F(StoreTest, SaversSharingOneDocumentWriteOnce)
+{
+    prepareConfig(*store);
+    CountingStore counting(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    ASSERT_TRUE(counting.LoadApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(counting.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+
+    record->pTabletData->TabletConfig.SH = 900;
+    CGlobalData::g_Applist = QStringList{QStringLiteral("/A.app")};
+    CGlobalData::EditAppMap.insert(QStringLiteral("/A.app"), tagEditAppNode{QStringLiteral("Alpha"), {}, 0});
+    EXPECT_TRUE(counting.SaveInOneDocument([&] {
+        return counting.SaveApplist() && counting.SavePreferenceConfig(record.get(), 17)
+            && counting.SaveEditAppList();
+    }));
+    EXPECT_EQ(counting.commits, 1);
+    QString text = QString::fromUtf8(config());
+    EXPECT_TRUE(text.contains(QStringLiteral("<SH>900</SH>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<path>/A.app</path>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<Name>Alpha</Name>")));
+
+    // Nothing changed: nothing written.
+    EXPECT_TRUE(counting.SaveInOneDocument([&] { return counting.SavePreferenceConfig(record.get(), 17); }));
+    EXPECT_EQ(counting.commits, 1);
+
+    // One saver fails: each then runs with its own cycle, and what the
+    // others store is stored as it would be without the sharing.
+    record->pTabletData->TabletConfig.SH = 901;
+    CGlobalData::g_Applist << QStringLiteral("/B.app");
+    tagDevicesXMLData noTablet;
+    EXPECT_FALSE(counting.SaveInOneDocument([&] {
+        const bool list = counting.SaveApplist();
+        const bool missing = counting.SavePreferenceConfig(&noTablet, 17);
+        const bool prefs = counting.SavePreferenceConfig(record.get(), 17);
+        return list && missing && prefs;
+    }));
+    EXPECT_EQ(counting.commits, 3);
+    text = QString::fromUtf8(config());
+    EXPECT_TRUE(text.contains(QStringLiteral("<SH>901</SH>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<path>/B.app</path>")));
 }
