@@ -357,9 +357,10 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
                  kEl = kEl.nextSiblingElement(QStringLiteral("K")))
                 writeK(kEl, *it.value());
         }
-    } else if (!record->AppRadialMap.isEmpty()) {
-        qWarning() << "Radial element has no application container; application radial profiles not saved";
     }
+    const bool appsLost = appContainer.isNull() && !record->AppRadialMap.isEmpty();
+    if (appsLost)
+        qWarning() << "Radial element has no application container; application radial profiles not saved";
 
     if (!WriteConfigDocument(document, snapshot))
         return false;
@@ -368,7 +369,7 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
         *newBase = *merged;
     if (writtenHere || record->RadialBaseline)
         record->RadialBaseline = std::move(newBase);
-    return true;
+    return !appsLost;
 }
 
 } // namespace quill
