@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace quill;
 
@@ -111,12 +113,22 @@ Fixture &fixture()
     return f;
 }
 
+// One record for the whole run, as a device object keeps its own.
+tagDevicesXMLData &keptRecord()
+{
+    static std::unique_ptr<tagDevicesXMLData> record = [] {
+        auto r = std::make_unique<tagDevicesXMLData>();
+        r->pTabletData = std::make_unique<tagTablet_XMLData>();
+        return r;
+    }();
+    return *record;
+}
+
 void BM_LoadOneDevice(benchmark::State &state)
 {
     Fixture &f = fixture();
+    tagDevicesXMLData &record = keptRecord();
     for (auto _ : state) {
-        tagDevicesXMLData record;
-        record.pTabletData = std::make_unique<tagTablet_XMLData>();
         if (!f.store->LoadConfig(&record, info(kDevices[4])))
             state.SkipWithError("load failed");
     }
@@ -127,12 +139,14 @@ BENCHMARK(BM_LoadOneDevice)->Unit(benchmark::kMillisecond);
 void BM_LoadFiveDevices(benchmark::State &state)
 {
     Fixture &f = fixture();
+    std::vector<std::unique_ptr<tagDevicesXMLData>> records;
+    for (size_t i = 0; i < std::size(kDevices); ++i) {
+        records.push_back(std::make_unique<tagDevicesXMLData>());
+        records.back()->pTabletData = std::make_unique<tagTablet_XMLData>();
+    }
     for (auto _ : state) {
-        for (const Device &d : kDevices) {
-            tagDevicesXMLData record;
-            record.pTabletData = std::make_unique<tagTablet_XMLData>();
-            f.store->LoadConfig(&record, info(d));
-        }
+        for (size_t i = 0; i < std::size(kDevices); ++i)
+            f.store->LoadConfig(records[i].get(), info(kDevices[i]));
     }
 }
 BENCHMARK(BM_LoadFiveDevices)->Unit(benchmark::kMillisecond);
@@ -141,8 +155,7 @@ BENCHMARK(BM_LoadFiveDevices)->Unit(benchmark::kMillisecond);
 void BM_SavePreferencesChanged(benchmark::State &state)
 {
     Fixture &f = fixture();
-    tagDevicesXMLData record;
-    record.pTabletData = std::make_unique<tagTablet_XMLData>();
+    tagDevicesXMLData &record = keptRecord();
     f.store->LoadConfig(&record, info(kDevices[4]));
     int16_t x = 0;
     for (auto _ : state) {
@@ -157,8 +170,7 @@ BENCHMARK(BM_SavePreferencesChanged)->Unit(benchmark::kMillisecond);
 void BM_SaveSectionsInOneDocument(benchmark::State &state)
 {
     Fixture &f = fixture();
-    tagDevicesXMLData record;
-    record.pTabletData = std::make_unique<tagTablet_XMLData>();
+    tagDevicesXMLData &record = keptRecord();
     f.store->LoadConfig(&record, info(kDevices[4]));
     int16_t x = 0;
     for (auto _ : state) {
@@ -178,8 +190,7 @@ BENCHMARK(BM_SaveSectionsInOneDocument)->Unit(benchmark::kMillisecond);
 void BM_SaveConfig(benchmark::State &state)
 {
     Fixture &f = fixture();
-    tagDevicesXMLData record;
-    record.pTabletData = std::make_unique<tagTablet_XMLData>();
+    tagDevicesXMLData &record = keptRecord();
     f.store->LoadConfig(&record, info(kDevices[4]));
     int16_t x = 0;
     for (auto _ : state) {

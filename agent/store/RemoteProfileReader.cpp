@@ -16,15 +16,40 @@ const QString kId = QStringLiteral("id");
 const QString kEnable = QStringLiteral("enable");
 const QString kName = QStringLiteral("name");
 
+// A value that the remote pages use as an index (into the colour table, the
+// brightness levels, the click sequence, the speed steps): outside its range
+// it is brought to the nearest end of it.
+int16_t bounded(const QDomElement &element, const QString &name, int16_t low, int16_t high)
+{
+    const int16_t value = toInt16(element.attribute(name));
+    if (value >= low && value <= high)
+        return value;
+    if (element.hasAttribute(name))
+        qWarning() << "remote profile:" << name << element.attribute(name) << "is not" << low << "to" << high;
+    return value < low ? low : high;
+}
+
 } // namespace
+
+int16_t ReadDialMode(const QString &text)
+{
+    const int16_t wid = toInt16(text);
+    return (wid >= 1 && wid <= kRemoteRingCount) ? wid : 1;
+}
+
+int16_t ReadCurrentSet(const QString &text)
+{
+    const int16_t set = toInt16(text);
+    return (set >= 0 && set < kRemoteSetCount) ? set : 0;
+}
 
 void ReadRemoteRing(const QDomElement &element, tagRingNode &ring)
 {
     ring.id = toInt16(element.attribute(kId));
-    ring.color = toInt16(element.attribute(QStringLiteral("color")));
-    ring.orderid = toInt16(element.attribute(QStringLiteral("orderid")));
-    ring.colorbright = toInt16(element.attribute(QStringLiteral("colorbright")));
-    ring.speed = toInt16(element.attribute(QStringLiteral("speed")));
+    ring.color = bounded(element, QStringLiteral("color"), 0, 7);
+    ring.orderid = bounded(element, QStringLiteral("orderid"), 1, kRemoteRingCount);
+    ring.colorbright = bounded(element, QStringLiteral("colorbright"), 0, 3);
+    ring.speed = bounded(element, QStringLiteral("speed"), 1, 5);
     ring.enable = toFlag(element.attribute(kEnable));
     putUtf8(ring.name, element.attribute(kName));
     if (ring.id == 4)
@@ -33,7 +58,7 @@ void ReadRemoteRing(const QDomElement &element, tagRingNode &ring)
 
 void ReadRemoteRings(const QDomElement &r, tagRemoteAppConfigNode &profile)
 {
-    profile.wid = toInt16(r.attribute(QStringLiteral("wid")));
+    profile.wid = ReadDialMode(r.attribute(QStringLiteral("wid")));
     int k = 0;
     for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
         if (k >= kRemoteRingCount) {

@@ -20,9 +20,17 @@ enum class EmptyKeyText
     Clear,  // the data becomes empty (import)
 };
 
+// The pages index with these, so they are brought into range here: `wid`
+// (the active dial mode, 1 to 4) outside it reads as 1, a current key set
+// outside 0 to 4 as 0 (set A).
+int16_t ReadDialMode(const QString &text);
+int16_t ReadCurrentSet(const QString &text);
+
 // One dial-mode element: id, color, orderid, colorbright, speed, enable and
 // name; the element's text becomes `data` when the mode's id is 4 (an empty
-// text clears it), and `data` is left alone otherwise.
+// text clears it), and `data` is left alone otherwise. The ring colour (0 to
+// 7), brightness (0 to 3), place in the click sequence (1 to 4) and speed
+// (1 to 5) are brought to the nearest end of their range.
 void ReadRemoteRing(const QDomElement &element, tagRingNode &ring);
 
 // An "R" element: `wid` and the dial modes in document order into Rings[0..3].

@@ -4,12 +4,10 @@
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QXmlStreamReader>
 
 namespace quill {
@@ -46,22 +44,6 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-namespace {
-
-QByteArray serialize(const QDomDocument &document)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec("UTF-8");
-    document.save(stream, 2, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return bytes;
-}
-
-} // namespace
-
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
 {
     QFile file(path);
@@ -89,8 +71,13 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
-    if (snapshot)
-        *snapshot = serialize(document);
+    if (snapshot) {
+        // What this store wrote last is already in its own layout.
+        if (path == m_LastWrittenPath && bytes == m_LastWritten)
+            *snapshot = bytes;
+        else
+            *snapshot = documentText(document);
+    }
     return true;
 }
 
@@ -134,11 +121,15 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
 
 bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
 {
-    QByteArray bytes = serialize(document);
+    const QByteArray bytes = documentText(document);
     // A document that did not change is not written again.
     if (!snapshot.isEmpty() && bytes == snapshot)
         return true;
-    return CommitFile(path, bytes);
+    if (!CommitFile(path, bytes))
+        return false;
+    m_LastWrittenPath = path;
+    m_LastWritten = bytes;
+    return true;
 }
 
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)

@@ -207,6 +207,10 @@ private:
     StoreError m_LastError;
     bool m_AppListLoaded = false;
 
+    // The text this store last put in place, and where: a file that still
+    // holds it needs no second rendering to tell whether a saver changed it.
+    QString m_LastWrittenPath;
+    QByteArray m_LastWritten;
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
     QByteArray m_TemplateBytes; // what m_TemplateDocument was parsed from

@@ -10,9 +10,7 @@
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
-#include <QBuffer>
 #include <QDebug>
-#include <QTextStream>
 
 #include <memory>
 
@@ -59,16 +57,9 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     out.appendChild(root);
     root.appendChild(out.importNode(source, true));
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec("UTF-8");
-    out.save(stream, 2);
-    stream.flush();
     // Written beside the target and renamed over it: an existing file stays
     // whole until the new one is complete.
-    return CommitFile(fileName, bytes);
+    return CommitFile(fileName, documentText(out));
 }
 
 bool XMLHelp::ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QString &fileName)

@@ -124,40 +124,73 @@ void readNameAndCommon(const QDomElement &radial, tagRadial_XMLData &data, bool 
         readProfileK(k, data.Common, nullptr);
 }
 
-bool sameText(const char *a, const char *b, size_t size)
+// One field of the three-way merge of a save. The saving record's own value
+// wins where it differs from its baseline (an edit made through this device);
+// elsewhere the file's current value comes in. The baseline follows the file:
+// it takes the file's value, and an edit only once the file is seen to hold
+// it; WriteDone confirms every edit once the write is known to be on disk.
+struct RadialMerge
 {
-    return std::strncmp(a, b, size) == 0;
-}
+    template <typename T, typename Same, typename Copy>
+    static void field(T &out, T &newBase, const T &mine, const T &base, const T &file, Same same, Copy copy)
+    {
+        if (same(mine, base)) {
+            copy(out, file);
+            copy(newBase, file);
+        } else {
+            copy(out, mine);
+            copy(newBase, same(file, mine) ? mine : base);
+        }
+    }
 
-bool sameNode(const tagRadialBaseNode &a, const tagRadialBaseNode &b)
-{
-    return a.id == b.id && a.Actid == b.Actid && sameText(a.data, b.data, sizeof a.data);
-}
+    template <size_t N>
+    static void text(char (&out)[N], char (&newBase)[N], const char (&mine)[N], const char (&base)[N],
+                     const char (&file)[N])
+    {
+        using Text = char[N];
+        field<Text>(out, newBase, mine, base, file,
+                    [](const Text &a, const Text &b) { return std::strncmp(a, b, N) == 0; },
+                    [](Text &to, const Text &from) { std::memcpy(to, from, N); });
+    }
 
-// What the saving record writes: its own value where it differs from what it
-// last read or wrote, the file's current value everywhere else.
-void mergeRadial(tagRadial_XMLData &out, const tagRadial_XMLData &mine, const tagRadial_XMLData &base,
-                 const tagRadial_XMLData &file)
+    template <typename T>
+    static void value(T &out, T &newBase, const T &mine, const T &base, const T &file)
+    {
+        field<T>(out, newBase, mine, base, file, [](const T &a, const T &b) { return a == b; },
+                 [](T &to, const T &from) { to = from; });
+    }
+
+    static void node(tagRadialBaseNode &out, tagRadialBaseNode &newBase, const tagRadialBaseNode &mine,
+                     const tagRadialBaseNode &base, const tagRadialBaseNode &file)
+    {
+        field<tagRadialBaseNode>(
+            out, newBase, mine, base, file,
+            [](const tagRadialBaseNode &a, const tagRadialBaseNode &b) {
+                return a.id == b.id && a.Actid == b.Actid && std::strncmp(a.data, b.data, sizeof a.data) == 0;
+            },
+            [](tagRadialBaseNode &to, const tagRadialBaseNode &from) { to = from; });
+    }
+};
+
+// The name and the common profile: what the page and the menu edit.
+void mergeRadial(tagRadial_XMLData &out, tagRadial_XMLData &newBase, const tagRadial_XMLData &mine,
+                 const tagRadial_XMLData &base, const tagRadial_XMLData &file)
 {
     out = mine;
-    if (sameText(mine.name, base.name, sizeof mine.name))
-        std::memcpy(out.name, file.name, sizeof out.name);
-    if (mine.Common.cID == base.Common.cID)
-        out.Common.cID = file.Common.cID;
+    newBase = base;
+    RadialMerge::text(out.name, newBase.name, mine.name, base.name, file.name);
+    RadialMerge::value(out.Common.cID, newBase.Common.cID, mine.Common.cID, base.Common.cID, file.Common.cID);
     for (int s = 0; s < kRadialSetCount; ++s) {
         const tagRadialSetNode &m = mine.Common.Sets[s];
         const tagRadialSetNode &b = base.Common.Sets[s];
         const tagRadialSetNode &f = file.Common.Sets[s];
         tagRadialSetNode &o = out.Common.Sets[s];
-        if (sameText(m.name, b.name, sizeof m.name))
-            std::memcpy(o.name, f.name, sizeof o.name);
-        if (m.lock == b.lock)
-            o.lock = f.lock;
+        tagRadialSetNode &n = newBase.Common.Sets[s];
+        RadialMerge::text(o.name, n.name, m.name, b.name, f.name);
+        RadialMerge::value(o.lock, n.lock, m.lock, b.lock, f.lock);
         for (int j = 0; j < kRadialItemCount; ++j) {
-            if (m.Items[j].lock == b.Items[j].lock)
-                o.Items[j].lock = f.Items[j].lock;
-            if (sameNode(m.Items[j].node, b.Items[j].node))
-                o.Items[j].node = f.Items[j].node;
+            RadialMerge::value(o.Items[j].lock, n.Items[j].lock, m.Items[j].lock, b.Items[j].lock, f.Items[j].lock);
+            RadialMerge::node(o.Items[j].node, n.Items[j].node, m.Items[j].node, b.Items[j].node, f.Items[j].node);
         }
     }
 }
@@ -253,11 +286,16 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
 
     // What to write: this record's own changes over the file's current state.
     auto merged = std::make_unique<tagRadial_XMLData>(record->RadialData);
+    auto newBase = std::make_unique<tagRadial_XMLData>(record->RadialData);
     if (record->RadialBaseline) {
         auto inFile = std::make_unique<tagRadial_XMLData>(*record->RadialBaseline);
         readNameAndCommon(radial, *inFile, false);
-        mergeRadial(*merged, record->RadialData, *record->RadialBaseline, *inFile);
+        mergeRadial(*merged, *newBase, record->RadialData, *record->RadialBaseline, *inFile);
     }
+    // Inside SaveInOneDocument the document is shared and written only when
+    // every saver is done (the snapshot is then empty): a write that returns
+    // here has not reached the file yet, so the edits stay unconfirmed.
+    const bool writtenHere = !snapshot.isEmpty();
 
     radial.setAttribute(kName, fromUtf8(merged->name));
 
@@ -319,15 +357,19 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
                  kEl = kEl.nextSiblingElement(QStringLiteral("K")))
                 writeK(kEl, *it.value());
         }
-    } else if (!record->AppRadialMap.isEmpty()) {
-        qWarning() << "Radial element has no application container; application radial profiles not saved";
     }
+    const bool appsLost = appContainer.isNull() && !record->AppRadialMap.isEmpty();
+    if (appsLost)
+        qWarning() << "Radial element has no application container; application radial profiles not saved";
 
     if (!WriteConfigDocument(document, snapshot))
         return false;
     record->RadialData = *merged;
-    record->RadialBaseline = std::move(merged);
-    return true;
+    if (writtenHere)
+        *newBase = *merged;
+    if (writtenHere || record->RadialBaseline)
+        record->RadialBaseline = std::move(newBase);
+    return !appsLost;
 }
 
 } // namespace quill

@@ -55,7 +55,7 @@ void readDefaultKeys(const QDomElement &k, tagRemote_XMLData &remote)
 
 void readDefaultRings(const QDomElement &r, tagRemote_XMLData &remote)
 {
-    remote.DefaultWid = toInt16(r.attribute(QStringLiteral("wid")));
+    remote.DefaultWid = ReadDialMode(r.attribute(QStringLiteral("wid")));
     int k = 0;
     for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
         if (k >= kRemoteRingCount) {
@@ -258,8 +258,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                     continue;
                 }
                 if (tag == QLatin1String("K")) {
-                    const int16_t curSet = toInt16(child.attribute(kId));
-                    profile->CurSet = (curSet >= 0 && curSet < kRemoteSetCount) ? curSet : 0;
+                    profile->CurSet = ReadCurrentSet(child.attribute(kId));
                     ReadRemoteKeySets(child, *profile, EmptyKeyText::Keep);
                 } else {
                     ReadRemoteRings(child, *profile);

@@ -3,6 +3,13 @@
 #include "common/Bytes.h"
 
 #include <QByteArray>
+#include <QDomNamedNodeMap>
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <cmath>
 #include <limits>
@@ -94,6 +101,169 @@ QString leftCharacters(const QString &text, int count)
     if (count > 0 && text.at(count - 1).isHighSurrogate())
         --count;
     return text.left(count);
+}
+
+namespace {
+
+void appendEscaped(QString &out, const QString &text, bool attribute)
+{
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *run = begin;
+    for (const QChar *p = begin; p != end; ++p) {
+        const char16_t c = p->unicode();
+        const char *entity = nullptr;
+        switch (c) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '\r': entity = "&#13;"; break;
+        case '"': entity = attribute ? "&quot;" : nullptr; break;
+        case '\n': entity = attribute ? "&#10;" : nullptr; break;
+        case '\t': entity = attribute ? "&#9;" : nullptr; break;
+        default: break;
+        }
+        if (!entity)
+            continue;
+        out.append(run, int(p - run));
+        out.append(QLatin1String(entity));
+        run = p + 1;
+    }
+    out.append(run, int(end - run));
+}
+
+bool holdsCharacters(const QDomNode &element)
+{
+    for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.isText() || c.isCDATASection() || c.isEntityReference())
+            return true;
+    }
+    return false;
+}
+
+// Writes one node; `indent` < 0 writes it inline (inside character content).
+void writeNode(QString &out, const QDomNode &node, int indent)
+{
+    const bool block = indent >= 0;
+    auto startLine = [&] {
+        if (block)
+            out.append(QString(indent * 2, QLatin1Char(' ')));
+    };
+    auto endLine = [&] {
+        if (block)
+            out.append(QLatin1Char('\n'));
+    };
+
+    switch (node.nodeType()) {
+    case QDomNode::ElementNode: {
+        const QDomElement element = node.toElement();
+        startLine();
+        out.append(QLatin1Char('<')).append(element.tagName());
+        const QDomNamedNodeMap map = element.attributes();
+        const int count = map.count();
+        if (count > 0) {
+            std::vector<std::pair<QString, QString>> attributes;
+            attributes.reserve(size_t(count));
+            for (int i = 0; i < count; ++i) {
+                const QDomAttr a = map.item(i).toAttr();
+                attributes.emplace_back(a.name(), a.value());
+            }
+            std::sort(attributes.begin(), attributes.end());
+            for (const auto &a : attributes) {
+                out.append(QLatin1Char(' ')).append(a.first).append(QLatin1String("=\""));
+                appendEscaped(out, a.second, true);
+                out.append(QLatin1Char('"'));
+            }
+        }
+        if (!element.hasChildNodes()) {
+            out.append(QLatin1String("/>"));
+            endLine();
+            break;
+        }
+        out.append(QLatin1Char('>'));
+        if (!block || holdsCharacters(element)) {
+            for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
+                writeNode(out, c, -1);
+        } else {
+            out.append(QLatin1Char('\n'));
+            for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
+                writeNode(out, c, indent + 1);
+            startLine();
+        }
+        out.append(QLatin1String("</")).append(element.tagName()).append(QLatin1Char('>'));
+        endLine();
+        break;
+    }
+    case QDomNode::TextNode:
+        appendEscaped(out, node.nodeValue(), false);
+        break;
+    case QDomNode::CDATASectionNode:
+        out.append(QLatin1String("<![CDATA[")).append(node.nodeValue()).append(QLatin1String("]]>"));
+        break;
+    case QDomNode::EntityReferenceNode:
+        out.append(QLatin1Char('&')).append(node.nodeName()).append(QLatin1Char(';'));
+        break;
+    case QDomNode::CommentNode:
+        startLine();
+        out.append(QLatin1String("<!--")).append(node.nodeValue()).append(QLatin1String("-->"));
+        endLine();
+        break;
+    case QDomNode::ProcessingInstructionNode: {
+        const QDomProcessingInstruction pi = node.toProcessingInstruction();
+        startLine();
+        out.append(QLatin1String("<?")).append(pi.target());
+        if (!pi.data().isEmpty())
+            out.append(QLatin1Char(' ')).append(pi.data());
+        out.append(QLatin1String("?>"));
+        endLine();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QByteArray documentText(const QDomDocument &document)
+{
+    bool declared = false;
+    QString version = QStringLiteral("1.0");
+    QString encoding = QStringLiteral("UTF-8");
+    for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml")) {
+            const QString data = n.toProcessingInstruction().data();
+            static const QRegularExpression versionRe(QStringLiteral("version\\s*=\\s*[\"']([^\"']+)[\"']"));
+            static const QRegularExpression encodingRe(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+            const QRegularExpressionMatch v = versionRe.match(data);
+            if (v.hasMatch())
+                version = v.captured(1);
+            const QRegularExpressionMatch e = encodingRe.match(data);
+            if (e.hasMatch())
+                encoding = e.captured(1);
+            declared = true;
+            break;
+        }
+    }
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    if (!codec) {
+        codec = QTextCodec::codecForName("UTF-8");
+        encoding = QStringLiteral("UTF-8");
+    }
+
+    QString out;
+    out.reserve(1 << 16);
+    if (declared) {
+        out.append(QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"?>\n").arg(version, encoding));
+    }
+    for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
+        if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml"))
+            continue;
+        writeNode(out, n, 0);
+    }
+    if (codec->mibEnum() == 106) // UTF-8
+        return out.toUtf8();
+    return codec->fromUnicode(out);
 }
 
 } // namespace quill::xmlvalue

@@ -3,6 +3,8 @@
 // the store: integers as plain decimal, floats in the C locale, texts put
 // into fixed arrays cut at a UTF-8 character boundary.
 
+#include <QByteArray>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 
@@ -53,6 +55,11 @@ inline void zeroRecord(T &record)
     static_assert(std::is_trivially_copyable<T>::value, "plain records only");
     std::memset(static_cast<void *>(&record), 0, sizeof(T));
 }
+
+// The text of a settings document: indented by two spaces per level,
+// attributes in name order (so that the same document always gives the same
+// bytes), in the encoding its XML declaration names (UTF-8 by default).
+QByteArray documentText(const QDomDocument &document);
 
 // The element's text (empty for a null element).
 inline QString textOf(const QDomNode &node) { return node.toElement().text(); }

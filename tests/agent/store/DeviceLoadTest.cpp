@@ -3,6 +3,7 @@
 
 #include "StoreFixture.h"
 
+#include "agent/store/XMLValues.h"
 #include "common/TabletConfig.h"
 
 #include <QRegularExpression>
@@ -18,16 +19,16 @@ QDomElement devicesContainer(const QDomDocument &document)
     return document.documentElement().firstChildElement();
 }
 
-QString canonical(const QDomNode &node)
+// A node's text, independent of the order in which its attributes were made.
+std::string canonical(const QDomNode &node)
 {
-    QString text;
-    QTextStream stream(&text);
-    node.save(stream, 0);
-    return text;
+    QDomDocument document;
+    document.appendChild(document.importNode(node, true));
+    return xmlvalue::documentText(document).toStdString();
 }
 
 // The text of a group element of the real Template.xml.
-QString templateGroup(const QString &templateName, const QString &group)
+std::string templateGroup(const QString &templateName, const QString &group)
 {
     QDomDocument document;
     document.setContent(readFile(sourcePath(QStringLiteral("resources/Template.xml"))));

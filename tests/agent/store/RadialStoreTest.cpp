@@ -225,6 +225,33 @@ TEST_F(RadialStore, AStaleCopyDoesNotUndoAnotherDevicesEdit)
     EXPECT_STREQ(item(s0, 1).text().toUtf8().constData(), "first");
 }
 
+TEST_F(RadialStore, AnEditSurvivesASharedWriteThatFailed)
+{
+    struct FailingStore : XMLHelp
+    {
+        using XMLHelp::XMLHelp;
+        bool fail = false;
+        bool CommitFile(const QString &path, const QByteArray &bytes) override
+        {
+            return !fail && XMLHelp::CommitFile(path, bytes);
+        }
+    };
+    FailingStore failing(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    auto record = std::make_unique<tagDevicesXMLData>();
+    ASSERT_TRUE(failing.LoadConfig(record.get(), deviceInfo(kRemoteKey, 32)));
+    const QByteArray before = config();
+
+    record->RadialData.Common.Sets[0].Items[3].node.Actid = 777;
+    failing.fail = true;
+    EXPECT_FALSE(failing.SaveInOneDocument([&] { return failing.SaveRadialMenuConfig(record.get()); }));
+    EXPECT_EQ(config(), before);
+
+    // The edit is still this record's own and reaches the file next time.
+    failing.fail = false;
+    ASSERT_TRUE(failing.SaveRadialMenuConfig(record.get()));
+    EXPECT_EQ(item(commonSet(radialElement(), 0), 3).attribute(QStringLiteral("Actid")), QStringLiteral("777"));
+}
+
 TEST_F(RadialStore, NothingIsSavedForARecordNeverLoaded)
 {
     auto loaded = loadRecord();

@@ -35,6 +35,10 @@ protected:
     }
 };
 
+// Builders of remote and radial elements for the case at hand; in a
+// namespace of their own, as other fixtures of this test program build XML too.
+namespace remotexml {
+
 inline QString repeat(const QString &part, int times)
 {
     QString s;
@@ -124,6 +128,8 @@ inline QString templateXml()
         + QStringLiteral("</Set></K></App></RadialTemplate></Templates>\n");
 }
 
+} // namespace remotexml
+
 class RemoteFixture : public ::testing::Test
 {
 protected:
@@ -133,7 +139,7 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("apps"));
         CGlobalData::g_Applist.clear();
         CGlobalData::PreDefaultAppMap.clear();
-        writeFile(templatePath(), templateXml());
+        writeFile(templatePath(), remotexml::templateXml());
     }
     void TearDown() override
     {

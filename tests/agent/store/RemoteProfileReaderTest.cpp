@@ -109,3 +109,34 @@ TEST(RemoteProfileReader, ProfileWithoutKOrRReadsNothing)
     EXPECT_FALSE(ReadRemoteProfile(parse(document, QStringLiteral("<App><path>/a</path></App>")), *node,
                                    EmptyKeyText::Keep));
 }
+
+TEST(RemoteProfileReader, IndexesComeInRange)
+{
+    struct Case
+    {
+        const char *attributes;
+        int color, colorbright, orderid, speed;
+    };
+    const Case cases[] = {
+        {"color='7' colorbright='3' orderid='4' speed='5'", 7, 3, 4, 5},
+        {"color='8' colorbright='9' orderid='5' speed='6'", 7, 3, 4, 5},
+        {"color='-1' colorbright='-4' orderid='0' speed='0'", 0, 0, 1, 1},
+        {"", 0, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attributes);
+        QDomDocument document;
+        tagRingNode ring;
+        ReadRemoteRing(parse(document, QStringLiteral("<r %1/>").arg(QLatin1String(c.attributes))), ring);
+        EXPECT_EQ(ring.color, c.color);
+        EXPECT_EQ(ring.colorbright, c.colorbright);
+        EXPECT_EQ(ring.orderid, c.orderid);
+        EXPECT_EQ(ring.speed, c.speed);
+    }
+    for (const char *wid : {"0", "5", "-1", "x", ""})
+        EXPECT_EQ(ReadDialMode(QLatin1String(wid)), 1) << wid;
+    EXPECT_EQ(ReadDialMode(QStringLiteral("4")), 4);
+    for (const char *set : {"5", "-1", "x", ""})
+        EXPECT_EQ(ReadCurrentSet(QLatin1String(set)), 0) << set;
+    EXPECT_EQ(ReadCurrentSet(QStringLiteral("4")), 4);
+}

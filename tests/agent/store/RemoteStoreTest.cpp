@@ -10,6 +10,7 @@
 
 using namespace quill;
 using namespace quill::test;
+using namespace quill::test::remotexml;
 
 namespace {
 

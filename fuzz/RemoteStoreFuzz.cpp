@@ -1,0 +1,105 @@
+// Arbitrary bytes as a remote profile file to import and as config.xml under
+// the remote load, the remote writers, the radial menu and the export: none
+// may crash, read or write outside a record, or trip a sanitizer.
+
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLHelp.h"
+#include "common/Bytes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+using namespace quill;
+
+namespace {
+
+// The store with plain writes: the atomic write syncs to disk, which would
+// make every input cost milliseconds; what is fuzzed is the document work.
+class Store : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    }
+};
+
+struct Folder
+{
+    QTemporaryDir dir;
+    QString config = dir.filePath(QStringLiteral("config.xml"));
+    QString import = dir.filePath(QStringLiteral("import.rmxml"));
+    QString exported = dir.filePath(QStringLiteral("export.rmxml"));
+    std::unique_ptr<Store> store;
+
+    Folder()
+    {
+        // Every malformed input logs; the log is not what is tested.
+        qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.info=false");
+        const QString templ = dir.filePath(QStringLiteral("Template.xml"));
+        QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/Template.xml"), templ);
+        store = std::make_unique<Store>(config, templ, dir.path() + QStringLiteral("/apps/"));
+    }
+};
+
+void put(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(reinterpret_cast<const char *>(data), qint64(size));
+}
+
+tagDeviceInfo remoteDevice()
+{
+    tagDeviceInfo d;
+    d.DevType = 32;
+    putText(d.MacAddr, sizeof d.MacAddr, "M112233445566");
+    return d;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static Folder *folder = new Folder;
+    XMLHelp &store = *folder->store;
+
+    // As a file to import.
+    put(folder->import, data, size);
+    auto profile = std::make_unique<tagRemoteAppConfigNode>();
+    store.ImportRemoteAPPConfig(profile.get(), folder->import);
+    store.GetSignalRemoteConfigPath(folder->import);
+
+    // As config.xml.
+    put(folder->config, data, size);
+    CGlobalData::g_Applist.clear();
+    store.LoadApplist();
+    CGlobalData::g_Applist << QStringLiteral("/a.app");
+    tagDevicesXMLData record;
+    store.LoadConfig(&record, remoteDevice());
+    const QList<RemoteDataPtr> remotes = record.RemoteDataList;
+    for (const RemoteDataPtr &remote : remotes) {
+        store.SaveRemoteConfig(remote.get());
+        store.SaveRemoteConfig(remote.get(), &remote->CommonAppConfig);
+        store.ExportRemoteAPPConfig(remote.get(), &remote->CommonAppConfig, folder->exported);
+        const QList<RemoteProfilePtr> apps = remote->AppConfigs.values();
+        for (const RemoteProfilePtr &app : apps) {
+            store.SaveRemoteConfig(remote.get(), app.get());
+            if (store.ExportRemoteAPPConfig(remote.get(), app.get(), folder->exported))
+                store.ImportRemoteAPPConfig(app.get(), folder->exported);
+            store.RemoveRemoteAPPConfig(remote.get(), app.get());
+            store.AddRemoteAPPConfig(remote.get(), app.get());
+        }
+    }
+    record.RadialData.Common.Sets[0].Items[0].node.Actid = 1;
+    store.SaveRadialMenuConfig(&record);
+    return 0;
+}
