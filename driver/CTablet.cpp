@@ -100,18 +100,4 @@ CTablet *CTablet::FindDeviceByHandle(uint64_t handle)
     return nullptr;
 }
 
-std::string CTablet::deviceKey() const
-{
-    const char *key = m_DeviceAttributes.mac;
-    size_t n = 0;
-    while (n < sizeof m_DeviceAttributes.mac && key[n])
-        ++n;
-    return std::string(key, n);
-}
-
-bool CTablet::IsTouchMonitor() const
-{
-    return m_ProductID >= 0x520A && m_ProductID <= 0x520D;
-}
-
 } // namespace quill::driver

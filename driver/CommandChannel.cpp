@@ -88,12 +88,12 @@ bool matches(const tagPenTabletColor &color, const CTablet &device)
 
 bool isRemoteOrDongle(uint8_t c)
 {
-    return c == kClassRemote || c == kClassRemote2 || c == kClassDongle;
+    return isRemoteClass(c) || isDongleClass(c);
 }
 
 bool isPenTabletOrDongle(uint8_t c)
 {
-    return (c >= kClassPenTabletFirst && c <= kClassPenTabletLast) || c == kClassDongle;
+    return isPenTabletClass(c) || isDongleClass(c);
 }
 
 // The device a report of the agent goes to ('tbFV', 'tbFp', 'tbFr'): the
@@ -289,7 +289,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
         const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
         CTablet *target = nullptr;
         if (CTablet *device = GetTablet(event)) {
-            target = device->classCode() == kClassDongle ? device : nullptr;
+            target = isDongleClass(device->classCode()) ? device : nullptr;
         } else {
             for (const auto &d : CTablet::devices()) {
                 if (sameKey(color, *d)) {
