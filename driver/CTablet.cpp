@@ -100,4 +100,13 @@ CTablet *CTablet::FindDeviceByHandle(uint64_t handle)
     return nullptr;
 }
 
+CTablet *CTablet::FindFirstWithProduct(int64_t productId)
+{
+    for (const auto &device : m_curDeviceArray) {
+        if (device->m_ProductID == productId)
+            return device.get();
+    }
+    return nullptr;
+}
+
 } // namespace quill::driver

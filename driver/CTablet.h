@@ -100,6 +100,9 @@ public:
     // The listed device that was handed out `handle` by 'TbID'; null when
     // that device is no longer listed.
     static CTablet *FindDeviceByHandle(uint64_t handle);
+    // The first listed device whose product id equals `productId` as a whole
+    // (a value with bits above the 16-bit id matches none); null when none.
+    static CTablet *FindFirstWithProduct(int64_t productId);
     static const std::vector<std::unique_ptr<CTablet>> &devices() { return m_curDeviceArray; }
 
     // One second after the login session became active again: opens the HID

@@ -249,10 +249,8 @@ bool CTablet::SendChangeTabletColor(const tagPenTabletColor &color)
 
 bool CTablet::SendUSBPairDevice(const tagPenTabletColor &color)
 {
-    for (const auto &device : m_curDeviceArray) {
-        if (static_cast<int32_t>(device->m_ProductID) == color.productId)
-            return device->ChangeDuangGongMode(color.report);
-    }
+    if (CTablet *device = FindFirstWithProduct(color.productId))
+        return device->ChangeDuangGongMode(color.report);
     qWarning("No listed device has product id %d: pairing report not written", color.productId);
     return false;
 }

@@ -58,15 +58,6 @@ uint16_t configProductId(const TabletConfigBytes &config)
     return getLE<uint16_t>(config.data() + 10);
 }
 
-CTablet *firstWithProduct(int64_t productId)
-{
-    for (const auto &device : CTablet::devices()) {
-        if (device->m_ProductID == productId)
-            return device.get();
-    }
-    return nullptr;
-}
-
 // Runs `action` on every listed device; false when there was none.
 template <typename Action>
 bool forEveryDevice(Action action)
@@ -126,7 +117,7 @@ uint32_t configToSelectedOrFirst(const AppleEvent &event, Method method)
     const TabletConfigBytes config = input<kTabletConfigSize>(event);
     CTablet *device = GetTablet(event);
     if (!device)
-        device = firstWithProduct(configProductId(config));
+        device = CTablet::FindFirstWithProduct(configProductId(config));
     if (!device)
         return kResultError;
     (device->*method)(config);
@@ -327,7 +318,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
                 }
             }
         }
-        CTablet *target = go ? firstWithProduct(color.productId) : nullptr;
+        CTablet *target = go ? CTablet::FindFirstWithProduct(color.productId) : nullptr;
         return resultOf(target && target->SendUSBPairDevice(color));
     }
     case fourCC("Quit"):
