@@ -278,22 +278,19 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
     }
     case fourCC("tbFt"): {
         const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
-        CTablet *target = nullptr;
         if (CTablet *device = GetTablet(event)) {
-            target = isDongleClass(device->classCode()) ? device : nullptr;
-        } else {
-            for (const auto &d : CTablet::devices()) {
-                if (sameKey(color, *d)) {
-                    target = d.get();
-                    break;
-                }
-            }
+            if (!isDongleClass(device->classCode()))
+                return kResultError;
+            // The dongle takes a moment before the next scan report.
+            const bool written = device->ChangeDuangGongMode(color.report);
+            pauseMs(1);
+            return resultOf(written);
         }
-        if (!target)
-            return kResultError;
-        bool written = target->ChangeDuangGongMode(color.report);
-        pauseMs(1);
-        return resultOf(written);
+        for (const auto &d : CTablet::devices()) {
+            if (sameKey(color, *d))
+                return resultOf(d->ChangeDuangGongMode(color.report));
+        }
+        return kResultError;
     }
     case fourCC("tbFV"):
     case fourCC("tbFp"): {
