@@ -122,6 +122,10 @@ public:
     static void SetScheduler(Scheduler scheduler); // empty: the main thread's timers
     static void Schedule(int delayMs, std::function<void()> work);
 
+    // A HID property of the device as a 32-bit number; 0, with a log line,
+    // when it cannot be read (the device has gone, for instance).
+    static uint32_t IOHIDDevGetUInt32Property(unsigned service, const char *key);
+
     // The HID manager's arrival and removal callbacks.
     static void Handle_DeviceMatchingCallback(unsigned service);
     static void RemoveDeviceMacthingCallback(unsigned service);

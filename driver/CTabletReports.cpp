@@ -124,11 +124,9 @@ void CTablet::OnScreenReconfigured()
 bool CTablet::writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what)
 {
     platform::HidManager *manager = HidManager();
-    uint32_t size = 0;
-    if (!manager || !manager->uint32Property(target, "MaxOutputReportSize", size)) {
-        qWarning("No %s report: device %u is not attached", what, target);
+    if (!manager)
         return false;
-    }
+    const uint32_t size = IOHIDDevGetUInt32Property(target, "MaxOutputReportSize");
     if (size < static_cast<uint32_t>(kMinReportSize)) {
         qWarning("No %s report: device %u takes output reports of %u bytes", what, target, size);
         return false;
