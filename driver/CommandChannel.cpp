@@ -6,10 +6,9 @@
 #include "driver/DriverProcess.h"
 
 #include <QDebug>
+#include <QThread>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace quill::driver {
 
@@ -142,11 +141,6 @@ uint32_t configToSelectedOrEveryOfProduct(const AppleEvent &event, Method method
         }
     }
     return resultOf(any);
-}
-
-void pauseMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
@@ -283,7 +277,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
                 return kResultError;
             // The dongle takes a moment before the next scan report.
             const bool written = device->ChangeDuangGongMode(color.report);
-            pauseMs(1);
+            QThread::msleep(1);
             return resultOf(written);
         }
         for (const auto &d : CTablet::devices()) {
