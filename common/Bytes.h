@@ -81,6 +81,18 @@ inline void putText(char *dst, size_t capacity, const char *src)
     putText(dst, capacity, src, src ? std::strlen(src) : 0);
 }
 
+// The value of one hexadecimal digit (either case), -1 for any other character.
+inline int hexDigitValue(unsigned c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}
+
 // The length of a text held in a fixed array that may lack its terminator.
 inline size_t textLength(const char *src, size_t capacity)
 {

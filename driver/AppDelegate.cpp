@@ -50,11 +50,6 @@ void setScreenRotationHook(ScreenRotationHook *hook)
     g_rotationHook = hook;
 }
 
-ScreenRotationHook *screenRotationHook()
-{
-    return g_rotationHook;
-}
-
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate()

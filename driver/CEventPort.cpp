@@ -65,6 +65,27 @@ bool insideRect(const TabletRect &r, int64_t x, int64_t y)
     return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
 }
 
+// A HID event carries the tablet point as the record holds it: integer tilt,
+// rotation and tangential pressure included.
+platform::TabletFields hidTabletFields(const NXTabletPointData &t)
+{
+    platform::TabletFields f;
+    f.x = t.x;
+    f.y = t.y;
+    f.z = t.z;
+    f.buttons = t.buttons;
+    f.pressure = t.pressure;
+    f.tiltX = t.tiltX;
+    f.tiltY = t.tiltY;
+    f.rotation = t.rotation;
+    f.tangentialPressure = t.tangentialPressure;
+    f.deviceID = t.deviceID;
+    f.vendor1 = t.vendor1;
+    f.vendor2 = t.vendor2;
+    f.vendor3 = t.vendor3;
+    return f;
+}
+
 bool cgContains(const platform::DisplayInfo &d, double x, double y)
 {
     return x >= d.x && x < d.x + d.width && y >= d.y && y < d.y + d.height;
@@ -607,20 +628,7 @@ void CEventPort::PostHidEvent(uint32_t type)
     e.x = m_Location.x;
     e.y = m_Location.y;
     if (type == platform::kEventTabletPointer) {
-        const NXTabletPointData &t = m_EventData.point;
-        e.tablet.x = t.x;
-        e.tablet.y = t.y;
-        e.tablet.z = t.z;
-        e.tablet.buttons = t.buttons;
-        e.tablet.pressure = t.pressure;
-        e.tablet.tiltX = t.tiltX;
-        e.tablet.tiltY = t.tiltY;
-        e.tablet.rotation = t.rotation;
-        e.tablet.tangentialPressure = t.tangentialPressure;
-        e.tablet.deviceID = t.deviceID;
-        e.tablet.vendor1 = t.vendor1;
-        e.tablet.vendor2 = t.vendor2;
-        e.tablet.vendor3 = t.vendor3;
+        e.tablet = hidTabletFields(m_EventData.point);
     } else if (type == platform::kEventTabletProximity) {
         setFillProximinityFields(e, m_EventData);
         e.subtype = platform::kSubtypeTabletProximity;
@@ -632,22 +640,8 @@ void CEventPort::PostHidEvent(uint32_t type)
         e.dx = m_EventData.dx;
         e.dy = m_EventData.dy;
         e.flags = g_all_modifierFlags;
-        if (e.subtype == platform::kSubtypeTabletPoint) {
-            const NXTabletPointData &t = m_EventData.point;
-            e.tablet.x = t.x;
-            e.tablet.y = t.y;
-            e.tablet.z = t.z;
-            e.tablet.buttons = t.buttons;
-            e.tablet.pressure = t.pressure;
-            e.tablet.tiltX = t.tiltX;
-            e.tablet.tiltY = t.tiltY;
-            e.tablet.rotation = t.rotation;
-            e.tablet.tangentialPressure = t.tangentialPressure;
-            e.tablet.deviceID = t.deviceID;
-            e.tablet.vendor1 = t.vendor1;
-            e.tablet.vendor2 = t.vendor2;
-            e.tablet.vendor3 = t.vendor3;
-        }
+        if (e.subtype == platform::kSubtypeTabletPoint)
+            e.tablet = hidTabletFields(m_EventData.point);
     }
     platform::eventSink().postMouse(e);
 }
@@ -709,18 +703,8 @@ void CEventPort::setFillTabletEventFields(platform::MouseEvent &e, const NXTable
 
 void CEventPort::setFillProximinityFields(platform::MouseEvent &e, const NXEventData &data)
 {
-    const NXTabletProximityData &p = data.proximity;
-    e.proximity.vendorID = p.vendorID;
-    e.proximity.tabletID = p.tabletID;
-    e.proximity.pointerID = p.pointerID;
-    e.proximity.deviceID = p.deviceID;
-    e.proximity.systemTabletID = p.systemTabletID;
-    e.proximity.vendorPointerType = p.vendorPointerType;
-    e.proximity.pointerSerialNumber = p.pointerSerialNumber;
-    e.proximity.uniqueID = p.uniqueID;
+    e.proximity = data.proximity;
     e.proximity.capabilityMask = kCapabilityMask;
-    e.proximity.pointerType = p.pointerType;
-    e.proximity.enterProximity = p.enterProximity;
 }
 
 void CEventPort::PostTabletPointer()

@@ -100,18 +100,13 @@ CTablet *CTablet::FindDeviceByHandle(uint64_t handle)
     return nullptr;
 }
 
-std::string CTablet::deviceKey() const
+CTablet *CTablet::FindFirstWithProduct(int64_t productId)
 {
-    const char *key = m_DeviceAttributes.mac;
-    size_t n = 0;
-    while (n < sizeof m_DeviceAttributes.mac && key[n])
-        ++n;
-    return std::string(key, n);
-}
-
-bool CTablet::IsTouchMonitor() const
-{
-    return m_ProductID >= 0x520A && m_ProductID <= 0x520D;
+    for (const auto &device : m_curDeviceArray) {
+        if (device->m_ProductID == productId)
+            return device.get();
+    }
+    return nullptr;
 }
 
 } // namespace quill::driver

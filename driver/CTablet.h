@@ -10,6 +10,7 @@
 // and pen records) and CTabletMouse.cpp (mouse functions, pen modes and the
 // key player).
 
+#include "common/DeviceTable.h"
 #include "common/DriverRecords.h"
 #include "common/PenNode.h"
 #include "driver/CEventPort.h"
@@ -37,15 +38,6 @@ constexpr size_t kTabletConfigSize = 144;
 constexpr size_t kPenNodeSize = 12952;
 using TabletConfigBytes = std::array<uint8_t, kTabletConfigSize>;
 using PenNodeBytes = std::array<uint8_t, kPenNodeSize>;
-
-// Device class codes (byte 1 of tagDeviceAttributes::DeviceType).
-constexpr uint8_t kClassLargePenDisplay = 0x30;
-constexpr uint8_t kClassSmallPenDisplay = 0x32;
-constexpr uint8_t kClassPenTabletFirst = 0x10;
-constexpr uint8_t kClassPenTabletLast = 0x15;
-constexpr uint8_t kClassRemote = 0x20;
-constexpr uint8_t kClassRemote2 = 0x21;
-constexpr uint8_t kClassDongle = 0x80;
 
 // A rectangle by its edges, in device units.
 struct TabletRect
@@ -108,6 +100,9 @@ public:
     // The listed device that was handed out `handle` by 'TbID'; null when
     // that device is no longer listed.
     static CTablet *FindDeviceByHandle(uint64_t handle);
+    // The first listed device whose product id equals `productId` as a whole
+    // (a value with bits above the 16-bit id matches none); null when none.
+    static CTablet *FindFirstWithProduct(int64_t productId);
     static const std::vector<std::unique_ptr<CTablet>> &devices() { return m_curDeviceArray; }
 
     // One second after the login session became active again: opens the HID
@@ -126,6 +121,10 @@ public:
     using Scheduler = std::function<void(int delayMs, std::function<void()> work)>;
     static void SetScheduler(Scheduler scheduler); // empty: the main thread's timers
     static void Schedule(int delayMs, std::function<void()> work);
+
+    // A HID property of the device as a 32-bit number; 0, with a log line,
+    // when it cannot be read (the device has gone, for instance).
+    static uint32_t IOHIDDevGetUInt32Property(unsigned service, const char *key);
 
     // The HID manager's arrival and removal callbacks.
     static void Handle_DeviceMatchingCallback(unsigned service);
@@ -164,10 +163,7 @@ public:
     // The opaque value 'TbID' hands out: above 10, unique for the process.
     uint64_t handle() const { return m_Handle; }
     uint8_t classCode() const { return m_DeviceAttributes.classCode(); }
-    // The device key text ("M" and twelve hexadecimal digits), as held in the
-    // identity record.
-    std::string deviceKey() const;
-    bool IsTouchMonitor() const;
+    bool IsTouchMonitor() const { return isTouchMonitorProduct(m_ProductID); }
     // Opens this device's HID device again when it has a report device;
     // true when it did.
     virtual bool ReopenHidDevice();
@@ -226,10 +222,7 @@ public:
     // Drags with a button held by a mouse function (CTabletButtons.cpp).
     void PlayPenButtonDrag(unsigned char button);
     // Pen displays (class '0' or '2') map onto their own screen.
-    bool IsPenDisplay() const
-    {
-        return classCode() == kClassLargePenDisplay || classCode() == kClassSmallPenDisplay;
-    }
+    bool IsPenDisplay() const { return isPenDisplayClass(classCode()); }
     // The pen slot of the current report, always 0 or 1.
     int PenSlot() const { return m_PenSlot == 1 ? 1 : 0; }
 

@@ -80,15 +80,25 @@ bool CTablet::OpenHidDevice()
     return true;
 }
 
+uint32_t CTablet::IOHIDDevGetUInt32Property(unsigned service, const char *key)
+{
+    platform::HidManager *manager = HidManager();
+    uint32_t value = 0;
+    if (!manager || !manager->uint32Property(service, key, value)) {
+        qWarning("get %s failed.", key);
+        return 0;
+    }
+    return value;
+}
+
 void CTablet::Handle_DeviceMatchingCallback(unsigned service)
 {
     platform::HidManager *manager = HidManager();
     if (!manager)
         return;
-    uint32_t vendor = 0, maxOut = 0, maxIn = 0;
-    manager->uint32Property(service, "VendorID", vendor);
-    manager->uint32Property(service, "MaxOutputReportSize", maxOut);
-    manager->uint32Property(service, "MaxInputReportSize", maxIn);
+    const uint32_t vendor = IOHIDDevGetUInt32Property(service, "VendorID");
+    const uint32_t maxOut = IOHIDDevGetUInt32Property(service, "MaxOutputReportSize");
+    const uint32_t maxIn = IOHIDDevGetUInt32Property(service, "MaxInputReportSize");
     if (vendor != kVendorId || maxOut < kMinReportSize || maxIn < kMinReportSize)
         return;
     // A device the list already holds under this service id is the same

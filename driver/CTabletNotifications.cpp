@@ -10,8 +10,9 @@ namespace quill::driver {
 
 namespace {
 
-// A fixed text field as a string; false when it is not valid UTF-8, in which
-// case the key is left out of the notification.
+// A fixed text field as a string; false when it is not valid UTF-8 (a
+// character cut short at the end included), in which case the key is left
+// out of the notification.
 bool textField(const char *field, size_t capacity, QString *out)
 {
     size_t length = 0;
@@ -20,7 +21,7 @@ bool textField(const char *field, size_t capacity, QString *out)
     QTextCodec::ConverterState state;
     static QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
     *out = utf8->toUnicode(field, static_cast<int>(length), &state);
-    return state.invalidChars == 0;
+    return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 void postFromDriver(const char *name, const QVariantMap &userInfo)

@@ -124,11 +124,9 @@ void CTablet::OnScreenReconfigured()
 bool CTablet::writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what)
 {
     platform::HidManager *manager = HidManager();
-    uint32_t size = 0;
-    if (!manager || !manager->uint32Property(target, "MaxOutputReportSize", size)) {
-        qWarning("No %s report: device %u is not attached", what, target);
+    if (!manager)
         return false;
-    }
+    const uint32_t size = IOHIDDevGetUInt32Property(target, "MaxOutputReportSize");
     if (size < static_cast<uint32_t>(kMinReportSize)) {
         qWarning("No %s report: device %u takes output reports of %u bytes", what, target, size);
         return false;
@@ -249,10 +247,8 @@ bool CTablet::SendChangeTabletColor(const tagPenTabletColor &color)
 
 bool CTablet::SendUSBPairDevice(const tagPenTabletColor &color)
 {
-    for (const auto &device : m_curDeviceArray) {
-        if (static_cast<int32_t>(device->m_ProductID) == color.productId)
-            return device->ChangeDuangGongMode(color.report);
-    }
+    if (CTablet *device = FindFirstWithProduct(color.productId))
+        return device->ChangeDuangGongMode(color.report);
     qWarning("No listed device has product id %d: pairing report not written", color.productId);
     return false;
 }

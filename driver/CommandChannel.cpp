@@ -6,10 +6,9 @@
 #include "driver/DriverProcess.h"
 
 #include <QDebug>
+#include <QThread>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace quill::driver {
 
@@ -58,15 +57,6 @@ uint16_t configProductId(const TabletConfigBytes &config)
     return getLE<uint16_t>(config.data() + 10);
 }
 
-CTablet *firstWithProduct(int64_t productId)
-{
-    for (const auto &device : CTablet::devices()) {
-        if (device->m_ProductID == productId)
-            return device.get();
-    }
-    return nullptr;
-}
-
 // Runs `action` on every listed device; false when there was none.
 template <typename Action>
 bool forEveryDevice(Action action)
@@ -88,12 +78,12 @@ bool matches(const tagPenTabletColor &color, const CTablet &device)
 
 bool isRemoteOrDongle(uint8_t c)
 {
-    return c == kClassRemote || c == kClassRemote2 || c == kClassDongle;
+    return isRemoteClass(c) || isDongleClass(c);
 }
 
 bool isPenTabletOrDongle(uint8_t c)
 {
-    return (c >= kClassPenTabletFirst && c <= kClassPenTabletLast) || c == kClassDongle;
+    return isPenTabletClass(c) || isDongleClass(c);
 }
 
 // The device a report of the agent goes to ('tbFV', 'tbFp', 'tbFr'): the
@@ -126,7 +116,7 @@ uint32_t configToSelectedOrFirst(const AppleEvent &event, Method method)
     const TabletConfigBytes config = input<kTabletConfigSize>(event);
     CTablet *device = GetTablet(event);
     if (!device)
-        device = firstWithProduct(configProductId(config));
+        device = CTablet::FindFirstWithProduct(configProductId(config));
     if (!device)
         return kResultError;
     (device->*method)(config);
@@ -151,11 +141,6 @@ uint32_t configToSelectedOrEveryOfProduct(const AppleEvent &event, Method method
         }
     }
     return resultOf(any);
-}
-
-void pauseMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
@@ -287,22 +272,19 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
     }
     case fourCC("tbFt"): {
         const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
-        CTablet *target = nullptr;
         if (CTablet *device = GetTablet(event)) {
-            target = device->classCode() == kClassDongle ? device : nullptr;
-        } else {
-            for (const auto &d : CTablet::devices()) {
-                if (sameKey(color, *d)) {
-                    target = d.get();
-                    break;
-                }
-            }
+            if (!isDongleClass(device->classCode()))
+                return kResultError;
+            // The dongle takes a moment before the next scan report.
+            const bool written = device->ChangeDuangGongMode(color.report);
+            QThread::msleep(1);
+            return resultOf(written);
         }
-        if (!target)
-            return kResultError;
-        bool written = target->ChangeDuangGongMode(color.report);
-        pauseMs(1);
-        return resultOf(written);
+        for (const auto &d : CTablet::devices()) {
+            if (sameKey(color, *d))
+                return resultOf(d->ChangeDuangGongMode(color.report));
+        }
+        return kResultError;
     }
     case fourCC("tbFV"):
     case fourCC("tbFp"): {
@@ -327,7 +309,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
                 }
             }
         }
-        CTablet *target = go ? firstWithProduct(color.productId) : nullptr;
+        CTablet *target = go ? CTablet::FindFirstWithProduct(color.productId) : nullptr;
         return resultOf(target && target->SendUSBPairDevice(color));
     }
     case fourCC("Quit"):

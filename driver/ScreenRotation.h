@@ -28,11 +28,6 @@ public:
 };
 
 void setScreenRotationHook(ScreenRotationHook *hook); // nullptr: none
-ScreenRotationHook *screenRotationHook();
-
-} // namespace quill::driver
-
-namespace quill::driver {
 
 // The hook the driver program plugs in: the screens and the rotation of the
 // platform's display service.

@@ -1,5 +1,7 @@
 #include "platform/HidManager.h"
 
+#include "common/Bytes.h"
+
 #include "platform/HidapiHidManager.h"
 #include "platform/VirtualHidManager.h"
 
@@ -67,18 +69,6 @@ std::unique_ptr<HidManager> createHidManager()
     return createRealHidManager();
 }
 
-static int hexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 bool parseHexBytes(const QString &text, std::vector<uint8_t> &out)
 {
     out.clear();
@@ -89,7 +79,7 @@ bool parseHexBytes(const QString &text, std::vector<uint8_t> &out)
                 return false; // a lone digit between separators
             continue;
         }
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c.unicode());
         if (d < 0)
             return false;
         if (high < 0) {

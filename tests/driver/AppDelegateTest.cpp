@@ -201,3 +201,32 @@ TEST_F(Delegate, TheProgramsRotationTurnsThePenDisplayThroughTheDisplayService)
 
     platform::setDisplays(nullptr);
 }
+
+TEST_F(Delegate, TextsThatAreNotWholeUtf8AreLeftOut)
+{
+    struct Case
+    {
+        const char *what;
+        const char *text;
+        bool sent;
+    } cases[] = {
+        {"plain", "Pen Display 13", true},
+        {"a whole two-byte character", "Pen Display \xc3\xa9", true},
+        {"bytes that are never UTF-8", "Pen \xff\xfe", false},
+        {"a character cut after its first byte", "Pen Display \xc3", false},
+        {"a character cut after two of three bytes", "Pen Display \xe2\x82", false},
+    };
+    auto *display = RecordingTablet::add(4871, 0x520C, 0x32, "Ma1b2c3d4e5f6");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(display->m_DeviceAttributes.ProductName, 0, sizeof display->m_DeviceAttributes.ProductName);
+        std::strcpy(display->m_DeviceAttributes.ProductName, c.text);
+        display->SendPostNotifactionScreenChangeToUI();
+        const platform::Notification &n = center.posted.last();
+        EXPECT_EQ(n.userInfo.contains("ScreenChange"), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(n.userInfo.value("ScreenChange").toString(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(n.userInfo.value("ProductID").toString(), QStringLiteral("21004"));
+    }
+}

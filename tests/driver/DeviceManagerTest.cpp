@@ -239,3 +239,42 @@ TEST_F(HidDriverTest, SessionBecomingActiveReopensTheSwitchedDevices)
     EXPECT_EQ(hid.openCount(a), before + 1);
     EXPECT_EQ(hid.openCount(b), 1);
 }
+
+namespace {
+
+// The log lines written while it lives.
+struct CapturedLog
+{
+    CapturedLog()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_lines->append(text);
+        });
+    }
+    ~CapturedLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static QStringList *s_lines;
+    QtMessageHandler m_previous;
+};
+QStringList *CapturedLog::s_lines = nullptr;
+
+} // namespace
+
+TEST_F(HidDriverTest, ADeviceGoneBeforeItsArrivalIsHandledIsNotTakenAndTheLogSaysWhy)
+{
+    const uint32_t id = plug(DeviceSpec{});
+    hid.removeDevice(id);
+    CapturedLog log;
+    CTablet::Handle_DeviceMatchingCallback(id); // the arrival, late
+    EXPECT_EQ(CTablet::GetDeviceCount(), 0);
+    EXPECT_EQ(posted(kDeviceArrived), 1);
+    for (const char *key : {"VendorID", "MaxOutputReportSize", "MaxInputReportSize"})
+        EXPECT_TRUE(log.lines.contains(QStringLiteral("get %1 failed.").arg(QLatin1String(key)))) << key;
+}
