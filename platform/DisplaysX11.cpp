@@ -41,6 +41,18 @@ Rotation rotationFor(int degrees)
 }
 
 // The monitor name from an EDID block's display descriptors (tag 0xFC).
+// A display's number is its CRTC's place in the screen resources, from 1: small
+// and stable like the system's display numbers, where RandR's own ids are
+// arbitrary server-side values.
+uint32_t displayNumber(const XRRScreenResources *res, RRCrtc crtc)
+{
+    for (int i = 0; i < res->ncrtc; ++i) {
+        if (res->crtcs[i] == crtc)
+            return static_cast<uint32_t>(i + 1);
+    }
+    return 0;
+}
+
 QString edidName(const unsigned char *edid, int length)
 {
     if (length < 128)
@@ -92,7 +104,7 @@ public:
         }
         bool done = false;
         for (int i = 0; i < res->ncrtc && !done; ++i) {
-            if (res->crtcs[i] != id)
+            if (displayNumber(res, res->crtcs[i]) != id)
                 continue;
             XRRCrtcInfo *crtc = XRRGetCrtcInfo(m_dpy, res, res->crtcs[i]);
             if (!crtc || crtc->mode == None) {
@@ -166,7 +178,7 @@ private:
                 XRRCrtcInfo *crtc = XRRGetCrtcInfo(m_dpy, res, out->crtc);
                 if (crtc && crtc->mode != None && crtc->width > 0 && crtc->height > 0) {
                     DisplayRecord d;
-                    d.info.id = static_cast<uint32_t>(out->crtc);
+                    d.info.id = displayNumber(res, out->crtc);
                     d.info.x = crtc->x;
                     d.info.y = crtc->y;
                     d.info.width = crtc->width;

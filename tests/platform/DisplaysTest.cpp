@@ -121,6 +121,8 @@ TEST(Displays, X11BackendReadsTheServersLayout)
     EXPECT_EQ(d[0].width, 1600);
     EXPECT_EQ(d[0].height, 900);
     EXPECT_TRUE(d[0].main);
+    // Displays are numbered from 1, as the driver's rotation rule expects.
+    EXPECT_EQ(d[0].id, 1u);
     EXPECT_FALSE(displays->productName(d[0].id).isEmpty());
     EXPECT_EQ(displays->uuid(d[0].id).size(), 36);
     // The virtual server's one output turns only to 0 degrees.
