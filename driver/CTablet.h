@@ -223,6 +223,9 @@ public:
     void GetMainScreenRect();
     static void SortQRectRect(CGRect *table, CGRect *scratch, int count);
     void TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const;
+    // Takes the four calibration factors of a mapping or pen-mode record and
+    // decides whether the calibration applies.
+    void SetCalibration(float kx, float ky, float xlc, float ylc);
     // Drags with a button held by a mouse function (CTabletButtons.cpp).
     void PlayPenButtonDrag(unsigned char button);
     // Pen displays (class '0' or '2') map onto their own screen.

@@ -82,16 +82,20 @@ void CTablet::SendSetConfigFileData(const TabletConfigBytes &bytes)
     m_TiltOff[0] = c.LargePen_DisablePenTilt;
     m_TiltOff[1] = c.ThinPen_DisablePenTilt;
 
-    m_fKX = c.fKX;
-    m_fKY = c.fKY;
-    m_fXLC = c.fXLC;
-    m_fYLC = c.fYLC;
+    SetCalibration(c.fKX, c.fKY, c.fXLC, c.fYLC);
+}
+
+void CTablet::SetCalibration(float kx, float ky, float xlc, float ylc)
+{
+    m_fKX = kx;
+    m_fKY = ky;
+    m_fXLC = xlc;
+    m_fYLC = ylc;
     // The calibration applies when it changes anything and can be computed:
     // all four finite and the two scales not zero.
-    const bool finite = std::isfinite(c.fKX) && std::isfinite(c.fKY) && std::isfinite(c.fXLC)
-        && std::isfinite(c.fYLC);
-    const bool changes = c.fKX != 1.f || c.fKY != 1.f || c.fXLC != 1.f || c.fYLC != 1.f;
-    m_CalibrationOn = finite && changes && c.fKX != 0.f && c.fKY != 0.f ? 1 : 0;
+    const bool finite = std::isfinite(kx) && std::isfinite(ky) && std::isfinite(xlc) && std::isfinite(ylc);
+    const bool changes = kx != 1.f || ky != 1.f || xlc != 1.f || ylc != 1.f;
+    m_CalibrationOn = finite && changes && kx != 0.f && ky != 0.f ? 1 : 0;
 }
 
 void CTablet::SendChangeScreenArea(const TabletConfigBytes &bytes)

@@ -278,11 +278,7 @@ void CTablet::SendPenMouseMode(const TabletConfigBytes &bytes)
     m_TiltOff[0] = config.LargePen_DisablePenTilt;
     m_TiltOff[1] = config.ThinPen_DisablePenTilt;
 
-    m_fKX = config.fKX;
-    m_fKY = config.fKY;
-    m_fXLC = config.fXLC;
-    m_fYLC = config.fYLC;
-    m_CalibrationOn = (config.fYLC != 1.0f && config.fKY != 1.0f && config.fXLC != 1.0f) ? 1 : 0;
+    SetCalibration(config.fKX, config.fKY, config.fXLC, config.fYLC);
 
     m_PenOffSet = config.PenOffSet;
     if (m_PenOffSet != 0) {

@@ -214,14 +214,21 @@ TEST_F(Mapping, CalibrationIsOnOnlyWhenItChangesSomethingAndCanBeComputed)
     const float nan = std::nanf("");
     const Case cases[] = {
         {1, 1, 1, 1, false}, {2, 1, 1, 1, true}, {0.9f, 0.9f, 0.9f, 0.9f, true}, {1, 1, 1, 1.1f, true},
-        {0, 1, 1, 1, false}, {1, 0, 0.5f, 1, false}, {nan, 1, 1, 1, false}, {1, 1, INFINITY, 1, false},
+        {0, 1, 1, 1, false}, {1, 0, 0.5f, 1, false}, {0, 0.9f, 0.9f, 0.9f, false},
+        {nan, 1, 1, 1, false}, {1, 1, INFINITY, 1, false},
     };
     CTablet *t = addTablet(0x5201, 0x10, kMaxX, kMaxY);
-    for (const Case &c : cases) {
-        tagTabletConfig cfg = wholeTablet(t, 0, 0, 1920, 1080);
-        cfg.fKX = c.kx; cfg.fKY = c.ky; cfg.fXLC = c.xlc; cfg.fYLC = c.ylc;
-        command(test::kTbF, encodeTabletConfig(cfg));
-        EXPECT_EQ(t->m_CalibrationOn, c.on ? 1 : 0) << c.kx << " " << c.ky << " " << c.xlc << " " << c.ylc;
+    // The mapping record and the pen-mode record both carry the calibration,
+    // and both follow the same rule.
+    for (uint32_t code : {test::kTbF, test::kTbFPenModes}) {
+        for (const Case &c : cases) {
+            tagTabletConfig cfg = wholeTablet(t, 0, 0, 1920, 1080);
+            cfg.fKX = c.kx; cfg.fKY = c.ky; cfg.fXLC = c.xlc; cfg.fYLC = c.ylc;
+            t->m_CalibrationOn = c.on ? 0 : 1;
+            command(code, encodeTabletConfig(cfg));
+            EXPECT_EQ(t->m_CalibrationOn, c.on ? 1 : 0)
+                << std::hex << code << std::dec << ": " << c.kx << " " << c.ky << " " << c.xlc << " " << c.ylc;
+        }
     }
 }
 

@@ -233,7 +233,7 @@ TEST_F(ButtonsTest, WithTheTipClickOffTapsOnlyMove)
     modes.ProductId = 0x5201;
     modes.fKX = modes.fKY = modes.fXLC = modes.fYLC = 1.f;
     modes.LargePen_DisableTipClick = 1;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     tap(100, 100, 2);
     EXPECT_TRUE(ofType(platform::kEventLeftMouseDown).empty());
     EXPECT_TRUE(ofType(platform::kEventLeftMouseUp).empty());
@@ -481,7 +481,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     modes.LargePen_Speed = 5;
     modes.ThinPen_Speed = 7; // the thin pen's mode is off: its speed is not taken
     modes.fKX = modes.fKY = modes.fXLC = modes.fYLC = 1.f;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_RelativeMode[0], 1);
     EXPECT_EQ(tablet->m_RelativeSpeed[0], 5);
     EXPECT_EQ(tablet->m_RelativeSpeed[1], 0);
@@ -494,7 +494,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     modes.PenOffSet = 1;
     modes.PenOffSetX = -4;
     modes.PenOffSetY = 6;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_RelativeSpeed[0], 9);
     EXPECT_EQ(tablet->m_RelativeRestart, 0) << "the mode did not change";
     EXPECT_EQ(tablet->m_CalibrationOn, 1);
@@ -504,7 +504,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     // Offset off keeps the last values.
     modes.PenOffSet = 0;
     modes.PenOffSetX = 0;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_PenOffSet, 0);
     EXPECT_EQ(tablet->m_PenOffSetX, -4);
 }
