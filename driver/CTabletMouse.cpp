@@ -103,7 +103,10 @@ void CTablet::SendMacMouseEvent(int code, bool state)
     E.m_ClickCount = 1;
 
     if (state) {
-        m_MouseFunction = code;
+        // A code without a row (0 or negative) names no button for the pen
+        // to press with.
+        if (code > 0)
+            m_MouseFunction = code;
         switch (code) {
         case kLeft: {
             ++m_PendingLeftPresses;

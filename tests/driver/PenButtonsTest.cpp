@@ -288,6 +288,24 @@ TEST_F(ButtonsTest, ASideButtonWithTheRightFunctionReleasesItWhenLetGo)
     EXPECT_EQ(tablet->m_MouseFunction, 0);
 }
 
+TEST_F(ButtonsTest, AFunctionCodeWithoutARowLeavesTheTipPressingTheLeftButton)
+{
+    // -254 shares its low byte with the right button's code.
+    for (int code : {0, -254}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        mouse(code, true);
+        EXPECT_EQ(tablet->m_MouseFunction, 0);
+        tap(300, 200);
+        EXPECT_EQ(ofType(platform::kEventLeftMouseDown).size(), 1u);
+        EXPECT_TRUE(ofType(platform::kEventRightMouseDown).empty());
+        mouse(code, false);
+        EXPECT_EQ(tablet->m_MouseFunction, 0);
+        EXPECT_EQ(tablet->m_EventPort->m_MouseFunctionActive, 0);
+    }
+}
+
 TEST_F(ButtonsTest, WheelFunctionsScrollTheirOwnDeviceBySteps)
 {
     struct Case
