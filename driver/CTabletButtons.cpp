@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace quill::driver {
 
@@ -50,6 +51,20 @@ double nowMs()
 bool isLeftButton(unsigned char button)
 {
     return button < 2;
+}
+
+// How far (points) the two halves of a double click may lie apart, from the
+// pen record's double-click distance. The record comes from outside: a
+// distance that is not a number lets nothing count as near, one too large
+// for an integer lets everything.
+int64_t doubleClickLimit(float distance)
+{
+    const float limit = distance * 2 + 10;
+    if (!(limit > -1.0f))
+        return -1;
+    if (limit >= 9.0e18f)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(limit);
 }
 
 } // namespace
@@ -202,8 +217,7 @@ void CEventPort::PostTabletLBtnDoubleDownBefore()
         return;
     const double elapsed = nowMs() - m_DownTime;
     const int64_t dt = static_cast<int64_t>(elapsed);
-    const float distance = m_Tablet->m_PenData[m_Tablet->PenSlot()].Distance;
-    const int64_t d = static_cast<int64_t>(std::trunc(distance * 2 + 10));
+    const int64_t d = doubleClickLimit(m_Tablet->m_PenData[m_Tablet->PenSlot()].Distance);
     // The previous click stayed in place (a click that dragged had its press
     // point cleared at release) ...
     const bool clickStayed = std::llabs(m_UpX - m_DownX) <= d && std::llabs(m_UpY - m_DownY) <= d;

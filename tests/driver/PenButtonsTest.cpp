@@ -166,6 +166,35 @@ TEST_F(ButtonsTest, ClickStatesFollowTimeAndPlace)
     }
 }
 
+TEST_F(ButtonsTest, TheDoubleClickDistanceComesFromThePenRecord)
+{
+    struct Case
+    {
+        float distance;
+        std::vector<int> states; // two taps 400 ms apart, the second 30 points right
+    };
+    const Case cases[] = {
+        {50, {1, 2}},
+        {5, {1, 1}},       // a limit of 20 points
+        {10, {1, 2}},      // 30: just near enough
+        {1e30f, {1, 2}},   // too large for an integer: everything is near
+        {-1e30f, {1, 1}},
+        {std::nanf(""), {1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.distance);
+        TearDown();
+        SetUp();
+        tagPenNode pen = DefaultPenNode();
+        pen.Distance = c.distance;
+        command(test::kTbFPen, encodePenNode(pen));
+        tap(500, 500);
+        clock.advanceMs(400);
+        tap(530, 500);
+        EXPECT_EQ(clickStates(platform::kEventLeftMouseDown), c.states);
+    }
+}
+
 TEST_F(ButtonsTest, AReleaseAfterMoreThanTwentyDragsCarriesNoClick)
 {
     for (int drags : {20, 21}) {
