@@ -245,20 +245,17 @@ void CTablet::TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) 
     const int64_t hx = m_MaxX / 2, hy = m_MaxY / 2;
     const float cx = float(m_MaxX) * m_fXLC * 0.5f + float(x - hx) / m_fKX;
     const float cy = float(m_MaxY) * m_fYLC * 0.5f + float(y - hy) / m_fKY;
+    // A tiny scale throws the point far off the tablet, even to infinity; it
+    // must land on the side it was thrown to. A negative result becomes 1.
     auto toLong = [](float v) -> long {
-        if (!std::isfinite(v))
+        if (!(v > -1.0f))
             return 1;
         if (v >= float(std::numeric_limits<long>::max()))
             return std::numeric_limits<long>::max();
         return static_cast<long>(v);
     };
-    long rx = toLong(cx), ry = toLong(cy);
-    if (rx < 0)
-        rx = 1;
-    if (ry < 0)
-        ry = 1;
-    *outX = rx;
-    *outY = ry;
+    *outX = toLong(cx);
+    *outY = toLong(cy);
 }
 
 } // namespace quill::driver

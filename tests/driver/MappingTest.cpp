@@ -3,6 +3,7 @@
 #include "PenFixture.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace quill;
 using namespace quill::driver;
@@ -228,6 +229,34 @@ TEST_F(Mapping, CalibrationIsOnOnlyWhenItChangesSomethingAndCanBeComputed)
             command(code, encodeTabletConfig(cfg));
             EXPECT_EQ(t->m_CalibrationOn, c.on ? 1 : 0)
                 << std::hex << code << std::dec << ": " << c.kx << " " << c.ky << " " << c.xlc << " " << c.ylc;
+        }
+    }
+}
+
+TEST_F(Mapping, AVanishingCalibrationScaleThrowsPointsOffTheirOwnSide)
+{
+    CTablet *t = addTablet(0x5201, 0x10, kMaxX, kMaxY);
+    struct Case { float scale; int64_t x, y; bool ok; double wantX, wantY; };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Case cases[] = {
+        // Right of and below the middle: far off the tablet (even at infinity),
+        // so outside the work area.
+        {1e-30f, 30000, 20000, false, 0, 0},
+        {tiny, 30000, 20000, false, 0, 0},
+        // Left of and above it: negative, which becomes 1.
+        {1e-30f, 20000, 10000, true, 1920.0 / kMaxX, 1080.0 / kMaxY},
+        {tiny, 20000, 10000, true, 1920.0 / kMaxX, 1080.0 / kMaxY},
+    };
+    for (const Case &c : cases) {
+        tagTabletConfig cfg = wholeTablet(t, 0, 0, 1920, 1080);
+        cfg.fKX = cfg.fKY = c.scale;
+        command(test::kTbF, encodeTabletConfig(cfg));
+        ASSERT_EQ(t->m_CalibrationOn, 1);
+        const Mapped got = mapPoint(t, c.x, c.y);
+        EXPECT_EQ(got.ok, c.ok) << c.scale << " at " << c.x;
+        if (c.ok) {
+            EXPECT_NEAR(got.x, c.wantX, 1e-9);
+            EXPECT_NEAR(got.y, c.wantY, 1e-9);
         }
     }
 }
