@@ -378,9 +378,9 @@ bool CEventPort::TabletPointToScreenPoint()
             m_RelTotal.y += m_MappedY - m_RelAnchor.y;
             m_RelAnchor = {m_MappedX, m_MappedY};
         }
-        const double speed = double(T.m_RelativeSpeed[s]) * 0.2;
-        px = m_RelTotal.x * speed;
-        py = m_RelTotal.y * speed;
+        const double speed = double(T.m_RelativeSpeed[s]);
+        px = m_RelTotal.x * speed * 0.2;
+        py = m_RelTotal.y * speed * 0.2;
         if (m_RelBase.y < 0 || m_RelBase.y > double(T.m_MaxY))
             m_RelBase.y = 0;
         px += m_RelBase.x;

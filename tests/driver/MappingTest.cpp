@@ -277,6 +277,23 @@ TEST_F(Mapping, RelativeModeMovesFromWhereThePointerWas)
     EXPECT_NEAR(t->m_EventPort->m_CursorY, 154, 1e-6);
 }
 
+TEST_F(Mapping, RelativeModeScalesTheMovementBySpeedThenByAFifth)
+{
+    // Seventy units onto ten points: one unit is 1/7 of a point, a value
+    // whose product with 3 and 0.2 depends on the order of the two factors.
+    sink.setPointerLocation(0, 0);
+    CTablet *t = addTablet(0x5201, 0x10, 70, 70);
+    command(test::kTbF, encodeTabletConfig(wholeTablet(t, 0, 0, 10, 10)));
+    ASSERT_EQ(t->m_WorkRect.right, 70);
+    t->m_RelativeMode[0] = 1;
+    t->m_RelativeSpeed[0] = 3;
+    feed(t, report(0xA0, 0, 0));
+    feed(t, report(0xA0, 0, 0));
+    feed(t, report(0xA0, 1, 0));
+    const double total = double(1 * 10) / double(70);
+    EXPECT_EQ(t->m_EventPort->m_CursorX, total * 3 * 0.2);
+}
+
 TEST_F(Mapping, WorkAreaCommandsAndTheirEdgeCases)
 {
     CTablet *t = addTablet(0x5201, 0x10, kMaxX, kMaxY);
