@@ -158,7 +158,8 @@ public:
     void NXEvent_MouseWheel();
     void PostTabletMouseWheel(int horizontal, int vertical);
     // The eraser key (type 14): the eraser mode set by command or mouse
-    // function. Other types do nothing.
+    // function. The mode is one for the whole driver; this poster remembers
+    // that the key set it. Other types do nothing.
     void HIDPostKey(unsigned short type, bool state);
 
     // Posts m_EventData as a HID event of `type` at m_Location.

@@ -152,10 +152,7 @@ void CTablet::SendPressureHold(bool hold)
 
 void CTablet::SendChangeBEMode(bool eraser)
 {
-    // The eraser mode is one for the whole driver; this device's poster
-    // remembers that a command set it.
-    CEventPort::m_Eraser = eraser ? 1 : 0;
-    m_EventPort->m_EraserKey = eraser ? 1 : 0;
+    m_EventPort->HIDPostKey(14, eraser);
 }
 
 // ---- Displays ---------------------------------------------------------------
