@@ -101,10 +101,8 @@ struct Driver
 
         tagPenNode pen = DefaultPenNode();
         pen.PenCurve = {0.f, 0.3f, 0.2f, 1.f}; // a curve that takes the square-root branch
-        std::vector<uint8_t> penBytes(quill::kPenNodeSize);
-        encodePenNode(pen, penBytes.data());
         PenNodeBytes penRecord;
-        std::copy(penBytes.begin(), penBytes.end(), penRecord.begin());
+        encodePenNode(pen, penRecord.data());
         tablet->SendSetPenPressureData(penRecord);
     }
 

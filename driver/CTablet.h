@@ -12,6 +12,7 @@
 
 #include "common/DriverRecords.h"
 #include "common/PenNode.h"
+#include "common/TabletConfig.h"
 #include "driver/CEventPort.h"
 #include "driver/CHotCellHotKey.h"
 #include "driver/HotCellInfo.h"
@@ -33,8 +34,6 @@ namespace quill::driver {
 
 // The mapping record and the pen record as they arrive in a command payload:
 // already zero-filled or cut to their size.
-constexpr size_t kTabletConfigSize = 144;
-constexpr size_t kPenNodeSize = 12952;
 using TabletConfigBytes = std::array<uint8_t, kTabletConfigSize>;
 using PenNodeBytes = std::array<uint8_t, kPenNodeSize>;
 
