@@ -599,6 +599,38 @@ void CEventPort::scaledTilt(NXTabletPointData &point)
     point.tiltY = static_cast<int16_t>(int32_t(point.tiltY) * 32767 / 60);
 }
 
+void CEventPort::FillHidMouseRecord(int32_t click, uint8_t pressure, uint8_t subtype)
+{
+    m_EventData = NXEventData();
+    m_EventData.click = click;
+    m_EventData.pressure = pressure;
+    m_EventData.subType = subtype;
+    m_EventData.point = m_PointData;
+    scaledTilt(m_EventData.point);
+}
+
+namespace {
+
+// A HID event carries the tablet-point record's integers as they are.
+void copyHidTabletFields(platform::TabletFields &out, const NXTabletPointData &t)
+{
+    out.x = t.x;
+    out.y = t.y;
+    out.z = t.z;
+    out.buttons = t.buttons;
+    out.pressure = t.pressure;
+    out.tiltX = t.tiltX;
+    out.tiltY = t.tiltY;
+    out.rotation = t.rotation;
+    out.tangentialPressure = t.tangentialPressure;
+    out.deviceID = t.deviceID;
+    out.vendor1 = t.vendor1;
+    out.vendor2 = t.vendor2;
+    out.vendor3 = t.vendor3;
+}
+
+} // namespace
+
 void CEventPort::PostHidEvent(uint32_t type)
 {
     platform::MouseEvent e;
@@ -607,20 +639,7 @@ void CEventPort::PostHidEvent(uint32_t type)
     e.x = m_Location.x;
     e.y = m_Location.y;
     if (type == platform::kEventTabletPointer) {
-        const NXTabletPointData &t = m_EventData.point;
-        e.tablet.x = t.x;
-        e.tablet.y = t.y;
-        e.tablet.z = t.z;
-        e.tablet.buttons = t.buttons;
-        e.tablet.pressure = t.pressure;
-        e.tablet.tiltX = t.tiltX;
-        e.tablet.tiltY = t.tiltY;
-        e.tablet.rotation = t.rotation;
-        e.tablet.tangentialPressure = t.tangentialPressure;
-        e.tablet.deviceID = t.deviceID;
-        e.tablet.vendor1 = t.vendor1;
-        e.tablet.vendor2 = t.vendor2;
-        e.tablet.vendor3 = t.vendor3;
+        copyHidTabletFields(e.tablet, m_EventData.point);
     } else if (type == platform::kEventTabletProximity) {
         setFillProximinityFields(e, m_EventData);
         e.subtype = platform::kSubtypeTabletProximity;
@@ -632,34 +651,17 @@ void CEventPort::PostHidEvent(uint32_t type)
         e.dx = m_EventData.dx;
         e.dy = m_EventData.dy;
         e.flags = g_all_modifierFlags;
-        if (e.subtype == platform::kSubtypeTabletPoint) {
-            const NXTabletPointData &t = m_EventData.point;
-            e.tablet.x = t.x;
-            e.tablet.y = t.y;
-            e.tablet.z = t.z;
-            e.tablet.buttons = t.buttons;
-            e.tablet.pressure = t.pressure;
-            e.tablet.tiltX = t.tiltX;
-            e.tablet.tiltY = t.tiltY;
-            e.tablet.rotation = t.rotation;
-            e.tablet.tangentialPressure = t.tangentialPressure;
-            e.tablet.deviceID = t.deviceID;
-            e.tablet.vendor1 = t.vendor1;
-            e.tablet.vendor2 = t.vendor2;
-            e.tablet.vendor3 = t.vendor3;
-        }
+        if (e.subtype == platform::kSubtypeTabletPoint)
+            copyHidTabletFields(e.tablet, m_EventData.point);
     }
     platform::eventSink().postMouse(e);
 }
 
 void CEventPort::PostTabletOldMove()
 {
-    m_EventData = NXEventData();
+    FillHidMouseRecord(0, 0, platform::kSubtypeTabletPoint);
     m_EventData.dx = static_cast<int32_t>(toInt64(m_DeltaX));
     m_EventData.dy = static_cast<int32_t>(toInt64(m_DeltaY));
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
     PostHidEvent(platform::kEventMouseMoved);
 }
 
@@ -709,18 +711,8 @@ void CEventPort::setFillTabletEventFields(platform::MouseEvent &e, const NXTable
 
 void CEventPort::setFillProximinityFields(platform::MouseEvent &e, const NXEventData &data)
 {
-    const NXTabletProximityData &p = data.proximity;
-    e.proximity.vendorID = p.vendorID;
-    e.proximity.tabletID = p.tabletID;
-    e.proximity.pointerID = p.pointerID;
-    e.proximity.deviceID = p.deviceID;
-    e.proximity.systemTabletID = p.systemTabletID;
-    e.proximity.vendorPointerType = p.vendorPointerType;
-    e.proximity.pointerSerialNumber = p.pointerSerialNumber;
-    e.proximity.uniqueID = p.uniqueID;
+    e.proximity = data.proximity;
     e.proximity.capabilityMask = kCapabilityMask;
-    e.proximity.pointerType = p.pointerType;
-    e.proximity.enterProximity = p.enterProximity;
 }
 
 void CEventPort::PostTabletPointer()

@@ -42,22 +42,8 @@ struct NXTabletPointData
     int16_t vendor1 = 0, vendor2 = 0, vendor3 = 0;
 };
 
-// The HID tablet-proximity record.
-struct NXTabletProximityData
-{
-    uint16_t vendorID = 0;
-    uint16_t tabletID = 0;
-    uint16_t pointerID = 0;
-    uint16_t deviceID = 0;
-    uint16_t systemTabletID = 0;
-    uint16_t vendorPointerType = 0;
-    uint32_t pointerSerialNumber = 0;
-    uint64_t uniqueID = 0;
-    uint32_t capabilityMask = 0;
-    uint8_t pointerType = 0;
-    uint8_t enterProximity = 0;
-    int16_t reserved = 0;
-};
+// The HID tablet-proximity record: the same fields the events carry.
+using NXTabletProximityData = platform::ProximityFields;
 
 // The HID event record in the views the poster uses: mouse and mouse-moved
 // events (click state, pressure byte, button, deltas, subtype and a tablet
@@ -205,6 +191,9 @@ private:
     platform::MouseEvent cgMouseEvent(uint32_t type) const;
     void fillProximity(int enter);
     static void scaledTilt(NXTabletPointData &point);
+    // m_EventData as a HID mouse record: click state, pressure byte, subtype
+    // and m_PointData with its tilt scaled; everything else zero.
+    void FillHidMouseRecord(int32_t click, uint8_t pressure, uint8_t subtype);
 
     int m_ScreenCallback = 0;
 };

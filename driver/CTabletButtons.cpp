@@ -280,13 +280,7 @@ void CEventPort::PostTabletLBtnDown()
         HandleMouseEvent(platform::kEventLeftMouseDown);
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = m_ClickCount;
-    m_EventData.pressure = 0;
-    m_EventData.buttonNumber = 0;
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(m_ClickCount, 0, platform::kSubtypeTabletPoint);
     PostHidEvent(platform::kEventLeftMouseDown);
 }
 
@@ -311,12 +305,9 @@ void CEventPort::PostTabletLBtnDragged()
     if (T.m_OldSystem || m_AppClass == kClassDragsByHid || m_AppClass == kClassPremiere
         || m_AppClass == kClassResolve) {
         const int32_t maxPressure = T.m_MaxPressure > 0 ? T.m_MaxPressure : kDefaultMaxPressure;
-        m_EventData = NXEventData();
-        m_EventData.click = m_ClickCount;
-        m_EventData.pressure = static_cast<uint8_t>(std::min<int64_t>(int64_t(m_RawPressure) * 255 / maxPressure, 255));
-        m_EventData.subType = platform::kSubtypeTabletPoint;
-        m_EventData.point = m_PointData;
-        scaledTilt(m_EventData.point);
+        FillHidMouseRecord(m_ClickCount,
+                           static_cast<uint8_t>(std::min<int64_t>(int64_t(m_RawPressure) * 255 / maxPressure, 255)),
+                           platform::kSubtypeTabletPoint);
         PostHidEvent(platform::kEventLeftMouseDragged);
         return;
     }
@@ -359,12 +350,7 @@ void CEventPort::PostTabletLBtnUp()
         m_DragCount = 0;
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = m_ClickCount;
-    m_EventData.pressure = 0;
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(m_ClickCount, 0, platform::kSubtypeTabletPoint);
     PostHidEvent(platform::kEventLeftMouseUp);
 }
 
@@ -374,12 +360,7 @@ void CEventPort::PostTabletLBtnDoubleDown()
         PostTabletLBtnUp();
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = 1;
-    m_EventData.pressure = 0;
-    m_EventData.subType = platform::kSubtypeTouch;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(1, 0, platform::kSubtypeTouch);
     PostHidEvent(platform::kEventLeftMouseDown);
     PostHidEvent(platform::kEventLeftMouseUp);
     PostHidEvent(platform::kEventLeftMouseDown);
