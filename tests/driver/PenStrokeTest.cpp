@@ -74,6 +74,22 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     EXPECT_EQ(log[1]["kind"].toString(), "proximity");
     EXPECT_EQ(log[1]["type"].toInt(), 5);
     EXPECT_EQ(log[1]["enter"].toInt(), 1);
+    // The rest of the proximity record; only the tablet-proximity event
+    // carries a serial number and a unique id.
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log[i]["subtype"].toInt(), 2);
+        EXPECT_EQ(log[i]["vendorID"].toInt(), 0x28BD);
+        EXPECT_EQ(log[i]["pointerID"].toInt(), 0);
+        EXPECT_EQ(log[i]["deviceID"].toInt(), 5);
+        EXPECT_EQ(log[i]["systemTabletID"].toInt(), 2);
+        EXPECT_EQ(log[i]["vendorPointerType"].toInt(), 0x0822);
+        EXPECT_EQ(log[i]["capabilityMask"].toInt(), 0x17C7);
+    }
+    EXPECT_EQ(log[0]["pointerSerialNumber"].toInt(), 1);
+    EXPECT_EQ(log[0]["uniqueID"].toDouble(), double(0x0000C02200000001ull));
+    EXPECT_EQ(log[1]["pointerSerialNumber"].toInt(), 0);
+    EXPECT_EQ(log[1]["uniqueID"].toDouble(), 0.0);
 
     // Out: the same two, leaving.
     const QJsonObject &outProx = log[log.size() - 2], &outMove = log.back();
