@@ -4,28 +4,13 @@
 #include "PenFixture.h"
 
 #include "platform/SystemEventSink.h"
+#include "support/EventLogFile.h"
 #include "support/TempEnvironment.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace quill;
 using namespace quill::driver;
 
 namespace {
-
-std::vector<QJsonObject> readLog(const QString &path)
-{
-    std::vector<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            out.push_back(QJsonDocument::fromJson(line).object());
-    return out;
-}
 
 tagPenNode penWithCurve(int16_t index, tagPressBezier curve)
 {
@@ -61,7 +46,7 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     feed(t, report(0xC0, 0, 0));                          // leave
     platform::setEventSink(nullptr);
 
-    const std::vector<QJsonObject> log = readLog(logPath);
+    const std::vector<QJsonObject> log = test::readEventLog(logPath);
     ASSERT_GE(log.size(), 8u);
 
     // In: a tablet-proximity event and a proximity move, pen pointer.
