@@ -62,31 +62,25 @@ TEST_F(Mapping, TableOfCases)
         int8_t tiltX, tiltY;
         Mapped want;
     };
+    // The middle half of the tablet in each direction.
+    auto partialWorkArea = [](test::PenFixture &, CTablet *t) {
+        tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
+        c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
+        command(test::kTbF, encodeTabletConfig(c));
+    };
     auto sendBoth = [](const tagTabletConfig &c) {
         command(test::kTbF, encodeTabletConfig(c));
         command(test::kTbFH, encodeTabletConfig(c));
     };
     const Case cases[] = {
         {"partial work area: its middle is the screen's middle",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          25400, 15240, 0, 0, {true, 960, 540, 0, 0}},
         {"partial work area: its corner is the screen's corner",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          12700, 7620, 0, 0, {true, 0, 0, 0, 0}},
         {"outside the work area: clamped to the edge, not mapped",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          5000, 20000, 0, 0, {false, 0, (20000 - 7620) * 1080 / 15240.0, 0, 0}},
         {"part of the second of two displays",
          [&](test::PenFixture &f, CTablet *t) {
