@@ -412,7 +412,7 @@ void CEventPort::PostTabletMBtnDragged()
         PostTabletMBtnDown();
         return;
     }
-    qDebug("middle dragged------：%d", m_ClickCount);
+    qCDebug(lcPen, "middle dragged------：%d", m_ClickCount);
     HandleCenterMouseEvent(platform::kEventOtherMouseDragged);
 }
 

@@ -304,6 +304,36 @@ TEST_F(ButtonsTest, RightAndMiddleFunctionsReachEveryDeviceAndPressOnce)
     EXPECT_EQ(seen, expected);
 }
 
+namespace {
+
+int g_messages = 0;
+
+void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_messages;
+}
+
+} // namespace
+
+TEST_F(ButtonsTest, DraggingWithAFunctionsButtonLogsNothingPerReport)
+{
+    for (int code : {2, 3}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        pen(0xA0, 100, 100);
+        mouse(code, true);
+        g_messages = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(countMessage);
+        for (int i = 1; i <= 10; ++i)
+            pen(0xA0, 100 + i, 100);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(ofType(code == 2 ? platform::kEventRightMouseDragged : platform::kEventOtherMouseDragged).size(), 10u);
+        EXPECT_EQ(g_messages, 0);
+        mouse(code, false);
+    }
+}
+
 TEST_F(ButtonsTest, ASideButtonWithTheRightFunctionReleasesItWhenLetGo)
 {
     pen(0xA0, 100, 100);
