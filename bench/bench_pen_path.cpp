@@ -101,10 +101,8 @@ struct Driver
 
         tagPenNode pen = DefaultPenNode();
         pen.PenCurve = {0.f, 0.3f, 0.2f, 1.f}; // a curve that takes the square-root branch
-        std::vector<uint8_t> penBytes(quill::kPenNodeSize);
-        encodePenNode(pen, penBytes.data());
         PenNodeBytes penRecord;
-        std::copy(penBytes.begin(), penBytes.end(), penRecord.begin());
+        encodePenNode(pen, penRecord.data());
         tablet->SendSetPenPressureData(penRecord);
     }
 
@@ -137,13 +135,17 @@ std::vector<std::vector<uint8_t>> stroke(uint8_t status)
     return out;
 }
 
-void runStroke(benchmark::State &state, uint8_t status)
+// `mouseFunction`: a mouse function of the agent that holds a button while
+// the pen moves (0 for none).
+void runStroke(benchmark::State &state, uint8_t status, int mouseFunction = 0)
 {
     Driver driver;
     const auto reports = stroke(status);
     // Enter proximity (and touch down) before measuring: the steady state of
     // a stroke is what every report but the first pays.
     driver.tablet->OnEventCallBackEx(reports[0].data(), 18);
+    if (mouseFunction)
+        driver.tablet->SendMacMouseEvent(mouseFunction, true);
     driver.tablet->OnEventCallBackEx(reports[1].data(), 18);
     size_t i = 0;
     const long before = g_allocations.load();
@@ -167,6 +169,14 @@ void BM_PenReportTouch(benchmark::State &state)
     runStroke(state, 0xA1);
 }
 BENCHMARK(BM_PenReportTouch);
+
+// Hovering while a mouse function holds the middle button: every report
+// drags it.
+void BM_PenReportMiddleDrag(benchmark::State &state)
+{
+    runStroke(state, 0xA0, 3);
+}
+BENCHMARK(BM_PenReportMiddleDrag);
 
 } // namespace
 

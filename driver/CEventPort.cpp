@@ -399,9 +399,9 @@ bool CEventPort::TabletPointToScreenPoint()
             m_RelTotal.y += m_MappedY - m_RelAnchor.y;
             m_RelAnchor = {m_MappedX, m_MappedY};
         }
-        const double speed = double(T.m_RelativeSpeed[s]) * 0.2;
-        px = m_RelTotal.x * speed;
-        py = m_RelTotal.y * speed;
+        const double speed = double(T.m_RelativeSpeed[s]);
+        px = m_RelTotal.x * speed * 0.2;
+        py = m_RelTotal.y * speed * 0.2;
         if (m_RelBase.y < 0 || m_RelBase.y > double(T.m_MaxY))
             m_RelBase.y = 0;
         px += m_RelBase.x;
@@ -620,6 +620,16 @@ void CEventPort::scaledTilt(NXTabletPointData &point)
     point.tiltY = static_cast<int16_t>(int32_t(point.tiltY) * 32767 / 60);
 }
 
+void CEventPort::FillHidMouseRecord(int32_t click, uint8_t pressure, uint8_t subtype)
+{
+    m_EventData = NXEventData();
+    m_EventData.click = click;
+    m_EventData.pressure = pressure;
+    m_EventData.subType = subtype;
+    m_EventData.point = m_PointData;
+    scaledTilt(m_EventData.point);
+}
+
 void CEventPort::PostHidEvent(uint32_t type)
 {
     platform::MouseEvent e;
@@ -648,12 +658,9 @@ void CEventPort::PostHidEvent(uint32_t type)
 
 void CEventPort::PostTabletOldMove()
 {
-    m_EventData = NXEventData();
+    FillHidMouseRecord(0, 0, platform::kSubtypeTabletPoint);
     m_EventData.dx = static_cast<int32_t>(toInt64(m_DeltaX));
     m_EventData.dy = static_cast<int32_t>(toInt64(m_DeltaY));
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
     PostHidEvent(platform::kEventMouseMoved);
 }
 

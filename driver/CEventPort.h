@@ -42,7 +42,7 @@ struct NXTabletPointData
     int16_t vendor1 = 0, vendor2 = 0, vendor3 = 0;
 };
 
-// The HID tablet-proximity record: the same fields the posted event carries.
+// The HID tablet-proximity record: the same fields the events carry.
 using NXTabletProximityData = platform::ProximityFields;
 
 // The HID event record in the views the poster uses: mouse and mouse-moved
@@ -144,7 +144,8 @@ public:
     void NXEvent_MouseWheel();
     void PostTabletMouseWheel(int horizontal, int vertical);
     // The eraser key (type 14): the eraser mode set by command or mouse
-    // function. Other types do nothing.
+    // function. The mode is one for the whole driver; this poster remembers
+    // that the key set it. Other types do nothing.
     void HIDPostKey(unsigned short type, bool state);
 
     // Posts m_EventData as a HID event of `type` at m_Location.
@@ -190,6 +191,9 @@ private:
     platform::MouseEvent cgMouseEvent(uint32_t type) const;
     void fillProximity(int enter);
     static void scaledTilt(NXTabletPointData &point);
+    // m_EventData as a HID mouse record: click state, pressure byte, subtype
+    // and m_PointData with its tilt scaled; everything else zero.
+    void FillHidMouseRecord(int32_t click, uint8_t pressure, uint8_t subtype);
 
     int m_ScreenCallback = 0;
 };

@@ -13,6 +13,7 @@
 #include "common/DeviceTable.h"
 #include "common/DriverRecords.h"
 #include "common/PenNode.h"
+#include "common/TabletConfig.h"
 #include "driver/CEventPort.h"
 #include "driver/CHotCellHotKey.h"
 #include "driver/HotCellInfo.h"
@@ -34,8 +35,6 @@ namespace quill::driver {
 
 // The mapping record and the pen record as they arrive in a command payload:
 // already zero-filled or cut to their size.
-constexpr size_t kTabletConfigSize = 144;
-constexpr size_t kPenNodeSize = 12952;
 using TabletConfigBytes = std::array<uint8_t, kTabletConfigSize>;
 using PenNodeBytes = std::array<uint8_t, kPenNodeSize>;
 
@@ -219,6 +218,9 @@ public:
     void GetMainScreenRect();
     static void SortQRectRect(CGRect *table, CGRect *scratch, int count);
     void TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const;
+    // Takes the four calibration factors of a mapping or pen-mode record and
+    // decides whether the calibration applies.
+    void SetCalibration(float kx, float ky, float xlc, float ylc);
     // Drags with a button held by a mouse function (CTabletButtons.cpp).
     void PlayPenButtonDrag(unsigned char button);
     // Pen displays (class '0' or '2') map onto their own screen.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace quill::driver {
 
@@ -50,6 +51,20 @@ double nowMs()
 bool isLeftButton(unsigned char button)
 {
     return button < 2;
+}
+
+// How far (points) the two halves of a double click may lie apart, from the
+// pen record's double-click distance. The record comes from outside: a
+// distance that is not a number lets nothing count as near, one too large
+// for an integer lets everything.
+int64_t doubleClickLimit(float distance)
+{
+    const float limit = distance * 2 + 10;
+    if (!(limit > -1.0f))
+        return -1;
+    if (limit >= 9.0e18f)
+        return std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(limit);
 }
 
 } // namespace
@@ -202,8 +217,7 @@ void CEventPort::PostTabletLBtnDoubleDownBefore()
         return;
     const double elapsed = nowMs() - m_DownTime;
     const int64_t dt = static_cast<int64_t>(elapsed);
-    const float distance = m_Tablet->m_PenData[m_Tablet->PenSlot()].Distance;
-    const int64_t d = static_cast<int64_t>(std::trunc(distance * 2 + 10));
+    const int64_t d = doubleClickLimit(m_Tablet->m_PenData[m_Tablet->PenSlot()].Distance);
     // The previous click stayed in place (a click that dragged had its press
     // point cleared at release) ...
     const bool clickStayed = std::llabs(m_UpX - m_DownX) <= d && std::llabs(m_UpY - m_DownY) <= d;
@@ -266,13 +280,7 @@ void CEventPort::PostTabletLBtnDown()
         HandleMouseEvent(platform::kEventLeftMouseDown);
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = m_ClickCount;
-    m_EventData.pressure = 0;
-    m_EventData.buttonNumber = 0;
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(m_ClickCount, 0, platform::kSubtypeTabletPoint);
     PostHidEvent(platform::kEventLeftMouseDown);
 }
 
@@ -297,12 +305,9 @@ void CEventPort::PostTabletLBtnDragged()
     if (T.m_OldSystem || m_AppClass == kClassDragsByHid || m_AppClass == kClassPremiere
         || m_AppClass == kClassResolve) {
         const int32_t maxPressure = T.m_MaxPressure > 0 ? T.m_MaxPressure : kDefaultMaxPressure;
-        m_EventData = NXEventData();
-        m_EventData.click = m_ClickCount;
-        m_EventData.pressure = static_cast<uint8_t>(std::min<int64_t>(int64_t(m_RawPressure) * 255 / maxPressure, 255));
-        m_EventData.subType = platform::kSubtypeTabletPoint;
-        m_EventData.point = m_PointData;
-        scaledTilt(m_EventData.point);
+        FillHidMouseRecord(m_ClickCount,
+                           static_cast<uint8_t>(std::min<int64_t>(int64_t(m_RawPressure) * 255 / maxPressure, 255)),
+                           platform::kSubtypeTabletPoint);
         PostHidEvent(platform::kEventLeftMouseDragged);
         return;
     }
@@ -345,12 +350,7 @@ void CEventPort::PostTabletLBtnUp()
         m_DragCount = 0;
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = m_ClickCount;
-    m_EventData.pressure = 0;
-    m_EventData.subType = platform::kSubtypeTabletPoint;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(m_ClickCount, 0, platform::kSubtypeTabletPoint);
     PostHidEvent(platform::kEventLeftMouseUp);
 }
 
@@ -360,12 +360,7 @@ void CEventPort::PostTabletLBtnDoubleDown()
         PostTabletLBtnUp();
         return;
     }
-    m_EventData = NXEventData();
-    m_EventData.click = 1;
-    m_EventData.pressure = 0;
-    m_EventData.subType = platform::kSubtypeTouch;
-    m_EventData.point = m_PointData;
-    scaledTilt(m_EventData.point);
+    FillHidMouseRecord(1, 0, platform::kSubtypeTouch);
     PostHidEvent(platform::kEventLeftMouseDown);
     PostHidEvent(platform::kEventLeftMouseUp);
     PostHidEvent(platform::kEventLeftMouseDown);
@@ -417,7 +412,7 @@ void CEventPort::PostTabletMBtnDragged()
         PostTabletMBtnDown();
         return;
     }
-    qDebug("middle dragged------：%d", m_ClickCount);
+    qCDebug(lcPen, "middle dragged------：%d", m_ClickCount);
     HandleCenterMouseEvent(platform::kEventOtherMouseDragged);
 }
 

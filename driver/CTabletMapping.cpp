@@ -82,16 +82,20 @@ void CTablet::SendSetConfigFileData(const TabletConfigBytes &bytes)
     m_TiltOff[0] = c.LargePen_DisablePenTilt;
     m_TiltOff[1] = c.ThinPen_DisablePenTilt;
 
-    m_fKX = c.fKX;
-    m_fKY = c.fKY;
-    m_fXLC = c.fXLC;
-    m_fYLC = c.fYLC;
+    SetCalibration(c.fKX, c.fKY, c.fXLC, c.fYLC);
+}
+
+void CTablet::SetCalibration(float kx, float ky, float xlc, float ylc)
+{
+    m_fKX = kx;
+    m_fKY = ky;
+    m_fXLC = xlc;
+    m_fYLC = ylc;
     // The calibration applies when it changes anything and can be computed:
     // all four finite and the two scales not zero.
-    const bool finite = std::isfinite(c.fKX) && std::isfinite(c.fKY) && std::isfinite(c.fXLC)
-        && std::isfinite(c.fYLC);
-    const bool changes = c.fKX != 1.f || c.fKY != 1.f || c.fXLC != 1.f || c.fYLC != 1.f;
-    m_CalibrationOn = finite && changes && c.fKX != 0.f && c.fKY != 0.f ? 1 : 0;
+    const bool finite = std::isfinite(kx) && std::isfinite(ky) && std::isfinite(xlc) && std::isfinite(ylc);
+    const bool changes = kx != 1.f || ky != 1.f || xlc != 1.f || ylc != 1.f;
+    m_CalibrationOn = finite && changes && kx != 0.f && ky != 0.f ? 1 : 0;
 }
 
 void CTablet::SendChangeScreenArea(const TabletConfigBytes &bytes)
@@ -148,10 +152,7 @@ void CTablet::SendPressureHold(bool hold)
 
 void CTablet::SendChangeBEMode(bool eraser)
 {
-    // The eraser mode is one for the whole driver; this device's poster
-    // remembers that a command set it.
-    CEventPort::m_Eraser = eraser ? 1 : 0;
-    m_EventPort->m_EraserKey = eraser ? 1 : 0;
+    m_EventPort->HIDPostKey(14, eraser);
 }
 
 // ---- Displays ---------------------------------------------------------------
@@ -241,20 +242,17 @@ void CTablet::TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) 
     const int64_t hx = m_MaxX / 2, hy = m_MaxY / 2;
     const float cx = float(m_MaxX) * m_fXLC * 0.5f + float(x - hx) / m_fKX;
     const float cy = float(m_MaxY) * m_fYLC * 0.5f + float(y - hy) / m_fKY;
+    // A tiny scale throws the point far off the tablet, even to infinity; it
+    // must land on the side it was thrown to. A negative result becomes 1.
     auto toLong = [](float v) -> long {
-        if (!std::isfinite(v))
+        if (!(v > -1.0f))
             return 1;
         if (v >= float(std::numeric_limits<long>::max()))
             return std::numeric_limits<long>::max();
         return static_cast<long>(v);
     };
-    long rx = toLong(cx), ry = toLong(cy);
-    if (rx < 0)
-        rx = 1;
-    if (ry < 0)
-        ry = 1;
-    *outX = rx;
-    *outY = ry;
+    *outX = toLong(cx);
+    *outY = toLong(cy);
 }
 
 } // namespace quill::driver

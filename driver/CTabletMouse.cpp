@@ -103,7 +103,10 @@ void CTablet::SendMacMouseEvent(int code, bool state)
     E.m_ClickCount = 1;
 
     if (state) {
-        m_MouseFunction = code;
+        // A code without a row (0 or negative) names no button for the pen
+        // to press with.
+        if (code > 0)
+            m_MouseFunction = code;
         switch (code) {
         case kLeft: {
             ++m_PendingLeftPresses;
@@ -278,11 +281,7 @@ void CTablet::SendPenMouseMode(const TabletConfigBytes &bytes)
     m_TiltOff[0] = config.LargePen_DisablePenTilt;
     m_TiltOff[1] = config.ThinPen_DisablePenTilt;
 
-    m_fKX = config.fKX;
-    m_fKY = config.fKY;
-    m_fXLC = config.fXLC;
-    m_fYLC = config.fYLC;
-    m_CalibrationOn = (config.fYLC != 1.0f && config.fKY != 1.0f && config.fXLC != 1.0f) ? 1 : 0;
+    SetCalibration(config.fKX, config.fKY, config.fXLC, config.fYLC);
 
     m_PenOffSet = config.PenOffSet;
     if (m_PenOffSet != 0) {

@@ -115,7 +115,7 @@ void Displays::fireCallbacks()
     }
 }
 
-static QString uuidFor(const QString &key)
+QString displayUuid(const QString &key)
 {
     static const QUuid ns(QStringLiteral("{6f1c2a48-2b8e-4f7a-9a63-3c1d2e4b5a70}"));
     return QUuid::createUuidV5(ns, key).toString(QUuid::WithoutBraces).toUpper();
@@ -150,7 +150,7 @@ bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out)
         d.productName = m.captured(6).trimmed();
         if (d.productName.isEmpty())
             d.productName = QStringLiteral("Display %1").arg(i + 1);
-        d.uuid = uuidFor(QStringLiteral("%1:%2").arg(i + 1).arg(d.productName));
+        d.uuid = displayUuid(QStringLiteral("%1:%2").arg(i + 1).arg(d.productName));
         if (d.info.width <= 0 || d.info.height <= 0) {
             qWarning("Displays: display \"%s\" has no area", qUtf8Printable(parts[i]));
             return false;

@@ -75,6 +75,10 @@ private:
     int m_nextHandle = 1;
 };
 
+// A display's UUID text, the same in every run for the same `key` (what a
+// backend knows the display by).
+QString displayUuid(const QString &key);
+
 // Parses the QUILLMERE_DISPLAYS form "WxH+X+Y[@rotation][:name],..." (for
 // example "1920x1080+0+0,2560x1440+1920+0@90:Pen Display"). The first display
 // is the main one. False with a log line on a malformed entry.

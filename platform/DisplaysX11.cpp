@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QUuid>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -189,10 +188,7 @@ private:
                     d.productName = edidProductName(res->outputs[i], edidAtom);
                     if (d.productName.isEmpty())
                         d.productName = outputName;
-                    static const QUuid ns(QStringLiteral("{6f1c2a48-2b8e-4f7a-9a63-3c1d2e4b5a70}"));
-                    d.uuid = QUuid::createUuidV5(ns, outputName + QLatin1Char(':') + d.productName)
-                                 .toString(QUuid::WithoutBraces)
-                                 .toUpper();
+                    d.uuid = displayUuid(outputName + QLatin1Char(':') + d.productName);
                     result.push_back(std::move(d));
                 }
                 if (crtc)

@@ -8,6 +8,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/PrivateBus.h"
+#include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
@@ -28,16 +29,6 @@ using namespace quill::platform;
 using quill::test::spinUntil;
 
 namespace {
-
-VirtualDeviceIdentity sample(const char *pid)
-{
-    QFile f(QStringLiteral(QUILLMERE_SOURCE_DIR "/tools/devices/%1.json").arg(QLatin1String(pid)));
-    VirtualDeviceIdentity id;
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QString error;
-    EXPECT_TRUE(identityFromJson(f.readAll(), id, &error)) << error.toStdString();
-    return id;
-}
 
 QByteArray hex(const char *text)
 {
@@ -155,7 +146,7 @@ protected:
 
 TEST_F(DriverDevices, PenDisplayWithoutAWidthArrivesWithItsCorrectedIdentityAndIsSwitchedOn)
 {
-    VirtualDeviceIdentity id = sample("520C");
+    VirtualDeviceIdentity id = test::sampleDevice("520C");
     id.strings[100] = {18, 3, 0, 0, 0, 0, 0, 0, 0xFF, 0x3F, 0xD8, 0x13, 0, 0, 0, 0, 0, 0}; // zero width
     auto display = plug(id, QStringLiteral("display"));
     startDriver();
@@ -216,7 +207,7 @@ TEST_F(DriverDevices, DeviceReportsGoToTheDeviceTheRulesPick)
     std::vector<std::unique_ptr<Played>> d;
     const char *pids[] = {"5201", "5202", "5211"};
     for (int i = 0; i < 3; ++i) {
-        d.push_back(plug(sample(pids[i]), QString::fromLatin1(pids[i])));
+        d.push_back(plug(test::sampleDevice(pids[i]), QString::fromLatin1(pids[i])));
         ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == i + 1; }));
         ASSERT_TRUE(spinUntil([&] { return d[size_t(i)]->received.size() == 2; })); // switched on
     }

@@ -3,6 +3,7 @@
 #include "PenFixture.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace quill;
 using namespace quill::driver;
@@ -61,31 +62,25 @@ TEST_F(Mapping, TableOfCases)
         int8_t tiltX, tiltY;
         Mapped want;
     };
+    // The middle half of the tablet in each direction.
+    auto partialWorkArea = [](test::PenFixture &, CTablet *t) {
+        tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
+        c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
+        command(test::kTbF, encodeTabletConfig(c));
+    };
     auto sendBoth = [](const tagTabletConfig &c) {
         command(test::kTbF, encodeTabletConfig(c));
         command(test::kTbFH, encodeTabletConfig(c));
     };
     const Case cases[] = {
         {"partial work area: its middle is the screen's middle",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          25400, 15240, 0, 0, {true, 960, 540, 0, 0}},
         {"partial work area: its corner is the screen's corner",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          12700, 7620, 0, 0, {true, 0, 0, 0, 0}},
         {"outside the work area: clamped to the edge, not mapped",
-         [&](test::PenFixture &, CTablet *t) {
-             tagTabletConfig c = test::PenFixture::wholeTablet(t, 0, 0, 1920, 1080);
-             c.TX = 250; c.TY = 150; c.TW = 500; c.TH = 300;
-             command(test::kTbF, encodeTabletConfig(c));
-         },
+         partialWorkArea,
          5000, 20000, 0, 0, {false, 0, (20000 - 7620) * 1080 / 15240.0, 0, 0}},
         {"part of the second of two displays",
          [&](test::PenFixture &f, CTablet *t) {
@@ -214,14 +209,49 @@ TEST_F(Mapping, CalibrationIsOnOnlyWhenItChangesSomethingAndCanBeComputed)
     const float nan = std::nanf("");
     const Case cases[] = {
         {1, 1, 1, 1, false}, {2, 1, 1, 1, true}, {0.9f, 0.9f, 0.9f, 0.9f, true}, {1, 1, 1, 1.1f, true},
-        {0, 1, 1, 1, false}, {1, 0, 0.5f, 1, false}, {nan, 1, 1, 1, false}, {1, 1, INFINITY, 1, false},
+        {0, 1, 1, 1, false}, {1, 0, 0.5f, 1, false}, {0, 0.9f, 0.9f, 0.9f, false},
+        {nan, 1, 1, 1, false}, {1, 1, INFINITY, 1, false},
     };
     CTablet *t = addTablet(0x5201, 0x10, kMaxX, kMaxY);
+    // The mapping record and the pen-mode record both carry the calibration,
+    // and both follow the same rule.
+    for (uint32_t code : {test::kTbF, test::kTbFPenModes}) {
+        for (const Case &c : cases) {
+            tagTabletConfig cfg = wholeTablet(t, 0, 0, 1920, 1080);
+            cfg.fKX = c.kx; cfg.fKY = c.ky; cfg.fXLC = c.xlc; cfg.fYLC = c.ylc;
+            t->m_CalibrationOn = c.on ? 0 : 1;
+            command(code, encodeTabletConfig(cfg));
+            EXPECT_EQ(t->m_CalibrationOn, c.on ? 1 : 0)
+                << std::hex << code << std::dec << ": " << c.kx << " " << c.ky << " " << c.xlc << " " << c.ylc;
+        }
+    }
+}
+
+TEST_F(Mapping, AVanishingCalibrationScaleThrowsPointsOffTheirOwnSide)
+{
+    CTablet *t = addTablet(0x5201, 0x10, kMaxX, kMaxY);
+    struct Case { float scale; int64_t x, y; bool ok; double wantX, wantY; };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Case cases[] = {
+        // Right of and below the middle: far off the tablet (even at infinity),
+        // so outside the work area.
+        {1e-30f, 30000, 20000, false, 0, 0},
+        {tiny, 30000, 20000, false, 0, 0},
+        // Left of and above it: negative, which becomes 1.
+        {1e-30f, 20000, 10000, true, 1920.0 / kMaxX, 1080.0 / kMaxY},
+        {tiny, 20000, 10000, true, 1920.0 / kMaxX, 1080.0 / kMaxY},
+    };
     for (const Case &c : cases) {
         tagTabletConfig cfg = wholeTablet(t, 0, 0, 1920, 1080);
-        cfg.fKX = c.kx; cfg.fKY = c.ky; cfg.fXLC = c.xlc; cfg.fYLC = c.ylc;
+        cfg.fKX = cfg.fKY = c.scale;
         command(test::kTbF, encodeTabletConfig(cfg));
-        EXPECT_EQ(t->m_CalibrationOn, c.on ? 1 : 0) << c.kx << " " << c.ky << " " << c.xlc << " " << c.ylc;
+        ASSERT_EQ(t->m_CalibrationOn, 1);
+        const Mapped got = mapPoint(t, c.x, c.y);
+        EXPECT_EQ(got.ok, c.ok) << c.scale << " at " << c.x;
+        if (c.ok) {
+            EXPECT_NEAR(got.x, c.wantX, 1e-9);
+            EXPECT_NEAR(got.y, c.wantY, 1e-9);
+        }
     }
 }
 
@@ -239,6 +269,23 @@ TEST_F(Mapping, RelativeModeMovesFromWhereThePointerWas)
     feed(t, report(0xA0, 25400 + 2540, 15240 + 1524)); // 96, 54 points further
     EXPECT_NEAR(t->m_EventPort->m_CursorX, 196, 1e-6);
     EXPECT_NEAR(t->m_EventPort->m_CursorY, 154, 1e-6);
+}
+
+TEST_F(Mapping, RelativeModeScalesTheMovementBySpeedThenByAFifth)
+{
+    // Seventy units onto ten points: one unit is 1/7 of a point, a value
+    // whose product with 3 and 0.2 depends on the order of the two factors.
+    sink.setPointerLocation(0, 0);
+    CTablet *t = addTablet(0x5201, 0x10, 70, 70);
+    command(test::kTbF, encodeTabletConfig(wholeTablet(t, 0, 0, 10, 10)));
+    ASSERT_EQ(t->m_WorkRect.right, 70);
+    t->m_RelativeMode[0] = 1;
+    t->m_RelativeSpeed[0] = 3;
+    feed(t, report(0xA0, 0, 0));
+    feed(t, report(0xA0, 0, 0));
+    feed(t, report(0xA0, 1, 0));
+    const double total = double(1 * 10) / double(70);
+    EXPECT_EQ(t->m_EventPort->m_CursorX, total * 3 * 0.2);
 }
 
 TEST_F(Mapping, WorkAreaCommandsAndTheirEdgeCases)

@@ -10,13 +10,12 @@
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/VirtualHidDevice.h"
+#include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,33 +23,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 
 using namespace quill;
 using namespace quill::platform;
+using quill::test::spinUntil;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-VirtualDeviceIdentity sample(const char *pid)
-{
-    QFile f(QStringLiteral(QUILLMERE_SOURCE_DIR "/tools/devices/%1.json").arg(QLatin1String(pid)));
-    VirtualDeviceIdentity id;
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QString error;
-    EXPECT_TRUE(identityFromJson(f.readAll(), id, &error)) << error.toStdString();
-    return id;
-}
 
 QByteArray bytesOf(const uint8_t *data, size_t size)
 {
@@ -125,7 +105,7 @@ protected:
 
     VirtualHidDevice *plug(const char *pid)
     {
-        devices.push_back(std::make_unique<VirtualHidDevice>(sample(pid)));
+        devices.push_back(std::make_unique<VirtualHidDevice>(test::sampleDevice(pid)));
         QObject::connect(devices.back().get(), &VirtualHidDevice::outputReport,
                          [this](const QByteArray &) { ++outputReports; });
         EXPECT_TRUE(devices.back()->plugIn(hidDir.path(), QLatin1String(pid)));
@@ -168,17 +148,7 @@ protected:
         command(fourCharCodeValue(QStringLiteral("tbFf")), bytesOf(b.data(), b.size()));
     }
 
-    std::vector<QJsonObject> log() const
-    {
-        std::vector<QJsonObject> out;
-        QFile f(logPath);
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.isEmpty())
-                out.push_back(QJsonDocument::fromJson(line).object());
-        return out;
-    }
+    std::vector<QJsonObject> log() const { return test::readEventLog(logPath); }
 
     std::vector<QJsonObject> logOf(const char *kind) const
     {

@@ -166,6 +166,35 @@ TEST_F(ButtonsTest, ClickStatesFollowTimeAndPlace)
     }
 }
 
+TEST_F(ButtonsTest, TheDoubleClickDistanceComesFromThePenRecord)
+{
+    struct Case
+    {
+        float distance;
+        std::vector<int> states; // two taps 400 ms apart, the second 30 points right
+    };
+    const Case cases[] = {
+        {50, {1, 2}},
+        {5, {1, 1}},       // a limit of 20 points
+        {10, {1, 2}},      // 30: just near enough
+        {1e30f, {1, 2}},   // too large for an integer: everything is near
+        {-1e30f, {1, 1}},
+        {std::nanf(""), {1, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.distance);
+        TearDown();
+        SetUp();
+        tagPenNode pen = DefaultPenNode();
+        pen.Distance = c.distance;
+        command(test::kTbFPen, encodePenNode(pen));
+        tap(500, 500);
+        clock.advanceMs(400);
+        tap(530, 500);
+        EXPECT_EQ(clickStates(platform::kEventLeftMouseDown), c.states);
+    }
+}
+
 TEST_F(ButtonsTest, AReleaseAfterMoreThanTwentyDragsCarriesNoClick)
 {
     for (int drags : {20, 21}) {
@@ -233,7 +262,7 @@ TEST_F(ButtonsTest, WithTheTipClickOffTapsOnlyMove)
     modes.ProductId = 0x5201;
     modes.fKX = modes.fKY = modes.fXLC = modes.fYLC = 1.f;
     modes.LargePen_DisableTipClick = 1;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     tap(100, 100, 2);
     EXPECT_TRUE(ofType(platform::kEventLeftMouseDown).empty());
     EXPECT_TRUE(ofType(platform::kEventLeftMouseUp).empty());
@@ -275,6 +304,36 @@ TEST_F(ButtonsTest, RightAndMiddleFunctionsReachEveryDeviceAndPressOnce)
     EXPECT_EQ(seen, expected);
 }
 
+namespace {
+
+int g_messages = 0;
+
+void countMessage(QtMsgType, const QMessageLogContext &, const QString &)
+{
+    ++g_messages;
+}
+
+} // namespace
+
+TEST_F(ButtonsTest, DraggingWithAFunctionsButtonLogsNothingPerReport)
+{
+    for (int code : {2, 3}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        pen(0xA0, 100, 100);
+        mouse(code, true);
+        g_messages = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(countMessage);
+        for (int i = 1; i <= 10; ++i)
+            pen(0xA0, 100 + i, 100);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(ofType(code == 2 ? platform::kEventRightMouseDragged : platform::kEventOtherMouseDragged).size(), 10u);
+        EXPECT_EQ(g_messages, 0);
+        mouse(code, false);
+    }
+}
+
 TEST_F(ButtonsTest, ASideButtonWithTheRightFunctionReleasesItWhenLetGo)
 {
     pen(0xA0, 100, 100);
@@ -286,6 +345,24 @@ TEST_F(ButtonsTest, ASideButtonWithTheRightFunctionReleasesItWhenLetGo)
     EXPECT_EQ(ofType(platform::kEventRightMouseDown).size(), 1u);
     EXPECT_EQ(ofType(platform::kEventRightMouseUp).size(), 1u);
     EXPECT_EQ(tablet->m_MouseFunction, 0);
+}
+
+TEST_F(ButtonsTest, AFunctionCodeWithoutARowLeavesTheTipPressingTheLeftButton)
+{
+    // -254 shares its low byte with the right button's code.
+    for (int code : {0, -254}) {
+        SCOPED_TRACE(code);
+        TearDown();
+        SetUp();
+        mouse(code, true);
+        EXPECT_EQ(tablet->m_MouseFunction, 0);
+        tap(300, 200);
+        EXPECT_EQ(ofType(platform::kEventLeftMouseDown).size(), 1u);
+        EXPECT_TRUE(ofType(platform::kEventRightMouseDown).empty());
+        mouse(code, false);
+        EXPECT_EQ(tablet->m_MouseFunction, 0);
+        EXPECT_EQ(tablet->m_EventPort->m_MouseFunctionActive, 0);
+    }
 }
 
 TEST_F(ButtonsTest, WheelFunctionsScrollTheirOwnDeviceBySteps)
@@ -481,7 +558,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     modes.LargePen_Speed = 5;
     modes.ThinPen_Speed = 7; // the thin pen's mode is off: its speed is not taken
     modes.fKX = modes.fKY = modes.fXLC = modes.fYLC = 1.f;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_RelativeMode[0], 1);
     EXPECT_EQ(tablet->m_RelativeSpeed[0], 5);
     EXPECT_EQ(tablet->m_RelativeSpeed[1], 0);
@@ -494,7 +571,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     modes.PenOffSet = 1;
     modes.PenOffSetX = -4;
     modes.PenOffSetY = 6;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_RelativeSpeed[0], 9);
     EXPECT_EQ(tablet->m_RelativeRestart, 0) << "the mode did not change";
     EXPECT_EQ(tablet->m_CalibrationOn, 1);
@@ -504,7 +581,7 @@ TEST_F(ButtonsTest, PenModesTakeTheSpeedWhileTheModeIsOn)
     // Offset off keeps the last values.
     modes.PenOffSet = 0;
     modes.PenOffSetX = 0;
-    command(0x74624660, encodeTabletConfig(modes));
+    command(test::kTbFPenModes, encodeTabletConfig(modes));
     EXPECT_EQ(tablet->m_PenOffSet, 0);
     EXPECT_EQ(tablet->m_PenOffSetX, -4);
 }

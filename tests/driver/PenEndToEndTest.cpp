@@ -5,45 +5,22 @@
 #include "common/TabletConfig.h"
 #include "platform/AppleEvents.h"
 #include "platform/DBusAppleEvents.h"
+#include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 
 using namespace quill;
 
 namespace {
-
-bool spinUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-std::vector<QJsonObject> readLog(const QString &path)
-{
-    std::vector<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            out.push_back(QJsonDocument::fromJson(line).object());
-    return out;
-}
 
 struct Program
 {
@@ -91,10 +68,10 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
 
     // The driver takes the device and switches it on.
     QByteArray simOut;
-    ASSERT_TRUE(spinUntil([&] {
+    ASSERT_TRUE(test::spinUntil([&] {
         simOut += sim.process.readAllStandardOutput();
         return simOut.toLower().replace(" ", "").contains("02b004");
-    })) << simOut.constData();
+    }, 10000)) << simOut.constData();
 
     // The whole tablet onto the one 1920x1080 display.
     tagTabletConfig config;
@@ -116,13 +93,13 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
                       "move 32767 18000 8191 100 10\n"
                       "lift 8192 4500\n"
                       "leave\n");
-    ASSERT_TRUE(spinUntil([&] {
-        const auto log = readLog(logPath);
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto log = test::readEventLog(logPath);
         return !log.empty() && log.back()["kind"].toString() == "proximity"
             && log.back()["enter"].toInt() == 0;
-    })) << "no proximity out in the event log";
+    }, 10000)) << "no proximity out in the event log";
 
-    const std::vector<QJsonObject> log = readLog(logPath);
+    const std::vector<QJsonObject> log = test::readEventLog(logPath);
     ASSERT_GE(log.size(), 6u);
     EXPECT_EQ(log[0]["kind"].toString(), "proximity");
     EXPECT_EQ(log[0]["type"].toInt(), 24);

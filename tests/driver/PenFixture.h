@@ -134,5 +134,6 @@ constexpr uint32_t kTbFH = 0x74624648;  // 'tbFH'
 constexpr uint32_t kTbFPen = 0x74624624; // 'tbF$'
 constexpr uint32_t kTbFX = 0x74624658;  // 'tbFX'
 constexpr uint32_t kTbFD = 0x74624644;  // 'tbFD'
+constexpr uint32_t kTbFPenModes = 0x74624660; // 'tbF`'
 
 } // namespace quill::test

@@ -4,28 +4,13 @@
 #include "PenFixture.h"
 
 #include "platform/SystemEventSink.h"
+#include "support/EventLogFile.h"
 #include "support/TempEnvironment.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 using namespace quill;
 using namespace quill::driver;
 
 namespace {
-
-std::vector<QJsonObject> readLog(const QString &path)
-{
-    std::vector<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            out.push_back(QJsonDocument::fromJson(line).object());
-    return out;
-}
 
 tagPenNode penWithCurve(int16_t index, tagPressBezier curve)
 {
@@ -61,7 +46,7 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     feed(t, report(0xC0, 0, 0));                          // leave
     platform::setEventSink(nullptr);
 
-    const std::vector<QJsonObject> log = readLog(logPath);
+    const std::vector<QJsonObject> log = test::readEventLog(logPath);
     ASSERT_GE(log.size(), 8u);
 
     // In: a tablet-proximity event and a proximity move, pen pointer.
@@ -74,6 +59,22 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     EXPECT_EQ(log[1]["kind"].toString(), "proximity");
     EXPECT_EQ(log[1]["type"].toInt(), 5);
     EXPECT_EQ(log[1]["enter"].toInt(), 1);
+    // The rest of the proximity record; only the tablet-proximity event
+    // carries a serial number and a unique id.
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log[i]["subtype"].toInt(), 2);
+        EXPECT_EQ(log[i]["vendorID"].toInt(), 0x28BD);
+        EXPECT_EQ(log[i]["pointerID"].toInt(), 0);
+        EXPECT_EQ(log[i]["deviceID"].toInt(), 5);
+        EXPECT_EQ(log[i]["systemTabletID"].toInt(), 2);
+        EXPECT_EQ(log[i]["vendorPointerType"].toInt(), 0x0822);
+        EXPECT_EQ(log[i]["capabilityMask"].toInt(), 0x17C7);
+    }
+    EXPECT_EQ(log[0]["pointerSerialNumber"].toInt(), 1);
+    EXPECT_EQ(log[0]["uniqueID"].toDouble(), double(0x0000C02200000001ull));
+    EXPECT_EQ(log[1]["pointerSerialNumber"].toInt(), 0);
+    EXPECT_EQ(log[1]["uniqueID"].toDouble(), 0.0);
 
     // Out: the same two, leaving.
     const QJsonObject &outProx = log[log.size() - 2], &outMove = log.back();

@@ -2,12 +2,12 @@
 #include "platform/RecordingEventSink.h"
 #include "platform/SystemEventSink.h"
 
+#include "support/EventLogFile.h"
 #include "support/TempEnvironment.h"
 #include "support/Xvfb.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -16,20 +16,12 @@ using namespace quill::platform;
 
 namespace {
 
+// Every line of the log, each of which must be a JSON object.
 std::vector<QJsonObject> readLog(const QString &path)
 {
-    std::vector<QJsonObject> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError err;
-        const QJsonDocument doc = QJsonDocument::fromJson(line, &err);
-        EXPECT_EQ(err.error, QJsonParseError::NoError) << line.constData();
-        out.push_back(doc.object());
-    }
+    QStringList unreadable;
+    std::vector<QJsonObject> out = quill::test::readEventLog(path, &unreadable);
+    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join('\n').toStdString();
     return out;
 }
 
