@@ -100,14 +100,8 @@ int32_t i32(const QByteArray &b)
     return b.size() == 4 ? getLE<int32_t>(reinterpret_cast<const uint8_t *>(b.constData())) : -1;
 }
 
-class CommandChannel : public ::testing::Test
+class CommandChannel : public test::DeviceListTest
 {
-protected:
-    void SetUp() override { platform::setNotificationCenter(&center); }
-    void TearDown() override { platform::setNotificationCenter(nullptr); }
-
-    test::DeviceListGuard guard;
-    platform::LocalNotificationCenter center;
 };
 
 } // namespace

@@ -10,14 +10,8 @@ using quill::test::RecordingTablet;
 
 namespace {
 
-class DeviceList : public ::testing::Test
+class DeviceList : public test::DeviceListTest
 {
-protected:
-    void SetUp() override { platform::setNotificationCenter(&center); }
-    void TearDown() override { platform::setNotificationCenter(nullptr); }
-
-    test::DeviceListGuard guard;
-    platform::LocalNotificationCenter center;
 };
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include "common/Bytes.h"
 #include "driver/CTablet.h"
+#include "platform/NotificationCenter.h"
+
+#include <gtest/gtest.h>
 
 #include <QList>
 #include <QString>
@@ -115,6 +118,17 @@ struct DeviceListGuard
 {
     DeviceListGuard() { driver::CTablet::Close(); }
     ~DeviceListGuard() { driver::CTablet::Close(); }
+};
+
+// A test with an empty device list whose notifications stay in the process.
+class DeviceListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::setNotificationCenter(&center); }
+    void TearDown() override { platform::setNotificationCenter(nullptr); }
+
+    DeviceListGuard guard;
+    platform::LocalNotificationCenter center;
 };
 
 } // namespace quill::test
