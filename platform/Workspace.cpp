@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/Processes.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -8,7 +10,34 @@
 #include <QDebug>
 #include <QObject>
 
+#ifdef QUILLMERE_HAVE_X11LIBS
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace quill::platform {
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+// The first 32-bit item of a window property, or 0 when the window has none.
+static unsigned long windowProperty(Display *dpy, Window window, const char *name, Atom type)
+{
+    const Atom atom = XInternAtom(dpy, name, True);
+    if (atom == None)
+        return 0;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    unsigned long value = 0;
+    if (XGetWindowProperty(dpy, window, atom, 0, 1, False, type, &actualType, &format, &items, &after, &data)
+            == Success
+        && data && actualType == type && format == 32 && items == 1)
+        value = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+#endif
 
 int Workspace::addObserver(WorkspaceEvent event, Observer observer)
 {
@@ -93,12 +122,33 @@ LinuxWorkspace::LinuxWorkspace()
 LinuxWorkspace::~LinuxWorkspace()
 {
     delete m_watcher;
+#ifdef QUILLMERE_HAVE_X11LIBS
+    if (m_display)
+        XCloseDisplay(static_cast<Display *>(m_display));
+#endif
 }
 
 QString LinuxWorkspace::frontApplicationName() const
 {
-    // The active window's process under X11 is not looked up yet.
+#ifdef QUILLMERE_HAVE_X11LIBS
+    // Under X11 the front application is the process of the active window,
+    // as the window manager announces it (_NET_ACTIVE_WINDOW, _NET_WM_PID).
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QString();
+    if (!m_display)
+        m_display = XOpenDisplay(nullptr);
+    Display *dpy = static_cast<Display *>(m_display);
+    if (!dpy)
+        return QString();
+    const Window active = static_cast<Window>(
+        windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
+    if (active == None)
+        return QString();
+    const unsigned long pid = windowProperty(dpy, active, "_NET_WM_PID", XA_CARDINAL);
+    return pid ? LinuxProcesses::processName(static_cast<qint64>(pid)) : QString();
+#else
     return QString();
+#endif
 }
 
 namespace {

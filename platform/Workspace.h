@@ -40,7 +40,8 @@ private:
 };
 
 // The Linux workspace: the session's return is the login manager's session
-// becoming active again (logind on the system bus, when there is one).
+// becoming active again (logind on the system bus, when there is one); the
+// front application is the active window's process under X11.
 class LinuxWorkspace final : public Workspace
 {
 public:
@@ -51,6 +52,7 @@ public:
 private:
     class Watcher;
     Watcher *m_watcher = nullptr;
+    mutable void *m_display = nullptr; // the X connection, opened on first use
 };
 
 // A workspace whose front application and events a test sets and raises.
