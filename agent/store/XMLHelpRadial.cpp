@@ -4,11 +4,13 @@
 // file, so no device's stale copy undoes another device's edit.
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/LoadOrder.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <cstring>
 
@@ -229,10 +231,13 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
 
     const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
-    QList<QPair<QString, RadialProfilePtr>> loadOrder;
+    // Where in the file each kept profile was read: a crafted file may repeat
+    // one App many times, and a profile it replaces must go at once.
+    QHash<QString, int> readAt;
+    int made = 0;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         auto profile = std::make_shared<tagRadialAppConfigNode>();
-        if (loadOrder.isEmpty())
+        if (made == 0)
             qDebug() << "stAppConfigPtr init";
         QString path;
         for (QDomElement child = app.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
@@ -244,18 +249,10 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
             }
         }
         record->AppRadialMap.insert(path, profile);
-        loadOrder.append(qMakePair(path, profile));
+        readAt.insert(path, made++);
     }
-    // The chain holds only the profiles the map kept, so no link dangles.
-    tagRadialAppConfigNode *previous = nullptr;
-    for (const auto &entry : qAsConst(loadOrder)) {
-        if (record->AppRadialMap.value(entry.first) != entry.second)
-            continue;
-        if (previous)
-            previous->Next = entry.second.get();
-        previous = entry.second.get();
-        record->LastRadialAppConfig = entry.second;
-    }
+    if (made > 0)
+        record->LastRadialAppConfig = ChainInLoadOrder(record->AppRadialMap, readAt);
 
     record->bRadialLoaded = 1;
     record->RadialBaseline = std::make_unique<tagRadial_XMLData>(data);

@@ -3,6 +3,7 @@
 // remote element.
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/LoadOrder.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
@@ -232,7 +233,10 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count();
-    QList<QPair<QString, RemoteProfilePtr>> loadOrder;
+    // Where in the file each kept profile was read: a crafted file may repeat
+    // one App many times, and a profile it replaces must go at once.
+    QHash<QString, int> readAt;
+    int made = 0;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
         QString path;
@@ -245,11 +249,11 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (!CGlobalData::g_Applist.contains(path))
                     break;
                 profile = std::make_shared<tagRemoteAppConfigNode>();
-                if (loadOrder.isEmpty())
+                if (made == 0)
                     qDebug() << "stAppConfigPtr init";
                 profile->AppId = remote->id;
                 putUtf8(profile->path, path);
-                loadOrder.append(qMakePair(path, profile));
+                readAt.insert(path, made++);
             } else if (tag == QLatin1String("K") || tag == QLatin1String("R")) {
                 if (!profile) {
                     // Read into the previous App's profile it would change the
@@ -269,18 +273,8 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
             remote->AppConfigs.insert(path, profile);
     }
 
-    // The chain in load order holds only the profiles the table kept (a later
-    // App of the same path replaces an earlier one), so no link dangles.
-    tagRemoteAppConfigNode *previous = nullptr;
-    for (const auto &entry : qAsConst(loadOrder)) {
-        const RemoteProfilePtr &profile = entry.second;
-        if (remote->AppConfigs.value(entry.first) != profile)
-            continue;
-        if (previous)
-            previous->Next = profile.get();
-        previous = profile.get();
-        remote->LastAppConfig = profile;
-    }
+    if (made > 0)
+        remote->LastAppConfig = ChainInLoadOrder(remote->AppConfigs, readAt);
 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path))
