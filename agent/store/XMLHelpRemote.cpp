@@ -85,12 +85,12 @@ class ProfileWriter
 public:
     ProfileWriter(XMLHelp &store, QDomDocument &document) : m_store(store), m_document(document) {}
 
-    void writeProfile(const QDomElement &profileElement, const tagRemoteAppConfigNode &profile, bool rings = true)
+    void writeProfile(const QDomElement &profileElement, const tagRemoteAppConfigNode &profile)
     {
         for (QDomElement child = profileElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == QLatin1String("K"))
                 writeKeySets(child, profile);
-            else if (rings && child.tagName() == QLatin1String("R"))
+            else if (child.tagName() == QLatin1String("R"))
                 writeRings(child, profile);
         }
     }
@@ -515,11 +515,12 @@ bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    if (!ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
     if (!parts.defaultProfile.isNull())
         parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    // The whole profile changed, dial modes included: all of it is written.
     writer.writeProfile(parts.commonProfile, *common);
     if (!WriteConfigDocument(document, original))
         return false;
