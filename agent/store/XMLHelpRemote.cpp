@@ -54,19 +54,6 @@ void readDefaultKeys(const QDomElement &k, tagRemote_XMLData &remote)
     }
 }
 
-void readDefaultRings(const QDomElement &r, tagRemote_XMLData &remote)
-{
-    remote.DefaultWid = ReadDialMode(r.attribute(QStringLiteral("wid")));
-    int k = 0;
-    for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
-        if (k >= kRemoteRingCount) {
-            qWarning() << "remote default profile: dial modes after the" << kRemoteRingCount << "th skipped";
-            break;
-        }
-        ReadRemoteRing(mode, remote.DefaultRings[k]);
-    }
-}
-
 QString defaultRemoteName(int remotesBefore)
 {
     QString name = CGlobalData::LanguageText(QStringLiteral("Setting.item4"));
@@ -96,6 +83,31 @@ public:
     }
 
     void setText(const QDomElement &element, const QString &text) { m_store.SetTextValue(m_document, element, text); }
+
+    // A new App for `path` at the end of the application container: a deep
+    // copy of its first App, or the template's App when it has none. Null
+    // when the template has none either.
+    QDomElement appendApp(QDomElement container, const QString &path)
+    {
+        QDomNode copy;
+        const QDomElement first = container.firstChildElement();
+        if (!first.isNull()) {
+            copy = first.cloneNode(true);
+        } else {
+            QDomNode fromTemplate;
+            if (!m_store.CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
+                qDebug() << "copyAppNode RemoteTemplate App failed";
+                return QDomElement();
+            }
+            copy = m_document.importNode(fromTemplate, true);
+        }
+        QDomElement app = container.appendChild(copy).toElement();
+        QDomElement pathElement = FirstPathChild(app);
+        if (pathElement.isNull())
+            pathElement = app.insertBefore(m_document.createElement(kPath), app.firstChild()).toElement();
+        setText(pathElement, path);
+        return app;
+    }
 
 private:
     void writeRings(QDomElement r, const tagRemoteAppConfigNode &profile)
@@ -153,16 +165,6 @@ void writeRemoteAttributes(QDomElement remoteElement, const tagRemote_XMLData &r
     remoteElement.setAttribute(kId, int(remote.id));
 }
 
-// The first App of the container whose first "path" child holds `path`.
-QDomElement findApp(const QDomElement &container, const QString &path)
-{
-    for (QDomElement app = container.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
-        if (AppPathOf(app) == path)
-            return app;
-    }
-    return QDomElement();
-}
-
 // Every writer starts alike: once config.xml is read, the remote's elements
 // are found. A document without devices container or without the remote's
 // device element fails without writing (written back, it would be unchanged).
@@ -218,7 +220,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
         if (child.tagName() == QLatin1String("K"))
             readDefaultKeys(child, *remote);
         else if (child.tagName() == QLatin1String("R"))
-            readDefaultRings(child, *remote);
+            ReadRemoteRings(child, remote->DefaultWid, remote->DefaultRings);
     }
 
     const QDomElement commonProfile = defaultProfile.nextSiblingElement();
@@ -374,25 +376,11 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     }
     std::sort(missing.begin(), missing.end());
     for (const QString &path : qAsConst(missing)) {
-        QDomNode copy;
-        QDomElement first = parts.appContainer.firstChildElement();
-        if (!first.isNull()) {
-            copy = first.cloneNode(true);
-        } else {
-            QDomNode fromTemplate;
-            if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
-                qDebug() << "copyAppNode RemoteTemplate App failed";
-                return false;
-            }
-            copy = document.importNode(fromTemplate, true);
-        }
-        QDomElement app = parts.appContainer.appendChild(copy).toElement();
+        QDomElement app = writer.appendApp(parts.appContainer, path);
+        if (app.isNull())
+            return false;
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
         app.setAttribute(kId, int(profile->AppId));
-        QDomElement pathElement = FirstPathChild(app);
-        if (pathElement.isNull())
-            pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
-        writer.setText(pathElement, path);
         writer.writeProfile(app, *profile);
     }
 
@@ -418,7 +406,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
     if (profile == &remote->CommonAppConfig) {
         writer.writeProfile(parts.commonProfile, *profile);
     } else {
-        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull())
             writer.writeProfile(app, *profile);
         else
@@ -445,7 +433,7 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
     qDebug() << "APPS Num:" << ChildElements(parts.appContainer).size();
 
     const QString path = fromUtf8(profile->path);
-    QDomElement app = findApp(parts.appContainer, path);
+    QDomElement app = FindAppByPath(parts.appContainer, path);
     if (!app.isNull()) {
         // A second App of the same path would be dropped by the next load
         // anyway; the profile goes into the one there is.
@@ -454,23 +442,10 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         return WriteConfigDocument(document, original);
     }
 
-    QDomElement first = parts.appContainer.firstChildElement();
-    QDomNode copy;
-    if (!first.isNull()) {
-        copy = first.cloneNode(true);
-    } else {
-        QDomNode fromTemplate;
-        if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
-            qDebug() << "copyAppNode RemoteTemplate App failed";
-            return false;
-        }
-        copy = document.importNode(fromTemplate, true);
-    }
-    app = parts.appContainer.appendChild(copy).toElement();
-    QDomElement pathElement = FirstPathChild(app);
-    if (pathElement.isNull())
-        pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
-    writer.setText(pathElement, path);
+    // Its id and its K's id (the current set) are those of the App copied.
+    app = writer.appendApp(parts.appContainer, path);
+    if (app.isNull())
+        return false;
     writer.writeProfile(app, *profile);
     return WriteConfigDocument(document, original);
 }
@@ -488,7 +463,7 @@ bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     writeRemoteAttributes(parts.remote, *remote);
     bool removed = false;
     if (profile != &remote->CommonAppConfig) {
-        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull()) {
             parts.appContainer.removeChild(app);
             removed = true;
