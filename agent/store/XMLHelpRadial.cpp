@@ -4,13 +4,11 @@
 // file, so no device's stale copy undoes another device's edit.
 
 #include "agent/store/GlobalData.h"
-#include "agent/store/LoadOrder.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
 #include <QDebug>
-#include <QHash>
 
 #include <cstring>
 
@@ -231,14 +229,17 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
 
     const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
-    // Where in the file each kept profile was read: a crafted file may repeat
-    // one App many times, and a profile it replaces must go at once.
-    QHash<QString, int> readAt;
-    int made = 0;
+    // A profile a later App of the same path replaces goes at once (a
+    // crafted file may repeat one App thousands of times). Profiles are not
+    // chained through Next: one that a page still holds after a reload would
+    // point at one since freed.
+    bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         auto profile = std::make_shared<tagRadialAppConfigNode>();
-        if (made == 0)
+        if (first) {
             qDebug() << "stAppConfigPtr init";
+            first = false;
+        }
         QString path;
         for (QDomElement child = app.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == kPath) {
@@ -249,10 +250,8 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
             }
         }
         record->AppRadialMap.insert(path, profile);
-        readAt.insert(path, made++);
+        record->LastRadialAppConfig = profile;
     }
-    if (made > 0)
-        record->LastRadialAppConfig = ChainInLoadOrder(record->AppRadialMap, readAt);
 
     record->bRadialLoaded = 1;
     record->RadialBaseline = std::make_unique<tagRadial_XMLData>(data);

@@ -3,7 +3,6 @@
 // remote element.
 
 #include "agent/store/GlobalData.h"
-#include "agent/store/LoadOrder.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
@@ -235,10 +234,11 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count();
-    // Where in the file each kept profile was read: a crafted file may repeat
-    // one App many times, and a profile it replaces must go at once.
-    QHash<QString, int> readAt;
-    int made = 0;
+    // A profile a later App of the same path replaces goes at once (a
+    // crafted file may repeat one App thousands of times). Profiles are not
+    // chained through Next: one that a page still holds after a reload would
+    // point at one since freed.
+    bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
         QString path;
@@ -251,11 +251,13 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (!CGlobalData::g_Applist.contains(path))
                     break;
                 profile = std::make_shared<tagRemoteAppConfigNode>();
-                if (made == 0)
+                if (first) {
                     qDebug() << "stAppConfigPtr init";
+                    first = false;
+                }
+                remote->LastAppConfig = profile;
                 profile->AppId = remote->id;
                 putUtf8(profile->path, path);
-                readAt.insert(path, made++);
             } else if (tag == QLatin1String("K") || tag == QLatin1String("R")) {
                 if (!profile) {
                     // Read into the previous App's profile it would change the
@@ -274,9 +276,6 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
         if (profile)
             remote->AppConfigs.insert(path, profile);
     }
-
-    if (made > 0)
-        remote->LastAppConfig = ChainInLoadOrder(remote->AppConfigs, readAt);
 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path))

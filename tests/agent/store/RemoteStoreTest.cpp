@@ -182,11 +182,6 @@ TEST_F(RemoteStore, ApplicationProfilesFromTheFileAndTheList)
     EXPECT_EQ(std::memcmp(d->Sets, remote->CommonAppConfig.Sets, sizeof d->Sets), 0);
     EXPECT_FALSE(profiles.contains(QStringLiteral("/Applications/Gone.app")));
 
-    // The chain holds the profiles of the table, in load order.
-    int chained = 0;
-    for (tagRemoteAppConfigNode *p = profiles.value(a).get(); p; p = p->Next)
-        ++chained;
-    EXPECT_EQ(chained, 3);
     EXPECT_EQ(remote->LastAppConfig, profiles.value(c));
 
     // The load stored the remote for D: one App per profile, none for Gone,
@@ -446,4 +441,33 @@ TEST_F(RemoteStore, RepeatedAppsOfACraftedFileDoNotPileUpInMemory)
         // All of them at once would take 180 MB or more.
         EXPECT_LT(peakResidentKb() - before, 64 * 1024);
     }
+}
+
+TEST_F(RemoteStore, AProfileHeldPastAReloadLinksToNothingFreed)
+{
+    // A page keeps the profile it shows while the device is loaded again
+    // (after an import, say); the profiles of the earlier load go with the
+    // record or map that held them, and nothing the kept one links to may
+    // be among them.
+    const QString a = QStringLiteral("/p/a.app");
+    const QString b = QStringLiteral("/p/b.app");
+    const QString apps = QStringLiteral("<App><path>%1</path></App><App><path>%2</path></App>").arg(a, b);
+    const QString radial = QString(radialXml()).replace(QStringLiteral("<Apps/>"), QStringLiteral("<Apps>%1</Apps>").arg(apps));
+    auto store = makeStore(configXml(remoteDeviceXml(QString::fromLatin1(kFirst), QStringLiteral("R"), apps), radial,
+                                     QStringLiteral("<path>%1</path><path>%2</path>").arg(a, b)));
+    tagDevicesXMLData record;
+    tagRemote_XMLData *remote = load(*store, record, kFirst);
+    ASSERT_NE(remote, nullptr);
+    const RemoteProfilePtr heldRemote = remote->AppConfigs.value(a);
+    const std::weak_ptr<tagRemoteAppConfigNode> otherRemote = remote->AppConfigs.value(b);
+    const RadialProfilePtr heldRadial = record.AppRadialMap.value(a);
+    const std::weak_ptr<tagRadialAppConfigNode> otherRadial = record.AppRadialMap.value(b);
+    ASSERT_TRUE(heldRemote && heldRadial);
+
+    record.bRadialLoaded = 0;  // as the import of a whole file does
+    ASSERT_NE(load(*store, record, kFirst), nullptr);
+    ASSERT_TRUE(otherRemote.expired());
+    ASSERT_TRUE(otherRadial.expired());
+    EXPECT_EQ(heldRemote->Next, nullptr);
+    EXPECT_EQ(heldRadial->Next, nullptr);
 }
