@@ -1,11 +1,13 @@
-// Arbitrary bytes as a remote profile file to import and as config.xml under
-// the remote load, the remote writers, the radial menu and the export: none
-// may crash, read or write outside a record, or trip a sanitizer.
+// Arbitrary bytes as a remote profile file to import, as config.xml under
+// the remote load, the remote writers, the radial menu, the export and a pen
+// tablet's load and savers, and as a per-application defaults file: none may
+// crash, read or write outside a record, or trip a sanitizer.
 
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,6 +40,7 @@ struct Folder
     QString config = dir.filePath(QStringLiteral("config.xml"));
     QString import = dir.filePath(QStringLiteral("import.rmxml"));
     QString exported = dir.filePath(QStringLiteral("export.rmxml"));
+    QString apps = dir.path() + QStringLiteral("/apps/");
     std::unique_ptr<Store> store;
 
     Folder()
@@ -46,7 +49,8 @@ struct Folder
         qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;*.info=false");
         const QString templ = dir.filePath(QStringLiteral("Template.xml"));
         QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/Template.xml"), templ);
-        store = std::make_unique<Store>(config, templ, dir.path() + QStringLiteral("/apps/"));
+        QDir().mkpath(apps);
+        store = std::make_unique<Store>(config, templ, apps);
     }
 };
 
@@ -57,11 +61,11 @@ void put(const QString &path, const uint8_t *data, size_t size)
         f.write(reinterpret_cast<const char *>(data), qint64(size));
 }
 
-tagDeviceInfo remoteDevice()
+tagDeviceInfo device(uint8_t type, const char *key)
 {
     tagDeviceInfo d;
-    d.DevType = 32;
-    putText(d.MacAddr, sizeof d.MacAddr, "M112233445566");
+    d.DevType = type;
+    putText(d.MacAddr, sizeof d.MacAddr, key);
     return d;
 }
 
@@ -84,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store.LoadApplist();
     CGlobalData::g_Applist << QStringLiteral("/a.app");
     tagDevicesXMLData record;
-    store.LoadConfig(&record, remoteDevice());
+    store.LoadConfig(&record, device(32, "M112233445566"));
     const QList<RemoteDataPtr> remotes = record.RemoteDataList;
     for (const RemoteDataPtr &remote : remotes) {
         store.SaveRemoteConfig(remote.get());
@@ -101,5 +105,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     record.RadialData.Common.Sets[0].Items[0].node.Actid = 1;
     store.SaveRadialMenuConfig(&record);
+
+    // The same config.xml under a pen tablet (config.xml may have changed).
+    put(folder->config, data, size);
+    auto tablet = std::make_unique<tagDevicesXMLData>();
+    tablet->pTabletData = std::make_unique<tagTablet_XMLData>();
+    store.LoadConfig(tablet.get(), device(16, "M0a0b0c0d0e0f"));
+    tablet->pTabletData->CommonAppConfig.LargePen.PenBtn[1].Key.Actid = 1;
+    store.SaveTabletConfig(tablet.get(), 16);
+
+    // As a per-application defaults file.
+    put(folder->apps + QStringLiteral("Fuzz.xml"), data, size);
+    auto defaults = std::make_unique<tagAppTabletConfigNode>();
+    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults.get(), false);
+    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults.get(), true);
+    store.FindCopyDefaultRemoteConfig(QStringLiteral("Fuzz"), folder->apps, profile.get());
     return 0;
 }

@@ -43,7 +43,7 @@ struct tagRadialAppConfigNode
     char path[kRadialPathSize] = {};   // empty in the common profile
     int16_t cID = 0;                   // kept with the profile, used by nothing else
     tagRadialSetNode Sets[kRadialSetCount];
-    tagRadialAppConfigNode *Next = nullptr;
+    tagRadialAppConfigNode *Next = nullptr;  // stays null, as in a tablet profile
 };
 
 static_assert(sizeof(tagRadialAppConfigNode) == 62024, "tagRadialAppConfigNode is 62,024 bytes");

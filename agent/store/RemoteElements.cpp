@@ -34,6 +34,15 @@ QDomElement FirstPathChild(const QDomElement &app)
     return app.firstChildElement(QStringLiteral("path"));
 }
 
+QDomElement FindAppByPath(const QDomElement &container, const QString &path)
+{
+    for (QDomElement app = container.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        if (AppPathOf(app) == path)
+            return app;
+    }
+    return QDomElement();
+}
+
 QList<QDomElement> ChildElements(const QDomElement &container)
 {
     QList<QDomElement> children;

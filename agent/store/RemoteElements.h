@@ -34,6 +34,9 @@ RemoteLookup FindRemoteElements(const QDomDocument &document, const QString &key
 // An App element's first "path" child and its text (empty without one).
 QDomElement FirstPathChild(const QDomElement &app);
 inline QString AppPathOf(const QDomElement &app) { return FirstPathChild(app).text(); }
+// The first child of the application container whose path is `path`; null
+// when none.
+QDomElement FindAppByPath(const QDomElement &container, const QString &path);
 
 // The element children of a container, in document order.
 QList<QDomElement> ChildElements(const QDomElement &container);

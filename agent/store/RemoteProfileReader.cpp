@@ -56,16 +56,16 @@ void ReadRemoteRing(const QDomElement &element, tagRingNode &ring)
         putUtf8(ring.data, element.text());
 }
 
-void ReadRemoteRings(const QDomElement &r, tagRemoteAppConfigNode &profile)
+void ReadRemoteRings(const QDomElement &r, int16_t &wid, tagRingNode (&rings)[kRemoteRingCount])
 {
-    profile.wid = ReadDialMode(r.attribute(QStringLiteral("wid")));
+    wid = ReadDialMode(r.attribute(QStringLiteral("wid")));
     int k = 0;
     for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
         if (k >= kRemoteRingCount) {
             qWarning() << "remote profile: dial modes after the" << kRemoteRingCount << "th skipped";
             break;
         }
-        ReadRemoteRing(mode, profile.Rings[k]);
+        ReadRemoteRing(mode, rings[k]);
     }
 }
 

@@ -33,8 +33,13 @@ int16_t ReadCurrentSet(const QString &text);
 // (1 to 5) are brought to the nearest end of their range.
 void ReadRemoteRing(const QDomElement &element, tagRingNode &ring);
 
-// An "R" element: `wid` and the dial modes in document order into Rings[0..3].
-void ReadRemoteRings(const QDomElement &r, tagRemoteAppConfigNode &profile);
+// An "R" element: `wid` and the dial modes in document order into the four
+// rings (a profile's Rings, or a remote's default ones).
+void ReadRemoteRings(const QDomElement &r, int16_t &wid, tagRingNode (&rings)[kRemoteRingCount]);
+inline void ReadRemoteRings(const QDomElement &r, tagRemoteAppConfigNode &profile)
+{
+    ReadRemoteRings(r, profile.wid, profile.Rings);
+}
 
 // The "Set" children of a "K" element: Sets[id].enable, .name and the key
 // items in order into Keys[0..19] (id, Actid, data). The "K"'s own `id` is

@@ -56,7 +56,7 @@ struct tagRemoteAppConfigNode
     tagRemoteKeySet Sets[kRemoteSetCount];
     int16_t AppId = 0;
     int16_t CurSet = 0;                // current key set, 0 (A) to 4 (E)
-    tagRemoteAppConfigNode *Next = nullptr;
+    tagRemoteAppConfigNode *Next = nullptr;  // stays null, as in a tablet profile
 };
 
 static_assert(sizeof(tagRemoteAppConfigNode) == 283096, "tagRemoteAppConfigNode is 283,096 bytes");

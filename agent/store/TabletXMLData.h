@@ -37,7 +37,8 @@ static_assert(offsetof(tagKeyItemNode, Show) == 2564, "layout");
 static_assert(offsetof(tagKeyItemNode, Motid) == 2566, "layout");
 
 // One tablet profile: the default, the common or one application's. A plain
-// record, copied whole; `Next` only chains the profiles of one load.
+// record, copied whole. `Next` is kept for the record's layout and stays null:
+// a profile held past a reload must not point at one since freed.
 struct tagAppTabletConfigNode
 {
     char path[kProfilePathSize] = {};   // application path; empty in the default and common profiles

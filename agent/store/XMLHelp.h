@@ -180,12 +180,12 @@ protected:
     bool SaveTabletProfiles(tagDevicesXMLData *record, unsigned char deviceType, TabletSave what);
 
     // ---- pens (XMLHelpPens.cpp) ----
-    // Pen reader: one LargePen or ThinPen element into a pen record;
-    // clearEmptyData clears a button's data when its text is empty.
-    void ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool thinPen, bool clearEmptyData);
-    // Pen writer: one pen record into an existing pen element.
-    void WritePenNode(QDomDocument &document, QDomElement penElement, const tagPenNode &pen,
-                      bool thinPen, bool createOtherFeatures);
+    // Pen reader: one LargePen or ThinPen element into a pen record; a
+    // button without text gets empty data.
+    void ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool thinPen);
+    // Pen writer: one pen record into an existing pen element; a missing
+    // OtherFeatures child is added.
+    void WritePenNode(QDomDocument &document, QDomElement penElement, const tagPenNode &pen, bool thinPen);
 
     // ---- remotes (XMLHelpRemote.cpp) ----
     // Remote branch of the load: builds the remote's record from its device

@@ -36,13 +36,7 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     if (profile == &remote->CommonAppConfig) {
         source = parts.commonProfile;
     } else {
-        const QString path = fromUtf8(profile->path);
-        for (QDomElement app = parts.appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
-            if (AppPathOf(app) == path) {
-                source = app;
-                break;
-            }
-        }
+        source = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
     }
     if (source.isNull()) {
         // A file without a profile would import as nothing.

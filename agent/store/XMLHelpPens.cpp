@@ -6,8 +6,6 @@
 
 #include <QDebug>
 
-#include <cstring>
-
 namespace quill {
 
 using namespace xmlvalue;
@@ -64,7 +62,7 @@ void writeOtherFeatures(QDomElement e, const tagPenNode &pen)
 
 } // namespace
 
-void XMLHelp::ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool thinPen, bool clearEmptyData)
+void XMLHelp::ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool thinPen)
 {
     // The pen page offers 1.0 to 2.0; anything else, a missing value
     // included, is the neutral factor.
@@ -79,14 +77,12 @@ void XMLHelp::ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool t
             key.id = toInt16(e.attribute(QStringLiteral("id")));
             key.Actid = toInt16(e.attribute(QStringLiteral("Actid")));
             const QString text = e.text();
-            if (!text.isEmpty()) {
-                if (text.toUtf8().size() >= int(sizeof key.data))
-                    qWarning() << "pen button" << tag << "holds" << text.toUtf8().size()
-                               << "bytes of assignment data; cut to fit its field";
-                putUtf8(key.data, text);
-            } else if (clearEmptyData) {
-                std::memset(key.data, 0, sizeof key.data);
-            }
+            if (text.toUtf8().size() >= int(sizeof key.data))
+                qWarning() << "pen button" << tag << "holds" << text.toUtf8().size()
+                           << "bytes of assignment data; cut to fit its field";
+            // An empty text empties the data, also on a reload into a record
+            // that held some.
+            putUtf8(key.data, text);
         } else if (tag == kPen) {
             pen.PenCurve = readCurve(e);
         } else if (tag == kErase) {
@@ -101,8 +97,7 @@ void XMLHelp::ReadPenNode(const QDomElement &penElement, tagPenNode &pen, bool t
     }
 }
 
-void XMLHelp::WritePenNode(QDomDocument &document, QDomElement penElement, const tagPenNode &pen,
-                           bool thinPen, bool createOtherFeatures)
+void XMLHelp::WritePenNode(QDomDocument &document, QDomElement penElement, const tagPenNode &pen, bool thinPen)
 {
     if (penElement.isNull())
         return;
@@ -128,7 +123,7 @@ void XMLHelp::WritePenNode(QDomDocument &document, QDomElement penElement, const
     }
     // Older files lack the press-and-hold group; it is added so that the
     // values the pen page sets are kept.
-    if (!hasOtherFeatures && createOtherFeatures) {
+    if (!hasOtherFeatures) {
         QDomElement other = document.createElement(kOtherFeatures);
         writeOtherFeatures(other, pen);
         penElement.appendChild(other);

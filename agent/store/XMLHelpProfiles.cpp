@@ -96,9 +96,9 @@ void XMLHelp::ReadTabletProfileChild(const QDomElement &child, tagAppTabletConfi
 {
     const QString tag = child.tagName();
     if (tag == kLargePen) {
-        ReadPenNode(child, profile.LargePen, false, true);
+        ReadPenNode(child, profile.LargePen, false);
     } else if (tag == kThinPen) {
-        ReadPenNode(child, profile.ThinPen, true, true);
+        ReadPenNode(child, profile.ThinPen, true);
     } else if (tag == kK) {
         // Items are matched by position, whatever their tag; each K starts at
         // item 0 again.
@@ -287,11 +287,11 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
             break;
         case TabletSave::LargePen:
             if (tag == kLargePen)
-                WritePenNode(document, e, common.LargePen, false, true);
+                WritePenNode(document, e, common.LargePen, false);
             break;
         case TabletSave::ThinPen:
             if (tag == kThinPen)
-                WritePenNode(document, e, common.ThinPen, true, true);
+                WritePenNode(document, e, common.ThinPen, true);
             break;
         }
     }
@@ -345,9 +345,9 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
             if (tag == kPath)
                 SetTextValue(document, e, path);
             else if (tag == kLargePen)
-                WritePenNode(document, e, profile->LargePen, false, true);
+                WritePenNode(document, e, profile->LargePen, false);
             else if (tag == kThinPen)
-                WritePenNode(document, e, profile->ThinPen, true, true);
+                WritePenNode(document, e, profile->ThinPen, true);
             else if (tag == kK)
                 writeKeys(*this, document, e, *profile);
             else if (what == TabletSave::Profiles && tag == kColor)

@@ -229,11 +229,17 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
 
     const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
-    QList<QPair<QString, RadialProfilePtr>> loadOrder;
+    // A profile a later App of the same path replaces goes at once (a
+    // crafted file may repeat one App thousands of times). Profiles are not
+    // chained through Next: one that a page still holds after a reload would
+    // point at one since freed.
+    bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         auto profile = std::make_shared<tagRadialAppConfigNode>();
-        if (loadOrder.isEmpty())
+        if (first) {
             qDebug() << "stAppConfigPtr init";
+            first = false;
+        }
         QString path;
         for (QDomElement child = app.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == kPath) {
@@ -244,17 +250,7 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
             }
         }
         record->AppRadialMap.insert(path, profile);
-        loadOrder.append(qMakePair(path, profile));
-    }
-    // The chain holds only the profiles the map kept, so no link dangles.
-    tagRadialAppConfigNode *previous = nullptr;
-    for (const auto &entry : qAsConst(loadOrder)) {
-        if (record->AppRadialMap.value(entry.first) != entry.second)
-            continue;
-        if (previous)
-            previous->Next = entry.second.get();
-        previous = entry.second.get();
-        record->LastRadialAppConfig = entry.second;
+        record->LastRadialAppConfig = profile;
     }
 
     record->bRadialLoaded = 1;

@@ -53,19 +53,6 @@ void readDefaultKeys(const QDomElement &k, tagRemote_XMLData &remote)
     }
 }
 
-void readDefaultRings(const QDomElement &r, tagRemote_XMLData &remote)
-{
-    remote.DefaultWid = ReadDialMode(r.attribute(QStringLiteral("wid")));
-    int k = 0;
-    for (QDomElement mode = r.firstChildElement(); !mode.isNull(); mode = mode.nextSiblingElement(), ++k) {
-        if (k >= kRemoteRingCount) {
-            qWarning() << "remote default profile: dial modes after the" << kRemoteRingCount << "th skipped";
-            break;
-        }
-        ReadRemoteRing(mode, remote.DefaultRings[k]);
-    }
-}
-
 QString defaultRemoteName(int remotesBefore)
 {
     QString name = CGlobalData::LanguageText(QStringLiteral("Setting.item4"));
@@ -84,17 +71,42 @@ class ProfileWriter
 public:
     ProfileWriter(XMLHelp &store, QDomDocument &document) : m_store(store), m_document(document) {}
 
-    void writeProfile(const QDomElement &profileElement, const tagRemoteAppConfigNode &profile, bool rings = true)
+    void writeProfile(const QDomElement &profileElement, const tagRemoteAppConfigNode &profile)
     {
         for (QDomElement child = profileElement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (child.tagName() == QLatin1String("K"))
                 writeKeySets(child, profile);
-            else if (rings && child.tagName() == QLatin1String("R"))
+            else if (child.tagName() == QLatin1String("R"))
                 writeRings(child, profile);
         }
     }
 
     void setText(const QDomElement &element, const QString &text) { m_store.SetTextValue(m_document, element, text); }
+
+    // A new App for `path` at the end of the application container: a deep
+    // copy of its first App, or the template's App when it has none. Null
+    // when the template has none either.
+    QDomElement appendApp(QDomElement container, const QString &path)
+    {
+        QDomNode copy;
+        const QDomElement first = container.firstChildElement();
+        if (!first.isNull()) {
+            copy = first.cloneNode(true);
+        } else {
+            QDomNode fromTemplate;
+            if (!m_store.CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
+                qDebug() << "copyAppNode RemoteTemplate App failed";
+                return QDomElement();
+            }
+            copy = m_document.importNode(fromTemplate, true);
+        }
+        QDomElement app = container.appendChild(copy).toElement();
+        QDomElement pathElement = FirstPathChild(app);
+        if (pathElement.isNull())
+            pathElement = app.insertBefore(m_document.createElement(kPath), app.firstChild()).toElement();
+        setText(pathElement, path);
+        return app;
+    }
 
 private:
     void writeRings(QDomElement r, const tagRemoteAppConfigNode &profile)
@@ -152,16 +164,6 @@ void writeRemoteAttributes(QDomElement remoteElement, const tagRemote_XMLData &r
     remoteElement.setAttribute(kId, int(remote.id));
 }
 
-// The first App of the container whose first "path" child holds `path`.
-QDomElement findApp(const QDomElement &container, const QString &path)
-{
-    for (QDomElement app = container.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
-        if (AppPathOf(app) == path)
-            return app;
-    }
-    return QDomElement();
-}
-
 // Every writer starts alike: once config.xml is read, the remote's elements
 // are found. A document without devices container or without the remote's
 // device element fails without writing (written back, it would be unchanged).
@@ -217,7 +219,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
         if (child.tagName() == QLatin1String("K"))
             readDefaultKeys(child, *remote);
         else if (child.tagName() == QLatin1String("R"))
-            readDefaultRings(child, *remote);
+            ReadRemoteRings(child, remote->DefaultWid, remote->DefaultRings);
     }
 
     const QDomElement commonProfile = defaultProfile.nextSiblingElement();
@@ -232,7 +234,11 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count();
-    QList<QPair<QString, RemoteProfilePtr>> loadOrder;
+    // A profile a later App of the same path replaces goes at once (a
+    // crafted file may repeat one App thousands of times). Profiles are not
+    // chained through Next: one that a page still holds after a reload would
+    // point at one since freed.
+    bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
         QString path;
@@ -245,11 +251,13 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (!CGlobalData::g_Applist.contains(path))
                     break;
                 profile = std::make_shared<tagRemoteAppConfigNode>();
-                if (loadOrder.isEmpty())
+                if (first) {
                     qDebug() << "stAppConfigPtr init";
+                    first = false;
+                }
+                remote->LastAppConfig = profile;
                 profile->AppId = remote->id;
                 putUtf8(profile->path, path);
-                loadOrder.append(qMakePair(path, profile));
             } else if (tag == QLatin1String("K") || tag == QLatin1String("R")) {
                 if (!profile) {
                     // Read into the previous App's profile it would change the
@@ -267,19 +275,6 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
         }
         if (profile)
             remote->AppConfigs.insert(path, profile);
-    }
-
-    // The chain in load order holds only the profiles the table kept (a later
-    // App of the same path replaces an earlier one), so no link dangles.
-    tagRemoteAppConfigNode *previous = nullptr;
-    for (const auto &entry : qAsConst(loadOrder)) {
-        const RemoteProfilePtr &profile = entry.second;
-        if (remote->AppConfigs.value(entry.first) != profile)
-            continue;
-        if (previous)
-            previous->Next = profile.get();
-        previous = profile.get();
-        remote->LastAppConfig = profile;
     }
 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
@@ -380,25 +375,11 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     }
     std::sort(missing.begin(), missing.end());
     for (const QString &path : qAsConst(missing)) {
-        QDomNode copy;
-        QDomElement first = parts.appContainer.firstChildElement();
-        if (!first.isNull()) {
-            copy = first.cloneNode(true);
-        } else {
-            QDomNode fromTemplate;
-            if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
-                qDebug() << "copyAppNode RemoteTemplate App failed";
-                return false;
-            }
-            copy = document.importNode(fromTemplate, true);
-        }
-        QDomElement app = parts.appContainer.appendChild(copy).toElement();
+        QDomElement app = writer.appendApp(parts.appContainer, path);
+        if (app.isNull())
+            return false;
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
         app.setAttribute(kId, int(profile->AppId));
-        QDomElement pathElement = FirstPathChild(app);
-        if (pathElement.isNull())
-            pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
-        writer.setText(pathElement, path);
         writer.writeProfile(app, *profile);
     }
 
@@ -424,7 +405,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
     if (profile == &remote->CommonAppConfig) {
         writer.writeProfile(parts.commonProfile, *profile);
     } else {
-        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull())
             writer.writeProfile(app, *profile);
         else
@@ -451,7 +432,7 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
     qDebug() << "APPS Num:" << ChildElements(parts.appContainer).size();
 
     const QString path = fromUtf8(profile->path);
-    QDomElement app = findApp(parts.appContainer, path);
+    QDomElement app = FindAppByPath(parts.appContainer, path);
     if (!app.isNull()) {
         // A second App of the same path would be dropped by the next load
         // anyway; the profile goes into the one there is.
@@ -460,23 +441,10 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         return WriteConfigDocument(document, original);
     }
 
-    QDomElement first = parts.appContainer.firstChildElement();
-    QDomNode copy;
-    if (!first.isNull()) {
-        copy = first.cloneNode(true);
-    } else {
-        QDomNode fromTemplate;
-        if (!CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
-            qDebug() << "copyAppNode RemoteTemplate App failed";
-            return false;
-        }
-        copy = document.importNode(fromTemplate, true);
-    }
-    app = parts.appContainer.appendChild(copy).toElement();
-    QDomElement pathElement = FirstPathChild(app);
-    if (pathElement.isNull())
-        pathElement = app.insertBefore(document.createElement(kPath), app.firstChild()).toElement();
-    writer.setText(pathElement, path);
+    // Its id and its K's id (the current set) are those of the App copied.
+    app = writer.appendApp(parts.appContainer, path);
+    if (app.isNull())
+        return false;
     writer.writeProfile(app, *profile);
     return WriteConfigDocument(document, original);
 }
@@ -494,7 +462,7 @@ bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     writeRemoteAttributes(parts.remote, *remote);
     bool removed = false;
     if (profile != &remote->CommonAppConfig) {
-        QDomElement app = findApp(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull()) {
             parts.appContainer.removeChild(app);
             removed = true;
@@ -521,11 +489,12 @@ bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
     QDomDocument document;
     QByteArray original;
     RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    if (!ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
         return false;
     ProfileWriter writer(*this, document);
     if (!parts.defaultProfile.isNull())
         parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    // The whole profile changed, dial modes included: all of it is written.
     writer.writeProfile(parts.commonProfile, *common);
     if (!WriteConfigDocument(document, original))
         return false;

@@ -8,6 +8,8 @@
 
 #include <QSettings>
 
+#include <sys/resource.h>
+
 using namespace quill;
 using namespace quill::test;
 using namespace quill::test::remotexml;
@@ -16,6 +18,14 @@ namespace {
 
 const char *kFirst = "M112233445566";
 const char *kSecond = "Maabbccddeeff";
+
+// The most memory this process has held so far.
+long peakResidentKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 class RemoteStore : public RemoteFixture
 {
@@ -172,11 +182,6 @@ TEST_F(RemoteStore, ApplicationProfilesFromTheFileAndTheList)
     EXPECT_EQ(std::memcmp(d->Sets, remote->CommonAppConfig.Sets, sizeof d->Sets), 0);
     EXPECT_FALSE(profiles.contains(QStringLiteral("/Applications/Gone.app")));
 
-    // The chain holds the profiles of the table, in load order.
-    int chained = 0;
-    for (tagRemoteAppConfigNode *p = profiles.value(a).get(); p; p = p->Next)
-        ++chained;
-    EXPECT_EQ(chained, 3);
     EXPECT_EQ(remote->LastAppConfig, profiles.value(c));
 
     // The load stored the remote for D: one App per profile, none for Gone,
@@ -395,4 +400,74 @@ TEST_F(RemoteStore, CommonProfileToFactoryGroupTwo)
     EXPECT_EQ(reloaded->CommonAppConfig.Sets[0].Keys[0].Actid, 321);
     EXPECT_EQ(reloaded->CommonAppConfig.wid, 2) << "the dial modes are written with the keys";
     EXPECT_STREQ(reloaded->CommonAppConfig.Rings[0].data, "qz ring");
+}
+
+TEST_F(RemoteStore, RepeatedAppsOfACraftedFileDoNotPileUpInMemory)
+{
+    // A settings file that came from elsewhere (an import replaces
+    // config.xml) may repeat one App thousands of times. Each App read makes
+    // a profile of 283 KB (remote) or 62 KB (radial); only the last of one
+    // path is kept, and the others must go as soon as they are replaced.
+    struct Case
+    {
+        const char *what;
+        int count;
+        QString app;
+    };
+    const QString path = QStringLiteral("/p/a.app");
+    // The smaller pile first: what is measured is the growth of the peak.
+    const Case cases[] = {
+        {"radial Apps", 3000, QStringLiteral("<App/>")},
+        {"remote Apps", 1500, QStringLiteral("<App><path>%1</path></App>").arg(path)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString repeated;
+        repeated.reserve(c.app.size() * c.count);
+        for (int i = 0; i < c.count; ++i)
+            repeated += c.app;
+        const bool remoteApps = c.app.contains(QLatin1String("path"));
+        const QString radial = remoteApps ? radialXml() : QString(radialXml()).replace(QStringLiteral("<Apps/>"),
+                                                                                         QStringLiteral("<Apps>%1</Apps>").arg(repeated));
+        auto store = makeStore(configXml(remoteDeviceXml(QString::fromLatin1(kFirst), QStringLiteral("R"),
+                                                         remoteApps ? repeated : QString()),
+                                         radial, QStringLiteral("<path>%1</path>").arg(path)));
+
+        const long before = peakResidentKb();
+        auto record = std::make_unique<tagDevicesXMLData>();
+        ASSERT_NE(load(*store, *record, kFirst), nullptr);
+        EXPECT_EQ(record->RemoteDataList.first()->AppConfigs.size(), 1);
+        EXPECT_EQ(record->AppRadialMap.size(), remoteApps ? 0 : 1);
+        // All of them at once would take 180 MB or more.
+        EXPECT_LT(peakResidentKb() - before, 64 * 1024);
+    }
+}
+
+TEST_F(RemoteStore, AProfileHeldPastAReloadLinksToNothingFreed)
+{
+    // A page keeps the profile it shows while the device is loaded again
+    // (after an import, say); the profiles of the earlier load go with the
+    // record or map that held them, and nothing the kept one links to may
+    // be among them.
+    const QString a = QStringLiteral("/p/a.app");
+    const QString b = QStringLiteral("/p/b.app");
+    const QString apps = QStringLiteral("<App><path>%1</path></App><App><path>%2</path></App>").arg(a, b);
+    const QString radial = QString(radialXml()).replace(QStringLiteral("<Apps/>"), QStringLiteral("<Apps>%1</Apps>").arg(apps));
+    auto store = makeStore(configXml(remoteDeviceXml(QString::fromLatin1(kFirst), QStringLiteral("R"), apps), radial,
+                                     QStringLiteral("<path>%1</path><path>%2</path>").arg(a, b)));
+    tagDevicesXMLData record;
+    tagRemote_XMLData *remote = load(*store, record, kFirst);
+    ASSERT_NE(remote, nullptr);
+    const RemoteProfilePtr heldRemote = remote->AppConfigs.value(a);
+    const std::weak_ptr<tagRemoteAppConfigNode> otherRemote = remote->AppConfigs.value(b);
+    const RadialProfilePtr heldRadial = record.AppRadialMap.value(a);
+    const std::weak_ptr<tagRadialAppConfigNode> otherRadial = record.AppRadialMap.value(b);
+    ASSERT_TRUE(heldRemote && heldRadial);
+
+    record.bRadialLoaded = 0;  // as the import of a whole file does
+    ASSERT_NE(load(*store, record, kFirst), nullptr);
+    ASSERT_TRUE(otherRemote.expired());
+    ASSERT_TRUE(otherRadial.expired());
+    EXPECT_EQ(heldRemote->Next, nullptr);
+    EXPECT_EQ(heldRadial->Next, nullptr);
 }
