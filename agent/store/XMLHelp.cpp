@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 namespace quill {
 
 using namespace xmlvalue;
@@ -44,17 +46,8 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
+bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open file" << path << "failed, error:" << file.errorString();
-        SetError(path, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-
     QString message;
     int line = 0;
     int column = 0;
@@ -71,15 +64,50 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
-    if (snapshot) {
-        // What this store wrote last is already in its own layout.
-        if (path == m_LastWrittenPath && bytes == m_LastWritten)
-            *snapshot = bytes;
-        else
-            *snapshot = documentText(document);
-    }
     return true;
 }
+
+bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "open file" << path << "failed, error:" << file.errorString();
+        SetError(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!ParseXml(path, bytes, document))
+        return false;
+    if (snapshot)
+        *snapshot = documentText(document);
+    return true;
+}
+
+namespace {
+
+// True when the open file holds exactly `bytes`; read in pieces, so that an
+// unchanged file costs no copy of itself.
+bool fileHolds(QFile &file, const QByteArray &bytes)
+{
+    if (file.size() != bytes.size())
+        return false;
+    constexpr qint64 kPiece = 64 * 1024;
+    static char piece[kPiece]; // main thread only, as the store
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 n = file.read(piece, kPiece);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return offset == bytes.size();
+        if (offset + n > bytes.size() || std::memcmp(piece, bytes.constData() + offset, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+}
+
+} // namespace
 
 bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath)
 {
@@ -94,7 +122,42 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
             snapshot->clear();
         return true;
     }
-    return ReadXmlFile(m_ConfigFile, document, snapshot);
+
+    QFile file(m_ConfigFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qDebug() << "open file" << m_ConfigFile << "failed, error:" << file.errorString();
+        SetError(m_ConfigFile, file.errorString());
+        return false;
+    }
+    // A document lent to a caller may hold changes that never reached the
+    // file: it is not used again.
+    const bool reuse = !m_Config.document.isNull() && !m_Config.lent && fileHolds(file, m_Config.bytes);
+    if (!reuse) {
+        m_Config = ConfigCache();
+        QByteArray bytes;
+        if (file.seek(0))
+            bytes = file.readAll();
+        file.close();
+        QDomDocument parsed;
+        if (!ParseXml(m_ConfigFile, bytes, parsed))
+            return false;
+        m_Config.bytes = bytes;
+        m_Config.document = parsed;
+    }
+    document = m_Config.document;
+    if (snapshot) {
+        if (m_Config.text.isEmpty())
+            m_Config.text = documentText(m_Config.document);
+        *snapshot = m_Config.text;
+        m_Config.lent = true;
+    }
+    return true;
+}
+
+void XMLHelp::DoneWithConfigDocument(const QDomDocument &document)
+{
+    if (!m_Sharing && document == m_Config.document)
+        m_Config.lent = false;
 }
 
 bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
@@ -125,18 +188,34 @@ bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, co
     // A document that did not change is not written again.
     if (!snapshot.isEmpty() && bytes == snapshot)
         return true;
-    if (!CommitFile(path, bytes))
-        return false;
-    m_LastWrittenPath = path;
-    m_LastWritten = bytes;
-    return true;
+    return CommitFile(path, bytes);
 }
 
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
     if (m_Sharing)
         return true; // written once, when every saver is done
-    return WriteXmlFile(m_ConfigFile, document, snapshot);
+
+    const QByteArray bytes = documentText(document);
+    if (!snapshot.isEmpty() && bytes == snapshot) {
+        // Nothing to write. The document went out open for changes and may
+        // differ from the file in ways its text does not show: the next read
+        // takes the file again.
+        if (document == m_Config.document)
+            m_Config = ConfigCache();
+        return true;
+    }
+    if (!CommitFile(m_ConfigFile, bytes)) {
+        if (document == m_Config.document)
+            m_Config = ConfigCache();
+        return false;
+    }
+    // The file now holds this document.
+    m_Config.bytes = bytes;
+    m_Config.document = document;
+    m_Config.text = bytes;
+    m_Config.lent = false;
+    return true;
 }
 
 bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
@@ -146,7 +225,7 @@ bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
 
     QDomDocument document;
     QByteArray snapshot;
-    if (m_ConfigFile.isEmpty() || !ReadXmlFile(m_ConfigFile, document, &snapshot))
+    if (m_ConfigFile.isEmpty() || !ReadConfigDocument(document, &snapshot))
         return savers(); // each saver meets and reports the failure itself
 
     m_SharedDocument = document;
@@ -155,8 +234,8 @@ bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
     m_Sharing = false;
     m_SharedDocument = QDomDocument();
     if (!ok)
-        return savers();
-    return WriteXmlFile(m_ConfigFile, document, snapshot);
+        return savers(); // the shared document is still lent: each saver reads the file again
+    return WriteConfigDocument(document, snapshot);
 }
 
 QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QString &name)
@@ -383,8 +462,11 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     if (!record)
         return false;
 
+    // The document changes only where `created` is set; every other way
+    // through gives it back unchanged.
     QDomDocument document;
-    if (!ReadConfigDocument(document, nullptr))
+    QByteArray snapshot;
+    if (!ReadConfigDocument(document, &snapshot))
         return false;
 
     QDomElement root = document.documentElement();
@@ -426,8 +508,10 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     bool created = false;
     if (deviceElement.isNull()) {
         QDomNode copy;
-        if (!CopyFromTemplate(templateName, groupName, copy) || copy.isNull())
+        if (!CopyFromTemplate(templateName, groupName, copy) || copy.isNull()) {
+            DoneWithConfigDocument(document);
             return false;
+        }
         deviceElement = document.createElement(key);
         deviceElement.appendChild(document.importNode(copy, true));
         container.appendChild(deviceElement);
@@ -450,8 +534,12 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
             return false;
     }
 
-    if (created && !WriteConfigDocument(document, QByteArray()))
-        return false;
+    if (created) {
+        if (!WriteConfigDocument(document, QByteArray()))
+            return false;
+    } else {
+        DoneWithConfigDocument(document);
+    }
 
     if (tabletSave || remoteSave) {
         // The savers' results are not used; they share one document.
