@@ -24,6 +24,13 @@ QString attr(const QDomElement &e, const char *name)
     return e.attribute(QLatin1String(name));
 }
 
+// A switch is on when its integer is not 0; like every integer of the
+// preferences it is read as int16, so a text out of that range is off.
+bool switchOn(const QString &text)
+{
+    return toInt16(text) != 0;
+}
+
 void readColorSet(const QDomElement &colorSet, tagTablet_XMLData *tablet)
 {
     tablet->ColorMode = toInt16(attr(colorSet, "mode"));
@@ -99,23 +106,23 @@ void XMLHelp::LoadPreferences(const QDomNode &preferences, tagTablet_XMLData *ta
         } else if (tag == QLatin1String("DisablePressure")) {
             c.DisablePressure = toInt16(e.text());
         } else if (tag == QLatin1String("LargePen_RelativeCoords")) {
-            c.LargePen_RelativeCoords = toFlag(e.text());
+            c.LargePen_RelativeCoords = switchOn(e.text());
             c.LargePen_Speed = toInt16(attr(e, "Speed"));
         } else if (tag == QLatin1String("ThinPen_RelativeCoords")) {
-            c.ThinPen_RelativeCoords = toFlag(e.text());
+            c.ThinPen_RelativeCoords = switchOn(e.text());
             c.ThinPen_Speed = toInt16(attr(e, "Speed"));
         } else if (tag == QLatin1String("LargePen_DisablePenTilt")) {
-            c.LargePen_DisablePenTilt = toFlag(e.text());
+            c.LargePen_DisablePenTilt = switchOn(e.text());
         } else if (tag == QLatin1String("ThinPen_DisablePenTilt")) {
-            c.ThinPen_DisablePenTilt = toFlag(e.text());
+            c.ThinPen_DisablePenTilt = switchOn(e.text());
         } else if (tag == QLatin1String("LargePen_DisablePenButtons")) {
-            c.LargePen_DisablePenButtons = toFlag(e.text());
+            c.LargePen_DisablePenButtons = switchOn(e.text());
         } else if (tag == QLatin1String("ThinPen_DisablePenButtons")) {
-            c.ThinPen_DisablePenButtons = toFlag(e.text());
+            c.ThinPen_DisablePenButtons = switchOn(e.text());
         } else if (tag == QLatin1String("LargePen_DisableTipClick")) {
-            c.LargePen_DisableTipClick = toFlag(e.text());
+            c.LargePen_DisableTipClick = switchOn(e.text());
         } else if (tag == QLatin1String("ThinPen_DisableTipClick")) {
-            c.ThinPen_DisableTipClick = toFlag(e.text());
+            c.ThinPen_DisableTipClick = switchOn(e.text());
         } else if (tag == QLatin1String("PictureFiles")) {
             // The record holds four rectangles; further children are ignored.
             int i = 0;

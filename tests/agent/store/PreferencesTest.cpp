@@ -193,6 +193,16 @@ TEST_F(PreferencesTest, ReadingRules)
         // Only four pictures fit the record.
         {"<P><PictureFiles><a X=\"1\"/><b X=\"2\"/><c X=\"3\"/><d X=\"4\"/><e X=\"5\"/></PictureFiles></P>",
          [](const tagTabletConfig &c) { EXPECT_EQ(c.PictureRect[3].X, 4); }},
+        // A switch is an integer like the others: on when not 0, off when
+        // its text is out of the int16 range.
+        {"<P><LargePen_RelativeCoords>-1</LargePen_RelativeCoords><ThinPen_RelativeCoords>70000</ThinPen_RelativeCoords>"
+         "<LargePen_DisablePenTilt>65536</LargePen_DisablePenTilt><ThinPen_DisableTipClick>2</ThinPen_DisableTipClick></P>",
+         [](const tagTabletConfig &c) {
+             EXPECT_EQ(c.LargePen_RelativeCoords, 1);
+             EXPECT_EQ(c.ThinPen_RelativeCoords, 0);
+             EXPECT_EQ(c.LargePen_DisablePenTilt, 0);
+             EXPECT_EQ(c.ThinPen_DisableTipClick, 1);
+         }},
         // A repeated child is read again; the last one wins.
         {"<P><DisablePressure>1</DisablePressure><DisablePressure>0</DisablePressure></P>",
          [](const tagTabletConfig &c) { EXPECT_EQ(c.DisablePressure, 0); }},
