@@ -61,9 +61,9 @@ float toFloat(const QString &text)
 
 int16_t toTruncatedInt16(const QString &text)
 {
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) >= 9.2e18)
+    // The number is read as the float every number of the files is.
+    const float v = toFloat(text);
+    if (std::fabs(v) >= 9.2e18f)
         return 0;
     return int16_t(uint16_t(uint64_t(int64_t(std::trunc(v))) & 0xFFFF));
 }

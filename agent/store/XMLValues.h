@@ -25,7 +25,8 @@ int32_t toInt32(const QString &text);
 int64_t toInt64(const QString &text);
 // A decimal number as float; missing, unreadable or not finite: 0.
 float toFloat(const QString &text);
-// A decimal number cut towards zero, of which the low 16 bits count.
+// A decimal number read as float, cut towards zero, of which the low 16
+// bits count.
 int16_t toTruncatedInt16(const QString &text);
 // An integer that counts as on when it is not 0.
 inline bool toFlag(const QString &text) { return toInt64(text) != 0; }

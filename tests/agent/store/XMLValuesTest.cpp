@@ -31,6 +31,8 @@ TEST(XMLValues, Integers)
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("-3.5")), -3);
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("65546")), 10); // low 16 bits
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("1e300")), 0);
+    // Read as a float first: 16777217 is the float 16777216, whose low 16 bits are 0.
+    EXPECT_EQ(toTruncatedInt16(QStringLiteral("16777217")), 0);
 }
 
 TEST(XMLValues, Floats)
