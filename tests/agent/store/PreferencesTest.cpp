@@ -147,6 +147,19 @@ TEST_F(PreferencesTest, ChangedPreferencesRoundTrip)
     c.ThinPen_RelativeCoords = 1;
     c.ThinPen_Speed = 9;
     c.PenOffSetY = -40;
+    // Every area field and switch differs from the file, so each must be written.
+    c.SY = 10;
+    c.SH = 900;
+    c.TY = 3.5f;
+    c.TH = 700.25f;
+    c.DisableInfo = 5;
+    c.DisablePressure = 1;
+    c.LargePen_DisablePenTilt = 0;
+    c.ThinPen_DisablePenTilt = 1;
+    c.LargePen_DisablePenButtons = 1;
+    c.ThinPen_DisablePenButtons = 1;
+    c.LargePen_DisableTipClick = 1;
+    c.ThinPen_DisableTipClick = 0;
     EXPECT_TRUE(store->SavePreferenceConfig(record.get(), 16));
 
     QDomElement prefs = preferencesElement();
