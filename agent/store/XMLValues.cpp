@@ -16,38 +16,39 @@
 
 namespace quill::xmlvalue {
 
-int64_t toInt64(const QString &text)
+namespace {
+
+// A base-10 integer in the range of T; missing, unreadable or out of range: 0.
+template <typename T>
+T integerIn(const QString &text)
 {
     bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    return ok ? int64_t(v) : 0;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < qlonglong(std::numeric_limits<T>::min()) || v > qlonglong(std::numeric_limits<T>::max()))
+        return 0;
+    return T(v);
+}
+
+} // namespace
+
+int64_t toInt64(const QString &text)
+{
+    return integerIn<int64_t>(text);
 }
 
 int16_t toInt16(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        return 0;
-    return int16_t(v);
+    return integerIn<int16_t>(text);
 }
 
 uint16_t toUInt16(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < 0 || v > std::numeric_limits<uint16_t>::max())
-        return 0;
-    return uint16_t(v);
+    return integerIn<uint16_t>(text);
 }
 
 int32_t toInt32(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return 0;
-    return int32_t(v);
+    return integerIn<int32_t>(text);
 }
 
 float toFloat(const QString &text)

@@ -25,6 +25,11 @@ TEST(XMLValues, Integers)
         EXPECT_EQ(toInt16(QLatin1String(c.text)), c.value) << c.text;
     EXPECT_EQ(toUInt16(QStringLiteral("65535")), 65535);
     EXPECT_EQ(toUInt16(QStringLiteral("-1")), 0);
+    EXPECT_EQ(toUInt16(QStringLiteral("65536")), 0);
+    EXPECT_EQ(toInt32(QStringLiteral("-2147483648")), INT32_MIN);
+    EXPECT_EQ(toInt32(QStringLiteral("2147483648")), 0);
+    EXPECT_EQ(toInt64(QStringLiteral("-9223372036854775808")), INT64_MIN);
+    EXPECT_EQ(toInt64(QStringLiteral("9223372036854775808")), 0);
     EXPECT_TRUE(toFlag(QStringLiteral("2")));
     EXPECT_FALSE(toFlag(QStringLiteral("x")));
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("10.9")), 10);
