@@ -28,6 +28,42 @@ bool isRemoteType(uint8_t type)
     return type == 32 || type == 33;
 }
 
+// What the store knows of each device type: its template element and group
+// element in Template.xml, and, for pen tablets and pen displays, the
+// translation key and English text of the name a device without one gets.
+struct DeviceKind
+{
+    uint8_t first;
+    uint8_t last;
+    const char *templateName; // null: no template
+    const char *group;
+    const char *nameKey;      // null: not a tablet part
+    const char *nameFallback;
+    bool display;             // counted, and numbered with "_", among pen displays
+};
+
+const DeviceKind kDeviceKinds[] = {
+    {16, 16, "TabletTemplate", "Tablet", "Common.PenTabletTarn", "Pen Tablet Tarn", false},
+    {17, 17, "PenTabletBriskTemplate", "Tablet", "Common.PenTabletBrisk", "Pen Tablet Brisk", false},
+    {18, 18, "TabletTemplate", "Tablet", "Common.PenTabletVale", "Pen Tablet Vale", false},
+    {19, 19, "TabletTemplate", "Tablet", "Common.PenTabletTarn", "Pen Tablet Tarn", false},
+    {20, 20, "PenTabletBriskTemplate", "Tablet", "Common.PenTabletBrisk", "Pen Tablet Brisk", false},
+    {21, 21, "TabletTemplate", "Tablet", "Common.PenTabletVale", "Pen Tablet Vale", false},
+    {22, 31, nullptr, nullptr, "Common.PenTablet", "Pen Tablet", false},
+    {32, 33, "RemoteTemplate", "Remote", nullptr, nullptr, false},
+    {48, 48, "DisplayTabletTemplate", "DisplayTablet", "Preference.DisplayNameLabel", "Pen Display Ziruz", true},
+    {50, 50, "DisplayNessaTemplate", "DisplayTablet", "Preference.DisplayNameLabel", "Pen Display Nessa", true},
+};
+
+const DeviceKind *deviceKind(uint8_t type)
+{
+    for (const DeviceKind &kind : kDeviceKinds) {
+        if (type >= kind.first && type <= kind.last)
+            return &kind;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
@@ -250,32 +286,15 @@ QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QStri
 
 bool XMLHelp::TemplateForDevice(uint8_t deviceType, QString &templateName, QString &groupName)
 {
-    switch (deviceType) {
-    case 16: case 18: case 19: case 21:
-        templateName = QStringLiteral("TabletTemplate");
-        groupName = QStringLiteral("Tablet");
-        return true;
-    case 17: case 20:
-        templateName = QStringLiteral("PenTabletBriskTemplate");
-        groupName = QStringLiteral("Tablet");
-        return true;
-    case 48:
-        templateName = QStringLiteral("DisplayTabletTemplate");
-        groupName = QStringLiteral("DisplayTablet");
-        return true;
-    case 50:
-        templateName = QStringLiteral("DisplayNessaTemplate");
-        groupName = QStringLiteral("DisplayTablet");
-        return true;
-    case 32: case 33:
-        templateName = QStringLiteral("RemoteTemplate");
-        groupName = QStringLiteral("Remote");
-        return true;
-    default:
+    const DeviceKind *kind = deviceKind(deviceType);
+    if (!kind || !kind->templateName) {
         templateName.clear();
         groupName.clear();
         return false;
     }
+    templateName = QLatin1String(kind->templateName);
+    groupName = QLatin1String(kind->group);
+    return true;
 }
 
 QString XMLHelp::DeviceElementName(const char *macAddr, uint8_t deviceType)
@@ -345,47 +364,20 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
 
 QString XMLHelp::DefaultTabletName(uint8_t deviceType, int tabletsBefore, int displaysBefore)
 {
-    QString key;
-    QString fallback;
-    bool display = false;
-    switch (deviceType) {
-    case 16: case 19:
-        key = QStringLiteral("Common.PenTabletTarn");
-        fallback = QStringLiteral("Pen Tablet Tarn");
-        break;
-    case 17: case 20:
-        key = QStringLiteral("Common.PenTabletBrisk");
-        fallback = QStringLiteral("Pen Tablet Brisk");
-        break;
-    case 18: case 21:
-        key = QStringLiteral("Common.PenTabletVale");
-        fallback = QStringLiteral("Pen Tablet Vale");
-        break;
-    case 48:
-        key = QStringLiteral("Preference.DisplayNameLabel");
-        fallback = QStringLiteral("Pen Display Ziruz");
-        display = true;
-        break;
-    case 50:
-        key = QStringLiteral("Preference.DisplayNameLabel");
-        fallback = QStringLiteral("Pen Display Nessa");
-        display = true;
-        break;
-    default:
-        key = QStringLiteral("Common.PenTablet");
-        fallback = QStringLiteral("Pen Tablet");
-        break;
-    }
+    const DeviceKind *kind = deviceKind(deviceType);
+    if (!kind || !kind->nameKey)
+        return QString();
 
-    QString name = CGlobalData::LanguageText(key);
+    QString name = CGlobalData::LanguageText(QLatin1String(kind->nameKey));
+    // The small pen display shares the large one's text, with its own model name.
     if (deviceType == 50)
         name.replace(QStringLiteral("Ziruz"), QStringLiteral("Nessa"));
     if (name.isEmpty())
-        name = fallback;
+        name = QLatin1String(kind->nameFallback);
 
-    int before = display ? displaysBefore : tabletsBefore;
+    const int before = kind->display ? displaysBefore : tabletsBefore;
     if (before >= 1) {
-        if (display)
+        if (kind->display)
             name += QLatin1Char('_');
         name += QString::number(before + 1);
     }

@@ -121,6 +121,9 @@ TEST_F(StoreTest, DefaultNames)
         // The small model's name is made from the large model's text.
         {display, 50, "resources/language/English.ini", "Pen Display Nessa_2"},
         {QString(), 18, "resources/language/English.ini", "Pen Tablet Vale"},
+        {display, 19, nullptr, "Pen Tablet Tarn"},
+        // Types 22 to 31 have no template: their element must be there.
+        {tablet + tabletElement(QStringLiteral("M0a0b0c0d0e0f"), QString()), 25, nullptr, "Pen Tablet2"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
