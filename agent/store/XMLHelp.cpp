@@ -64,6 +64,26 @@ const DeviceKind *deviceKind(uint8_t type)
     return nullptr;
 }
 
+// True when the open file holds exactly `bytes`; read in pieces, so that an
+// unchanged file costs no copy of itself.
+bool fileHolds(QFile &file, const QByteArray &bytes)
+{
+    if (file.size() != bytes.size())
+        return false;
+    char piece[16 * 1024];
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 n = file.read(piece, qint64(sizeof piece));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return offset == bytes.size();
+        if (offset + n > bytes.size() || std::memcmp(piece, bytes.constData() + offset, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+}
+
 } // namespace
 
 XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
@@ -82,7 +102,7 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document)
+bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog)
 {
     QString message;
     int line = 0;
@@ -96,7 +116,7 @@ bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocumen
         return false;
     }
     if (document.isNull() || document.documentElement().isNull()) {
-        qDebug() << "document is null!";
+        qDebug() << nullLog;
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
@@ -119,31 +139,6 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         *snapshot = documentText(document);
     return true;
 }
-
-namespace {
-
-// True when the open file holds exactly `bytes`; read in pieces, so that an
-// unchanged file costs no copy of itself.
-bool fileHolds(QFile &file, const QByteArray &bytes)
-{
-    if (file.size() != bytes.size())
-        return false;
-    constexpr qint64 kPiece = 64 * 1024;
-    static char piece[kPiece]; // main thread only, as the store
-    qint64 offset = 0;
-    for (;;) {
-        const qint64 n = file.read(piece, kPiece);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return offset == bytes.size();
-        if (offset + n > bytes.size() || std::memcmp(piece, bytes.constData() + offset, size_t(n)) != 0)
-            return false;
-        offset += n;
-    }
-}
-
-} // namespace
 
 bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath)
 {
@@ -310,36 +305,26 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
     if (templateName.isEmpty() || groupName.isEmpty())
         return false;
     QFile file(m_TemplateFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qDebug() << "templatefileName open failed.";
         SetError(m_TemplateFile, file.errorString());
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-
     // A load asks for many copies; the template is parsed again only when
     // its bytes changed.
-    if (m_TemplateDocument.isNull() || bytes != m_TemplateBytes) {
+    if (m_TemplateDocument.isNull() || !fileHolds(file, m_TemplateBytes)) {
+        m_TemplateDocument = QDomDocument();
+        QByteArray bytes;
+        if (file.seek(0))
+            bytes = file.readAll();
         QDomDocument document;
-        QString message;
-        int line = 0;
-        int column = 0;
-        QXmlStreamReader reader(bytes);
-        if (!document.setContent(&reader, false, &message, &line, &column)) {
-            qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
-            SetError(m_TemplateFile, message, line, column);
+        if (!ParseXml(m_TemplateFile, bytes, document, "tmpdomDocument is null!"))
             return false;
-        }
-        if (document.isNull()) {
-            qDebug() << "tmpdomDocument is null!";
-            SetError(m_TemplateFile, QStringLiteral("document is null"));
-            return false;
-        }
         // Copies belong to the template document, which must outlive them.
         m_TemplateDocument = document;
         m_TemplateBytes = bytes;
     }
+    file.close();
     const QDomDocument &document = m_TemplateDocument;
     bool copied = false;
     QDomElement root = document.documentElement();

@@ -133,8 +133,9 @@ public:
 protected:
     // ---- document cycle (XMLHelp.cpp) ----
     // Parses the bytes of a settings file; a failure is logged with the
-    // parser's line and column.
-    bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document);
+    // parser's line and column, a document without root with `nullLog`.
+    bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document,
+                  const char *nullLog = "document is null!");
     // Reads and parses a settings file other than config.xml. A caller that
     // passes `snapshot` receives the document's text as it was read. Logs
     // and records failures.

@@ -184,6 +184,16 @@ TEST_F(StoreTest, CopyFromTemplate)
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Remote"), copy));
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("RadialTemplate"), QStringLiteral("Radial"), copy));
 
+    // A template edited in place, same size, is read again.
+    QByteArray edited = readFile(templatePath);
+    edited.replace("first", "F1RST");
+    writeFile(templatePath, edited);
+    ASSERT_TRUE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Tablet"), copy));
+    EXPECT_EQ(copy.toElement().attribute(QStringLiteral("name")), QStringLiteral("F1RST"));
+    writeFile(templatePath, edited.left(edited.size() / 2));
+    EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Tablet"), copy));
+    EXPECT_GT(store->LastError().line, 0);
+
     QFile::remove(templatePath);
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("App"), copy));
 }
