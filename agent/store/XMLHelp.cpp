@@ -64,6 +64,23 @@ const DeviceKind *deviceKind(uint8_t type)
     return nullptr;
 }
 
+// True when `name` can stand as an element's tag in config.xml. Device keys
+// are "M" and hexadecimal digits; a key from a garbled device description
+// (empty, or with spaces or markup) would make a file that no longer parses.
+bool isElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return true;
+}
+
 // True when the open file holds exactly `bytes`; read in pieces, so that an
 // unchanged file costs no copy of itself.
 bool fileHolds(QFile &file, const QByteArray &bytes)
@@ -463,6 +480,12 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         m_TemplateName = templateName;
     if (device.DevType == 50)
         key += QLatin1Char('2');
+    if (!isElementName(key)) {
+        qWarning() << "device key" << key << "cannot name an element of config.xml; the device is not loaded";
+        SetError(m_ConfigFile, QStringLiteral("bad device key %1").arg(key));
+        DoneWithConfigDocument(document);
+        return false;
+    }
 
     int remotesBefore = 0;
     int displaysBefore = 0;

@@ -230,6 +230,17 @@ TEST_F(StoreTest, LoadsThatCannotCompleteWriteNothing)
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 25)));
     EXPECT_EQ(config(), before);
 
+    // A garbled device key cannot name an element: made anyway, it would
+    // leave a config.xml that no longer parses.
+    for (const char *key : {"", "M0a 0b0c0d0e0", "M<a>0b0c0d0e0", "10a0b0c0d0e0f", "M0a0b0c&d0e0f"}) {
+        SCOPED_TRACE(key);
+        for (uint8_t type : {uint8_t(17), uint8_t(48), uint8_t(32)}) {
+            auto fresh = tabletRecord();
+            EXPECT_FALSE(store->LoadConfig(fresh.get(), deviceInfo(key, type)));
+        }
+    }
+    EXPECT_EQ(config(), before);
+
     // A template file without the group element.
     writeFile(templatePath, "<T><PenTabletBriskTemplate><App/></PenTabletBriskTemplate></T>");
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
