@@ -3,6 +3,7 @@
 #include "common/Bytes.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QDomNamedNodeMap>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -106,7 +107,25 @@ QString leftCharacters(const QString &text, int count)
 
 namespace {
 
-void appendEscaped(QString &out, const QString &text, bool attribute)
+// A character that no XML 1.0 file can hold, not even as a reference: most
+// control characters, U+FFFE, U+FFFF and a surrogate without its partner.
+bool unwritable(const QChar *p, const QChar *begin, const QChar *end)
+{
+    const char16_t c = p->unicode();
+    if (c < 0x20)
+        return c != '\t' && c != '\n' && c != '\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return p + 1 == end || !QChar::isLowSurrogate(p[1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return p == begin || !QChar::isHighSurrogate(p[-1].unicode());
+    return false;
+}
+
+// Escapes `text` into `out`; characters no XML file can hold are left out
+// and counted in `dropped`, so that the file still parses.
+void appendEscaped(QString &out, const QString &text, bool attribute, int &dropped)
 {
     const QChar *begin = text.constData();
     const QChar *end = begin + text.size();
@@ -122,7 +141,13 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
         case '"': entity = attribute ? "&quot;" : nullptr; break;
         case '\n': entity = attribute ? "&#10;" : nullptr; break;
         case '\t': entity = attribute ? "&#9;" : nullptr; break;
-        default: break;
+        default:
+            if (unwritable(p, begin, end)) {
+                out.append(run, int(p - run));
+                run = p + 1;
+                ++dropped;
+            }
+            break;
         }
         if (!entity)
             continue;
@@ -143,7 +168,7 @@ bool holdsCharacters(const QDomNode &element)
 }
 
 // Writes one node; `indent` < 0 writes it inline (inside character content).
-void writeNode(QString &out, const QDomNode &node, int indent)
+void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
 {
     const bool block = indent >= 0;
     auto startLine = [&] {
@@ -172,7 +197,7 @@ void writeNode(QString &out, const QDomNode &node, int indent)
             std::sort(attributes.begin(), attributes.end());
             for (const auto &a : attributes) {
                 out.append(QLatin1Char(' ')).append(a.first).append(QLatin1String("=\""));
-                appendEscaped(out, a.second, true);
+                appendEscaped(out, a.second, true, dropped);
                 out.append(QLatin1Char('"'));
             }
         }
@@ -184,11 +209,11 @@ void writeNode(QString &out, const QDomNode &node, int indent)
         out.append(QLatin1Char('>'));
         if (!block || holdsCharacters(element)) {
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, -1);
+                writeNode(out, c, -1, dropped);
         } else {
             out.append(QLatin1Char('\n'));
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, indent + 1);
+                writeNode(out, c, indent + 1, dropped);
             startLine();
         }
         out.append(QLatin1String("</")).append(element.tagName()).append(QLatin1Char('>'));
@@ -196,7 +221,7 @@ void writeNode(QString &out, const QDomNode &node, int indent)
         break;
     }
     case QDomNode::TextNode:
-        appendEscaped(out, node.nodeValue(), false);
+        appendEscaped(out, node.nodeValue(), false, dropped);
         break;
     case QDomNode::CDATASectionNode:
         out.append(QLatin1String("<![CDATA[")).append(node.nodeValue()).append(QLatin1String("]]>"));
@@ -254,14 +279,18 @@ QByteArray documentText(const QDomDocument &document)
 
     QString out;
     out.reserve(1 << 16);
+    int dropped = 0;
     if (declared) {
         out.append(QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"?>\n").arg(version, encoding));
     }
     for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml"))
             continue;
-        writeNode(out, n, 0);
+        writeNode(out, n, 0, dropped);
     }
+    if (dropped > 0)
+        qWarning() << "a settings text held" << dropped
+                   << "characters that an XML file cannot hold; they are left out";
     if (codec->mibEnum() == 106) // UTF-8
         return out.toUtf8();
     return codec->fromUnicode(out);

@@ -60,6 +60,8 @@ inline void zeroRecord(T &record)
 // The text of a settings document: indented by two spaces per level,
 // attributes in name order (so that the same document always gives the same
 // bytes), in the encoding its XML declaration names (UTF-8 by default).
+// Characters that no XML file can hold are left out (with a warning), so
+// that what is written always parses again.
 QByteArray documentText(const QDomDocument &document);
 
 // The element's text (empty for a null element).

@@ -97,6 +97,38 @@ TEST(XMLValues, DocumentTextIsStableAndReadsBack)
     EXPECT_EQ(again.documentElement().attribute(QStringLiteral("m")), QStringLiteral("a&b \"c\" \nd"));
 }
 
+// Texts typed or pasted by the user may hold characters no XML file can
+// hold; written as they are, the file would no longer parse.
+TEST(XMLValues, CharactersNoXmlFileCanHoldAreLeftOut)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        QString text;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("a\x01" "b\x0b" "c\x1f" "d"), QStringLiteral("abcd")},
+        {QStringLiteral("tab\tline\nreturn\r"), QStringLiteral("tab\tline\nreturn\r")},
+        {QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xFFFF), QStringLiteral("x")},
+        {QStringLiteral("lone") + QChar(0xD800) + QStringLiteral("high") + QChar(0xDC00), QStringLiteral("lonehigh")},
+        {QStringLiteral("pair") + emoji, QStringLiteral("pair") + emoji},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        QDomDocument document;
+        QDomElement root = document.createElement(QStringLiteral("r"));
+        document.appendChild(root);
+        root.setAttribute(QStringLiteral("a"), c.text);
+        root.appendChild(document.createTextNode(c.text));
+
+        QDomDocument again;
+        ASSERT_TRUE(again.setContent(documentText(document)));
+        EXPECT_EQ(again.documentElement().attribute(QStringLiteral("a")), c.written);
+        // Text content keeps a carriage return as a reference; no line-end folding.
+        EXPECT_EQ(again.documentElement().text(), c.written);
+    }
+}
+
 TEST(XMLValues, TheFactoryFilesAreInTheStoresOwnLayout)
 {
     for (const char *name : {"resources/config.xml", "resources/Template.xml"}) {
