@@ -244,7 +244,8 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
     if (m_Sharing)
         return true; // written once, when every saver is done
 
-    const QByteArray bytes = documentText(document);
+    int dropped = 0;
+    const QByteArray bytes = documentText(document, &dropped);
     if (!snapshot.isEmpty() && bytes == snapshot) {
         // Nothing to write. The document went out open for changes and may
         // differ from the file in ways its text does not show: the next read
@@ -258,7 +259,12 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
             m_Config = ConfigCache();
         return false;
     }
-    // The file now holds this document.
+    // The file now holds this document, unless characters were left out of
+    // it: the next read then takes the file as written.
+    if (dropped > 0) {
+        m_Config = ConfigCache();
+        return true;
+    }
     m_Config.bytes = bytes;
     m_Config.document = document;
     m_Config.text = bytes;

@@ -251,7 +251,7 @@ void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
 
 } // namespace
 
-QByteArray documentText(const QDomDocument &document)
+QByteArray documentText(const QDomDocument &document, int *droppedOut)
 {
     bool declared = false;
     QString version = QStringLiteral("1.0");
@@ -291,6 +291,8 @@ QByteArray documentText(const QDomDocument &document)
     if (dropped > 0)
         qWarning() << "a settings text held" << dropped
                    << "characters that an XML file cannot hold; they are left out";
+    if (droppedOut)
+        *droppedOut = dropped;
     if (codec->mibEnum() == 106) // UTF-8
         return out.toUtf8();
     return codec->fromUnicode(out);

@@ -60,9 +60,9 @@ inline void zeroRecord(T &record)
 // The text of a settings document: indented by two spaces per level,
 // attributes in name order (so that the same document always gives the same
 // bytes), in the encoding its XML declaration names (UTF-8 by default).
-// Characters that no XML file can hold are left out (with a warning), so
-// that what is written always parses again.
-QByteArray documentText(const QDomDocument &document);
+// Characters that no XML file can hold are left out (with a warning, and
+// counted in `dropped` when given), so that what is written always parses.
+QByteArray documentText(const QDomDocument &document, int *dropped = nullptr);
 
 // The element's text (empty for a null element).
 inline QString textOf(const QDomNode &node) { return node.toElement().text(); }
