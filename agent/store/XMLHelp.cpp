@@ -230,15 +230,6 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
-{
-    const QByteArray bytes = documentText(document);
-    // A document that did not change is not written again.
-    if (!snapshot.isEmpty() && bytes == snapshot)
-        return true;
-    return CommitFile(path, bytes);
-}
-
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
     if (m_Sharing)

@@ -150,10 +150,9 @@ protected:
     // A caller that read config.xml with a snapshot and changed nothing says
     // so, and the document can serve the next operation.
     void DoneWithConfigDocument(const QDomDocument &document);
-    // Writes the document with an indent of 2 unless its text equals
-    // `snapshot` (nothing changed); atomic, the commit is checked. False when
-    // the file does not hold the document afterwards.
-    bool WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot);
+    // Writes config.xml with an indent of 2 unless the document's text
+    // equals `snapshot` (nothing changed); atomic, the commit is checked.
+    // False when the file does not hold the document afterwards.
     bool WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot);
     // Puts the bytes in place: written beside the file and renamed over it
     // only when everything was written. Tests replace it to make it fail.
