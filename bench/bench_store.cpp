@@ -136,17 +136,23 @@ void BM_LoadOneDevice(benchmark::State &state)
 }
 BENCHMARK(BM_LoadOneDevice)->Unit(benchmark::kMillisecond);
 
+// The five devices arriving: each device object makes its record, with an
+// empty tablet part, and loads its device into it. The records leave (the
+// devices are removed) outside the timing.
 void BM_LoadFiveDevices(benchmark::State &state)
 {
     Fixture &f = fixture();
     std::vector<std::unique_ptr<tagDevicesXMLData>> records;
-    for (size_t i = 0; i < std::size(kDevices); ++i) {
-        records.push_back(std::make_unique<tagDevicesXMLData>());
-        records.back()->pTabletData = std::make_unique<tagTablet_XMLData>();
-    }
     for (auto _ : state) {
-        for (size_t i = 0; i < std::size(kDevices); ++i)
-            f.store->LoadConfig(records[i].get(), info(kDevices[i]));
+        for (const Device &d : kDevices) {
+            records.push_back(std::make_unique<tagDevicesXMLData>());
+            records.back()->pTabletData = std::make_unique<tagTablet_XMLData>();
+            if (!f.store->LoadConfig(records.back().get(), info(d)))
+                state.SkipWithError("load failed");
+        }
+        state.PauseTiming();
+        records.clear();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_LoadFiveDevices)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cstring>
+
 namespace quill {
 
 using namespace xmlvalue;
@@ -24,6 +26,79 @@ bool isTabletType(uint8_t type)
 bool isRemoteType(uint8_t type)
 {
     return type == 32 || type == 33;
+}
+
+// What the store knows of each device type: its template element and group
+// element in Template.xml, and, for pen tablets and pen displays, the
+// translation key and English text of the name a device without one gets.
+struct DeviceKind
+{
+    uint8_t first;
+    uint8_t last;
+    const char *templateName; // null: no template
+    const char *group;
+    const char *nameKey;      // null: not a tablet part
+    const char *nameFallback;
+    bool display;             // counted, and numbered with "_", among pen displays
+};
+
+const DeviceKind kDeviceKinds[] = {
+    {16, 16, "TabletTemplate", "Tablet", "Common.PenTabletTarn", "Pen Tablet Tarn", false},
+    {17, 17, "PenTabletBriskTemplate", "Tablet", "Common.PenTabletBrisk", "Pen Tablet Brisk", false},
+    {18, 18, "TabletTemplate", "Tablet", "Common.PenTabletVale", "Pen Tablet Vale", false},
+    {19, 19, "TabletTemplate", "Tablet", "Common.PenTabletTarn", "Pen Tablet Tarn", false},
+    {20, 20, "PenTabletBriskTemplate", "Tablet", "Common.PenTabletBrisk", "Pen Tablet Brisk", false},
+    {21, 21, "TabletTemplate", "Tablet", "Common.PenTabletVale", "Pen Tablet Vale", false},
+    {22, 31, nullptr, nullptr, "Common.PenTablet", "Pen Tablet", false},
+    {32, 33, "RemoteTemplate", "Remote", nullptr, nullptr, false},
+    {48, 48, "DisplayTabletTemplate", "DisplayTablet", "Preference.DisplayNameLabel", "Pen Display Ziruz", true},
+    {50, 50, "DisplayNessaTemplate", "DisplayTablet", "Preference.DisplayNameLabel", "Pen Display Nessa", true},
+};
+
+const DeviceKind *deviceKind(uint8_t type)
+{
+    for (const DeviceKind &kind : kDeviceKinds) {
+        if (type >= kind.first && type <= kind.last)
+            return &kind;
+    }
+    return nullptr;
+}
+
+// True when `name` can stand as an element's tag in config.xml. Device keys
+// are "M" and hexadecimal digits; a key from a garbled device description
+// (empty, or with spaces or markup) would make a file that no longer parses.
+bool isElementName(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool other = (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!(letter || (i > 0 && other)))
+            return false;
+    }
+    return true;
+}
+
+// True when the open file holds exactly `bytes`; read in pieces, so that an
+// unchanged file costs no copy of itself.
+bool fileHolds(QFile &file, const QByteArray &bytes)
+{
+    if (file.size() != bytes.size())
+        return false;
+    char piece[16 * 1024];
+    qint64 offset = 0;
+    for (;;) {
+        const qint64 n = file.read(piece, qint64(sizeof piece));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return offset == bytes.size();
+        if (offset + n > bytes.size() || std::memcmp(piece, bytes.constData() + offset, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
 }
 
 } // namespace
@@ -44,17 +119,8 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
+bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open file" << path << "failed, error:" << file.errorString();
-        SetError(path, file.errorString());
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    file.close();
-
     QString message;
     int line = 0;
     int column = 0;
@@ -67,17 +133,27 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
         return false;
     }
     if (document.isNull() || document.documentElement().isNull()) {
-        qDebug() << "document is null!";
+        qDebug() << nullLog;
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
-    if (snapshot) {
-        // What this store wrote last is already in its own layout.
-        if (path == m_LastWrittenPath && bytes == m_LastWritten)
-            *snapshot = bytes;
-        else
-            *snapshot = documentText(document);
+    return true;
+}
+
+bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "open file" << path << "failed, error:" << file.errorString();
+        SetError(path, file.errorString());
+        return false;
     }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!ParseXml(path, bytes, document))
+        return false;
+    if (snapshot)
+        *snapshot = documentText(document);
     return true;
 }
 
@@ -94,7 +170,42 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
             snapshot->clear();
         return true;
     }
-    return ReadXmlFile(m_ConfigFile, document, snapshot);
+
+    QFile file(m_ConfigFile);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qDebug() << "open file" << m_ConfigFile << "failed, error:" << file.errorString();
+        SetError(m_ConfigFile, file.errorString());
+        return false;
+    }
+    // A document lent to a caller may hold changes that never reached the
+    // file: it is not used again.
+    const bool reuse = !m_Config.document.isNull() && !m_Config.lent && fileHolds(file, m_Config.bytes);
+    if (!reuse) {
+        m_Config = ConfigCache();
+        QByteArray bytes;
+        if (file.seek(0))
+            bytes = file.readAll();
+        file.close();
+        QDomDocument parsed;
+        if (!ParseXml(m_ConfigFile, bytes, parsed))
+            return false;
+        m_Config.bytes = bytes;
+        m_Config.document = parsed;
+    }
+    document = m_Config.document;
+    if (snapshot) {
+        if (m_Config.text.isEmpty())
+            m_Config.text = documentText(m_Config.document);
+        *snapshot = m_Config.text;
+        m_Config.lent = true;
+    }
+    return true;
+}
+
+void XMLHelp::DoneWithConfigDocument(const QDomDocument &document)
+{
+    if (!m_Sharing && document == m_Config.document)
+        m_Config.lent = false;
 }
 
 bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
@@ -119,24 +230,37 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
     return true;
 }
 
-bool XMLHelp::WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot)
-{
-    const QByteArray bytes = documentText(document);
-    // A document that did not change is not written again.
-    if (!snapshot.isEmpty() && bytes == snapshot)
-        return true;
-    if (!CommitFile(path, bytes))
-        return false;
-    m_LastWrittenPath = path;
-    m_LastWritten = bytes;
-    return true;
-}
-
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
     if (m_Sharing)
         return true; // written once, when every saver is done
-    return WriteXmlFile(m_ConfigFile, document, snapshot);
+
+    int dropped = 0;
+    const QByteArray bytes = documentText(document, &dropped);
+    if (!snapshot.isEmpty() && bytes == snapshot) {
+        // Nothing to write. The document went out open for changes and may
+        // differ from the file in ways its text does not show: the next read
+        // takes the file again.
+        if (document == m_Config.document)
+            m_Config = ConfigCache();
+        return true;
+    }
+    if (!CommitFile(m_ConfigFile, bytes)) {
+        if (document == m_Config.document)
+            m_Config = ConfigCache();
+        return false;
+    }
+    // The file now holds this document, unless characters were left out of
+    // it: the next read then takes the file as written.
+    if (dropped > 0) {
+        m_Config = ConfigCache();
+        return true;
+    }
+    m_Config.bytes = bytes;
+    m_Config.document = document;
+    m_Config.text = bytes;
+    m_Config.lent = false;
+    return true;
 }
 
 bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
@@ -146,7 +270,7 @@ bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
 
     QDomDocument document;
     QByteArray snapshot;
-    if (m_ConfigFile.isEmpty() || !ReadXmlFile(m_ConfigFile, document, &snapshot))
+    if (m_ConfigFile.isEmpty() || !ReadConfigDocument(document, &snapshot))
         return savers(); // each saver meets and reports the failure itself
 
     m_SharedDocument = document;
@@ -155,8 +279,8 @@ bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
     m_Sharing = false;
     m_SharedDocument = QDomDocument();
     if (!ok)
-        return savers();
-    return WriteXmlFile(m_ConfigFile, document, snapshot);
+        return savers(); // the shared document is still lent: each saver reads the file again
+    return WriteConfigDocument(document, snapshot);
 }
 
 QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QString &name)
@@ -171,32 +295,15 @@ QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QStri
 
 bool XMLHelp::TemplateForDevice(uint8_t deviceType, QString &templateName, QString &groupName)
 {
-    switch (deviceType) {
-    case 16: case 18: case 19: case 21:
-        templateName = QStringLiteral("TabletTemplate");
-        groupName = QStringLiteral("Tablet");
-        return true;
-    case 17: case 20:
-        templateName = QStringLiteral("PenTabletBriskTemplate");
-        groupName = QStringLiteral("Tablet");
-        return true;
-    case 48:
-        templateName = QStringLiteral("DisplayTabletTemplate");
-        groupName = QStringLiteral("DisplayTablet");
-        return true;
-    case 50:
-        templateName = QStringLiteral("DisplayNessaTemplate");
-        groupName = QStringLiteral("DisplayTablet");
-        return true;
-    case 32: case 33:
-        templateName = QStringLiteral("RemoteTemplate");
-        groupName = QStringLiteral("Remote");
-        return true;
-    default:
+    const DeviceKind *kind = deviceKind(deviceType);
+    if (!kind || !kind->templateName) {
         templateName.clear();
         groupName.clear();
         return false;
     }
+    templateName = QLatin1String(kind->templateName);
+    groupName = QLatin1String(kind->group);
+    return true;
 }
 
 QString XMLHelp::DeviceElementName(const char *macAddr, uint8_t deviceType)
@@ -212,36 +319,26 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
     if (templateName.isEmpty() || groupName.isEmpty())
         return false;
     QFile file(m_TemplateFile);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qDebug() << "templatefileName open failed.";
         SetError(m_TemplateFile, file.errorString());
         return false;
     }
-    QByteArray bytes = file.readAll();
-    file.close();
-
     // A load asks for many copies; the template is parsed again only when
     // its bytes changed.
-    if (m_TemplateDocument.isNull() || bytes != m_TemplateBytes) {
+    if (m_TemplateDocument.isNull() || !fileHolds(file, m_TemplateBytes)) {
+        m_TemplateDocument = QDomDocument();
+        QByteArray bytes;
+        if (file.seek(0))
+            bytes = file.readAll();
         QDomDocument document;
-        QString message;
-        int line = 0;
-        int column = 0;
-        QXmlStreamReader reader(bytes);
-        if (!document.setContent(&reader, false, &message, &line, &column)) {
-            qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
-            SetError(m_TemplateFile, message, line, column);
+        if (!ParseXml(m_TemplateFile, bytes, document, "tmpdomDocument is null!"))
             return false;
-        }
-        if (document.isNull()) {
-            qDebug() << "tmpdomDocument is null!";
-            SetError(m_TemplateFile, QStringLiteral("document is null"));
-            return false;
-        }
         // Copies belong to the template document, which must outlive them.
         m_TemplateDocument = document;
         m_TemplateBytes = bytes;
     }
+    file.close();
     const QDomDocument &document = m_TemplateDocument;
     bool copied = false;
     QDomElement root = document.documentElement();
@@ -266,47 +363,20 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
 
 QString XMLHelp::DefaultTabletName(uint8_t deviceType, int tabletsBefore, int displaysBefore)
 {
-    QString key;
-    QString fallback;
-    bool display = false;
-    switch (deviceType) {
-    case 16: case 19:
-        key = QStringLiteral("Common.PenTabletTarn");
-        fallback = QStringLiteral("Pen Tablet Tarn");
-        break;
-    case 17: case 20:
-        key = QStringLiteral("Common.PenTabletBrisk");
-        fallback = QStringLiteral("Pen Tablet Brisk");
-        break;
-    case 18: case 21:
-        key = QStringLiteral("Common.PenTabletVale");
-        fallback = QStringLiteral("Pen Tablet Vale");
-        break;
-    case 48:
-        key = QStringLiteral("Preference.DisplayNameLabel");
-        fallback = QStringLiteral("Pen Display Ziruz");
-        display = true;
-        break;
-    case 50:
-        key = QStringLiteral("Preference.DisplayNameLabel");
-        fallback = QStringLiteral("Pen Display Nessa");
-        display = true;
-        break;
-    default:
-        key = QStringLiteral("Common.PenTablet");
-        fallback = QStringLiteral("Pen Tablet");
-        break;
-    }
+    const DeviceKind *kind = deviceKind(deviceType);
+    if (!kind || !kind->nameKey)
+        return QString();
 
-    QString name = CGlobalData::LanguageText(key);
+    QString name = CGlobalData::LanguageText(QLatin1String(kind->nameKey));
+    // The small pen display shares the large one's text, with its own model name.
     if (deviceType == 50)
         name.replace(QStringLiteral("Ziruz"), QStringLiteral("Nessa"));
     if (name.isEmpty())
-        name = fallback;
+        name = QLatin1String(kind->nameFallback);
 
-    int before = display ? displaysBefore : tabletsBefore;
+    const int before = kind->display ? displaysBefore : tabletsBefore;
     if (before >= 1) {
-        if (display)
+        if (kind->display)
             name += QLatin1Char('_');
         name += QString::number(before + 1);
     }
@@ -383,8 +453,11 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     if (!record)
         return false;
 
+    // The document changes only where `created` is set; every other way
+    // through gives it back unchanged.
     QDomDocument document;
-    if (!ReadConfigDocument(document, nullptr))
+    QByteArray snapshot;
+    if (!ReadConfigDocument(document, &snapshot))
         return false;
 
     QDomElement root = document.documentElement();
@@ -404,6 +477,12 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         m_TemplateName = templateName;
     if (device.DevType == 50)
         key += QLatin1Char('2');
+    if (!isElementName(key)) {
+        qWarning() << "device key" << key << "cannot name an element of config.xml; the device is not loaded";
+        SetError(m_ConfigFile, QStringLiteral("bad device key %1").arg(key));
+        DoneWithConfigDocument(document);
+        return false;
+    }
 
     int remotesBefore = 0;
     int displaysBefore = 0;
@@ -426,8 +505,10 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     bool created = false;
     if (deviceElement.isNull()) {
         QDomNode copy;
-        if (!CopyFromTemplate(templateName, groupName, copy) || copy.isNull())
+        if (!CopyFromTemplate(templateName, groupName, copy) || copy.isNull()) {
+            DoneWithConfigDocument(document);
             return false;
+        }
         deviceElement = document.createElement(key);
         deviceElement.appendChild(document.importNode(copy, true));
         container.appendChild(deviceElement);
@@ -450,8 +531,12 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
             return false;
     }
 
-    if (created && !WriteConfigDocument(document, QByteArray()))
-        return false;
+    if (created) {
+        if (!WriteConfigDocument(document, QByteArray()))
+            return false;
+    } else {
+        DoneWithConfigDocument(document);
+    }
 
     if (tabletSave || remoteSave) {
         // The savers' results are not used; they share one document.

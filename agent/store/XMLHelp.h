@@ -1,9 +1,11 @@
 #pragma once
-// The agent's settings store. Every operation is self-contained: it reads and
-// parses ~/.Quillmere/config.xml whole, finds the elements it needs, changes
-// them and, when the document changed, writes it back (indent 2) through a
-// file written beside the old one and renamed over it. Nothing of a document
-// survives between two operations. Main thread only.
+// The agent's settings store. Every operation is self-contained: it reads
+// ~/.Quillmere/config.xml whole, finds the elements it needs, changes them
+// and, when the document changed, writes it back (indent 2) through a file
+// written beside the old one and renamed over it. The parsed document is kept
+// between operations only as long as the file holds exactly the bytes it was
+// parsed from or written as, so an edit made by another program is seen by
+// the next operation. Main thread only.
 //
 // The implementation is split by section of the file:
 //   XMLHelp.cpp             document cycle, templates, device load frame, SaveConfig
@@ -130,17 +132,27 @@ public:
 
 protected:
     // ---- document cycle (XMLHelp.cpp) ----
-    // Reads and parses a settings file. A writer passes `snapshot`, which
-    // receives the document's text as it was read, so that it can tell
-    // whether it changed anything. Logs and records failures.
+    // Parses the bytes of a settings file; a failure is logged with the
+    // parser's line and column, a document without root with `nullLog`.
+    bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document,
+                  const char *nullLog = "document is null!");
+    // Reads and parses a settings file other than config.xml. A caller that
+    // passes `snapshot` receives the document's text as it was read. Logs
+    // and records failures.
     bool ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot);
     // config.xml; checkPath false skips the empty-path check (the tablet
-    // savers fail at the open instead).
+    // savers fail at the open instead). A caller that passes `snapshot` may
+    // change the document and then writes it with WriteConfigDocument; it
+    // receives the document's text as it was read, so that it can tell
+    // whether it changed anything. A caller without `snapshot` only reads:
+    // the document may be the one kept from the last operation.
     bool ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath = true);
-    // Writes the document with an indent of 2 unless its text equals
-    // `snapshot` (nothing changed); atomic, the commit is checked. False when
-    // the file does not hold the document afterwards.
-    bool WriteXmlFile(const QString &path, const QDomDocument &document, const QByteArray &snapshot);
+    // A caller that read config.xml with a snapshot and changed nothing says
+    // so, and the document can serve the next operation.
+    void DoneWithConfigDocument(const QDomDocument &document);
+    // Writes config.xml with an indent of 2 unless the document's text
+    // equals `snapshot` (nothing changed); atomic, the commit is checked.
+    // False when the file does not hold the document afterwards.
     bool WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot);
     // Puts the bytes in place: written beside the file and renamed over it
     // only when everything was written. Tests replace it to make it fail.
@@ -207,10 +219,23 @@ private:
     StoreError m_LastError;
     bool m_AppListLoaded = false;
 
-    // The text this store last put in place, and where: a file that still
-    // holds it needs no second rendering to tell whether a saver changed it.
-    QString m_LastWrittenPath;
-    QByteArray m_LastWritten;
+    // config.xml as this store last parsed or wrote it: the file's bytes, the
+    // document they give, and the document's text in the store's layout
+    // (empty until a writer asks for it). It serves the next operation only
+    // while the file holds exactly these bytes. A caller that reads in order
+    // to change gets the document itself and `lent` is set: once it has put
+    // the document in place the kept one follows; a caller that ends in any
+    // other way (a failure, a change that was not written, nothing to write)
+    // leaves `lent` set or drops the document, and the next read parses the
+    // file again, so no change that did not reach the file survives.
+    struct ConfigCache
+    {
+        QByteArray bytes;
+        QDomDocument document;
+        QByteArray text;
+        bool lent = false;
+    };
+    ConfigCache m_Config;
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
     QByteArray m_TemplateBytes; // what m_TemplateDocument was parsed from

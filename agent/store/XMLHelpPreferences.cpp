@@ -24,6 +24,58 @@ QString attr(const QDomElement &e, const char *name)
     return e.attribute(QLatin1String(name));
 }
 
+// A switch is on when its integer is not 0; like every integer of the
+// preferences it is read as int16, so a text out of that range is off.
+bool switchOn(const QString &text)
+{
+    return toInt16(text) != 0;
+}
+
+// An element that holds one field of the mapping record as its text: the
+// load reads it and the saver writes it through the same table.
+template <typename T>
+struct TextField
+{
+    const char *tag;
+    T tagTabletConfig::*field;
+};
+
+// ScreenMapping's children: the mapped screen area.
+const TextField<int16_t> kScreenArea[] = {
+    {"SX", &tagTabletConfig::SX}, {"SY", &tagTabletConfig::SY},
+    {"SW", &tagTabletConfig::SW}, {"SH", &tagTabletConfig::SH},
+};
+// TabletPannel's children: the tablet work area.
+const TextField<float> kWorkArea[] = {
+    {"TX", &tagTabletConfig::TX}, {"TY", &tagTabletConfig::TY},
+    {"TW", &tagTabletConfig::TW}, {"TH", &tagTabletConfig::TH},
+};
+// Integer texts of the preferences element itself.
+const TextField<int16_t> kIntegers[] = {
+    {"DisableInfo", &tagTabletConfig::DisableInfo},
+    {"DisablePressure", &tagTabletConfig::DisablePressure},
+};
+// The six pen switches, written back as "1" or "0".
+const TextField<uint8_t> kSwitches[] = {
+    {"LargePen_DisablePenTilt", &tagTabletConfig::LargePen_DisablePenTilt},
+    {"ThinPen_DisablePenTilt", &tagTabletConfig::ThinPen_DisablePenTilt},
+    {"LargePen_DisablePenButtons", &tagTabletConfig::LargePen_DisablePenButtons},
+    {"ThinPen_DisablePenButtons", &tagTabletConfig::ThinPen_DisablePenButtons},
+    {"LargePen_DisableTipClick", &tagTabletConfig::LargePen_DisableTipClick},
+    {"ThinPen_DisableTipClick", &tagTabletConfig::ThinPen_DisableTipClick},
+};
+
+// The field a tag stands for in a table, null when none.
+template <typename T, size_t N>
+T tagTabletConfig::*fieldFor(const TextField<T> (&table)[N], const QString &tag)
+{
+    for (const TextField<T> &entry : table) {
+        if (tag == QLatin1String(entry.tag))
+            return entry.field;
+    }
+    return nullptr;
+}
+
 void readColorSet(const QDomElement &colorSet, tagTablet_XMLData *tablet)
 {
     tablet->ColorMode = toInt16(attr(colorSet, "mode"));
@@ -63,16 +115,8 @@ void XMLHelp::LoadPreferences(const QDomNode &preferences, tagTablet_XMLData *ta
             c.ScreenId = toInt16(e.attribute(kId));
             c.DisbleChangeScreen = int16_t(uint16_t(uint64_t(toInt64(attr(e, "DisbleChangeScreen"))) & 0xFFFF));
             for (QDomNode m = e.firstChild(); !m.isNull(); m = m.nextSibling()) {
-                QDomElement s = m.toElement();
-                const QString t = s.tagName();
-                if (t == QLatin1String("SX"))
-                    c.SX = toInt16(s.text());
-                else if (t == QLatin1String("SY"))
-                    c.SY = toInt16(s.text());
-                else if (t == QLatin1String("SW"))
-                    c.SW = toInt16(s.text());
-                else if (t == QLatin1String("SH"))
-                    c.SH = toInt16(s.text());
+                if (const auto field = fieldFor(kScreenArea, m.toElement().tagName()))
+                    c.*field = toInt16(textOf(m));
             }
         } else if (tag == QLatin1String("TabletPannel")) {
             c.Orientation = toInt16(attr(e, "Orientation"));
@@ -80,42 +124,22 @@ void XMLHelp::LoadPreferences(const QDomNode &preferences, tagTablet_XMLData *ta
             c.PannelStyle = toInt16(attr(e, "style"));
             c.Opacity = e.hasAttribute(QStringLiteral("opacity")) ? toFloat(attr(e, "opacity")) : 0.7f;
             for (QDomNode m = e.firstChild(); !m.isNull(); m = m.nextSibling()) {
-                QDomElement s = m.toElement();
-                const QString t = s.tagName();
-                if (t == QLatin1String("TX"))
-                    c.TX = toFloat(s.text());
-                else if (t == QLatin1String("TY"))
-                    c.TY = toFloat(s.text());
-                else if (t == QLatin1String("TW"))
-                    c.TW = toFloat(s.text());
-                else if (t == QLatin1String("TH"))
-                    c.TH = toFloat(s.text());
+                if (const auto field = fieldFor(kWorkArea, m.toElement().tagName()))
+                    c.*field = toFloat(textOf(m));
             }
-        } else if (tag == QLatin1String("DisableInfo")) {
-            c.DisableInfo = toInt16(e.text());
+        } else if (const auto field = fieldFor(kIntegers, tag)) {
+            c.*field = toInt16(e.text());
+        } else if (const auto field = fieldFor(kSwitches, tag)) {
+            c.*field = switchOn(e.text());
         } else if (tag == QLatin1String("DisableQuickKey")) {
             c.DisableQuickKey = toInt16(e.text());
             c.RotateDisableKey = toInt16(attr(e, "RotateDisableKey"));
-        } else if (tag == QLatin1String("DisablePressure")) {
-            c.DisablePressure = toInt16(e.text());
         } else if (tag == QLatin1String("LargePen_RelativeCoords")) {
-            c.LargePen_RelativeCoords = toFlag(e.text());
+            c.LargePen_RelativeCoords = switchOn(e.text());
             c.LargePen_Speed = toInt16(attr(e, "Speed"));
         } else if (tag == QLatin1String("ThinPen_RelativeCoords")) {
-            c.ThinPen_RelativeCoords = toFlag(e.text());
+            c.ThinPen_RelativeCoords = switchOn(e.text());
             c.ThinPen_Speed = toInt16(attr(e, "Speed"));
-        } else if (tag == QLatin1String("LargePen_DisablePenTilt")) {
-            c.LargePen_DisablePenTilt = toFlag(e.text());
-        } else if (tag == QLatin1String("ThinPen_DisablePenTilt")) {
-            c.ThinPen_DisablePenTilt = toFlag(e.text());
-        } else if (tag == QLatin1String("LargePen_DisablePenButtons")) {
-            c.LargePen_DisablePenButtons = toFlag(e.text());
-        } else if (tag == QLatin1String("ThinPen_DisablePenButtons")) {
-            c.ThinPen_DisablePenButtons = toFlag(e.text());
-        } else if (tag == QLatin1String("LargePen_DisableTipClick")) {
-            c.LargePen_DisableTipClick = toFlag(e.text());
-        } else if (tag == QLatin1String("ThinPen_DisableTipClick")) {
-            c.ThinPen_DisableTipClick = toFlag(e.text());
         } else if (tag == QLatin1String("PictureFiles")) {
             // The record holds four rectangles; further children are ignored.
             int i = 0;
@@ -177,15 +201,8 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
             e.setAttribute(kId, c.ScreenId);
             e.setAttribute(QStringLiteral("DisbleChangeScreen"), c.DisbleChangeScreen);
             for (QDomNode m = e.firstChild(); !m.isNull(); m = m.nextSibling()) {
-                const QString t = m.toElement().tagName();
-                if (t == QLatin1String("SX"))
-                    SetTextValue(document, m, int(c.SX));
-                else if (t == QLatin1String("SY"))
-                    SetTextValue(document, m, int(c.SY));
-                else if (t == QLatin1String("SW"))
-                    SetTextValue(document, m, int(c.SW));
-                else if (t == QLatin1String("SH"))
-                    SetTextValue(document, m, int(c.SH));
+                if (const auto field = fieldFor(kScreenArea, m.toElement().tagName()))
+                    SetTextValue(document, m, int(c.*field));
             }
         } else if (tag == QLatin1String("TabletPannel")) {
             e.setAttribute(kId, c.PannelId);
@@ -193,20 +210,13 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
             e.setAttribute(QStringLiteral("style"), c.PannelStyle);
             e.setAttribute(QStringLiteral("opacity"), floatAttribute(c.Opacity));
             for (QDomNode m = e.firstChild(); !m.isNull(); m = m.nextSibling()) {
-                const QString t = m.toElement().tagName();
-                if (t == QLatin1String("TX"))
-                    SetTextValue(document, m, floatText(c.TX));
-                else if (t == QLatin1String("TY"))
-                    SetTextValue(document, m, floatText(c.TY));
-                else if (t == QLatin1String("TW"))
-                    SetTextValue(document, m, floatText(c.TW));
-                else if (t == QLatin1String("TH"))
-                    SetTextValue(document, m, floatText(c.TH));
+                if (const auto field = fieldFor(kWorkArea, m.toElement().tagName()))
+                    SetTextValue(document, m, floatText(c.*field));
             }
-        } else if (tag == QLatin1String("DisableInfo")) {
-            SetTextValue(document, e, int(c.DisableInfo));
-        } else if (tag == QLatin1String("DisablePressure")) {
-            SetTextValue(document, e, int(c.DisablePressure));
+        } else if (const auto field = fieldFor(kIntegers, tag)) {
+            SetTextValue(document, e, int(c.*field));
+        } else if (const auto field = fieldFor(kSwitches, tag)) {
+            SetTextValue(document, e, flagText(c.*field));
         } else if (tag == QLatin1String("DisableQuickKey")) {
             SetTextValue(document, e, int(c.DisableQuickKey));
             e.setAttribute(QStringLiteral("RotateDisableKey"), c.RotateDisableKey);
@@ -216,18 +226,6 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
         } else if (tag == QLatin1String("ThinPen_RelativeCoords")) {
             SetTextValue(document, e, flagText(c.ThinPen_RelativeCoords));
             e.setAttribute(QStringLiteral("Speed"), c.ThinPen_Speed);
-        } else if (tag == QLatin1String("LargePen_DisablePenTilt")) {
-            SetTextValue(document, e, flagText(c.LargePen_DisablePenTilt));
-        } else if (tag == QLatin1String("ThinPen_DisablePenTilt")) {
-            SetTextValue(document, e, flagText(c.ThinPen_DisablePenTilt));
-        } else if (tag == QLatin1String("LargePen_DisablePenButtons")) {
-            SetTextValue(document, e, flagText(c.LargePen_DisablePenButtons));
-        } else if (tag == QLatin1String("ThinPen_DisablePenButtons")) {
-            SetTextValue(document, e, flagText(c.ThinPen_DisablePenButtons));
-        } else if (tag == QLatin1String("LargePen_DisableTipClick")) {
-            SetTextValue(document, e, flagText(c.LargePen_DisableTipClick));
-        } else if (tag == QLatin1String("ThinPen_DisableTipClick")) {
-            SetTextValue(document, e, flagText(c.ThinPen_DisableTipClick));
         } else if (tag == QLatin1String("PenOffSet")) {
             SetTextValue(document, e, int(c.PenOffSet));
             e.setAttribute(QStringLiteral("X"), c.PenOffSetX);

@@ -3,6 +3,7 @@
 #include "common/Bytes.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QDomNamedNodeMap>
 #include <QRegularExpression>
 #include <QTextCodec>
@@ -16,38 +17,39 @@
 
 namespace quill::xmlvalue {
 
-int64_t toInt64(const QString &text)
+namespace {
+
+// A base-10 integer in the range of T; missing, unreadable or out of range: 0.
+template <typename T>
+T integerIn(const QString &text)
 {
     bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    return ok ? int64_t(v) : 0;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 10);
+    if (!ok || v < qlonglong(std::numeric_limits<T>::min()) || v > qlonglong(std::numeric_limits<T>::max()))
+        return 0;
+    return T(v);
+}
+
+} // namespace
+
+int64_t toInt64(const QString &text)
+{
+    return integerIn<int64_t>(text);
 }
 
 int16_t toInt16(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
-        return 0;
-    return int16_t(v);
+    return integerIn<int16_t>(text);
 }
 
 uint16_t toUInt16(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < 0 || v > std::numeric_limits<uint16_t>::max())
-        return 0;
-    return uint16_t(v);
+    return integerIn<uint16_t>(text);
 }
 
 int32_t toInt32(const QString &text)
 {
-    bool ok = false;
-    qlonglong v = text.trimmed().toLongLong(&ok, 10);
-    if (!ok || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-        return 0;
-    return int32_t(v);
+    return integerIn<int32_t>(text);
 }
 
 float toFloat(const QString &text)
@@ -61,9 +63,9 @@ float toFloat(const QString &text)
 
 int16_t toTruncatedInt16(const QString &text)
 {
-    bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) >= 9.2e18)
+    // The number is read as the float every number of the files is.
+    const float v = toFloat(text);
+    if (std::fabs(v) >= 9.2e18f)
         return 0;
     return int16_t(uint16_t(uint64_t(int64_t(std::trunc(v))) & 0xFFFF));
 }
@@ -105,7 +107,25 @@ QString leftCharacters(const QString &text, int count)
 
 namespace {
 
-void appendEscaped(QString &out, const QString &text, bool attribute)
+// A character that no XML 1.0 file can hold, not even as a reference: most
+// control characters, U+FFFE, U+FFFF and a surrogate without its partner.
+bool unwritable(const QChar *p, const QChar *begin, const QChar *end)
+{
+    const char16_t c = p->unicode();
+    if (c < 0x20)
+        return c != '\t' && c != '\n' && c != '\r';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(c))
+        return p + 1 == end || !QChar::isLowSurrogate(p[1].unicode());
+    if (QChar::isLowSurrogate(c))
+        return p == begin || !QChar::isHighSurrogate(p[-1].unicode());
+    return false;
+}
+
+// Escapes `text` into `out`; characters no XML file can hold are left out
+// and counted in `dropped`, so that the file still parses.
+void appendEscaped(QString &out, const QString &text, bool attribute, int &dropped)
 {
     const QChar *begin = text.constData();
     const QChar *end = begin + text.size();
@@ -121,7 +141,13 @@ void appendEscaped(QString &out, const QString &text, bool attribute)
         case '"': entity = attribute ? "&quot;" : nullptr; break;
         case '\n': entity = attribute ? "&#10;" : nullptr; break;
         case '\t': entity = attribute ? "&#9;" : nullptr; break;
-        default: break;
+        default:
+            if (unwritable(p, begin, end)) {
+                out.append(run, int(p - run));
+                run = p + 1;
+                ++dropped;
+            }
+            break;
         }
         if (!entity)
             continue;
@@ -142,7 +168,7 @@ bool holdsCharacters(const QDomNode &element)
 }
 
 // Writes one node; `indent` < 0 writes it inline (inside character content).
-void writeNode(QString &out, const QDomNode &node, int indent)
+void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
 {
     const bool block = indent >= 0;
     auto startLine = [&] {
@@ -171,7 +197,7 @@ void writeNode(QString &out, const QDomNode &node, int indent)
             std::sort(attributes.begin(), attributes.end());
             for (const auto &a : attributes) {
                 out.append(QLatin1Char(' ')).append(a.first).append(QLatin1String("=\""));
-                appendEscaped(out, a.second, true);
+                appendEscaped(out, a.second, true, dropped);
                 out.append(QLatin1Char('"'));
             }
         }
@@ -183,11 +209,11 @@ void writeNode(QString &out, const QDomNode &node, int indent)
         out.append(QLatin1Char('>'));
         if (!block || holdsCharacters(element)) {
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, -1);
+                writeNode(out, c, -1, dropped);
         } else {
             out.append(QLatin1Char('\n'));
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, indent + 1);
+                writeNode(out, c, indent + 1, dropped);
             startLine();
         }
         out.append(QLatin1String("</")).append(element.tagName()).append(QLatin1Char('>'));
@@ -195,7 +221,7 @@ void writeNode(QString &out, const QDomNode &node, int indent)
         break;
     }
     case QDomNode::TextNode:
-        appendEscaped(out, node.nodeValue(), false);
+        appendEscaped(out, node.nodeValue(), false, dropped);
         break;
     case QDomNode::CDATASectionNode:
         out.append(QLatin1String("<![CDATA[")).append(node.nodeValue()).append(QLatin1String("]]>"));
@@ -225,7 +251,7 @@ void writeNode(QString &out, const QDomNode &node, int indent)
 
 } // namespace
 
-QByteArray documentText(const QDomDocument &document)
+QByteArray documentText(const QDomDocument &document, int *droppedOut)
 {
     bool declared = false;
     QString version = QStringLiteral("1.0");
@@ -253,14 +279,20 @@ QByteArray documentText(const QDomDocument &document)
 
     QString out;
     out.reserve(1 << 16);
+    int dropped = 0;
     if (declared) {
         out.append(QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"?>\n").arg(version, encoding));
     }
     for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml"))
             continue;
-        writeNode(out, n, 0);
+        writeNode(out, n, 0, dropped);
     }
+    if (dropped > 0)
+        qWarning() << "a settings text held" << dropped
+                   << "characters that an XML file cannot hold; they are left out";
+    if (droppedOut)
+        *droppedOut = dropped;
     if (codec->mibEnum() == 106) // UTF-8
         return out.toUtf8();
     return codec->fromUnicode(out);

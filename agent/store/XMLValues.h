@@ -25,7 +25,8 @@ int32_t toInt32(const QString &text);
 int64_t toInt64(const QString &text);
 // A decimal number as float; missing, unreadable or not finite: 0.
 float toFloat(const QString &text);
-// A decimal number cut towards zero, of which the low 16 bits count.
+// A decimal number read as float, cut towards zero, of which the low 16
+// bits count.
 int16_t toTruncatedInt16(const QString &text);
 // An integer that counts as on when it is not 0.
 inline bool toFlag(const QString &text) { return toInt64(text) != 0; }
@@ -59,7 +60,9 @@ inline void zeroRecord(T &record)
 // The text of a settings document: indented by two spaces per level,
 // attributes in name order (so that the same document always gives the same
 // bytes), in the encoding its XML declaration names (UTF-8 by default).
-QByteArray documentText(const QDomDocument &document);
+// Characters that no XML file can hold are left out (with a warning, and
+// counted in `dropped` when given), so that what is written always parses.
+QByteArray documentText(const QDomDocument &document, int *dropped = nullptr);
 
 // The element's text (empty for a null element).
 inline QString textOf(const QDomNode &node) { return node.toElement().text(); }

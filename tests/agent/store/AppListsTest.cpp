@@ -236,6 +236,22 @@ TEST_F(StoreTest, SaveEditAppListMakesAMissingNotesElement)
               (QList<Note>{{QStringLiteral("/A.app"), QStringLiteral("A"), QStringLiteral("n")}}));
 }
 
+TEST_F(StoreTest, NotesWithControlCharactersLeaveAFileThatParses)
+{
+    CGlobalData::EditAppMap.insert(QStringLiteral("/A.app"),
+                                   tagEditAppNode{QStringLiteral("Al\x01pha"), QStringLiteral("pasted\x0btext"), 0});
+    ASSERT_TRUE(store->SaveEditAppList());
+    // This store reads what the file holds; so does another one, as the
+    // agent does at its next start.
+    XMLHelp next(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    for (XMLHelp *reader : {store.get(), &next}) {
+        CGlobalData::EditAppMap.clear();
+        ASSERT_TRUE(reader->LoadEditApplist());
+        EXPECT_EQ(CGlobalData::EditAppMap.value(QStringLiteral("/A.app")).Name, QStringLiteral("Alpha"));
+        EXPECT_EQ(CGlobalData::EditAppMap.value(QStringLiteral("/A.app")).Notes, QStringLiteral("pastedtext"));
+    }
+}
+
 TEST_F(StoreTest, SetTextValue)
 {
     QDomDocument document;

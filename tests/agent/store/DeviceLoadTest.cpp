@@ -121,6 +121,9 @@ TEST_F(StoreTest, DefaultNames)
         // The small model's name is made from the large model's text.
         {display, 50, "resources/language/English.ini", "Pen Display Nessa_2"},
         {QString(), 18, "resources/language/English.ini", "Pen Tablet Vale"},
+        {display, 19, nullptr, "Pen Tablet Tarn"},
+        // Types 22 to 31 have no template: their element must be there.
+        {tablet + tabletElement(QStringLiteral("M0a0b0c0d0e0f"), QString()), 25, nullptr, "Pen Tablet2"},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.name);
@@ -225,6 +228,17 @@ TEST_F(StoreTest, LoadsThatCannotCompleteWriteNothing)
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 0x80)));
     // Types 22 to 31 are pen tablets without a template.
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 25)));
+    EXPECT_EQ(config(), before);
+
+    // A garbled device key cannot name an element: made anyway, it would
+    // leave a config.xml that no longer parses.
+    for (const char *key : {"", "M0a 0b0c0d0e0", "M<a>0b0c0d0e0", "10a0b0c0d0e0f", "M0a0b0c&d0e0f"}) {
+        SCOPED_TRACE(key);
+        for (uint8_t type : {uint8_t(17), uint8_t(48), uint8_t(32)}) {
+            auto fresh = tabletRecord();
+            EXPECT_FALSE(store->LoadConfig(fresh.get(), deviceInfo(key, type)));
+        }
+    }
     EXPECT_EQ(config(), before);
 
     // A template file without the group element.

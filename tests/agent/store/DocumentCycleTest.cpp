@@ -184,6 +184,16 @@ TEST_F(StoreTest, CopyFromTemplate)
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Remote"), copy));
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("RadialTemplate"), QStringLiteral("Radial"), copy));
 
+    // A template edited in place, same size, is read again.
+    QByteArray edited = readFile(templatePath);
+    edited.replace("first", "F1RST");
+    writeFile(templatePath, edited);
+    ASSERT_TRUE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Tablet"), copy));
+    EXPECT_EQ(copy.toElement().attribute(QStringLiteral("name")), QStringLiteral("F1RST"));
+    writeFile(templatePath, edited.left(edited.size() / 2));
+    EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("Tablet"), copy));
+    EXPECT_GT(store->LastError().line, 0);
+
     QFile::remove(templatePath);
     EXPECT_FALSE(store->CopyFromTemplate(QStringLiteral("TabletTemplate"), QStringLiteral("App"), copy));
 }
@@ -272,4 +282,138 @@ TEST_F(StoreTest, SaversSharingOneDocumentWriteOnce)
     text = QString::fromUtf8(config());
     EXPECT_TRUE(text.contains(QStringLiteral("<SH>901</SH>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<path>/B.app</path>")));
+}
+
+namespace {
+
+// A store whose commits fail while `failing` is set, as a full disk would.
+class FlakyStore : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+    bool failing = false;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        if (failing)
+            return false;
+        return XMLHelp::CommitFile(path, bytes);
+    }
+};
+
+} // namespace
+
+// The store keeps the document between operations only while the file holds
+// the same bytes: another program's edit is seen at once, even one that keeps
+// the file's size and time stamp.
+TEST_F(StoreTest, AnOutsideEditIsSeenAtTheNextRead)
+{
+    prepareConfig(*store);
+    CGlobalData::g_Applist = QStringList{QStringLiteral("/Applications/Aaaa.app")};
+    ASSERT_TRUE(store->SaveApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by rename" : "rewritten in place");
+        ASSERT_TRUE(store->LoadApplist());
+        const QByteArray from = replaced ? "Bbbb" : "Aaaa";
+        const QByteArray to = replaced ? "Cccc" : "Bbbb";
+        QByteArray edited = config();
+        ASSERT_TRUE(edited.contains(from));
+        edited.replace(from, to);
+        const QDateTime stamp = QFileInfo(configPath).lastModified();
+        if (replaced) {
+            const QString other = folder + QStringLiteral("/other.xml");
+            ASSERT_TRUE(writeFile(other, edited));
+            ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(configPath).constData()), 0);
+        } else {
+            setConfig(edited);
+        }
+        QFile f(configPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        f.close();
+
+        ASSERT_TRUE(store->LoadApplist());
+        EXPECT_EQ(CGlobalData::g_Applist, QStringList{QStringLiteral("/Applications/%1.app").arg(QString::fromLatin1(to))});
+        // A saver writes over the edited file, not over what it read before.
+        record->pTabletData->TabletConfig.SY = replaced ? 77 : 66;
+        ASSERT_TRUE(store->SavePreferenceConfig(record.get(), 17));
+        EXPECT_TRUE(config().contains(to));
+        EXPECT_TRUE(config().contains(replaced ? "<SY>77</SY>" : "<SY>66</SY>"));
+    }
+}
+
+// A change that did not reach the file is not kept for the next operation:
+// the next saver that writes must not carry it into the file.
+TEST_F(StoreTest, AChangeThatDidNotReachTheFileIsForgotten)
+{
+    prepareConfig(*store);
+    FlakyStore flaky(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    ASSERT_TRUE(flaky.LoadApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(flaky.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    const QByteArray templateBytes = readFile(templatePath);
+
+    const struct
+    {
+        const char *name;
+        const char *mark; // what the failed step put into its document
+        std::function<void()> fail;
+    } cases[] = {
+        {"a write that fails", "/Applications/Lost.app",
+         [&] {
+             CGlobalData::g_Applist << QStringLiteral("/Applications/Lost.app");
+             flaky.failing = true;
+             EXPECT_FALSE(flaky.SaveApplist());
+             flaky.failing = false;
+             CGlobalData::g_Applist.removeLast();
+         }},
+        {"a new device whose element cannot be written", "M0a0b0c0d0e99",
+         [&] {
+             auto other = tabletRecord();
+             flaky.failing = true;
+             EXPECT_FALSE(flaky.LoadConfig(other.get(), deviceInfo("M0a0b0c0d0e99", 17)));
+             flaky.failing = false;
+         }},
+        {"a saver that changed the document and then failed", "Renamed Tablet",
+         [&] {
+             // The new application's App comes from the template, which is gone.
+             putText(record->pTabletData->Name, sizeof record->pTabletData->Name, "Renamed Tablet");
+             auto profile = std::make_shared<tagAppTabletConfigNode>();
+             putText(profile->path, sizeof profile->path, "/Applications/New.app");
+             record->pTabletData->AppConfigs.insert(QStringLiteral("/Applications/New.app"), profile);
+             CGlobalData::g_Applist << QStringLiteral("/Applications/New.app");
+             QFile::remove(templatePath);
+             EXPECT_FALSE(flaky.SavePenTabletConfig(record.get(), 17));
+             writeFile(templatePath, templateBytes);
+             record->pTabletData->AppConfigs.remove(QStringLiteral("/Applications/New.app"));
+             CGlobalData::g_Applist.removeLast();
+             putText(record->pTabletData->Name, sizeof record->pTabletData->Name, "Pen Tablet Brisk");
+         }},
+        {"savers sharing a document of which one failed", "/Applications/Shared.app",
+         [&] {
+             int run = 0;
+             EXPECT_TRUE(flaky.SaveInOneDocument([&] {
+                 if (run++ > 0)
+                     return true; // each saver again on its own: nothing to do now
+                 CGlobalData::g_Applist << QStringLiteral("/Applications/Shared.app");
+                 flaky.SaveApplist();
+                 CGlobalData::g_Applist.removeLast();
+                 return false;
+             }));
+         }},
+    };
+    int16_t sx = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        ASSERT_FALSE(config().contains(c.mark));
+        record->pTabletData->TabletConfig.SX = ++sx;
+        ASSERT_TRUE(flaky.SavePreferenceConfig(record.get(), 17));
+        EXPECT_TRUE(config().contains(QStringLiteral("<SX>%1</SX>").arg(sx).toUtf8()));
+        EXPECT_FALSE(config().contains(c.mark));
+    }
 }

@@ -147,6 +147,19 @@ TEST_F(PreferencesTest, ChangedPreferencesRoundTrip)
     c.ThinPen_RelativeCoords = 1;
     c.ThinPen_Speed = 9;
     c.PenOffSetY = -40;
+    // Every area field and switch differs from the file, so each must be written.
+    c.SY = 10;
+    c.SH = 900;
+    c.TY = 3.5f;
+    c.TH = 700.25f;
+    c.DisableInfo = 5;
+    c.DisablePressure = 1;
+    c.LargePen_DisablePenTilt = 0;
+    c.ThinPen_DisablePenTilt = 1;
+    c.LargePen_DisablePenButtons = 1;
+    c.ThinPen_DisablePenButtons = 1;
+    c.LargePen_DisableTipClick = 1;
+    c.ThinPen_DisableTipClick = 0;
     EXPECT_TRUE(store->SavePreferenceConfig(record.get(), 16));
 
     QDomElement prefs = preferencesElement();
@@ -193,6 +206,16 @@ TEST_F(PreferencesTest, ReadingRules)
         // Only four pictures fit the record.
         {"<P><PictureFiles><a X=\"1\"/><b X=\"2\"/><c X=\"3\"/><d X=\"4\"/><e X=\"5\"/></PictureFiles></P>",
          [](const tagTabletConfig &c) { EXPECT_EQ(c.PictureRect[3].X, 4); }},
+        // A switch is an integer like the others: on when not 0, off when
+        // its text is out of the int16 range.
+        {"<P><LargePen_RelativeCoords>-1</LargePen_RelativeCoords><ThinPen_RelativeCoords>70000</ThinPen_RelativeCoords>"
+         "<LargePen_DisablePenTilt>65536</LargePen_DisablePenTilt><ThinPen_DisableTipClick>2</ThinPen_DisableTipClick></P>",
+         [](const tagTabletConfig &c) {
+             EXPECT_EQ(c.LargePen_RelativeCoords, 1);
+             EXPECT_EQ(c.ThinPen_RelativeCoords, 0);
+             EXPECT_EQ(c.LargePen_DisablePenTilt, 0);
+             EXPECT_EQ(c.ThinPen_DisableTipClick, 1);
+         }},
         // A repeated child is read again; the last one wins.
         {"<P><DisablePressure>1</DisablePressure><DisablePressure>0</DisablePressure></P>",
          [](const tagTabletConfig &c) { EXPECT_EQ(c.DisablePressure, 0); }},

@@ -25,12 +25,19 @@ TEST(XMLValues, Integers)
         EXPECT_EQ(toInt16(QLatin1String(c.text)), c.value) << c.text;
     EXPECT_EQ(toUInt16(QStringLiteral("65535")), 65535);
     EXPECT_EQ(toUInt16(QStringLiteral("-1")), 0);
+    EXPECT_EQ(toUInt16(QStringLiteral("65536")), 0);
+    EXPECT_EQ(toInt32(QStringLiteral("-2147483648")), INT32_MIN);
+    EXPECT_EQ(toInt32(QStringLiteral("2147483648")), 0);
+    EXPECT_EQ(toInt64(QStringLiteral("-9223372036854775808")), INT64_MIN);
+    EXPECT_EQ(toInt64(QStringLiteral("9223372036854775808")), 0);
     EXPECT_TRUE(toFlag(QStringLiteral("2")));
     EXPECT_FALSE(toFlag(QStringLiteral("x")));
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("10.9")), 10);
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("-3.5")), -3);
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("65546")), 10); // low 16 bits
     EXPECT_EQ(toTruncatedInt16(QStringLiteral("1e300")), 0);
+    // Read as a float first: 16777217 is the float 16777216, whose low 16 bits are 0.
+    EXPECT_EQ(toTruncatedInt16(QStringLiteral("16777217")), 0);
 }
 
 TEST(XMLValues, Floats)
@@ -88,6 +95,38 @@ TEST(XMLValues, DocumentTextIsStableAndReadsBack)
     ASSERT_TRUE(again.setContent(text));
     EXPECT_EQ(documentText(again), text);
     EXPECT_EQ(again.documentElement().attribute(QStringLiteral("m")), QStringLiteral("a&b \"c\" \nd"));
+}
+
+// Texts typed or pasted by the user may hold characters no XML file can
+// hold; written as they are, the file would no longer parse.
+TEST(XMLValues, CharactersNoXmlFileCanHoldAreLeftOut)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        QString text;
+        QString written;
+    } cases[] = {
+        {QStringLiteral("a\x01" "b\x0b" "c\x1f" "d"), QStringLiteral("abcd")},
+        {QStringLiteral("tab\tline\nreturn\r"), QStringLiteral("tab\tline\nreturn\r")},
+        {QString(QChar(0xFFFE)) + QStringLiteral("x") + QChar(0xFFFF), QStringLiteral("x")},
+        {QStringLiteral("lone") + QChar(0xD800) + QStringLiteral("high") + QChar(0xDC00), QStringLiteral("lonehigh")},
+        {QStringLiteral("pair") + emoji, QStringLiteral("pair") + emoji},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        QDomDocument document;
+        QDomElement root = document.createElement(QStringLiteral("r"));
+        document.appendChild(root);
+        root.setAttribute(QStringLiteral("a"), c.text);
+        root.appendChild(document.createTextNode(c.text));
+
+        QDomDocument again;
+        ASSERT_TRUE(again.setContent(documentText(document)));
+        EXPECT_EQ(again.documentElement().attribute(QStringLiteral("a")), c.written);
+        // Text content keeps a carriage return as a reference; no line-end folding.
+        EXPECT_EQ(again.documentElement().text(), c.written);
+    }
 }
 
 TEST(XMLValues, TheFactoryFilesAreInTheStoresOwnLayout)
