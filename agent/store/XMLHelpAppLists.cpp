@@ -36,10 +36,19 @@ void XMLHelp::SetTextValue(QDomDocument document, QDomNode element, const QVaria
         return;
     const QString text = value.toString();
     if (!text.isEmpty()) {
-        if (!element.hasChildNodes())
+        if (!element.hasChildNodes()) {
             element.appendChild(document.createTextNode(text));
-        else
+        } else if (element.firstChild().isText()) {
             element.firstChild().setNodeValue(text);
+        } else {
+            // A text element that holds markup (a damaged or crafted file):
+            // setting the first child's value would drop the text unseen, so
+            // the element is made to hold the text alone.
+            qWarning() << "element" << element.nodeName() << "held markup instead of text; replaced by its value";
+            while (element.hasChildNodes())
+                element.removeChild(element.firstChild());
+            element.appendChild(document.createTextNode(text));
+        }
     } else if (element.hasChildNodes()) {
         element.removeChild(element.firstChild());
     }

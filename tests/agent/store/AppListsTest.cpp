@@ -267,4 +267,11 @@ TEST_F(StoreTest, SetTextValue)
     EXPECT_EQ(empty.text(), QStringLiteral("é & <x>"));
     EXPECT_EQ(empty.childNodes().count(), 1);
     store->SetTextValue(document, QDomNode(), QStringLiteral("ignored"));
+
+    // Markup where text belongs (a crafted file) does not swallow the value.
+    document.setContent(QStringLiteral("<r><data><x>inner</x>tail</data></r>"));
+    QDomElement data = document.documentElement().firstChildElement(QStringLiteral("data"));
+    store->SetTextValue(document, data, QStringLiteral("2|Copy|Cmd+C"));
+    EXPECT_EQ(data.text(), QStringLiteral("2|Copy|Cmd+C"));
+    EXPECT_EQ(data.childNodes().count(), 1);
 }
