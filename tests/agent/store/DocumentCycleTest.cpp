@@ -36,21 +36,6 @@ protected:
     }
 };
 
-// A store that counts the files it puts in place.
-class CountingStore : public XMLHelp
-{
-public:
-    using XMLHelp::XMLHelp;
-    int commits = 0;
-
-protected:
-    bool CommitFile(const QString &path, const QByteArray &bytes) override
-    {
-        ++commits;
-        return XMLHelp::CommitFile(path, bytes);
-    }
-};
-
 // A config.xml with one device in it.
 void prepareConfig(XMLHelp &store)
 {

@@ -16,21 +16,7 @@
 
 namespace quill::test {
 
-// Counts the files a store puts in place, so that a test can tell "not
-// rewritten" from "rewritten with the same bytes".
-class ProfileStore : public XMLHelp
-{
-public:
-    using XMLHelp::XMLHelp;
-    int commits = 0;
-
-protected:
-    bool CommitFile(const QString &path, const QByteArray &bytes) override
-    {
-        ++commits;
-        return XMLHelp::CommitFile(path, bytes);
-    }
-};
+using ProfileStore = CountingStore;
 
 constexpr char kTabletKey[] = "M0a0b0c0d0e0f";
 

@@ -3,6 +3,8 @@
 // config.xml, Template.xml and apps/ in a temporary folder, a store on them
 // that counts (and can refuse) its writes, and builders for remote elements.
 
+#include "StoreFixture.h"
+
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
@@ -17,23 +19,6 @@
 #include <memory>
 
 namespace quill::test {
-
-class CountingStore : public XMLHelp
-{
-public:
-    using XMLHelp::XMLHelp;
-    int commits = 0;
-    bool failCommit = false;
-
-protected:
-    bool CommitFile(const QString &path, const QByteArray &bytes) override
-    {
-        if (failCommit)
-            return false;
-        ++commits;
-        return XMLHelp::CommitFile(path, bytes);
-    }
-};
 
 // Builders of remote and radial elements for the case at hand; in a
 // namespace of their own, as other fixtures of this test program build XML too.

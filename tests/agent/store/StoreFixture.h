@@ -20,6 +20,25 @@
 
 namespace quill::test {
 
+// Counts the files a store puts in place, so that a test can tell "not
+// rewritten" from "rewritten with the same bytes", and can refuse them.
+class CountingStore : public XMLHelp
+{
+public:
+    using XMLHelp::XMLHelp;
+    int commits = 0;
+    bool failCommit = false;
+
+protected:
+    bool CommitFile(const QString &path, const QByteArray &bytes) override
+    {
+        if (failCommit)
+            return false;
+        ++commits;
+        return XMLHelp::CommitFile(path, bytes);
+    }
+};
+
 inline QString sourcePath(const QString &relative)
 {
     return QStringLiteral(QUILLMERE_SOURCE_DIR "/") + relative;
