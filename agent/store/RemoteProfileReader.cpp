@@ -12,9 +12,7 @@ using namespace xmlvalue;
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kEnable = QStringLiteral("enable");
-const QString kName = QStringLiteral("name");
 
 // A value that the remote pages use as an index (into the colour table, the
 // brightness levels, the click sequence, the speed steps): outside its range

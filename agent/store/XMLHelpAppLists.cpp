@@ -11,11 +11,12 @@
 
 namespace quill {
 
+using xmlvalue::kPath;
+
 namespace {
 
 const QString kAppList = QStringLiteral("AppList");
 const QString kAppListNotes = QStringLiteral("AppListNotes");
-const QString kPath = QStringLiteral("path");
 
 QList<QDomElement> rootChildren(const QDomDocument &document, const QString &tag)
 {

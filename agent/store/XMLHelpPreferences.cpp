@@ -17,7 +17,6 @@ using namespace xmlvalue;
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 
 QString attr(const QDomElement &e, const char *name)
 {

@@ -18,13 +18,11 @@ using namespace xmlvalue;
 
 namespace {
 
-const QString kPath = QStringLiteral("path");
 const QString kK = QStringLiteral("K");
 const QString kColor = QStringLiteral("color");
 const QString kTablePC = QStringLiteral("TablePC");
 const QString kLargePen = QStringLiteral("LargePen");
 const QString kThinPen = QStringLiteral("ThinPen");
-const QString kApp = QStringLiteral("App");
 
 bool isDisplayType(uint8_t type)
 {

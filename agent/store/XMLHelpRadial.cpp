@@ -20,10 +20,6 @@ namespace {
 
 const QString kRadial = QStringLiteral("Radial");
 const QString kRadialTemplate = QStringLiteral("RadialTemplate");
-const QString kApp = QStringLiteral("App");
-const QString kPath = QStringLiteral("path");
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
 const QString kLock = QStringLiteral("lock");
 const QString kCID = QStringLiteral("cID");
 

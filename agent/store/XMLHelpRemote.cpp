@@ -23,10 +23,6 @@ using namespace xmlvalue;
 namespace {
 
 const QString kRemoteTemplate = QStringLiteral("RemoteTemplate");
-const QString kApp = QStringLiteral("App");
-const QString kPath = QStringLiteral("path");
-const QString kId = QStringLiteral("id");
-const QString kName = QStringLiteral("name");
 
 QString remoteKey(const tagRemote_XMLData &remote)
 {

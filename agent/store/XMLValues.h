@@ -15,6 +15,12 @@
 
 namespace quill::xmlvalue {
 
+// Names that the settings files use in many places.
+inline const QString kApp = QStringLiteral("App");
+inline const QString kPath = QStringLiteral("path");
+inline const QString kId = QStringLiteral("id");
+inline const QString kName = QStringLiteral("name");
+
 // A base-10 integer read as int16; missing, unreadable or out of range: 0.
 int16_t toInt16(const QString &text);
 // A base-10 integer read as uint16 (same rules).
