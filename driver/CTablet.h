@@ -6,9 +6,11 @@
 // The class is split over files by concern: CTablet.cpp (the list and the
 // object's lifecycle), CTabletNotifications.cpp (what the driver posts about a
 // device), CTabletHid.cpp (opening the HID manager, arrival, removal and the
-// re-open), CTabletReports.cpp (device reports), CTabletMapping.cpp (mapping
-// and pen records) and CTabletMouse.cpp (mouse functions, pen modes and the
-// key player).
+// re-open), CTabletReports.cpp (report routing and device reports),
+// CTabletMapping.cpp (mapping and pen records), CTabletPen.cpp (the pen
+// report's entry), CTabletButtons.cpp (pen buttons and clicks) and
+// CTabletMouse.cpp (mouse functions, pen modes and the key player). The event
+// posting itself lives in CEventPort.
 
 #include "common/DeviceTable.h"
 #include "common/DriverRecords.h"
