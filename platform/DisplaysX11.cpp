@@ -12,6 +12,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/X11Errors.h"
 #include <X11/extensions/Xrandr.h>
 
 namespace quill::platform {
@@ -235,7 +237,7 @@ private:
 
 std::unique_ptr<Displays> createX11Displays()
 {
-    ::Display *dpy = XOpenDisplay(nullptr);
+    ::Display *dpy = openX11Display();
     if (!dpy) {
         qWarning("Displays: cannot open the X display");
         return nullptr;

@@ -7,6 +7,8 @@
 #ifdef QUILLMERE_HAVE_X11LIBS
 
 #include <X11/Xlib.h>
+
+#include "platform/X11Errors.h"
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
@@ -98,7 +100,7 @@ private:
 
 std::unique_ptr<XTestPoster> XTestPoster::open()
 {
-    ::Display *dpy = XOpenDisplay(nullptr);
+    ::Display *dpy = openX11Display();
     if (!dpy) {
         qWarning("Events: cannot open the X display for XTest");
         return nullptr;
