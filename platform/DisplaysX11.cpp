@@ -10,10 +10,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/X11Errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
-#include "platform/X11Errors.h"
 #include <X11/extensions/Xrandr.h>
 
 namespace quill::platform {
