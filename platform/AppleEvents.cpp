@@ -107,14 +107,18 @@ AppleEventReply LocalAppleEventClient::send(const QString &processName, const Ap
     for (LocalAppleEventServer *server : localServers()) {
         if (server->processName().compare(processName, Qt::CaseInsensitive) != 0)
             continue;
-        if (!server->handlers().has(event.eventClass, event.eventId))
+        if (!server->handlers().has(event.eventClass, event.eventId)) {
+            reply.error = errAEEventNotHandled;
             return reply;
+        }
         reply.delivered = true;
         reply.error = server->handlers().dispatch(event, reply.params);
         if (reply.error != noErr)
             reply.params.insert(errorKeyword(), codeData(static_cast<uint32_t>(reply.error)));
         return reply;
     }
+    // As the bus client answers when no process has the name.
+    reply.error = procNotFound;
     return reply;
 }
 

@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/X11Errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -29,13 +31,15 @@ double degreesFor(Rotation r)
     }
 }
 
+// 0 for an angle that is not a quarter turn.
 Rotation rotationFor(int degrees)
 {
     switch (((degrees % 360) + 360) % 360) {
+    case 0: return RR_Rotate_0;
     case 90: return RR_Rotate_270;
     case 180: return RR_Rotate_180;
     case 270: return RR_Rotate_90;
-    default: return RR_Rotate_0;
+    default: return 0;
     }
 }
 
@@ -96,6 +100,10 @@ public:
 
     bool rotateDisplay(uint32_t id, int degrees) override
     {
+        if (!rotationFor(degrees)) {
+            qWarning("Displays: %d degrees is not a quarter turn; display %u stays as it is", degrees, id);
+            return false;
+        }
         XRRScreenResources *res = XRRGetScreenResourcesCurrent(m_dpy, m_root);
         if (!res) {
             qWarning("Displays: no RandR screen resources to rotate display %u", id);
@@ -235,7 +243,7 @@ private:
 
 std::unique_ptr<Displays> createX11Displays()
 {
-    ::Display *dpy = XOpenDisplay(nullptr);
+    ::Display *dpy = openX11Display();
     if (!dpy) {
         qWarning("Displays: cannot open the X display");
         return nullptr;

@@ -24,6 +24,10 @@ constexpr uint32_t kLastServiceId = 1000000;
 
 inline bool isValidServiceId(uint32_t id) { return id >= kFirstServiceId && id <= kLastServiceId; }
 
+// No HID report is larger (hidraw's own limit is well below it): a size
+// above it, announced by a device, is cut to it.
+constexpr int kMaxReportSize = 65536;
+
 struct HidMatch {
     uint16_t vendorId = 0;
     uint16_t productId = 0; // 0: any product of the vendor

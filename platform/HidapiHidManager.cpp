@@ -71,7 +71,8 @@ void maxReportSizes(const uint8_t *d, size_t length, int &maxInput, int &maxOutp
         uint32_t best = 0;
         for (const auto &r : m)
             best = std::max(best, r.second);
-        return best ? static_cast<int>((best + 7) / 8 + (numbered ? 1 : 0)) : 0;
+        // A descriptor of many huge fields must not size a buffer of hundreds of megabytes.
+        return best ? std::min(kMaxReportSize, static_cast<int>((best + 7) / 8 + (numbered ? 1 : 0))) : 0;
     };
     maxInput = largest(inBits);
     maxOutput = largest(outBits);

@@ -38,6 +38,11 @@ void TestDisplays::setLayout(std::vector<DisplayRecord> layout)
 bool TestDisplays::rotateDisplay(uint32_t id, int degrees)
 {
     ++m_rotateCalls;
+    if (degrees % 90 != 0) {
+        qWarning("Displays: %d degrees is not a quarter turn", degrees);
+        return false;
+    }
+    degrees = ((degrees % 360) + 360) % 360;
     std::vector<DisplayRecord> next = layout();
     for (DisplayRecord &d : next) {
         if (d.info.id != id)

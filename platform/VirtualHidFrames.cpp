@@ -88,8 +88,8 @@ bool identityFromJson(const QByteArray &json, VirtualDeviceIdentity &id, QString
     const QJsonObject o = doc.object();
     int vendor = 0, product = 0, in = 0, out = 0, iface = -1;
     if (!readInt(o, "vendorId", 0, 0xFFFF, vendor, error) || !readInt(o, "productId", 0, 0xFFFF, product, error)
-        || !readInt(o, "maxInputReportSize", 0, 65536, in, error)
-        || !readInt(o, "maxOutputReportSize", 0, 65536, out, error) || !readInt(o, "interface", -1, 255, iface, error))
+        || !readInt(o, "maxInputReportSize", 0, kMaxReportSize, in, error)
+        || !readInt(o, "maxOutputReportSize", 0, kMaxReportSize, out, error) || !readInt(o, "interface", -1, 255, iface, error))
         return false;
     HidDeviceProperties &p = id.properties;
     p.vendorId = static_cast<uint16_t>(vendor);

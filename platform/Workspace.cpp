@@ -13,6 +13,8 @@
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/X11Errors.h"
 #endif
 
 namespace quill::platform {
@@ -136,7 +138,7 @@ QString LinuxWorkspace::frontApplicationName() const
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QString();
     if (!m_display)
-        m_display = XOpenDisplay(nullptr);
+        m_display = openX11Display();
     Display *dpy = static_cast<Display *>(m_display);
     if (!dpy)
         return QString();

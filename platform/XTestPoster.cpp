@@ -4,7 +4,11 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 #ifdef QUILLMERE_HAVE_X11LIBS
+
+#include "platform/X11Errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -45,8 +49,6 @@ public:
 
     void scroll(const ScrollEvent &e) override
     {
-        // X scrolls in wheel clicks; a click is about ten pixels of a
-        // pixel-precise scroll.
         clicks(e.wheel1, 4, 5);
         clicks(e.wheel2, 6, 7);
         XFlush(m_dpy);
@@ -70,10 +72,8 @@ public:
 private:
     void clicks(int pixels, unsigned positive, unsigned negative)
     {
-        if (pixels == 0)
-            return;
+        const int count = wheelClicks(pixels);
         const unsigned button = pixels > 0 ? positive : negative;
-        const int count = std::max(1, std::abs(pixels) / 10);
         for (int i = 0; i < count; ++i) {
             XTestFakeButtonEvent(m_dpy, button, True, CurrentTime);
             XTestFakeButtonEvent(m_dpy, button, False, CurrentTime);
@@ -98,7 +98,7 @@ private:
 
 std::unique_ptr<XTestPoster> XTestPoster::open()
 {
-    ::Display *dpy = XOpenDisplay(nullptr);
+    ::Display *dpy = openX11Display();
     if (!dpy) {
         qWarning("Events: cannot open the X display for XTest");
         return nullptr;
@@ -127,3 +127,17 @@ std::unique_ptr<XTestPoster> XTestPoster::open()
 } // namespace quill::platform
 
 #endif
+
+namespace quill::platform {
+
+int wheelClicks(int pixels)
+{
+    constexpr int kMaxClicks = 100;
+    if (pixels == 0)
+        return 0;
+    // Divided before the sign goes, so that INT_MIN has a size too.
+    const int clicks = pixels / 10 < 0 ? -(pixels / 10) : pixels / 10;
+    return std::min(kMaxClicks, std::max(1, clicks));
+}
+
+} // namespace quill::platform

@@ -22,4 +22,9 @@ public:
     static std::unique_ptr<XTestPoster> open();
 };
 
+// The wheel clicks XTest sends for a pixel scroll of `pixels` (0 for none):
+// a click is about ten pixels, at least one, and never so many that a wild
+// delta keeps the poster busy for minutes.
+int wheelClicks(int pixels);
+
 } // namespace quill::platform

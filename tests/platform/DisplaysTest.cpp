@@ -127,4 +127,20 @@ TEST(Displays, X11BackendReadsTheServersLayout)
     EXPECT_EQ(displays->uuid(d[0].id).size(), 36);
     // The virtual server's one output turns only to 0 degrees.
     EXPECT_FALSE(displays->rotateDisplay(d[0].id, 90));
+    // An angle that is no quarter turn is refused, not taken as upright.
+    EXPECT_FALSE(displays->rotateDisplay(d[0].id, 45));
+    EXPECT_TRUE(displays->rotateDisplay(d[0].id, 0));
+}
+
+TEST(Displays, OnlyQuarterTurnsRotateTheTestLayout)
+{
+    struct Case { int degrees; bool done; double rotation; };
+    const Case cases[] = {{90, true, 90}, {45, false, 0}, {-90, true, 270}, {450, true, 90}, {1, false, 0}};
+    for (const Case &c : cases) {
+        TestDisplays displays;
+        EXPECT_EQ(displays.rotateDisplay(1, c.degrees), c.done) << c.degrees;
+        DisplayInfo d[1];
+        displays.onlineDisplays(d, 1);
+        EXPECT_EQ(d[0].rotation, c.rotation) << c.degrees;
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace quill::platform;
 
 namespace {
@@ -223,4 +225,16 @@ TEST(EventSink, RecordingDoubleKeepsOrder)
     EXPECT_EQ(sink.events()[1].kind, RecordingEventSink::Kind::Key);
     EXPECT_EQ(sink.events()[1].pid, 7);
     EXPECT_EQ(sink.pointerLocation().x, 5);
+}
+
+TEST(EventSink, WheelClicksAreTenPixelsEachAndBounded)
+{
+    struct Case { int pixels; int clicks; };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {-1, 1}, {25, 2}, {-25, 2}, {1000, 100},
+        // A wild delta must not hold the poster for millions of clicks.
+        {1000000, 100}, {INT_MAX, 100}, {INT_MIN, 100},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(wheelClicks(c.pixels), c.clicks) << c.pixels;
 }

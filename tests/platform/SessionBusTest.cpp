@@ -134,8 +134,14 @@ TEST(LocalAppleEvents, ReachTheServerOfTheNameWithoutCase)
         return noErr;
     });
     LocalAppleEventClient client;
-    EXPECT_FALSE(client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}}).delivered);
+    // Failures carry the status the bus client gives for them.
+    AppleEventReply none = client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
+    EXPECT_FALSE(none.delivered);
+    EXPECT_EQ(none.error, procNotFound);
     server.start();
+    AppleEventReply unhandled = client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("aevt"), QStringLiteral("quit"), {}});
+    EXPECT_FALSE(unhandled.delivered);
+    EXPECT_EQ(unhandled.error, errAEEventNotHandled);
     AppleEventReply reply = client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
     EXPECT_TRUE(reply.delivered);
     EXPECT_EQ(reply.params.value(QStringLiteral("----")), QByteArray("MCaW"));

@@ -225,6 +225,14 @@ TEST(VirtualHid, ReportSizesComeFromTheReportDescriptor)
     EXPECT_EQ(out, 32);
     maxReportSizes(descriptor, 12, in, out); // cut inside an item
     EXPECT_EQ(in, 0);
+
+    // A device that announces input items of 65535 x 32 bits each, again and
+    // again: the size stays one a report buffer can have.
+    std::vector<uint8_t> huge = {0x75, 0x20, 0x96, 0xFF, 0xFF};
+    huge.insert(huge.end(), 400, 0x80); // input items without data
+    maxReportSizes(huge.data(), huge.size(), in, out);
+    EXPECT_EQ(in, kMaxReportSize);
+    EXPECT_EQ(out, 0);
 }
 
 TEST(HidManager, HexAndServiceIds)

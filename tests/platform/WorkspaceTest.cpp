@@ -47,4 +47,26 @@ TEST(Workspace, UnderX11TheFrontApplicationIsTheActiveWindowsProcess)
     XDestroyWindow(dpy, window);
     XCloseDisplay(dpy);
 }
+
+TEST(Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
+{
+    quill::test::Xvfb xvfb(800, 600);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    Display *dpy = XOpenDisplay(xvfb.display().constData());
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    setCardinal(dpy, window, "_NET_WM_PID", XA_CARDINAL, static_cast<unsigned long>(getpid()));
+    setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, window);
+    // The window closes before the window manager names another: asking it
+    // for its process is an X error, which must not end the program.
+    XDestroyWindow(dpy, window);
+    XSync(dpy, False);
+
+    LinuxWorkspace workspace;
+    EXPECT_EQ(workspace.frontApplicationName(), QString());
+    EXPECT_EQ(workspace.frontApplicationName(), QString());
+    XCloseDisplay(dpy);
+}
 #endif

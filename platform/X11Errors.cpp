@@ -1,0 +1,32 @@
+#include "platform/X11Errors.h"
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+
+#include <QDebug>
+
+#include <X11/Xlib.h>
+
+namespace quill::platform {
+
+namespace {
+
+int logX11Error(Display *dpy, XErrorEvent *error)
+{
+    char text[128] = {};
+    XGetErrorText(dpy, error->error_code, text, sizeof text);
+    qWarning("X11: %s (request %d.%d, resource 0x%lx)", text, error->request_code, error->minor_code,
+             error->resourceid);
+    return 0;
+}
+
+} // namespace
+
+Display *openX11Display()
+{
+    XSetErrorHandler(logX11Error);
+    return XOpenDisplay(nullptr);
+}
+
+} // namespace quill::platform
+
+#endif
