@@ -149,6 +149,9 @@ public:
             XRRFreeCrtcInfo(crtc);
         }
         XRRFreeScreenResources(res);
+        // XSync may have pulled the change's own events into Xlib's queue,
+        // where the socket watcher would never see them.
+        drain();
         if (!done)
             qWarning("Displays: display %u was not rotated", id);
         return done;

@@ -1,6 +1,9 @@
 #include "platform/Processes.h"
 
 #include <QDir>
+
+#include <algorithm>
+#include <vector>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -79,14 +82,20 @@ QList<ProcessInfo> LinuxProcesses::list() const
     const uid_t uid = getuid();
     const QByteArray ourBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     QList<ProcessInfo> result;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
+    // In the order the processes were started, as far as pids tell it, so
+    // that "the first process of a name" is the oldest one.
+    std::vector<qint64> pids;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isNumber = false;
-        qint64 pid = entry.toLongLong(&isNumber);
-        if (!isNumber)
-            continue;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (isNumber)
+            pids.push_back(pid);
+    }
+    std::sort(pids.begin(), pids.end());
+    for (const qint64 pid : pids) {
+        const QByteArray entry = QByteArray::number(pid);
         struct stat info;
-        if (::stat(QByteArray("/proc/" + entry.toLatin1()).constData(), &info) != 0 || info.st_uid != uid)
+        if (::stat(QByteArray("/proc/" + entry).constData(), &info) != 0 || info.st_uid != uid)
             continue;
         if (isZombie(pid))
             continue;
