@@ -4,6 +4,7 @@
 // element's three children by position (default profile, common profile,
 // application container). Shared by the remote writers and the export.
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -17,6 +18,15 @@ struct RemoteElements
     QDomElement defaultProfile;
     QDomElement commonProfile;
     QDomElement appContainer;
+};
+
+// What a remote writer works on: config.xml as read, the bytes it was read
+// from (to tell whether anything changed), and the remote's elements in it.
+struct RemoteDocument
+{
+    QDomDocument document;
+    QByteArray original;
+    RemoteElements parts;
 };
 
 enum class RemoteLookup

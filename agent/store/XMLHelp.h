@@ -35,6 +35,8 @@
 
 namespace quill {
 
+struct RemoteDocument;
+
 // Why the last operation failed: the file, the message and, for a document
 // that does not parse, the parser's line and column (0 otherwise).
 struct StoreError
@@ -205,6 +207,9 @@ protected:
     // part's result; profilesAdded tells the load to store every remote.
     bool LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore,
                           tagDevicesXMLData *record, const tagDeviceInfo &device, bool &profilesAdded);
+    // Every remote writer's start: config.xml read and the remote's elements
+    // found; false (logged) when either fails, and nothing is written.
+    bool OpenRemoteDocument(const tagRemote_XMLData *remote, RemoteDocument &open);
 
     // ---- radial menu (XMLHelpRadial.cpp) ----
     // Radial step of the load; sets created when it added the Radial element

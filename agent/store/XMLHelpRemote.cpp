@@ -317,22 +317,26 @@ bool XMLHelp::isRemoteCommonAPPDefault(tagRemote_XMLData *remote)
 
 // ---------------------------------------------------------------- writers
 
+bool XMLHelp::OpenRemoteDocument(const tagRemote_XMLData *remote, RemoteDocument &open)
+{
+    return remote && ReadConfigDocument(open.document, &open.original)
+        && findRemote(open.document, *remote, open.parts);
+}
+
 bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
 {
-    QDomDocument document;
-    QByteArray original;
-    RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    RemoteDocument open;
+    if (!OpenRemoteDocument(remote, open))
         return false;
-    ProfileWriter writer(*this, document);
+    ProfileWriter writer(*this, open.document);
 
     if (remote->defaultgroup == 0)
         isRemoteCommonAPPDefault(remote);
-    writeRemoteAttributes(parts.remote, *remote);
-    writer.writeProfile(parts.commonProfile, remote->CommonAppConfig);
+    writeRemoteAttributes(open.parts.remote, *remote);
+    writer.writeProfile(open.parts.commonProfile, remote->CommonAppConfig);
 
-    if (parts.appContainer.isNull()) {
-        const bool written = WriteConfigDocument(document, original);
+    if (open.parts.appContainer.isNull()) {
+        const bool written = WriteConfigDocument(open.document, open.original);
         if (remote->AppConfigs.isEmpty())
             return written;
         qWarning() << "remote" << remoteKey(*remote) << "has no application container; its"
@@ -344,7 +348,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     // unchanged remote leaves the file as it was and an App keeps its own
     // current key set; profiles without an App get new ones in path order.
     // The order of the App elements carries no meaning.
-    QList<QDomElement> apps = ChildElements(parts.appContainer);
+    QList<QDomElement> apps = ChildElements(open.parts.appContainer);
     qDebug() << "APPS Num:" << apps.size() << remote->AppConfigs.size();
     QSet<QString> placed;
     for (const QDomElement &app : qAsConst(apps)) {
@@ -355,7 +359,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
             // Until the application list is loaded the table in memory does
             // not say which Apps are stale; none is dropped then.
             if (AppListLoaded() || placed.contains(path))
-                parts.appContainer.removeChild(app);
+                open.parts.appContainer.removeChild(app);
             continue;
         }
         placed.insert(path);
@@ -371,7 +375,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     }
     std::sort(missing.begin(), missing.end());
     for (const QString &path : qAsConst(missing)) {
-        QDomElement app = writer.appendApp(parts.appContainer, path);
+        QDomElement app = writer.appendApp(open.parts.appContainer, path);
         if (app.isNull())
             return false;
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
@@ -379,92 +383,86 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
         writer.writeProfile(app, *profile);
     }
 
-    return WriteConfigDocument(document, original);
+    return WriteConfigDocument(open.document, open.original);
 }
 
 bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
 {
     if (!profile)
         return false;
-    QDomDocument document;
-    QByteArray original;
-    RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    RemoteDocument open;
+    if (!OpenRemoteDocument(remote, open))
         return false;
-    ProfileWriter writer(*this, document);
+    ProfileWriter writer(*this, open.document);
 
     isRemoteCommonAPPDefault(remote);
-    if (!parts.defaultProfile.isNull())
-        parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
-    writeRemoteAttributes(parts.remote, *remote);
+    if (!open.parts.defaultProfile.isNull())
+        open.parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    writeRemoteAttributes(open.parts.remote, *remote);
 
     if (profile == &remote->CommonAppConfig) {
-        writer.writeProfile(parts.commonProfile, *profile);
+        writer.writeProfile(open.parts.commonProfile, *profile);
     } else {
-        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(open.parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull())
             writer.writeProfile(app, *profile);
         else
             qDebug() << "no App element for" << fromUtf8(profile->path);
     }
-    return WriteConfigDocument(document, original);
+    return WriteConfigDocument(open.document, open.original);
 }
 
 bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
 {
     if (!profile)
         return false;
-    QDomDocument document;
-    QByteArray original;
-    RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    RemoteDocument open;
+    if (!OpenRemoteDocument(remote, open))
         return false;
-    ProfileWriter writer(*this, document);
+    ProfileWriter writer(*this, open.document);
 
-    if (parts.appContainer.isNull()) {
+    if (open.parts.appContainer.isNull()) {
         qWarning() << "remote" << remoteKey(*remote) << "has no application container";
         return false;
     }
-    qDebug() << "APPS Num:" << ChildElements(parts.appContainer).size();
+    qDebug() << "APPS Num:" << ChildElements(open.parts.appContainer).size();
 
     const QString path = fromUtf8(profile->path);
-    QDomElement app = FindAppByPath(parts.appContainer, path);
+    QDomElement app = FindAppByPath(open.parts.appContainer, path);
     if (!app.isNull()) {
         // A second App of the same path would be dropped by the next load
         // anyway; the profile goes into the one there is.
         qDebug() << "App for" << path << "already present; stored in place";
         writer.writeProfile(app, *profile);
-        return WriteConfigDocument(document, original);
+        return WriteConfigDocument(open.document, open.original);
     }
 
     // Its id and its K's id (the current set) are those of the App copied.
-    app = writer.appendApp(parts.appContainer, path);
+    app = writer.appendApp(open.parts.appContainer, path);
     if (app.isNull())
         return false;
     writer.writeProfile(app, *profile);
-    return WriteConfigDocument(document, original);
+    return WriteConfigDocument(open.document, open.original);
 }
 
 bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
 {
     if (!profile)
         return false;
-    QDomDocument document;
-    QByteArray original;
-    RemoteElements parts;
-    if (!remote || !ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    RemoteDocument open;
+    if (!OpenRemoteDocument(remote, open))
         return false;
 
-    writeRemoteAttributes(parts.remote, *remote);
+    writeRemoteAttributes(open.parts.remote, *remote);
     bool removed = false;
     if (profile != &remote->CommonAppConfig) {
-        QDomElement app = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
+        QDomElement app = FindAppByPath(open.parts.appContainer, fromUtf8(profile->path));
         if (!app.isNull()) {
-            parts.appContainer.removeChild(app);
+            open.parts.appContainer.removeChild(app);
             removed = true;
         }
     }
-    const bool written = WriteConfigDocument(document, original);
+    const bool written = WriteConfigDocument(open.document, open.original);
     return written && removed;
 }
 
@@ -482,17 +480,15 @@ bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
     auto common = std::make_unique<tagRemoteAppConfigNode>(*entry->pRemote);
     common->Next = nullptr;
 
-    QDomDocument document;
-    QByteArray original;
-    RemoteElements parts;
-    if (!ReadConfigDocument(document, &original) || !findRemote(document, *remote, parts))
+    RemoteDocument open;
+    if (!OpenRemoteDocument(remote, open))
         return false;
-    ProfileWriter writer(*this, document);
-    if (!parts.defaultProfile.isNull())
-        parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
+    ProfileWriter writer(*this, open.document);
+    if (!open.parts.defaultProfile.isNull())
+        open.parts.defaultProfile.setAttribute(QStringLiteral("defaultgroup"), int(remote->defaultgroup));
     // The whole profile changed, dial modes included: all of it is written.
-    writer.writeProfile(parts.commonProfile, *common);
-    if (!WriteConfigDocument(document, original))
+    writer.writeProfile(open.parts.commonProfile, *common);
+    if (!WriteConfigDocument(open.document, open.original))
         return false;
     remote->CommonAppConfig = *common;
     return true;
