@@ -25,40 +25,52 @@ void setCardinal(Display *dpy, Window w, const char *name, Atom type, unsigned l
 
 } // namespace
 
-TEST(Workspace, UnderX11TheFrontApplicationIsTheActiveWindowsProcess)
+// A private X server with one window of ours, announced by nobody yet.
+class X11Workspace : public ::testing::Test
 {
-    quill::test::Xvfb xvfb(800, 600);
-    if (!xvfb.start())
-        GTEST_SKIP() << "no Xvfb here";
-    Display *dpy = XOpenDisplay(xvfb.display().constData());
-    ASSERT_TRUE(dpy);
-    const Window root = DefaultRootWindow(dpy);
-    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+protected:
+    void SetUp() override
+    {
+        if (!xvfb.start())
+            GTEST_SKIP() << "no Xvfb here";
+        dpy = XOpenDisplay(xvfb.display().constData());
+        ASSERT_TRUE(dpy);
+        root = DefaultRootWindow(dpy);
+        window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
 
+    // The window manager's words: this window is active and belongs to us.
+    void announceOurWindowActive()
+    {
+        setCardinal(dpy, window, "_NET_WM_PID", XA_CARDINAL, static_cast<unsigned long>(getpid()));
+        setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, window);
+        XSync(dpy, False);
+    }
+
+    quill::test::Xvfb xvfb{800, 600};
+    Display *dpy = nullptr;
+    Window root = None;
+    Window window = None;
+};
+
+TEST_F(X11Workspace, TheFrontApplicationIsTheActiveWindowsProcess)
+{
     LinuxWorkspace workspace;
     // No active window announced: unknown.
     EXPECT_EQ(workspace.frontApplicationName(), QString());
 
-    setCardinal(dpy, window, "_NET_WM_PID", XA_CARDINAL, static_cast<unsigned long>(getpid()));
-    setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, window);
-    XSync(dpy, False);
+    announceOurWindowActive();
     EXPECT_EQ(workspace.frontApplicationName(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-
-    XDestroyWindow(dpy, window);
-    XCloseDisplay(dpy);
 }
 
-TEST(Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
+TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
 {
-    quill::test::Xvfb xvfb(800, 600);
-    if (!xvfb.start())
-        GTEST_SKIP() << "no Xvfb here";
-    Display *dpy = XOpenDisplay(xvfb.display().constData());
-    ASSERT_TRUE(dpy);
-    const Window root = DefaultRootWindow(dpy);
-    const Window window = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    setCardinal(dpy, window, "_NET_WM_PID", XA_CARDINAL, static_cast<unsigned long>(getpid()));
-    setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, window);
+    announceOurWindowActive();
     // The window closes before the window manager names another: asking it
     // for its process is an X error, which must not end the program.
     XDestroyWindow(dpy, window);
@@ -67,6 +79,5 @@ TEST(Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
     LinuxWorkspace workspace;
     EXPECT_EQ(workspace.frontApplicationName(), QString());
     EXPECT_EQ(workspace.frontApplicationName(), QString());
-    XCloseDisplay(dpy);
 }
 #endif
