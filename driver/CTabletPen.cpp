@@ -61,7 +61,7 @@ void CTablet::OnPostTabletMouseData(const uint8_t *report, int length)
         m_Y = int64_t(getLE<uint16_t>(report + 4)) | int64_t(report[11]) << 16;
     } else {
         m_X = getLE<uint16_t>(report + 2);
-        m_Y = int64_t(report[4]) | int64_t(report[5]) << 8;
+        m_Y = getLE<uint16_t>(report + 4);
     }
     m_Pressure = getLE<uint16_t>(report + 6);
 
