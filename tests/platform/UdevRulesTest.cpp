@@ -2,6 +2,7 @@
 // verifier where the system has it, and by its grammar otherwise.
 
 #include "common/DeviceTable.h"
+#include "support/Programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,12 +50,7 @@ QStringList grammarErrors(const QString &text)
 TEST(UdevRules, InstallPutsAVerifiedRuleForTheFamilyAndUinputInPlace)
 {
     QTemporaryDir root;
-    QProcess install;
-    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    install.start(QStringLiteral(QUILLMERE_CMAKE),
-                  {QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR), QStringLiteral("--prefix"), root.path()});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0);
+    ASSERT_TRUE(quill::test::installBuild(root.path()));
 
     QFile file(QDir(root.path()).filePath(kRulesFile));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
