@@ -119,11 +119,10 @@ QByteArray EmulatedHidDevice::record(int number) const
                            + QByteArray::number(p.productId, 16).rightJustified(4, '0').toUpper();
     const QByteArray hid = intf + "/0003:" + ids + '.' + QByteArray::number(number, 16).rightJustified(4, '0');
     const QByteArray address = QByteArray::number(number + 1).rightJustified(3, '0');
-    const auto le16 = [](int v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8)}; };
     std::vector<uint8_t> descriptors = {0x12, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x40};
-    for (int v : {int(p.vendorId), int(p.productId), 0x0100}) {
-        const std::vector<uint8_t> b = le16(v);
-        descriptors.insert(descriptors.end(), b.begin(), b.end());
+    for (int v : {int(p.vendorId), int(p.productId), 0x0100}) { // little-endian
+        descriptors.push_back(uint8_t(v));
+        descriptors.push_back(uint8_t(v >> 8));
     }
     const std::vector<uint8_t> config = {
         1, 2, 3, 1,                                                                     // string indexes, 1 configuration

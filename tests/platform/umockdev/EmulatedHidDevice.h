@@ -92,7 +92,7 @@ private:
     int m_master = -1;
     qint64 m_pluggedAt = 0;
 
-    // The handlers may run on umockdev's own thread.
+    // The handlers run on umockdev's own thread.
     mutable std::mutex m_lock;
     QList<QByteArray> m_outputs;
     QList<qint64> m_outputTimes;
