@@ -129,22 +129,41 @@ TEST_F(HidrawManager, PlugUseAndUnplugAnEmulatedTablet)
     EXPECT_EQ(inputs.size(), 3u);
 }
 
-TEST_F(HidrawManager, DeviceWithoutUsbAccessIsLoggedOnceAndArrivesWhenPluggedInWithAccess)
+TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPluggedInAgainReadable)
 {
     ASSERT_TRUE(manager->start());
-    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
-    ASSERT_TRUE(device.plugIn(false));
-    ASSERT_TRUE(spinUntil([&] { return !g_warnings.isEmpty(); }));
-    test::spinFor(300);
-    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
-    EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(device.hidrawNode()))) << g_warnings[0].toStdString();
-    EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << g_warnings[0].toStdString();
-    EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("permission denied"))) << g_warnings[0].toStdString();
-    EXPECT_TRUE(arrived.empty());
+    const std::vector<uint8_t> goodDescriptor = test::EmulatedHidDevice::vendorReportDescriptor(12, 32);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> descriptor;
+        bool usbAccess;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no access to the USB device", goodDescriptor, false, "permission denied"},
+        {"an empty report descriptor", {}, true, "report descriptor is empty"},
+    };
+    size_t arrivals = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_warnings.clear();
+        test::EmulatedHidDevice bad(*kernel, tablet(), c.descriptor);
+        ASSERT_TRUE(bad.plugIn(c.usbAccess));
+        ASSERT_TRUE(spinUntil([&] { return !g_warnings.isEmpty(); }));
+        test::spinFor(300);
+        ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+        const std::string line = g_warnings[0].toStdString();
+        EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(bad.hidrawNode()))) << line;
+        EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << line;
+        EXPECT_TRUE(g_warnings[0].contains(QLatin1String(c.reason))) << line;
+        EXPECT_EQ(arrived.size(), arrivals);
+        bad.unplug();
 
-    device.unplug();
-    ASSERT_TRUE(device.plugIn(true));
-    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
-    EXPECT_TRUE(manager->canReadDescriptors(arrived[0]));
-    EXPECT_EQ(g_warnings.size(), 1);
+        test::EmulatedHidDevice good(*kernel, tablet(), goodDescriptor);
+        ASSERT_TRUE(good.plugIn());
+        ASSERT_TRUE(spinUntil([&] { return arrived.size() == arrivals + 1; }));
+        ++arrivals;
+        EXPECT_TRUE(manager->canReadDescriptors(arrived.back()));
+        EXPECT_EQ(g_warnings.size(), 1);
+    }
 }
