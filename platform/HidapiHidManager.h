@@ -9,7 +9,8 @@
 
 namespace quill::platform {
 
-// The real manager; one that finds no device when the build has no hidapi.
+// The real manager; one that finds no device when the build has no hidapi or
+// libudev.
 std::unique_ptr<HidManager> createRealHidManager();
 
 // Largest input and output report of a HID report descriptor, in bytes with

@@ -156,6 +156,7 @@ TEST_F(DriverOnEmulatedDevice, PenTabletArrivesIsSwitchedOnDrawsAndLeaves)
     ASSERT_TRUE(spinUntil([&] { return !device.outputReports().isEmpty(); }, 10000));
     EXPECT_EQ(device.outputReports()[0], QByteArray::fromHex("02b004") + QByteArray(29, '\0'));
     EXPECT_GE(device.outputTimes()[0], 700);
+    EXPECT_LT(device.outputTimes()[0], 5000);
 
     // The whole tablet onto the one display, then a stroke played on the node.
     tagTabletConfig config;
