@@ -2,7 +2,7 @@
 
 #include "EmulatedHidDevice.h"
 
-#include "platform/HidapiHidManager.h"
+#include "platform/HidrawHidManager.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 

@@ -1,4 +1,4 @@
-#include "platform/HidapiHidManager.h"
+#include "platform/HidrawHidManager.h"
 
 #include <QDebug>
 #include <QFile>
