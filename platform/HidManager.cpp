@@ -2,7 +2,7 @@
 
 #include "common/Bytes.h"
 
-#include "platform/HidapiHidManager.h"
+#include "platform/HidrawHidManager.h"
 #include "platform/VirtualHidManager.h"
 
 #include <QDebug>

@@ -95,8 +95,10 @@ void VirtualHidManager::scan()
             connectTo(path);
     }
     // Forget rejections of sockets that are gone, so a new one is tried.
-    for (auto it = m_rejected.begin(); it != m_rejected.end();)
-        it = present.contains(*it) ? std::next(it) : m_rejected.erase(it);
+    for (QSet<QString> *keys : {&m_rejected, &m_waiting}) {
+        for (auto it = keys->begin(); it != keys->end();)
+            it = present.contains(*it) ? std::next(it) : keys->erase(it);
+    }
 }
 
 void VirtualHidManager::connectTo(const QString &path)
@@ -118,8 +120,18 @@ void VirtualHidManager::connectTo(const QString &path)
                 if (it == m_connections.end())
                     return;
                 if (!it->second->identified) {
-                    qWarning() << "Virtual device" << path << "cannot be reached:" << socket->errorString();
-                    m_rejected.insert(socketKey(path));
+                    const QString key = socketKey(path);
+                    if (e == QLocalSocket::ConnectionRefusedError || e == QLocalSocket::ServerNotFoundError) {
+                        // Bound but not listening yet (or a device that crashed):
+                        // tried again on every scan, logged once.
+                        if (!m_waiting.contains(key)) {
+                            m_waiting.insert(key);
+                            qInfo() << "Virtual device" << path << "does not listen yet; it is tried again";
+                        }
+                    } else {
+                        qWarning() << "Virtual device" << path << "cannot be reached:" << socket->errorString();
+                        m_rejected.insert(key);
+                    }
                 }
                 QMetaObject::invokeMethod(this, [this, socket] { onClosed(socket); }, Qt::QueuedConnection);
             });
@@ -167,9 +179,12 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
             deliverArrival(id);
         } else if (type == kFrameInput) {
             if (c->serviceId && c->onInput && !payload.isEmpty()) {
+                // A hidraw read into a buffer of the declared size cuts a longer
+                // report the same way.
+                const int declared = c->identity.properties.maxInputReportSize;
+                const int size = std::min(payload.size(), declared > 0 ? declared : kMaxReportSize);
                 const InputReportCallback cb = c->onInput; // the callback may replace itself
-                cb(c->serviceId, reinterpret_cast<const uint8_t *>(payload.constData()),
-                   static_cast<size_t>(payload.size()));
+                cb(c->serviceId, reinterpret_cast<const uint8_t *>(payload.constData()), static_cast<size_t>(size));
             }
         } else {
             qWarning() << "Virtual device" << c->path << "sent an unknown frame type" << int(type);

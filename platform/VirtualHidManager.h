@@ -63,6 +63,8 @@ private:
     // Sockets that refused or spoke nonsense, by path and file identity, so a
     // stale socket is not retried (and logged) on every scan.
     QSet<QString> m_rejected;
+    // Sockets found before their owner listens, logged once and tried again.
+    QSet<QString> m_waiting;
 };
 
 } // namespace quill::platform

@@ -294,3 +294,31 @@ TEST_F(DriverDevices, DeviceReportsGoToTheDeviceTheRulesPick)
     EXPECT_EQ(remote.received[0].left(9), colourReport);
     EXPECT_EQ(result, ok);
 }
+
+TEST_F(DriverDevices, EveryOneOfManyQuickPlugCyclesArrivesAndLeaves)
+{
+    startDriver();
+    const VirtualDeviceIdentity id = test::sampleDevice("5201");
+    for (int cycle = 1; cycle <= 200; ++cycle) {
+        auto tablet = plug(id, QStringLiteral("tablet"));
+        ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == cycle; }, 10000)) << cycle;
+        tablet->device->unplug();
+        ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceRemovedByOket") == cycle; }, 10000)) << cycle;
+    }
+    EXPECT_EQ(command("TDvg", QByteArray()), QByteArray(4, '\0'));
+}
+
+TEST_F(DriverDevices, AnInputReportLongerThanDeclaredReachesTheAgentCutToTheDeclaredSize)
+{
+    VirtualDeviceIdentity id = test::sampleDevice("5201");
+    id.properties.maxInputReportSize = 12;
+    auto tablet = plug(id, QStringLiteral("tablet"));
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return tablet->received.size() >= 2; })); // switched on
+    QByteArray huge = hex("02 B5 00 05 09 01 01 07 08 09 0A 0B 0C 0D");
+    huge.append(QByteArray(500 * 1024, '\x5A'));
+    tablet->device->sendInputReport(huge);
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceReceivedPacketByOket") == 1; }, 10000));
+    EXPECT_EQ(notes.back().userInfo.value(QStringLiteral("TabletPacket")).toByteArray(), huge.left(12));
+}

@@ -1,4 +1,4 @@
-#include "platform/HidapiHidManager.h"
+#include "platform/HidrawHidManager.h"
 #include "platform/VirtualHidDevice.h"
 #include "platform/VirtualHidManager.h"
 
@@ -207,6 +207,69 @@ TEST(VirtualHid, StaleAndSilentSocketsAreNoDevices)
     spinUntil([] { return false; }, 500);
     EXPECT_EQ(host.arrived.size(), 1u);
     EXPECT_TRUE(host.removed.empty());
+}
+
+TEST(VirtualHid, SocketSeenBeforeItListensArrivesOnceItDoes)
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    ASSERT_TRUE(host.manager.start());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("late")));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    spinUntil([] { return false; }, 600); // seen, refused, more than once
+    EXPECT_TRUE(host.arrived.empty());
+
+    ASSERT_EQ(::listen(fd, 4), 0);
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(fd));
+    std::vector<QLocalSocket *> hosts;
+    QObject::connect(&server, &QLocalServer::newConnection, [&] {
+        QLocalSocket *s = server.nextPendingConnection();
+        s->write(encodeFrame(kFrameIdentity, identityToJson(penDisplay())));
+        hosts.push_back(s);
+    });
+    QElapsedTimer listening;
+    listening.start();
+    ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == 1; }));
+    EXPECT_LT(listening.elapsed(), 1000);
+}
+
+TEST(VirtualHid, EveryOneOfManyQuickPlugCyclesArrivesAndLeaves)
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    ASSERT_TRUE(host.manager.start());
+    for (size_t cycle = 1; cycle <= 200; ++cycle) {
+        VirtualHidDevice device(penDisplay());
+        ASSERT_TRUE(device.plugIn(dir.path(), QStringLiteral("pen.sock")));
+        ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == cycle; })) << "cycle " << cycle;
+        device.unplug();
+        ASSERT_TRUE(spinUntil([&] { return host.removed.size() == cycle; })) << "cycle " << cycle;
+    }
+    EXPECT_EQ(host.removed, host.arrived);
+}
+
+TEST(VirtualHid, InputReportLongerThanDeclaredIsCutToTheDeclaredSize)
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    ASSERT_TRUE(host.manager.start());
+    VirtualDeviceIdentity small = penDisplay();
+    small.properties.maxInputReportSize = 12;
+    VirtualHidDevice device(small);
+    ASSERT_TRUE(device.plugIn(dir.path(), QStringLiteral("small")));
+    ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == 1 && device.hostCount() == 1; }));
+    QByteArray huge(500 * 1024, '\x5A');
+    huge[0] = 0x02;
+    device.sendInputReport(huge);
+    device.sendInputReport(QByteArray("\x02\x01\x02", 3)); // shorter ones stay whole
+    ASSERT_TRUE(spinUntil([&] { return host.inputs.size() == 2; }, 10000));
+    EXPECT_EQ(host.inputs[0].second, huge.left(12));
+    EXPECT_EQ(host.inputs[1].second, QByteArray("\x02\x01\x02", 3));
 }
 
 TEST(VirtualHid, ReportSizesComeFromTheReportDescriptor)

@@ -11,6 +11,15 @@ QString builtProgram(const QString &relativePath)
     return QStringLiteral(QUILLMERE_BUILD_DIR "/") + relativePath;
 }
 
+bool installBuild(const QString &root)
+{
+    QProcess install;
+    install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    install.start(QStringLiteral(QUILLMERE_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR), QStringLiteral("--prefix"), root});
+    return install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+}
+
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

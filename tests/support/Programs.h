@@ -13,6 +13,10 @@ namespace quill::test {
 // A program of the build tree ("driver/QuillmereDriver").
 QString builtProgram(const QString &relativePath);
 
+// Lays the build out under `root`, as `make install` does; false, with the
+// reason on standard error, when that fails.
+bool installBuild(const QString &root);
+
 // Waits until `name` has an owner on the bus; false after `timeoutMs`.
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 10000);
 

@@ -1,7 +1,7 @@
 #pragma once
-// Real devices: hidraw through hidapi for reports, libusb for the raw USB
-// requests (string descriptors, the report descriptor that gives the report
-// sizes), hot-plug by enumerating once a second.
+// Real devices: hidraw nodes found and followed through udev (hot-plug from
+// its monitor), reports through hidapi's hidraw flavour, report sizes from the
+// report descriptor in sysfs, string descriptors through libusb.
 
 #include "platform/HidManager.h"
 
@@ -9,7 +9,8 @@
 
 namespace quill::platform {
 
-// The real manager; one that finds no device when the build has no hidapi.
+// The real manager; one that finds no device when the build has no hidapi or
+// libudev.
 std::unique_ptr<HidManager> createRealHidManager();
 
 // Largest input and output report of a HID report descriptor, in bytes with

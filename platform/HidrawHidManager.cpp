@@ -1,0 +1,550 @@
+#include "platform/HidrawHidManager.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#ifdef QUILLMERE_HAVE_HIDAPI
+#include <hidapi.h>
+#endif
+#ifdef QUILLMERE_HAVE_UDEV
+#include <libudev.h>
+#endif
+#ifdef QUILLMERE_HAVE_LIBUSB
+#include <libusb.h>
+#endif
+
+namespace quill::platform {
+
+void maxReportSizes(const uint8_t *d, size_t length, int &maxInput, int &maxOutput)
+{
+    struct Globals {
+        uint32_t size = 0, count = 0, id = 0;
+    };
+    Globals g;
+    std::vector<Globals> stack;
+    std::map<uint32_t, uint32_t> inBits, outBits;
+    bool numbered = false;
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t prefix = d[i];
+        if (prefix == 0xFE) { // a long item: its own size byte says how far to skip
+            if (i + 1 >= length)
+                break;
+            i += 3 + d[i + 1];
+            continue;
+        }
+        const size_t n = (prefix & 3) == 3 ? 4 : (prefix & 3);
+        if (i + 1 + n > length)
+            break;
+        uint32_t value = 0;
+        for (size_t k = 0; k < n; ++k)
+            value |= uint32_t(d[i + 1 + k]) << (8 * k);
+        const int type = (prefix >> 2) & 3;
+        const int tag = prefix >> 4;
+        if (type == 1) { // global
+            if (tag == 7)
+                g.size = value;
+            else if (tag == 8) {
+                g.id = value;
+                numbered = true;
+            } else if (tag == 9)
+                g.count = value;
+            else if (tag == 10)
+                stack.push_back(g);
+            else if (tag == 11 && !stack.empty()) {
+                g = stack.back();
+                stack.pop_back();
+            }
+        } else if (type == 0) { // main
+            const uint64_t bits = uint64_t(g.size) * g.count;
+            if (tag == 8)
+                inBits[g.id] += static_cast<uint32_t>(std::min<uint64_t>(bits, 1u << 20));
+            else if (tag == 9)
+                outBits[g.id] += static_cast<uint32_t>(std::min<uint64_t>(bits, 1u << 20));
+        }
+        i += 1 + n;
+    }
+    auto largest = [numbered](const std::map<uint32_t, uint32_t> &m) {
+        uint32_t best = 0;
+        for (const auto &r : m)
+            best = std::max(best, r.second);
+        // A descriptor of many huge fields must not size a buffer of hundreds of megabytes.
+        return best ? std::min(kMaxReportSize, static_cast<int>((best + 7) / 8 + (numbered ? 1 : 0))) : 0;
+    };
+    maxInput = largest(inBits);
+    maxOutput = largest(outBits);
+}
+
+namespace {
+
+// Finds nothing: a build without hidapi still runs and answers commands.
+class NoHidManager final : public HidManager
+{
+public:
+    bool start() override
+    {
+        qWarning() << "This build has no USB HID support; no device will be found";
+        return false;
+    }
+    void stop() override {}
+    bool isAttached(uint32_t) const override { return false; }
+    bool properties(uint32_t, HidDeviceProperties &) const override { return false; }
+    bool canReadDescriptors(uint32_t) const override { return false; }
+    int readStringDescriptor(uint32_t, int, uint8_t *, size_t) override { return kHidNoDevice; }
+    int open(uint32_t) override { return kHidNoDevice; }
+    int writeOutputReport(uint32_t, const uint8_t *, size_t) override { return kHidNoDevice; }
+    void setInputReportCallback(uint32_t, InputReportCallback) override {}
+};
+
+#if defined(QUILLMERE_HAVE_HIDAPI) && defined(QUILLMERE_HAVE_UDEV)
+
+QString sysattr(udev_device *dev, const char *name)
+{
+    const char *v = dev ? udev_device_get_sysattr_value(dev, name) : nullptr;
+    return v ? QString::fromUtf8(v).trimmed() : QString();
+}
+
+QString udevProperty(udev_device *dev, const char *name)
+{
+    const char *v = dev ? udev_device_get_property_value(dev, name) : nullptr;
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+#ifdef QUILLMERE_HAVE_LIBUSB
+// Why a raw USB request failed, in the words of the log line.
+QString usbReason(int error)
+{
+    switch (error) {
+    case LIBUSB_ERROR_ACCESS:
+        return QStringLiteral("no access (permission denied; is the udev rule installed?)");
+    case LIBUSB_ERROR_BUSY:
+        return QStringLiteral("busy");
+    case LIBUSB_ERROR_NO_DEVICE:
+    case LIBUSB_ERROR_NOT_FOUND:
+        return QStringLiteral("gone");
+    default:
+        return QString::fromLatin1(libusb_error_name(error));
+    }
+}
+#endif
+
+// hidraw nodes found and followed through udev, opened through hidapi's hidraw
+// flavour, which leaves the kernel's HID driver in place; the string
+// descriptors come through libusb as plain control requests, which claim no
+// interface.
+class HidrawHidManager final : public QObject, public HidManager
+{
+public:
+    ~HidrawHidManager() override { stop(); }
+
+    bool start() override
+    {
+        if (m_running)
+            return true;
+        if (hid_init() != 0) {
+            qWarning() << "hidapi cannot start";
+            return false;
+        }
+        m_udev = udev_new();
+        if (!m_udev) {
+            qWarning() << "udev cannot be reached; no HID device will be found";
+            hid_exit();
+            return false;
+        }
+#ifdef QUILLMERE_HAVE_LIBUSB
+        if (libusb_init(&m_usb) != 0) {
+            qWarning() << "libusb cannot start; string descriptors cannot be read";
+            m_usb = nullptr;
+        }
+#endif
+        m_running = true;
+        m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+        if (m_monitor && udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) == 0
+            && udev_monitor_enable_receiving(m_monitor) == 0) {
+            m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, [this] { onUevent(); });
+        } else {
+            qWarning() << "No udev monitor: devices plugged in later are not seen";
+            if (m_monitor)
+                udev_monitor_unref(m_monitor);
+            m_monitor = nullptr;
+        }
+        QTimer::singleShot(0, this, [this] { enumerate(); });
+        return true;
+    }
+
+    void stop() override
+    {
+        if (!m_running)
+            return;
+        m_running = false;
+        delete m_notifier;
+        m_notifier = nullptr;
+        for (auto &e : m_devices)
+            closeEntry(*e.second);
+        m_devices.clear();
+        m_failed.clear();
+        if (m_monitor)
+            udev_monitor_unref(m_monitor);
+        m_monitor = nullptr;
+        udev_unref(m_udev);
+        m_udev = nullptr;
+#ifdef QUILLMERE_HAVE_LIBUSB
+        if (m_usb)
+            libusb_exit(m_usb);
+        m_usb = nullptr;
+#endif
+        hid_exit();
+    }
+
+    bool isAttached(uint32_t id) const override { return m_devices.count(id) != 0; }
+
+    bool properties(uint32_t id, HidDeviceProperties &out) const override
+    {
+        auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return false;
+        out = it->second->props;
+        return true;
+    }
+
+    bool canReadDescriptors(uint32_t id) const override
+    {
+        auto it = m_devices.find(id);
+#ifdef QUILLMERE_HAVE_LIBUSB
+        return it != m_devices.end() && it->second->usb;
+#else
+        Q_UNUSED(it);
+        return false;
+#endif
+    }
+
+    int readStringDescriptor(uint32_t id, int index, uint8_t *buffer, size_t length) override
+    {
+        auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return kHidNoDevice;
+#ifdef QUILLMERE_HAVE_LIBUSB
+        if (!it->second->usb)
+            return kHidNotOpen;
+        const int r = getStringDescriptor(it->second->usb, index, buffer, length);
+        if (r == LIBUSB_ERROR_PIPE)
+            return kHidNoDescriptor;
+        return r < 0 ? kHidIoError : r;
+#else
+        Q_UNUSED(index);
+        Q_UNUSED(buffer);
+        Q_UNUSED(length);
+        return kHidNotOpen;
+#endif
+    }
+
+    int open(uint32_t id) override
+    {
+        auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return kHidNoDevice;
+        Entry &e = *it->second;
+        if (e.hid)
+            return kHidOk;
+        e.hid = hid_open_path(e.devnode.constData());
+        if (!e.hid) {
+            qWarning().noquote() << "The HID device" << e.devnode << "cannot be opened:" << QString::fromWCharArray(hid_error(nullptr));
+            return kHidNotOpen;
+        }
+        startReader(e);
+        return kHidOk;
+    }
+
+    int writeOutputReport(uint32_t id, const uint8_t *report, size_t length) override
+    {
+        auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return kHidNoDevice;
+        if (!report || length == 0 || length > size_t(kMaxReportSize))
+            return kHidBadArgument;
+        if (!it->second->hid && open(id) != kHidOk)
+            return kHidNotOpen;
+        return hid_write(it->second->hid, report, length) < 0 ? kHidIoError : kHidOk;
+    }
+
+    void setInputReportCallback(uint32_t id, InputReportCallback cb) override
+    {
+        auto it = m_devices.find(id);
+        if (it != m_devices.end())
+            it->second->onInput = std::move(cb);
+    }
+
+private:
+    struct Entry {
+        QByteArray syspath;
+        QByteArray devnode;
+        uint32_t serviceId = 0;
+        HidDeviceProperties props;
+        hid_device *hid = nullptr;
+#ifdef QUILLMERE_HAVE_LIBUSB
+        libusb_device_handle *usb = nullptr;
+#endif
+        std::thread reader;
+        std::shared_ptr<std::atomic<bool>> stopReader = std::make_shared<std::atomic<bool>>(false);
+        InputReportCallback onInput;
+    };
+
+#ifdef QUILLMERE_HAVE_LIBUSB
+    static int getStringDescriptor(libusb_device_handle *usb, int index, uint8_t *buffer, size_t length)
+    {
+        return libusb_control_transfer(usb, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                       static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | (index & 0xFF)), 0, buffer,
+                                       static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF)), 1000);
+    }
+#endif
+
+    void enumerate()
+    {
+        if (!m_running)
+            return;
+        udev_enumerate *en = udev_enumerate_new(m_udev);
+        if (!en)
+            return;
+        udev_enumerate_add_match_subsystem(en, "hidraw");
+        udev_enumerate_scan_devices(en);
+        std::vector<QByteArray> paths;
+        udev_list_entry *item;
+        udev_list_entry_foreach(item, udev_enumerate_get_list_entry(en))
+            paths.emplace_back(udev_list_entry_get_name(item));
+        udev_enumerate_unref(en);
+        for (const QByteArray &path : paths) {
+            if (!m_running)
+                return;
+            if (udev_device *dev = udev_device_new_from_syspath(m_udev, path.constData())) {
+                consider(dev);
+                udev_device_unref(dev);
+            }
+        }
+    }
+
+    void onUevent()
+    {
+        // Each event is read before any callback runs, so a callback that stops
+        // the manager leaves no device of the monitor behind.
+        std::vector<std::pair<QByteArray, udev_device *>> events;
+        while (udev_device *dev = m_monitor ? udev_monitor_receive_device(m_monitor) : nullptr) {
+            const char *action = udev_device_get_action(dev);
+            events.emplace_back(QByteArray(action ? action : ""), dev);
+        }
+        for (auto &ev : events) {
+            if (m_running) {
+                if (ev.first == "remove")
+                    removeDevice(QByteArray(udev_device_get_syspath(ev.second)));
+                else if (ev.first == "add" || ev.first == "change" || ev.first == "bind")
+                    consider(ev.second);
+            }
+            udev_device_unref(ev.second);
+        }
+    }
+
+    // A hidraw node that appeared (or came back): it arrives when it is one of
+    // ours and everything it needs can be read; otherwise one line says why.
+    void consider(udev_device *dev)
+    {
+        const QByteArray syspath(udev_device_get_syspath(dev));
+        for (const auto &e : m_devices) {
+            if (e.second->syspath == syspath)
+                return;
+        }
+        udev_device *hid = udev_device_get_parent_with_subsystem_devtype(dev, "hid", nullptr);
+        unsigned bus = 0, vendor = 0, product = 0;
+        if (!hid || std::sscanf(udevProperty(hid, "HID_ID").toLatin1().constData(), "%x:%x:%x", &bus, &vendor, &product) != 3)
+            return; // not a HID device udev can tell us about: nothing of ours
+        if (vendor > 0xFFFF || product > 0xFFFF || !matches(uint16_t(vendor), uint16_t(product)))
+            return;
+        auto e = std::make_unique<Entry>();
+        e->syspath = syspath;
+        e->devnode = QByteArray(udev_device_get_devnode(dev));
+        e->props.vendorId = uint16_t(vendor);
+        e->props.productId = uint16_t(product);
+        const QString name = QStringLiteral("%1 (%2:%3)")
+                                 .arg(e->devnode.isEmpty() ? QString::fromUtf8(syspath) : QString::fromUtf8(e->devnode))
+                                 .arg(vendor, 4, 16, QLatin1Char('0'))
+                                 .arg(product, 4, 16, QLatin1Char('0'));
+        const QString reason = describe(dev, hid, bus, *e);
+        if (!reason.isEmpty()) {
+            if (!m_failed.contains(syspath))
+                qWarning().noquote() << "The HID device" << name << "is left out until it is plugged in again:" << reason;
+            m_failed.insert(syspath);
+            closeEntry(*e);
+            return;
+        }
+        m_failed.remove(syspath);
+        e->serviceId = m_ids.take();
+        if (!e->serviceId) {
+            qWarning().noquote() << "No service id left for the HID device" << name;
+            closeEntry(*e);
+            return;
+        }
+        const uint32_t id = e->serviceId;
+        m_devices[id] = std::move(e);
+        deliverArrival(id);
+    }
+
+    // Fills in what the device says of itself; the reason it cannot be used,
+    // or an empty string.
+    QString describe(udev_device *dev, udev_device *hid, unsigned bus, Entry &e)
+    {
+        if (e.devnode.isEmpty())
+            return QStringLiteral("it has no device node");
+        udev_device *usbInterface = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_interface");
+        udev_device *usbDevice = udev_device_get_parent_with_subsystem_devtype(dev, "usb", "usb_device");
+        e.props.product = sysattr(usbDevice, "product");
+        if (e.props.product.isEmpty())
+            e.props.product = udevProperty(hid, "HID_NAME");
+        e.props.manufacturer = sysattr(usbDevice, "manufacturer");
+        e.props.serialNumber = sysattr(usbDevice, "serial");
+        if (e.props.serialNumber.isEmpty())
+            e.props.serialNumber = udevProperty(hid, "HID_UNIQ");
+        bool ok = false;
+        const int interfaceNumber = sysattr(usbInterface, "bInterfaceNumber").toInt(&ok, 16);
+        e.props.interfaceNumber = ok ? interfaceNumber : -1;
+
+        QFile descriptor(QString::fromUtf8(udev_device_get_syspath(hid)) + QStringLiteral("/report_descriptor"));
+        if (!descriptor.open(QIODevice::ReadOnly))
+            return QStringLiteral("its report descriptor cannot be read: ") + descriptor.errorString();
+        const QByteArray d = descriptor.read(4096); // the kernel's own limit
+        if (d.isEmpty())
+            return QStringLiteral("its report descriptor is empty");
+        maxReportSizes(reinterpret_cast<const uint8_t *>(d.constData()), size_t(d.size()), e.props.maxInputReportSize,
+                       e.props.maxOutputReportSize);
+
+        if (bus != 3 || !usbDevice)
+            return QString(); // not on USB: it has no string descriptors to read
+#ifdef QUILLMERE_HAVE_LIBUSB
+        if (!m_usb)
+            return QString();
+        const int busNumber = sysattr(usbDevice, "busnum").toInt();
+        const int address = sysattr(usbDevice, "devnum").toInt();
+        libusb_device **devices = nullptr;
+        const ssize_t n = libusb_get_device_list(m_usb, &devices);
+        int r = LIBUSB_ERROR_NOT_FOUND;
+        for (ssize_t k = 0; k < n; ++k) {
+            if (libusb_get_bus_number(devices[k]) == busNumber && libusb_get_device_address(devices[k]) == address) {
+                r = libusb_open(devices[k], &e.usb);
+                break;
+            }
+        }
+        if (n >= 0)
+            libusb_free_device_list(devices, 1);
+        if (r != 0) {
+            e.usb = nullptr;
+            return QStringLiteral("its USB device cannot be opened for the string descriptors: ") + usbReason(r);
+        }
+        // The language list: every device with strings has it, and a stall
+        // (no strings at all) is an answer too.
+        uint8_t languages[255];
+        r = getStringDescriptor(e.usb, 0, languages, sizeof languages);
+        if (r < 0 && r != LIBUSB_ERROR_PIPE)
+            return QStringLiteral("its string descriptors cannot be read: ") + usbReason(r);
+#endif
+        return QString();
+    }
+
+    void removeDevice(const QByteArray &syspath)
+    {
+        m_failed.remove(syspath);
+        for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
+            if (it->second->syspath != syspath)
+                continue;
+            const uint32_t id = it->first;
+            closeEntry(*it->second);
+            m_devices.erase(it);
+            m_ids.release(id);
+            deliverRemoval(id);
+            return;
+        }
+    }
+
+    void startReader(Entry &e)
+    {
+        // hidapi reads block: one thread per open device hands each report to
+        // the main thread, where it is dropped if the device has gone since.
+        // The buffer is the largest input report: hidraw cuts a longer one.
+        QPointer<QObject> self(this);
+        hid_device *dev = e.hid;
+        const uint32_t id = e.serviceId;
+        auto stopFlag = e.stopReader;
+        const size_t size = static_cast<size_t>(e.props.maxInputReportSize > 0 ? e.props.maxInputReportSize : 64);
+        e.reader = std::thread([this, self, dev, id, stopFlag, size] {
+            std::vector<uint8_t> buf(size);
+            while (!*stopFlag) {
+                const int n = hid_read_timeout(dev, buf.data(), buf.size(), 200);
+                if (n < 0)
+                    break; // unplugged: udev's removal follows
+                if (n == 0)
+                    continue;
+                QByteArray report(reinterpret_cast<const char *>(buf.data()), n);
+                QMetaObject::invokeMethod(self, [this, id, stopFlag, report] {
+                    if (*stopFlag)
+                        return;
+                    auto it = m_devices.find(id);
+                    if (it == m_devices.end() || it->second->stopReader != stopFlag || !it->second->onInput)
+                        return;
+                    const InputReportCallback cb = it->second->onInput;
+                    cb(id, reinterpret_cast<const uint8_t *>(report.constData()), static_cast<size_t>(report.size()));
+                }, Qt::QueuedConnection);
+            }
+        });
+    }
+
+    void closeEntry(Entry &e)
+    {
+        *e.stopReader = true;
+        if (e.reader.joinable())
+            e.reader.join();
+        if (e.hid)
+            hid_close(e.hid);
+        e.hid = nullptr;
+#ifdef QUILLMERE_HAVE_LIBUSB
+        if (e.usb)
+            libusb_close(e.usb);
+        e.usb = nullptr;
+#endif
+    }
+
+    bool m_running = false;
+    udev *m_udev = nullptr;
+    udev_monitor *m_monitor = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    ServiceIdPool m_ids;
+    std::map<uint32_t, std::unique_ptr<Entry>> m_devices;
+    // Devices of ours that could not be used, by sysfs path: logged once, tried
+    // again when they are plugged in again.
+    QSet<QByteArray> m_failed;
+#ifdef QUILLMERE_HAVE_LIBUSB
+    libusb_context *m_usb = nullptr;
+#endif
+};
+
+#endif // QUILLMERE_HAVE_HIDAPI && QUILLMERE_HAVE_UDEV
+
+} // namespace
+
+std::unique_ptr<HidManager> createRealHidManager()
+{
+#if defined(QUILLMERE_HAVE_HIDAPI) && defined(QUILLMERE_HAVE_UDEV)
+    return std::make_unique<HidrawHidManager>();
+#else
+    return std::make_unique<NoHidManager>();
+#endif
+}
+
+} // namespace quill::platform

@@ -1,0 +1,169 @@
+// The real HID manager (hidraw, udev, libusb) against emulated kernel devices.
+
+#include "EmulatedHidDevice.h"
+
+#include "platform/HidrawHidManager.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
+
+#include <QtGlobal>
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::platform;
+using quill::test::spinUntil;
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+class HidrawManager : public ::testing::Test
+{
+protected:
+    std::unique_ptr<test::EmulatedKernel> kernel;
+    std::unique_ptr<HidManager> manager;
+    std::vector<uint32_t> arrived, removed;
+    std::vector<QByteArray> inputs;
+
+    void SetUp() override
+    {
+        if (!test::EmulatedKernel::available())
+            GTEST_SKIP() << "umockdev's preload library is not active (run under umockdev-wrapper): no emulated devices";
+        kernel = std::make_unique<test::EmulatedKernel>();
+        if (!kernel->isWorking())
+            GTEST_SKIP() << "umockdev's test bed does not redirect /sys here: no emulated devices";
+        g_warnings.clear();
+        qInstallMessageHandler(collectWarnings);
+        manager = createRealHidManager();
+        manager->setMatching({{0x28BD, 0}});
+        manager->setArrivalCallback([this](uint32_t id) {
+            arrived.push_back(id);
+            manager->setInputReportCallback(id, [this](uint32_t, const uint8_t *r, size_t n) {
+                inputs.emplace_back(reinterpret_cast<const char *>(r), int(n));
+            });
+        });
+        manager->setRemovalCallback([this](uint32_t id) { removed.push_back(id); });
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        qInstallMessageHandler(nullptr);
+    }
+
+    static VirtualDeviceIdentity tablet()
+    {
+        VirtualDeviceIdentity id = test::sampleDevice("5201");
+        id.properties.maxInputReportSize = 12;
+        id.properties.maxOutputReportSize = 32;
+        return id;
+    }
+};
+
+} // namespace
+
+TEST_F(HidrawManager, PlugUseAndUnplugAnEmulatedTablet)
+{
+    test::EmulatedHidDevice before(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    ASSERT_TRUE(before.plugIn());
+    VirtualDeviceIdentity other = tablet();
+    other.properties.vendorId = 0x1234; // not of the family: never arrives
+    test::EmulatedHidDevice stranger(*kernel, other, test::EmulatedHidDevice::vendorReportDescriptor(8, 8));
+    ASSERT_TRUE(stranger.plugIn());
+    ASSERT_TRUE(manager->start());
+    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
+    const uint32_t id = arrived[0];
+    EXPECT_TRUE(isValidServiceId(id));
+
+    HidDeviceProperties p;
+    ASSERT_TRUE(manager->properties(id, p));
+    EXPECT_EQ(p.vendorId, 0x28BD);
+    EXPECT_EQ(p.productId, 0x5201);
+    EXPECT_EQ(p.maxInputReportSize, 12);
+    EXPECT_EQ(p.maxOutputReportSize, 32);
+    EXPECT_EQ(p.interfaceNumber, 2);
+    EXPECT_EQ(p.product, QStringLiteral("Pen Tablet Tarn"));
+    EXPECT_EQ(p.serialNumber, QStringLiteral("QM5201001000"));
+
+    // The raw string descriptors, as the device sends them; a missing one stalls.
+    ASSERT_TRUE(manager->canReadDescriptors(id));
+    uint8_t buffer[255];
+    const std::vector<uint8_t> s103 = tablet().strings.at(103);
+    ASSERT_EQ(manager->readStringDescriptor(id, 103, buffer, sizeof buffer), int(s103.size()));
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + s103.size()), s103);
+    EXPECT_EQ(manager->readStringDescriptor(id, 200, buffer, sizeof buffer), kHidNoDescriptor);
+
+    // Reports both ways through the hidraw node.
+    ASSERT_EQ(manager->open(id), kHidOk);
+    const uint8_t out[] = {0x02, 0xB0, 0x04};
+    EXPECT_EQ(manager->writeOutputReport(id, out, sizeof out), kHidOk);
+    ASSERT_TRUE(spinUntil([&] { return before.outputReports().size() == 1; }));
+    EXPECT_EQ(before.outputReports()[0], QByteArray("\x02\xB0\x04", 3));
+    const QByteArray report = QByteArray::fromHex("02a0112233445566778899aa");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(before.sendInputReport(report));
+    ASSERT_TRUE(spinUntil([&] { return inputs.size() == 3; }));
+    EXPECT_EQ(inputs[2], report);
+
+    // Hot-plug: a device plugged in later arrives; the removal of the first
+    // is delivered once and nothing of it comes afterwards.
+    test::EmulatedHidDevice later(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    ASSERT_TRUE(later.plugIn());
+    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 2; }));
+    EXPECT_NE(arrived[1], id);
+    before.unplug();
+    ASSERT_TRUE(spinUntil([&] { return removed.size() == 1; }));
+    EXPECT_EQ(removed[0], id);
+    EXPECT_FALSE(manager->isAttached(id));
+    EXPECT_EQ(manager->writeOutputReport(id, out, sizeof out), kHidNoDevice);
+    EXPECT_TRUE(manager->isAttached(arrived[1]));
+    test::spinFor(300);
+    EXPECT_EQ(removed.size(), 1u);
+    EXPECT_EQ(inputs.size(), 3u);
+}
+
+TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPluggedInAgainReadable)
+{
+    ASSERT_TRUE(manager->start());
+    const std::vector<uint8_t> goodDescriptor = test::EmulatedHidDevice::vendorReportDescriptor(12, 32);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> descriptor;
+        bool usbAccess;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no access to the USB device", goodDescriptor, false, "permission denied"},
+        {"an empty report descriptor", {}, true, "report descriptor is empty"},
+    };
+    size_t arrivals = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_warnings.clear();
+        test::EmulatedHidDevice bad(*kernel, tablet(), c.descriptor);
+        ASSERT_TRUE(bad.plugIn(c.usbAccess));
+        ASSERT_TRUE(spinUntil([&] { return !g_warnings.isEmpty(); }));
+        test::spinFor(300);
+        ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+        const std::string line = g_warnings[0].toStdString();
+        EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(bad.hidrawNode()))) << line;
+        EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << line;
+        EXPECT_TRUE(g_warnings[0].contains(QLatin1String(c.reason))) << line;
+        EXPECT_EQ(arrived.size(), arrivals);
+        bad.unplug();
+
+        test::EmulatedHidDevice good(*kernel, tablet(), goodDescriptor);
+        ASSERT_TRUE(good.plugIn());
+        ASSERT_TRUE(spinUntil([&] { return arrived.size() == arrivals + 1; }));
+        ++arrivals;
+        EXPECT_TRUE(manager->canReadDescriptors(arrived.back()));
+        EXPECT_EQ(g_warnings.size(), 1);
+    }
+}
