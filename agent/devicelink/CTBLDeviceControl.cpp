@@ -1,7 +1,6 @@
 #include "agent/devicelink/CTBLDeviceControl.h"
 
 #include "agent/devicelink/TabletDeviceIOControl.h"
-#include "platform/Processes.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -21,19 +20,6 @@ std::array<uint8_t, 8> handleBytes(uint64_t value)
 
 } // namespace
 
-CTBLDeviceControl::CTBLDeviceControl(uint64_t handle) : m_DevPtr(handle)
-{
-    const auto self = handleBytes(uint64_t(platform::processes().selfPid()));
-    TabletDeviceIOControl(cmd::TNfr, self.data(), uint32_t(self.size()), nullptr, 0);
-    uint8_t hardware[kHardwareInfoSize] = {};
-    GetHardwareInfo(hardware);
-}
-
-CTBLDeviceControl::~CTBLDeviceControl()
-{
-    TabletDeviceIOControl(cmd::TNfu, nullptr, 0, nullptr, 0);
-}
-
 int CTBLDeviceControl::GetDeviceConnected()
 {
     uint8_t reply[4] = {};
@@ -50,12 +36,6 @@ int32_t CTBLDeviceControl::GetDeviceId(uint64_t index, uint64_t *handle)
     if (status == 0 && handle)
         *handle = qFromLittleEndian<uint64_t>(reply);
     return status;
-}
-
-int32_t CTBLDeviceControl::GetHardwareInfo(void *out)
-{
-    const auto input = handleBytes(m_DevPtr);
-    return TabletDeviceIOControl(cmd::THwg, input.data(), uint32_t(input.size()), out, kHardwareInfoSize);
 }
 
 int32_t CTBLDeviceControl::GetTabletDeviceInfo(tagDeviceAttributes *out)

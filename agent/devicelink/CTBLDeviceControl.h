@@ -16,9 +16,6 @@ namespace cmd {
 using platform::fourCC;
 constexpr uint32_t TDvg = fourCC("TDvg");
 constexpr uint32_t TbID = fourCC("TbID");
-constexpr uint32_t TNfr = fourCC("TNfr");
-constexpr uint32_t THwg = fourCC("THwg");
-constexpr uint32_t TNfu = fourCC("TNfu");
 constexpr uint32_t tbF6 = fourCC("tbF6");
 constexpr uint32_t ConfigFile = 0x74624620; // "tbF" and a space
 constexpr uint32_t PenPressure = fourCC("tbF$");
@@ -36,16 +33,12 @@ constexpr uint32_t MouseMode = 0x74624660; // "tbF" and a grave accent
 constexpr uint32_t tbFd = fourCC("tbFd");
 } // namespace cmd
 
-constexpr uint32_t kHardwareInfoSize = 40;
-
 class CTBLDeviceControl
 {
 public:
-    // Announces the agent to the driver ('TNfr') and asks for the hardware
-    // record ('THwg'), which the driver does not send.
-    explicit CTBLDeviceControl(uint64_t handle);
-    // Says goodbye ('TNfu').
-    ~CTBLDeviceControl();
+    // The driver keeps no state per client, so opening and closing a
+    // channel sends nothing.
+    explicit CTBLDeviceControl(uint64_t handle) : m_DevPtr(handle) {}
     CTBLDeviceControl(const CTBLDeviceControl &) = delete;
     CTBLDeviceControl &operator=(const CTBLDeviceControl &) = delete;
 
@@ -56,7 +49,6 @@ public:
 
     // Each returns the transport status. The record operations write the
     // handle into the caller's record first, as the driver reads it.
-    int32_t GetHardwareInfo(void *out);
     int32_t GetTabletDeviceInfo(tagDeviceAttributes *out);
     int32_t SendConfigFileInfoToDriver(tagTabletConfig *config);
     int32_t SendPenPressureData(tagPenNode *pen);

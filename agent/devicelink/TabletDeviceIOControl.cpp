@@ -46,8 +46,7 @@ int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSi
 
     auto data = reply.params.constFind(platform::fourCharCode(kKeyData));
     if (data == reply.params.constEnd()) {
-        // Expected for 'THwg', which the driver answers without data.
-        qDebug("Driver command '%s': no reply data (%d)", qUtf8Printable(name), platform::errAEDescNotFound);
+        qWarning("Driver command '%s': no reply data (%d)", qUtf8Printable(name), platform::errAEDescNotFound);
         return platform::errAEDescNotFound;
     }
     if (uint32_t(data.value().size()) < outputSize) {
