@@ -2,6 +2,7 @@
 
 #include "platform/Processes.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -157,15 +158,21 @@ class LinuxWorkspace::Watcher : public LinuxWorkspaceWatcher
 LinuxWorkspace::LinuxWorkspace()
     : m_watcher(new Watcher([this](WorkspaceEvent event) { raise(event); }))
 {
+    // Its signals and timer need the main thread's loop, whichever thread
+    // asked for the workspace first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_watcher->moveToThread(app->thread());
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    m_watcher->pollEvery500Ms([this] {
-        const int64_t front = frontApplicationPid();
-        if (front && front != m_lastFrontPid && m_lastFrontPid)
-            raise(WorkspaceEvent::DidActivateApplication);
-        if (front)
-            m_lastFrontPid = front;
-    });
+    QMetaObject::invokeMethod(m_watcher, [this] {
+        m_watcher->pollEvery500Ms([this] {
+            const int64_t front = frontApplicationPid();
+            if (front && front != m_lastFrontPid && m_lastFrontPid)
+                raise(WorkspaceEvent::DidActivateApplication);
+            if (front)
+                m_lastFrontPid = front;
+        });
+    }, Qt::QueuedConnection);
 }
 
 LinuxWorkspace::~LinuxWorkspace()
@@ -206,6 +213,7 @@ int64_t LinuxWorkspace::frontApplicationPid() const
     // as the window manager announces it (_NET_ACTIVE_WINDOW, _NET_WM_PID).
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return 0;
+    QMutexLocker locker(&m_xLock);
     if (!m_display)
         m_display = openX11Display();
     Display *dpy = static_cast<Display *>(m_display);
@@ -239,6 +247,7 @@ QList<LaunchedApplication> LinuxWorkspace::launchedApplications() const
 #ifdef QUILLMERE_HAVE_X11LIBS
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return apps;
+    QMutexLocker locker(&m_xLock);
     if (!m_display)
         m_display = openX11Display();
     Display *dpy = static_cast<Display *>(m_display);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QString>
 
 #include <cstdint>
@@ -77,6 +78,7 @@ public:
 private:
     class Watcher;
     Watcher *m_watcher = nullptr;
+    mutable QMutex m_xLock;            // the worker and the main thread both ask
     mutable void *m_display = nullptr; // the X connection, opened on first use
     int64_t m_lastFrontPid = 0;        // for the activation events
 };
