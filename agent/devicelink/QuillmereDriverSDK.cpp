@@ -82,9 +82,9 @@ QuillmereDriverSDK::QuillmereDriverSDK()
 QuillmereDriverSDK::~QuillmereDriverSDK()
 {
     for (int id : m_observerIds)
-        platform::notificationCenter().removeObserver(id);
+        m_center->removeObserver(id);
     for (int id : m_workspaceObserverIds)
-        platform::workspace().removeObserver(id);
+        m_workspace->removeObserver(id);
 }
 
 QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
@@ -283,7 +283,8 @@ int32_t QuillmereDriverSDK::setUSBPairDevice(const uint8_t report[32], int produ
 
 void QuillmereDriverSDK::registerObservers()
 {
-    platform::NotificationCenter &center = platform::notificationCenter();
+    m_center = &platform::notificationCenter();
+    platform::NotificationCenter &center = *m_center;
     auto observe = [&](const char *name, void (QuillmereDriverSDK::*handler)(const platform::Notification &)) {
         m_observerIds.push_back(center.addObserver(QLatin1String(name), QString(),
                                                    [this, handler](const platform::Notification &n) {
@@ -303,7 +304,8 @@ void QuillmereDriverSDK::registerObservers()
             callBackTable().g_app_hideUI_callBack(kLauncherProcessName);
     }));
 
-    platform::Workspace &workspace = platform::workspace();
+    m_workspace = &platform::workspace();
+    platform::Workspace &workspace = *m_workspace;
     m_workspaceObserverIds.push_back(
         workspace.addObserver(platform::WorkspaceEvent::DidActivateApplication, [](platform::WorkspaceEvent) {
             if (!callBackTable().g_app_callBack)

@@ -17,12 +17,15 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace quill::platform {
 struct Notification;
+class NotificationCenter;
+class Workspace;
 }
 
 namespace quill::devicelink {
@@ -88,7 +91,7 @@ public:
     // For tests and the device list: the listed tablets' identities.
     std::vector<tagDeviceAttributes> listedTablets() const;
 
-    int deviceCount = 0;
+    std::atomic<int> deviceCount{0};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +124,9 @@ private:
     QHash<QString, uint16_t> keyCodeDict;
     HotCellHotKey mCellHotKey;
 
+    // Where the observers were registered, to take them out again there.
+    platform::NotificationCenter *m_center = nullptr;
+    platform::Workspace *m_workspace = nullptr;
     std::vector<int> m_observerIds;
     std::vector<int> m_workspaceObserverIds;
 };

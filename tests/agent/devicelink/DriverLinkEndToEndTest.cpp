@@ -162,11 +162,8 @@ TEST_F(DriverLink, ListsCommandsAndHearsTheDevicesOfTheRealDriver)
         EXPECT_EQ(identity.vend_pid, e.productId);
         EXPECT_EQ(identity.DeviceType[1], e.typeCode);
         const QString path = QString::fromLatin1(identity.DevicePath);
-        EXPECT_TRUE(path.startsWith(QStringLiteral("vid_28BD&pid_%1&mi_02_").arg(e.productId, 4, 16).toUpper()
-                                        .replace(QStringLiteral("VID_"), QStringLiteral("vid_"))
-                                        .replace(QStringLiteral("&PID_"), QStringLiteral("&pid_"))
-                                        .replace(QStringLiteral("&MI_"), QStringLiteral("&mi_"))))
-            << path.toStdString();
+        const QString prefix = QStringLiteral("vid_28BD&pid_%1&mi_02_").arg(QString::number(e.productId, 16).toUpper());
+        EXPECT_TRUE(path.startsWith(prefix)) << path.toStdString();
         EXPECT_GE(path.section(QLatin1Char('_'), -1).toUInt(), 1000u);
         if (e.productId == 0x5201)
             tabletPath = path.toLatin1();
