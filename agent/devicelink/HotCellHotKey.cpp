@@ -54,7 +54,7 @@ void HotCellHotKey::FillAndPlay(const unsigned long keys[5], bool down)
 
 void HotCellHotKey::PlayActionBegin()
 {
-    if (playSpecial(true))
+    if (playReservedCode(true))
         return;
     qDebug("硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
     postChord(true);
@@ -62,13 +62,13 @@ void HotCellHotKey::PlayActionBegin()
 
 void HotCellHotKey::PlayActionEnd()
 {
-    if (playSpecial(false))
+    if (playReservedCode(false))
         return;
     qDebug("硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
     postChord(false);
 }
 
-bool HotCellHotKey::playSpecial(bool down)
+bool HotCellHotKey::playReservedCode(bool down)
 {
     if (m_Key == 0)
         return true;

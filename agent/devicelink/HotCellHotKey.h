@@ -29,8 +29,8 @@ public:
 private:
     void PlayActionBegin();
     void PlayActionEnd();
-    // True when m_Key was one of the special codes and has been handled.
-    bool playSpecial(bool down);
+    // True when m_Key was one of the reserved codes and has been handled.
+    bool playReservedCode(bool down);
     void postChord(bool down);
 
     QMutex m_lock;

@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndSpecialCodes)
+TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndReservedCodes)
 {
     driver.workspace.setFrontApplicationPid(3131);
     struct Row
