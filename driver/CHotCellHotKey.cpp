@@ -1,6 +1,6 @@
 #include "driver/CHotCellHotKey.h"
 
-#include "platform/Processes.h"
+#include "platform/KeyPosting.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -17,19 +17,6 @@ namespace {
 constexpr int64_t kLastSingleKey = 255;
 constexpr int64_t kLastCombinationKey = 256;
 constexpr int kCombinationLength = 4;
-
-constexpr uint64_t kMediaFlagsDown = 0xA00;
-constexpr uint64_t kMediaFlagsUp = 0xB00;
-
-// The front application's process; 0 (the event stream) when it is unknown.
-int64_t frontProcess()
-{
-    const QString name = platform::workspace().frontApplicationName();
-    if (name.isEmpty())
-        return 0;
-    const QList<platform::ProcessInfo> found = platform::processes().findByName(name);
-    return found.isEmpty() ? 0 : found.front().pid;
-}
 
 } // namespace
 
@@ -138,17 +125,8 @@ void CHotCellHotKey::HIDPostKey(unsigned short type, bool down)
 {
     if (type != 14 && type != 15)
         return;
-    platform::KeyEvent option;
-    option.keyCode = kKeyOption;
-    option.down = down;
-    option.flags = down ? kFlagOption : 0;
-    platform::KeyEvent key;
-    key.keyCode = type == 14 ? 105 : 107;
-    key.down = down;
-    key.flags = kFlagOption;
-    const int64_t front = frontProcess();
-    platform::eventSink().postKey(option, front);
-    platform::eventSink().postKey(key, front);
+    // 0 (the event stream) when the front application is unknown.
+    platform::postOptionModifiedKey(type == 14 ? 105 : 107, down, platform::workspace().frontApplicationPid());
     m_HeldShortcut[type - 14] = down;
 }
 
@@ -165,17 +143,12 @@ void CHotCellHotKey::ReleaseHeldKeys()
 
 platform::SystemKeyEvent CGEventCreateMediaKeyEvent(long long key, bool down)
 {
-    platform::SystemKeyEvent event;
-    event.keyType = static_cast<int32_t>(key);
-    event.down = down;
-    event.flags = down ? kMediaFlagsDown : kMediaFlagsUp;
-    return event;
+    return platform::mediaKeyEvent(static_cast<int32_t>(key), down);
 }
 
 void PostMediaSystemEvent(long long key)
 {
-    platform::eventSink().postSystemKey(CGEventCreateMediaKeyEvent(key, true));
-    platform::eventSink().postSystemKey(CGEventCreateMediaKeyEvent(key, false));
+    platform::postMediaKeyPress(static_cast<int32_t>(key));
 }
 
 } // namespace quill::driver

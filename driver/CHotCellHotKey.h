@@ -7,6 +7,7 @@
 
 #include "driver/HotCellInfo.h"
 #include "platform/EventSink.h"
+#include "platform/KeyPosting.h"
 
 #include <cstdint>
 #include <vector>
@@ -23,8 +24,8 @@ constexpr int64_t kKeyShortcutF14 = 107;
 constexpr int64_t kKeyCodeZero = 170;
 constexpr int64_t kKeySkipped = 255;
 
-constexpr uint16_t kKeyOption = 58;
-constexpr uint64_t kFlagOption = 0x80000;
+constexpr uint16_t kKeyOption = platform::kOptionKeyCode;
+constexpr uint64_t kFlagOption = platform::kOptionFlag;
 
 // Media key numbers of the system-defined event.
 constexpr int kMediaVolumeUp = 0;

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
 
 class QDBusMessage;
@@ -33,7 +34,12 @@ private slots:
     void onSignal(const QDBusMessage &message);
 
 private:
+    qint64 senderPid(const QString &uniqueName);
+
     QDBusConnection m_connection;
+    // A unique bus name is never given to another connection, so its pid
+    // is asked once.
+    QHash<QString, qint64> m_senderPids;
     ObserverList m_observers;
     bool m_connected = false;
 };

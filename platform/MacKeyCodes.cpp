@@ -56,6 +56,16 @@ uint32_t keysymForMacKeyCode(uint16_t keyCode)
     return 0;
 }
 
+int macKeyCodeForKeysym(uint32_t keysym)
+{
+    if (keysym >= 'A' && keysym <= 'Z')
+        keysym += 'a' - 'A';
+    for (const KeyEntry &k : kKeys)
+        if (k.keysym == keysym)
+            return k.mac;
+    return -1;
+}
+
 uint32_t keysymForMediaKey(int32_t keyType)
 {
     switch (keyType) {

@@ -2,6 +2,8 @@
 #include "platform/DBusNotificationCenter.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QDebug>
 
@@ -122,7 +124,29 @@ void DBusNotificationCenter::onSignal(const QDBusMessage &message)
             qWarning("Notification %s: ignoring %s of type %s", qUtf8Printable(n.name), qUtf8Printable(it.key()),
                      v.typeName());
     }
+    n.senderPid = senderPid(message.service());
     m_observers.deliver(n);
+}
+
+qint64 DBusNotificationCenter::senderPid(const QString &uniqueName)
+{
+    if (uniqueName.isEmpty())
+        return 0;
+    auto known = m_senderPids.constFind(uniqueName);
+    if (known != m_senderPids.constEnd())
+        return known.value();
+    qint64 value = 0;
+    if (QDBusConnectionInterface *bus = m_connection.interface()) {
+        const QDBusReply<uint> pid = bus->servicePid(uniqueName);
+        if (pid.isValid())
+            value = pid.value();
+    }
+    if (!value)
+        qWarning("Notification sender %s: its process is unknown", qUtf8Printable(uniqueName));
+    if (m_senderPids.size() > 4096)
+        m_senderPids.clear();
+    m_senderPids.insert(uniqueName, value);
+    return value;
 }
 
 namespace {

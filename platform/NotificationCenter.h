@@ -18,6 +18,10 @@ struct Notification
     QString name;
     QString object;
     QVariantMap userInfo;
+    // The posting process as the bus daemon names it, set on arrival (a
+    // poster cannot choose it); 0 when unknown. The local centre keeps what
+    // the test gave.
+    qint64 senderPid = 0;
 };
 
 class NotificationCenter

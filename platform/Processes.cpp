@@ -25,6 +25,15 @@ QList<ProcessInfo> Processes::findByName(const QString &name) const
     return found;
 }
 
+QString Processes::nameOfPid(qint64 pid) const
+{
+    for (const ProcessInfo &p : list()) {
+        if (p.pid == pid)
+            return p.name;
+    }
+    return QString();
+}
+
 namespace {
 
 QByteArray readProcFile(qint64 pid, const char *what)

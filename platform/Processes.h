@@ -31,6 +31,8 @@ public:
     virtual bool end(qint64 pid, bool force) = 0;
     // The pid of the calling process.
     virtual qint64 selfPid() const = 0;
+    // The name of the process `pid`; empty when there is none.
+    virtual QString nameOfPid(qint64 pid) const;
 
     // The other processes of the session whose name equals `name` without
     // regard to case, in the order the list gives them.
@@ -54,6 +56,7 @@ public:
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
+    QString nameOfPid(qint64 pid) const override { return processName(pid); }
 
     // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
     // its command line (never "comm", which the kernel cuts at 15 characters).

@@ -2,13 +2,22 @@
 
 #include "platform/Processes.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
 
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
@@ -67,13 +76,22 @@ void Workspace::raise(WorkspaceEvent event)
     }
 }
 
-// Follows logind's "Active" property of this process's login session.
+// Follows logind's "Active" property of this process's login session, its
+// sleep and wake, and the session's screen saver (the displays going dark).
 class LinuxWorkspaceWatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit LinuxWorkspaceWatcher(std::function<void()> becameActive) : m_becameActive(std::move(becameActive))
+    explicit LinuxWorkspaceWatcher(std::function<void(WorkspaceEvent)> raise) : m_raise(std::move(raise))
     {
+        QDBusConnection::sessionBus().connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                              QStringLiteral("org.freedesktop.ScreenSaver"),
+                                              QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaver(bool)));
+        QDBusConnection system = QDBusConnection::systemBus();
+        if (system.isConnected())
+            system.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                           QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                           SLOT(onPrepareForSleep(bool)));
         const QString sessionId = qEnvironmentVariable("XDG_SESSION_ID");
         if (sessionId.isEmpty())
             return;
@@ -92,7 +110,28 @@ public:
                     SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     }
 
+    // Calls `poll` twice a second: X tells no one but the window manager
+    // when the active window changes without a round of its own events.
+    void pollEvery500Ms(std::function<void()> poll)
+    {
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, std::move(poll));
+        timer->start(500);
+    }
+
 private slots:
+    void onScreenSaver(bool active)
+    {
+        if (active)
+            m_raise(WorkspaceEvent::ScreensDidSleep);
+    }
+
+    void onPrepareForSleep(bool start)
+    {
+        if (!start)
+            m_raise(WorkspaceEvent::DidWake);
+    }
+
     void onPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
     {
         if (interface != QLatin1String("org.freedesktop.login1.Session"))
@@ -102,12 +141,12 @@ private slots:
             return;
         bool nowActive = active.value().toBool();
         if (nowActive && !m_active)
-            m_becameActive();
+            m_raise(WorkspaceEvent::SessionDidBecomeActive);
         m_active = nowActive;
     }
 
 private:
-    std::function<void()> m_becameActive;
+    std::function<void(WorkspaceEvent)> m_raise;
     bool m_active = true;
 };
 
@@ -117,8 +156,23 @@ class LinuxWorkspace::Watcher : public LinuxWorkspaceWatcher
 };
 
 LinuxWorkspace::LinuxWorkspace()
-    : m_watcher(new Watcher([this] { raise(WorkspaceEvent::SessionDidBecomeActive); }))
+    : m_watcher(new Watcher([this](WorkspaceEvent event) { raise(event); }))
 {
+    // Its signals and timer need the main thread's loop, whichever thread
+    // asked for the workspace first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_watcher->moveToThread(app->thread());
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    QMetaObject::invokeMethod(m_watcher, [this] {
+        m_watcher->pollEvery500Ms([this] {
+            const int64_t front = frontApplicationPid();
+            if (front && front != m_lastFrontPid && m_lastFrontPid)
+                raise(WorkspaceEvent::DidActivateApplication);
+            if (front)
+                m_lastFrontPid = front;
+        });
+    }, Qt::QueuedConnection);
 }
 
 LinuxWorkspace::~LinuxWorkspace()
@@ -130,27 +184,128 @@ LinuxWorkspace::~LinuxWorkspace()
 #endif
 }
 
-QString LinuxWorkspace::frontApplicationName() const
+int64_t Workspace::frontApplicationPid() const
+{
+    const QString name = frontApplicationName();
+    if (name.isEmpty())
+        return 0;
+    const QList<ProcessInfo> found = processes().findByName(name);
+    return found.isEmpty() ? 0 : found.front().pid;
+}
+
+namespace {
+
+QString executableOf(int64_t pid)
+{
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    static const QString deleted = QStringLiteral(" (deleted)");
+    if (exe.endsWith(deleted))
+        exe.chop(deleted.size());
+    return exe;
+}
+
+} // namespace
+
+int64_t LinuxWorkspace::frontApplicationPid() const
 {
 #ifdef QUILLMERE_HAVE_X11LIBS
     // Under X11 the front application is the process of the active window,
     // as the window manager announces it (_NET_ACTIVE_WINDOW, _NET_WM_PID).
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QString();
+        return 0;
+    QMutexLocker locker(&m_xLock);
     if (!m_display)
         m_display = openX11Display();
     Display *dpy = static_cast<Display *>(m_display);
     if (!dpy)
-        return QString();
+        return 0;
     const Window active = static_cast<Window>(
         windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
     if (active == None)
-        return QString();
-    const unsigned long pid = windowProperty(dpy, active, "_NET_WM_PID", XA_CARDINAL);
-    return pid ? LinuxProcesses::processName(static_cast<qint64>(pid)) : QString();
+        return 0;
+    return static_cast<int64_t>(windowProperty(dpy, active, "_NET_WM_PID", XA_CARDINAL));
 #else
-    return QString();
+    return 0;
 #endif
+}
+
+QString LinuxWorkspace::frontApplicationName() const
+{
+    const int64_t pid = frontApplicationPid();
+    return pid ? LinuxProcesses::processName(pid) : QString();
+}
+
+QString LinuxWorkspace::frontApplicationPath() const
+{
+    const int64_t pid = frontApplicationPid();
+    return pid ? executableOf(pid) : QString();
+}
+
+QList<LaunchedApplication> LinuxWorkspace::launchedApplications() const
+{
+    QList<LaunchedApplication> apps;
+#ifdef QUILLMERE_HAVE_X11LIBS
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return apps;
+    QMutexLocker locker(&m_xLock);
+    if (!m_display)
+        m_display = openX11Display();
+    Display *dpy = static_cast<Display *>(m_display);
+    if (!dpy)
+        return apps;
+    const Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", True);
+    if (list == None)
+        return apps;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), list, 0, 4096, False, XA_WINDOW, &actualType, &format,
+                           &items, &after, &data)
+            != Success
+        || !data || actualType != XA_WINDOW || format != 32) {
+        if (data)
+            XFree(data);
+        return apps;
+    }
+    const auto *windows = reinterpret_cast<const unsigned long *>(data);
+    for (unsigned long i = 0; i < items; ++i) {
+        const auto pid = static_cast<int64_t>(windowProperty(dpy, static_cast<Window>(windows[i]), "_NET_WM_PID",
+                                                             XA_CARDINAL));
+        const QString path = pid ? executableOf(pid) : QString();
+        if (path.isEmpty())
+            continue;
+        const bool known = std::any_of(apps.cbegin(), apps.cend(),
+                                       [&](const LaunchedApplication &a) { return a.path == path; });
+        if (!known)
+            apps << LaunchedApplication{QFileInfo(path).fileName(), path};
+    }
+    XFree(data);
+#endif
+    return apps;
+}
+
+QString LinuxWorkspace::desktopPicture(uint32_t) const
+{
+    // The desktops that say which picture they show keep it in one setting
+    // for every display.
+    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    if (gsettings.isEmpty())
+        return QString();
+    QProcess query;
+    query.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.background"),
+                            QStringLiteral("picture-uri")});
+    if (!query.waitForFinished(2000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        return QString();
+    }
+    QString uri = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    if (uri.size() >= 2 && uri.startsWith(QLatin1Char('\'')) && uri.endsWith(QLatin1Char('\'')))
+        uri = uri.mid(1, uri.size() - 2);
+    const QUrl url(uri);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+    return QFileInfo::exists(path) ? path : QString();
 }
 
 namespace {
@@ -170,4 +325,6 @@ void setWorkspace(Workspace *service)
 
 } // namespace quill::platform
 
+// Xlib's Bool macro would rename the meta-type of the bool slots.
+#undef Bool
 #include "Workspace.moc"

@@ -3,7 +3,11 @@
 // session's events. Observers are called on the main thread.
 
 #include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QString>
+
+#include <cstdint>
 
 #include <functional>
 
@@ -11,6 +15,16 @@ namespace quill::platform {
 
 enum class WorkspaceEvent {
     SessionDidBecomeActive, // the user's login session became active again
+    DidActivateApplication, // another application came to the front
+    DidWake,                // the system woke from sleep
+    ScreensDidSleep,        // the displays went dark
+};
+
+// One running application: its name (the executable's file name) and path.
+struct LaunchedApplication
+{
+    QString name;
+    QString path;
 };
 
 class Workspace
@@ -21,6 +35,14 @@ public:
     virtual ~Workspace() = default;
     // The process name of the front application; empty when unknown.
     virtual QString frontApplicationName() const = 0;
+    // Its executable's path; empty when unknown.
+    virtual QString frontApplicationPath() const = 0;
+    // Its pid; 0 when unknown. By default the oldest process of its name.
+    virtual int64_t frontApplicationPid() const;
+    // The applications with a window, each once, in the desktop's order.
+    virtual QList<LaunchedApplication> launchedApplications() const = 0;
+    // The picture file shown on a display's desktop; empty when none is known.
+    virtual QString desktopPicture(uint32_t displayId) const = 0;
 
     int addObserver(WorkspaceEvent event, Observer observer);
     void removeObserver(int id);
@@ -48,11 +70,17 @@ public:
     LinuxWorkspace();
     ~LinuxWorkspace() override;
     QString frontApplicationName() const override;
+    QString frontApplicationPath() const override;
+    int64_t frontApplicationPid() const override;
+    QList<LaunchedApplication> launchedApplications() const override;
+    QString desktopPicture(uint32_t displayId) const override;
 
 private:
     class Watcher;
     Watcher *m_watcher = nullptr;
+    mutable QMutex m_xLock;            // the worker and the main thread both ask
     mutable void *m_display = nullptr; // the X connection, opened on first use
+    int64_t m_lastFrontPid = 0;        // for the activation events
 };
 
 // A workspace whose front application and events a test sets and raises.
@@ -61,10 +89,21 @@ class TestWorkspace final : public Workspace
 public:
     QString frontApplicationName() const override { return m_front; }
     void setFrontApplicationName(const QString &name) { m_front = name; }
+    QString frontApplicationPath() const override { return m_frontPath; }
+    void setFrontApplicationPath(const QString &path) { m_frontPath = path; }
+    int64_t frontApplicationPid() const override { return m_frontPid ? m_frontPid : Workspace::frontApplicationPid(); }
+    void setFrontApplicationPid(int64_t pid) { m_frontPid = pid; }
+    QList<LaunchedApplication> launchedApplications() const override { return launched; }
+    QString desktopPicture(uint32_t displayId) const override { return pictures.value(displayId); }
     void raiseEvent(WorkspaceEvent event) { raise(event); }
+
+    QList<LaunchedApplication> launched;
+    QMap<uint32_t, QString> pictures;
 
 private:
     QString m_front;
+    QString m_frontPath;
+    int64_t m_frontPid = 0;
 };
 
 Workspace &workspace();

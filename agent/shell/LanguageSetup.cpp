@@ -9,45 +9,6 @@
 
 namespace quill {
 
-QString LanguageNameForCode(const QString &code)
-{
-    static const struct
-    {
-        const char *code;
-        const char *name;
-    } table[] = {
-        {"en", "English"},      {"zh-Hans", "ChineseSimplified"}, {"zh-Hant", "ChineseTraditional"},
-        {"th", "Thai"},         {"ja", "Japanese"},               {"ko", "Korean"},
-        {"de", "German"},       {"fr", "French"},                 {"it", "Italian"},
-        {"ar", "Arabic"},       {"es", "Spanish"},                {"pt", "Portuguese"},
-        {"hi", "Hindi"},        {"vi", "Vietnamese"},             {"pl", "Polish"},
-        {"ru", "Russian"},
-    };
-    for (const auto &entry : table) {
-        if (code == QLatin1String(entry.code))
-            return QLatin1String(entry.name);
-    }
-    return QString();
-}
-
-QString ChooseLanguageName(const QStringList &preferredLanguages)
-{
-    if (preferredLanguages.isEmpty())
-        return QStringLiteral("English");
-    const QString first = preferredLanguages.first();
-    qDebug() << "currentLanguage:" << first;
-
-    QString name = LanguageNameForCode(first);
-    if (name.isEmpty() && first.size() >= 4) {
-        const QStringList parts = first.split(QLatin1Char('-'));
-        if (parts.size() < 3)
-            name = LanguageNameForCode(parts.first());
-        else
-            name = LanguageNameForCode(parts.at(0) + QLatin1Char('-') + parts.at(1));
-    }
-    return name.isEmpty() ? QStringLiteral("English") : name;
-}
-
 QStringList SystemPreferredLanguages()
 {
     return QLocale::system().uiLanguages();

@@ -4,18 +4,12 @@
 // window reads its texts and device titles from (CGlobalData::Language_Config
 // and CGlobalData::Name_Config).
 
+#include "agent/devicelink/OketSystemBridge.h" // LanguageNameForCode, ChooseLanguageName
+
 #include <QString>
 #include <QStringList>
 
 namespace quill {
-
-// The language name ("English", "German", ...) of a preferred-language code
-// ("de", "zh-Hans"); empty when the table has none.
-QString LanguageNameForCode(const QString &code);
-
-// The language name for the user's preferred languages, first entry first;
-// "English" when the list is empty or its first entry is not known.
-QString ChooseLanguageName(const QStringList &preferredLanguages);
 
 // The user's preferred languages as the system gives them.
 QStringList SystemPreferredLanguages();

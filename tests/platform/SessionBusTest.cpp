@@ -43,7 +43,9 @@ TEST(SessionBus, NotificationsReachObserversOfTheirNameAndObject)
     poster.post(QStringLiteral("OnTest"), QStringLiteral("QuillmereAgent"),
                 {{QStringLiteral("ProductID"), QStringLiteral("21004")}, {QStringLiteral("Count"), 7}});
     poster.post(QStringLiteral("OnOther"), QStringLiteral("QuillmereDriver"));
-    poster.post(QStringLiteral("OnTest"), QStringLiteral("QuillmereDriver"), {{QStringLiteral("TabletPacket"), report}});
+    // The poster cannot name another sender: the bus says who it was.
+    poster.post(Notification{QStringLiteral("OnTest"), QStringLiteral("QuillmereDriver"),
+                             {{QStringLiteral("TabletPacket"), report}}, 1});
 
     QTRY_COMPARE_WITH_TIMEOUT(any.size(), 2, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(fromDriver.size(), 1, 5000);
@@ -53,6 +55,8 @@ TEST(SessionBus, NotificationsReachObserversOfTheirNameAndObject)
     const QVariant packet = fromDriver[0].userInfo.value(QStringLiteral("TabletPacket"));
     EXPECT_EQ(packet.userType(), QMetaType::QByteArray);
     EXPECT_EQ(packet.toByteArray(), report);
+    EXPECT_EQ(fromDriver[0].senderPid, QCoreApplication::applicationPid());
+    EXPECT_EQ(any[0].senderPid, QCoreApplication::applicationPid());
 }
 
 namespace {

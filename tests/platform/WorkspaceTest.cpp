@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QtTest>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,40 @@ TEST_F(X11Workspace, TheFrontApplicationIsTheActiveWindowsProcess)
 
     announceOurWindowActive();
     EXPECT_EQ(workspace.frontApplicationName(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+TEST_F(X11Workspace, TheFrontPathPidLaunchedApplicationsAndActivation)
+{
+    LinuxWorkspace workspace;
+    int activations = 0;
+    workspace.addObserver(WorkspaceEvent::DidActivateApplication, [&](WorkspaceEvent) { ++activations; });
+    EXPECT_EQ(workspace.frontApplicationPath(), QString());
+    EXPECT_TRUE(workspace.launchedApplications().isEmpty());
+
+    announceOurWindowActive();
+    unsigned long clients[] = {window, window};
+    XChangeProperty(dpy, root, XInternAtom(dpy, "_NET_CLIENT_LIST", False), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(clients), 2);
+    XSync(dpy, False);
+
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    EXPECT_EQ(workspace.frontApplicationPid(), getpid());
+    EXPECT_EQ(workspace.frontApplicationPath(), self);
+    const QList<LaunchedApplication> apps = workspace.launchedApplications();
+    ASSERT_EQ(apps.size(), 1); // once, however many windows
+    EXPECT_EQ(apps[0].path, self);
+    EXPECT_EQ(apps[0].name, QFileInfo(self).fileName());
+
+    // Another window's process coming to the front is a switch, however
+    // slowly the workspace looks.
+    Window other = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
+    setCardinal(dpy, other, "_NET_WM_PID", XA_CARDINAL, 1);
+    for (int i = 0; i < 10 && activations == 0; ++i) {
+        setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, i % 2 ? window : other);
+        XSync(dpy, False);
+        QTest::qWait(700);
+    }
+    EXPECT_GE(activations, 1);
 }
 
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)

@@ -1,0 +1,17 @@
+#include "agent/devicelink/CTabletInfo.h"
+
+#include <QDebug>
+
+namespace quill::devicelink {
+
+CTabletInfo::CTabletInfo(uint64_t handle)
+    : DevId(handle), m_DevControl(std::make_unique<CTBLDeviceControl>(handle))
+{
+    m_DevControl->GetTabletDeviceInfo(&m_DeviceAttributes);
+    // A device that is still starting may answer before it knows its key.
+    if (!m_DeviceAttributes.mac[0])
+        m_DevControl->GetTabletDeviceInfo(&m_DeviceAttributes);
+    qDebug("initWithTabletId:%.14s", m_DeviceAttributes.mac);
+}
+
+} // namespace quill::devicelink

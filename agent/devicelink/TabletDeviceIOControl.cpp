@@ -1,0 +1,61 @@
+#include "agent/devicelink/TabletDeviceIOControl.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+namespace quill::devicelink {
+
+const char *const kDriverProcessName = "QuillmereDriver";
+
+int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSize, void *output,
+                              uint32_t outputSize)
+{
+    const QString name = platform::fourCharCode(code);
+    platform::AppleEvent event;
+    event.eventClass = platform::fourCharCode(kCommandClass);
+    event.eventId = platform::fourCharCode(kCommandId);
+    event.params.insert(platform::fourCharCode(kKeyCommand), platform::codeData(code));
+    if (input && inputSize)
+        event.params.insert(platform::fourCharCode(kKeyData),
+                            QByteArray(static_cast<const char *>(input), int(inputSize)));
+
+    const platform::AppleEventReply reply =
+        platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+    if (!reply.delivered || reply.error != platform::noErr) {
+        const int status = reply.error != platform::noErr ? reply.error : platform::errAETimeout;
+        if (status != platform::procNotFound)
+            qWarning("Driver command '%s' failed: %d", qUtf8Printable(name), status);
+        return status;
+    }
+
+    auto result = reply.params.constFind(platform::fourCharCode(kKeyResult));
+    if (result == reply.params.constEnd()) {
+        qWarning("Driver command '%s': the reply has no result (%d)", qUtf8Printable(name),
+                 platform::errAEDescNotFound);
+        return platform::errAEDescNotFound;
+    }
+    uint32_t value = 0;
+    if (!platform::codeFromData(result.value(), &value) || value != kResultOK) {
+        qWarning("Driver command '%s' refused: result %s (%d)", qUtf8Printable(name),
+                 result.value().toHex(' ').constData(), kStatusCommandFailed);
+        return kStatusCommandFailed;
+    }
+    if (!output || !outputSize)
+        return platform::noErr;
+
+    auto data = reply.params.constFind(platform::fourCharCode(kKeyData));
+    if (data == reply.params.constEnd()) {
+        qWarning("Driver command '%s': no reply data (%d)", qUtf8Printable(name), platform::errAEDescNotFound);
+        return platform::errAEDescNotFound;
+    }
+    if (uint32_t(data.value().size()) < outputSize) {
+        qWarning("Driver command '%s': %d reply bytes, %u expected (%d)", qUtf8Printable(name),
+                 int(data.value().size()), outputSize, kStatusShortReply);
+        return kStatusShortReply;
+    }
+    std::memcpy(output, data.value().constData(), outputSize);
+    return platform::noErr;
+}
+
+} // namespace quill::devicelink

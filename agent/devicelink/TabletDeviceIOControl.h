@@ -1,0 +1,40 @@
+#pragma once
+// The agent's transport to the driver: one command out as an Apple Event
+// ('tBcl'/'tbCt') to the process named "QuillmereDriver", one reply in.
+
+#include "platform/AppleEvents.h"
+
+#include <cstdint>
+
+namespace quill::devicelink {
+
+using platform::fourCC;
+
+constexpr uint32_t kCommandClass = fourCC("tBcl");
+constexpr uint32_t kCommandId = fourCC("tbCt");
+constexpr uint32_t kKeyCommand = fourCC("tbCm");
+constexpr uint32_t kKeyData = fourCC("tbCD");
+constexpr uint32_t kKeyResult = fourCC("tbRC");
+constexpr uint32_t kResultOK = fourCC("trOK");
+
+// A command the driver does not answer within this time has failed; long
+// enough for a device write with its pauses on a loaded machine.
+constexpr int kCommandTimeoutMs = 4000;
+
+// The driver answered, but not "trOK".
+constexpr int kStatusCommandFailed = -10000; // errAEEventFailed
+// The reply's data is shorter than the record asked for.
+constexpr int kStatusShortReply = -1702;     // errAECorruptData
+
+extern const char *const kDriverProcessName; // "QuillmereDriver"
+
+// Sends `code` with `inputSize` bytes of `input` (none when either is 0) and
+// copies the reply's data into `output` when `outputSize` is not 0. Returns
+// 0; procNotFound (-600) when no driver runs and nothing was sent;
+// errAEDescNotFound (-1701) when the reply lacks 'tbRC' or the data asked
+// for; another negative status for a time-out, a refusal or a short reply.
+// On a failure `output` is left as it was. Safe from any thread.
+int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSize, void *output,
+                              uint32_t outputSize);
+
+} // namespace quill::devicelink

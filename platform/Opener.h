@@ -1,0 +1,45 @@
+#pragma once
+// Opening an application or document by path (Launch Services of the
+// design): a bundle runs its Contents/MacOS executable, any other existing
+// path opens with the desktop's default application for it, and a missing
+// path does nothing.
+
+#include <QList>
+#include <QString>
+
+namespace quill::platform {
+
+// Hands a document to the desktop's default application.
+class DocumentOpener
+{
+public:
+    virtual ~DocumentOpener() = default;
+    virtual bool openDocument(const QString &path) = 0;
+};
+
+// The desktop's handler (QDesktopServices with a local-file URL).
+class DesktopDocumentOpener final : public DocumentOpener
+{
+public:
+    bool openDocument(const QString &path) override;
+};
+
+// Records what would have been opened.
+class TestDocumentOpener final : public DocumentOpener
+{
+public:
+    bool openDocument(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+    QList<QString> opened;
+};
+
+DocumentOpener &documentOpener();
+void setDocumentOpener(DocumentOpener *opener); // nullptr restores the desktop's
+
+// False with a log line when nothing was opened.
+bool openPath(const QString &path);
+
+} // namespace quill::platform

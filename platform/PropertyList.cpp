@@ -1,0 +1,191 @@
+#include "platform/PropertyList.h"
+
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSysInfo>
+
+#ifdef QUILLMERE_HAVE_PLIST
+#include <plist/plist.h>
+#endif
+
+#include <cstdlib>
+
+namespace quill::platform {
+
+namespace {
+
+// A settings file is small; anything larger is not one of ours.
+constexpr qint64 kMaxPlistBytes = 4 * 1024 * 1024;
+
+#ifdef QUILLMERE_HAVE_PLIST
+QVariant toVariant(plist_t node)
+{
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t v = 0;
+        plist_get_bool_val(node, &v);
+        return bool(v);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return qlonglong(v);
+    }
+    case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return v;
+    }
+    case PLIST_STRING: {
+        char *v = nullptr;
+        plist_get_string_val(node, &v);
+        const QString text = QString::fromUtf8(v ? v : "");
+        std::free(v);
+        return text;
+    }
+    case PLIST_DATA: {
+        char *v = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &v, &length);
+        const QByteArray data(v ? v : "", int(length));
+        std::free(v);
+        return data;
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            list << toVariant(plist_array_get_item(node, i));
+        return list;
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char *key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), toVariant(value));
+            std::free(key);
+        }
+        std::free(it);
+        return map;
+    }
+    default:
+        return QVariant();
+    }
+}
+
+plist_t fromVariant(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return plist_new_uint(uint64_t(value.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray data = value.toByteArray();
+        return plist_new_data(data.constData(), uint64_t(data.size()));
+    }
+    case QMetaType::QVariantList: {
+        plist_t array = plist_new_array();
+        for (const QVariant &item : value.toList())
+            plist_array_append_item(array, fromVariant(item));
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            plist_dict_set_item(dict, it.key().toUtf8().constData(), fromVariant(it.value()));
+        return dict;
+    }
+    default:
+        return plist_new_string(value.toString().toUtf8().constData());
+    }
+}
+#endif
+
+} // namespace
+
+bool readPropertyList(const QString &path, QVariantMap &out)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Property list %s: cannot be read", qUtf8Printable(path));
+        return false;
+    }
+    if (file.size() > kMaxPlistBytes) {
+        qWarning("Property list %s: too large (%lld bytes)", qUtf8Printable(path), file.size());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+#ifdef QUILLMERE_HAVE_PLIST
+    plist_t root = nullptr;
+    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (!root || plist_get_node_type(root) != PLIST_DICT) {
+        qWarning("Property list %s: not a dictionary", qUtf8Printable(path));
+        if (root)
+            plist_free(root);
+        return false;
+    }
+    out = toVariant(root).toMap();
+    plist_free(root);
+    return true;
+#else
+    Q_UNUSED(bytes)
+    qWarning("Property list %s: built without libplist", qUtf8Printable(path));
+    return false;
+#endif
+}
+
+bool writePropertyList(const QString &path, const QVariantMap &dictionary)
+{
+#ifdef QUILLMERE_HAVE_PLIST
+    plist_t root = fromVariant(dictionary);
+    char *xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root, &xml, &length);
+    plist_free(root);
+    if (!xml) {
+        qWarning("Property list %s: cannot be encoded", qUtf8Printable(path));
+        return false;
+    }
+    QSaveFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly) && file.write(xml, length) == qint64(length) && file.commit();
+    plist_to_xml_free(xml);
+    if (!ok)
+        qWarning("Property list %s: cannot be written", qUtf8Printable(path));
+    return ok;
+#else
+    Q_UNUSED(dictionary)
+    qWarning("Property list %s: built without libplist", qUtf8Printable(path));
+    return false;
+#endif
+}
+
+QString systemVersion()
+{
+    const QString path = systemPath(QStringLiteral("/System/Library/CoreServices/SystemVersion.plist"));
+    if (QFile::exists(path)) {
+        QVariantMap plist;
+        if (readPropertyList(path, plist)) {
+            const QString version = plist.value(QStringLiteral("ProductVersion")).toString();
+            if (!version.isEmpty())
+                return version;
+        }
+    }
+    return QSysInfo::productVersion();
+}
+
+} // namespace quill::platform
