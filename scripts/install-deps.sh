@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin xvfb xauth python3
+  fonts-dejavu-core
 )
 
 missing=()
