@@ -148,13 +148,24 @@ QImage battery(int level, int charging, bool noReading)
 const RegisterShot battery57("BatteryWidget_57_charging", [] { return battery(57, 1, false); });
 const RegisterShot batteryNone("BatteryWidget_no_reading", [] { return battery(0, 0, true); });
 
-const RegisterShot sliderNote("TeskSettingQSlider_note", [] {
+TeskSettingQSlider *brightnessSlider()
+{
     auto *slider = new TeskSettingQSlider;
-    slider->setSliderTitleText(languageText(QStringLiteral("Preference.Brightness"), QStringLiteral("Brightness")));
-    slider->setTipsText(languageText(QStringLiteral("Preference.BrightnessTips"),
-        QStringLiteral("Sets how bright the pen display's screen is. The change is sent to the display at once.")),
-        220, 84);
+    slider->setSliderTitleText(QStringLiteral("Brightness"));
+    slider->setTipsText(QStringLiteral("How bright the pen display's screen is."), 220, 84);
     slider->setSliderValue(57, false);
+    return slider;
+}
+
+const RegisterShot slider("TeskSettingQSlider", [] {
+    QWidget *host = hostWidget(brightnessSlider(), 235, 95);
+    const QImage image = grabWindow(host);
+    host->close();
+    return image;
+});
+
+const RegisterShot sliderNote("TeskSettingQSlider_note", [] {
+    TeskSettingQSlider *slider = brightnessSlider();
     QWidget *host = hostWidget(slider, 235, 95);
     grabWindow(host);
     auto *button = slider->findChild<TipsToolButton *>(QStringLiteral("PreferTipsButton1"));
@@ -167,13 +178,13 @@ const RegisterShot sliderNote("TeskSettingQSlider_note", [] {
 
 const RegisterShot comboPopup("MenuCombox_popup", [] {
     auto *combo = new MenuCombox;
-    combo->resize(220, 32);
+    combo->resize(280, 32);
     for (const char *entry : {"All Displays", "Display 1: Built-in", "Display 2: Pen Display Ziruz"})
         combo->addMenuItem(QString::fromUtf8(entry));
     combo->setTitleText(QStringLiteral("Select..."));
     combo->setCurIndex(2);
     combo->setMenuCoordinateOffset(20, 0);
-    QWidget *host = hostWidget(combo, 240, 52);
+    QWidget *host = hostWidget(combo, 300, 52);
     grabWindow(host);
 
     QImage image;
