@@ -1,5 +1,7 @@
 #include "agent/widgets/ExportSuccessMessageBox.h"
 
+#include "resources/ArtResources.h"
+
 #include "agent/widgets/LanguageText.h"
 #include "ui_ExportSuccessMessageBox.h"
 
@@ -12,6 +14,7 @@ ExportSuccessMessageBox::ExportSuccessMessageBox(QWidget *owner)
     : PentabletDialog(owner)
     , ui(new Ui::ExportSuccessMessageBox)
 {
+    initArtResources();
     ui->setupUi(this);
     SetQGraphicsDropShadowEffect(ui->ExMessageBoxwidget);
     const QString title = languageText(QStringLiteral("ExportFile.Success"));

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 namespace quill {
 
@@ -29,7 +30,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QWidget *owner = nullptr;
+    // Watched: an owner destroyed while its dialog lives leaves it in place.
+    QPointer<QWidget> owner;
     bool dragging = false;
     QPoint lastGlobalPos;
 };

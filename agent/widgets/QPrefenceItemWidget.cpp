@@ -1,5 +1,7 @@
 #include "agent/widgets/QPrefenceItemWidget.h"
 
+#include "resources/ArtResources.h"
+
 #include "agent/widgets/TextWidgets.h"
 
 #include <QLabel>
@@ -32,6 +34,7 @@ QString preferenceModelName(int deviceType)
 QPrefenceItemWidget::QPrefenceItemWidget(QWidget *parent)
     : QWidget(parent)
 {
+    initArtResources();
     for (int n = 1; n <= kButtons; ++n) {
         auto *b = new QTextIconButton(this);
         b->setObjectName(kButtonPrefix + QString::number(n));

@@ -1,5 +1,7 @@
 #include "agent/widgets/TipsToolButton.h"
 
+#include "resources/ArtResources.h"
+
 #include "agent/widgets/TipsWidget.h"
 
 #include <QEvent>
@@ -9,6 +11,7 @@ namespace quill {
 TipsToolButton::TipsToolButton(QWidget *parent)
     : QToolButton(parent)
 {
+    initArtResources();
     tips = new TipsWidget(this);
     installEventFilter(this);
     setPressIcons(QStringLiteral(":/image/Res/Help-Info.png"), QStringLiteral(":/image/Res/Help-Info-Inactive.png"));
