@@ -41,7 +41,8 @@ void ChangeScreenNameTips::ShowInfoForever(QString text, int x, int y, int width
     if (text.isEmpty())
         return;
     textLabel->resize(width, height);
-    resize(width, height);
+    // The style sheet may hold the label to a minimum size.
+    resize(textLabel->size());
     textLabel->setText(text);
     move(x, y);
     show();

@@ -67,7 +67,8 @@ void MenuComboBoxList::OnActionKeyStoke(QAction *action)
 MenuCombox::MenuCombox(QWidget *parent)
     : QComboBox(parent)
 {
-    setStyleSheet(QStringLiteral("QComboBox:enable{font-size: 14px;font-weight: bold;color: #3B3B3C;}"));
+    // Qt knows the state as ":enabled"; a rule for ":enable" is dropped whole.
+    setStyleSheet(QStringLiteral("QComboBox:enabled{font-size: 14px;font-weight: bold;color: #3B3B3C;}"));
 }
 
 MenuCombox::~MenuCombox() = default;

@@ -431,3 +431,23 @@ TEST(Boxes, TheWideNoticeHasOneLayoutWhateverItsArgument)
         EXPECT_EQ(notice.findChild<QWidget *>("ApplyAPP_ok")->pos(), QPoint(209, 185));
     }
 }
+
+TEST(Boxes, TheStyleSheetGivesThePanelAndButtonsTheirLook)
+{
+    quill::test::useAgentLook();
+    ApplyToAllAPP box(nullptr);
+    box.InitLanguageUI(5, QString());
+    box.show();
+    const QImage image = box.grab().toImage();
+    qApp->setStyleSheet(QString());
+
+    const auto colourAt = [&](const char *name) {
+        auto *w = box.findChild<QWidget *>(QLatin1String(name));
+        return QColor(image.pixel(w->mapTo(&box, QPoint(6, w->height() / 2))));
+    };
+    EXPECT_EQ(colourAt("ApplyAPP_ok"), QColor(255, 203, 5));
+    EXPECT_EQ(colourAt("ApplyAPP_cancel"), QColor(238, 238, 238));
+    EXPECT_EQ(QColor(image.pixel(200, 160)), QColor(Qt::white)) << "the panel";
+    EXPECT_EQ(qAlpha(image.pixel(3, 3)), 0) << "the window around the panel";
+    EXPECT_EQ(QColor(image.pixel(12 + 150, 12 + 20)), QColor(59, 59, 60)) << "the title bar";
+}
