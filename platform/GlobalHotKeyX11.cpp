@@ -8,7 +8,9 @@
 
 #include "platform/X11Errors.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -86,7 +88,9 @@ public:
         // Without detectable auto-repeat a held chord repeats its press.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(m_dpy, True, &supported);
-        m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read);
+        // The process's backend outlives the application object: the notifier
+        // goes with the application, and the backend only closes the display.
+        m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(m_notifier, &QSocketNotifier::activated, m_notifier, [this] { drain(); });
     }
 
@@ -175,7 +179,7 @@ private:
 
     Display *m_dpy;
     Window m_root;
-    QSocketNotifier *m_notifier = nullptr;
+    QPointer<QSocketNotifier> m_notifier;
     QList<Grab> m_grabs;
 };
 
