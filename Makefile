@@ -36,3 +36,9 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Every window, dialog and widget state rendered offscreen into
+# $(BUILD_DIR)/screenshots/<name>.png.
+.PHONY: screenshots
+screenshots: build
+	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/quillmere-screenshots $(BUILD_DIR)/screenshots

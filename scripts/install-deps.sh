@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin xvfb xauth python3
   umockdev libumockdev-dev
+  fonts-dejavu-core
 )
 
 missing=()

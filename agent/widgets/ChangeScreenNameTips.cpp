@@ -1,0 +1,72 @@
+#include "agent/widgets/ChangeScreenNameTips.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace quill {
+
+ChangeScreenNameTips::ChangeScreenNameTips(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    textLabel = new QLabel(this);
+    textLabel->setObjectName(QStringLiteral("ChangeScreenNameTips"));
+    textLabel->setGeometry(0, 0, 520, 100);
+    textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    textLabel->setWordWrap(true);
+    // The window is only as large as its text, so its transparent rest
+    // catches no clicks meant for what lies below.
+    resize(textLabel->size());
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &ChangeScreenNameTips::handleTimeout);
+}
+
+ChangeScreenNameTips::~ChangeScreenNameTips() = default;
+
+void ChangeScreenNameTips::ShowInfoText(QString text, int x, int y)
+{
+    if (text.isEmpty())
+        return;
+    textLabel->setText(text);
+    move(x, y);
+    show();
+    timer->start(kShowMs);
+    repaint();
+}
+
+void ChangeScreenNameTips::ShowInfoForever(QString text, int x, int y, int width, int height)
+{
+    if (text.isEmpty())
+        return;
+    textLabel->resize(width, height);
+    // The style sheet may hold the label to a minimum size.
+    resize(textLabel->size());
+    textLabel->setText(text);
+    move(x, y);
+    show();
+    repaint();
+}
+
+void ChangeScreenNameTips::SetCustomStyle(QString styleSheet)
+{
+    textLabel->setStyleSheet(styleSheet);
+}
+
+void ChangeScreenNameTips::CloseTips()
+{
+    if (timer->isActive())
+        timer->stop();
+    close();
+}
+
+void ChangeScreenNameTips::handleTimeout()
+{
+    if (timer->isActive())
+        timer->stop();
+    hide();
+    repaint();
+}
+
+} // namespace quill

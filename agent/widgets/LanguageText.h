@@ -1,0 +1,23 @@
+#pragma once
+// Texts of the windows: every visible text has a translation key in the
+// language file (CGlobalData::Language_Config); a missing or empty
+// translation keeps the English text.
+
+#include <QString>
+
+namespace quill {
+
+// The translation of `key`; empty when there is no language file or no text.
+QString languageText(const QString &key);
+
+// The translation of `key`, or `english` when it is empty.
+QString languageText(const QString &key, const QString &english);
+
+// `text` with every `marker` replaced by `name`, ready for a widget that takes
+// rich text when it sees markup. A name (from an imported file, a device) is
+// always shown as it is written: inside a rich text it is escaped, and a
+// plain text that the name would turn into markup is turned into rich text
+// that shows it literally.
+QString insertName(QString text, const QString &marker, const QString &name);
+
+} // namespace quill

@@ -1,0 +1,129 @@
+#include "agent/widgets/TextWidgets.h"
+
+#include <QFontMetrics>
+
+namespace quill {
+
+namespace {
+
+const QString kValueFormat =
+    QStringLiteral("<a style='color:#6D6D6D;font-size:12px;font-weight:normal;'>%1</a>");
+
+QString fitted(const QString &text, const QFont &font, int fullWidth, int cutWidth)
+{
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) > fullWidth)
+        return metrics.elidedText(text, Qt::ElideRight, cutWidth);
+    return text;
+}
+
+} // namespace
+
+FixLengTextLabel::FixLengTextLabel(QWidget *parent)
+    : QLabel(parent)
+{
+}
+
+FixLengTextLabel::~FixLengTextLabel() = default;
+
+void FixLengTextLabel::setText(const QString &text)
+{
+    fullText = text;
+    QLabel::setText(fitted(text, font(), width(), width()));
+}
+
+FixLengTextButton::FixLengTextButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+FixLengTextButton::~FixLengTextButton() = default;
+
+void FixLengTextButton::setText(const QString &text)
+{
+    fullText = text;
+    QAbstractButton::setText(fitted(text, font(), width(), width() - iconSize().width()));
+    setToolTip(text);
+}
+
+AutoResizeButton::AutoResizeButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+AutoResizeButton::~AutoResizeButton() = default;
+
+void AutoResizeButton::setCofficient(float coefficient_, int extra_)
+{
+    coefficient = coefficient_;
+    extra = extra_;
+}
+
+void AutoResizeButton::setText(const QString &text)
+{
+    const int w = QFontMetrics(font()).horizontalAdvance(text);
+    const int target = static_cast<int>(static_cast<float>(w) * coefficient + static_cast<float>(extra));
+    QAbstractButton::setText(text);
+    if (target > 120)
+        resize(target, height());
+}
+
+QTextIconButton::QTextIconButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QToolButton {background-color: rgb(255,255, 255);border-radius:0px;}"));
+}
+
+QTextIconButton::~QTextIconButton() = default;
+
+ConTextQLabel::ConTextQLabel(QWidget *parent, Qt::WindowFlags)
+    : QLabel(parent)
+{
+}
+
+ConTextQLabel::~ConTextQLabel() = default;
+
+QString ConTextQLabel::nameBeforeColon() const
+{
+    return QLabel::text().split(QLatin1Char(':')).first() + QLatin1Char(':');
+}
+
+void ConTextQLabel::setText(QString name_, QString value)
+{
+    if (value.isEmpty()) {
+        if (name.isEmpty())
+            QLabel::setText(name_);
+        else
+            QLabel::setText(name + QLatin1Char('\t') + name_);
+        return;
+    }
+    const QString markup = kValueFormat.arg(value);
+    if (name_.isEmpty())
+        name_ = nameBeforeColon();
+    QLabel::setText(name_ + QLatin1Char('\t') + markup);
+    name = name_;
+    valueMarkup = markup;
+}
+
+void ConTextQLabel::UpdateText2(QString value)
+{
+    valueMarkup = kValueFormat.arg(value);
+    if (name.isEmpty())
+        name = nameBeforeColon();
+    QLabel::setText(name + QLatin1Char('\t') + valueMarkup);
+}
+
+NoKeyFunTabWidget::NoKeyFunTabWidget(QWidget *parent)
+    : QTabWidget(parent)
+{
+}
+
+NoKeyFunTabWidget::~NoKeyFunTabWidget() = default;
+
+void NoKeyFunTabWidget::keyPressEvent(QKeyEvent *)
+{
+    // Neither handled nor ignored: the event stays accepted and goes no further.
+}
+
+} // namespace quill

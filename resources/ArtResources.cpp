@@ -1,0 +1,36 @@
+#include "resources/ArtResources.h"
+
+#include <QDebug>
+#include <QFile>
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void registerCompiledResources()
+{
+    Q_INIT_RESOURCE(art);
+    Q_INIT_RESOURCE(stylesheet);
+}
+
+namespace quill {
+
+void initArtResources()
+{
+    static const bool once = (registerCompiledResources(), true);
+    Q_UNUSED(once);
+}
+
+QString applicationStyleSheet()
+{
+    initArtResources();
+    QFile file(QStringLiteral(":/qss/qss/stylesheet.qss"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "the style sheet cannot be read; the windows keep Qt's own look";
+        return QString();
+    }
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace quill

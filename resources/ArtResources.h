@@ -1,0 +1,16 @@
+#pragma once
+// The pictures (:/image/Res/<name>.png) and the style sheet
+// (:/qss/qss/stylesheet.qss) live in a static library; a program registers
+// them once before it builds a window.
+
+#include <QString>
+
+namespace quill {
+
+void initArtResources();
+
+// The application style sheet as the agent sets it: read whole, taken as
+// Latin-1 up to its first NUL byte; empty when the resource cannot be read.
+QString applicationStyleSheet();
+
+} // namespace quill

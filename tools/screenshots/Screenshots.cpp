@@ -1,0 +1,70 @@
+// Renders every registered window into <output>/<name>.png, offscreen, with
+// the application style sheet and the English texts.
+//
+//   quillmere-screenshots <output folder> [name ...]
+//   quillmere-screenshots --list
+
+#include "ShotRegistry.h"
+
+#include "agent/shell/LanguageSetup.h"
+#include "resources/ArtResources.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    auto &shots = quill::shots::registeredShots();
+
+    if (args.value(0) == QLatin1String("--list")) {
+        for (const auto &shot : shots)
+            std::printf("%s\n", qPrintable(shot.name));
+        return 0;
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: quillmere-screenshots <output folder> [name ...] | --list\n");
+        return 2;
+    }
+    const QString outDir = args[0];
+    const QStringList only = args.mid(1);
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+
+    // The user's own settings stay untouched: boxes that store a choice
+    // write into a folder of this run.
+    QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QCoreApplication::setApplicationName(QStringLiteral("Driver"));
+
+    quill::initArtResources();
+    app.setStyleSheet(quill::applicationStyleSheet());
+    quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
+
+    int written = 0, failed = 0;
+    for (const auto &shot : shots) {
+        if (!only.isEmpty() && !only.contains(shot.name))
+            continue;
+        const QImage image = shot.take();
+        const QString path = outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png");
+        if (image.isNull() || !image.save(path, "PNG")) {
+            std::fprintf(stderr, "%s: not written\n", qPrintable(shot.name));
+            ++failed;
+            continue;
+        }
+        ++written;
+    }
+    std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The windows `make screenshots` renders. Each file of this folder registers
+// the windows of one part of the agent with a static RegisterShot:
+//
+//   static const RegisterShot box("ApplyToAllAPP_mode1", [] {
+//       ApplyToAllAPP dialog(nullptr);
+//       dialog.InitLanguageUI(1, QStringLiteral("Pen"));
+//       return grabWindow(&dialog);
+//   });
+//
+// The tool runs offscreen with the application style sheet and English.ini,
+// and writes <output>/<name>.png for every registered name.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quill::shots {
+
+struct Shot
+{
+    QString name;
+    std::function<QImage()> take;
+};
+
+// Every registered shot, in registration order.
+QList<Shot> &registeredShots();
+
+struct RegisterShot
+{
+    RegisterShot(const char *name, std::function<QImage()> take);
+};
+
+// A top-level window as the user sees it: shown, its events processed, and
+// drawn over a plain desktop colour (so translucent margins read as the
+// desktop), at the window's own size.
+QImage grabWindow(QWidget *window);
+
+// A window with the pop-ups it opened (menus, notes), each drawn at its place
+// on the screen, on one picture covering them all.
+QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups);
+
+// A widget that is not a window of its own, shown in a plain host window of
+// `width` x `height` at (10, 10) (the host's size is the picture's size).
+QWidget *hostWidget(QWidget *widget, int width, int height);
+
+} // namespace quill::shots
