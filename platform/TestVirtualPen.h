@@ -11,7 +11,11 @@ namespace quill::platform {
 class TestVirtualPen final : public VirtualPen
 {
 public:
-    explicit TestVirtualPen(const VirtualPenSpec &spec) : VirtualPen(spec), m_spec(spec) {}
+    explicit TestVirtualPen(const VirtualPenSpec &spec) : VirtualPen(spec), m_spec(spec) { ++s_live; }
+    ~TestVirtualPen() override { --s_live; }
+
+    // How many test pens exist now.
+    static int live() { return s_live; }
 
     const VirtualPenSpec &spec() const { return m_spec; }
     // Each frame ends with its SYN_REPORT.
@@ -22,6 +26,7 @@ protected:
     void write(const EvdevEvent *events, int count) override { m_frames.emplace_back(events, events + count); }
 
 private:
+    static inline int s_live = 0;
     VirtualPenSpec m_spec;
     std::vector<std::vector<EvdevEvent>> m_frames;
 };
