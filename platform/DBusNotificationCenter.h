@@ -8,6 +8,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QSet>
 
 class QDBusMessage;
 
@@ -35,7 +36,7 @@ private slots:
 private:
     QDBusConnection m_connection;
     ObserverList m_observers;
-    bool m_connected = false;
+    QSet<QString> m_names; // each name has its own match on the bus
 };
 
 } // namespace quill::platform

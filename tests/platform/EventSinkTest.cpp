@@ -239,3 +239,25 @@ TEST(EventSink, WheelClicksAreTenPixelsEachAndBounded)
     for (const Case &c : cases)
         EXPECT_EQ(wheelClicks(c.pixels), c.clicks) << c.pixels;
 }
+
+TEST(EventSink, LogLinesCarryTheMonotonicClockOnlyWhenAsked)
+{
+    quill::test::TempEnvironment env;
+    const QString plain = env.path() + QStringLiteral("/plain.jsonl");
+    const QString timed = env.path() + QStringLiteral("/timed.jsonl");
+    SystemEventSink(plain, false).postMouse(MouseEvent{});
+    qputenv("QUILLMERE_EVENT_LOG_TIMES", "1");
+    {
+        SystemEventSink sink(timed, false);
+        sink.postMouse(MouseEvent{});
+        sink.postKey(KeyEvent{8, true, 0}, 0);
+    }
+    qunsetenv("QUILLMERE_EVENT_LOG_TIMES");
+    const std::vector<QJsonObject> without = readLog(plain), with = readLog(timed);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_FALSE(without[0].contains("monotonicNs"));
+    ASSERT_EQ(with.size(), 2u);
+    EXPECT_GT(with[0]["monotonicNs"].toDouble(), 0);
+    EXPECT_GE(with[1]["monotonicNs"].toDouble(), with[0]["monotonicNs"].toDouble());
+    EXPECT_EQ(with[1]["keyCode"].toInt(), 8) << "the rest of the line is as before";
+}
