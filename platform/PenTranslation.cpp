@@ -20,12 +20,10 @@ int32_t scaled(double v, double from, double extent, int32_t max)
 }
 
 // Core Graphics events carry tilt as a fraction of full tilt, HID mouse
-// records scaled to +-32767, the bare HID tablet point in degrees.
+// records scaled to +-32767.
 int32_t tiltDegrees(const MouseEvent &e, double tilt)
 {
-    double degrees = tilt * PenAxes::kMaxTilt;
-    if (e.path == EventPath::Hid)
-        degrees = e.type == kEventTabletPointer ? tilt : tilt * PenAxes::kMaxTilt / 32767.0;
+    const double degrees = e.path == EventPath::Hid ? tilt * PenAxes::kMaxTilt / 32767.0 : tilt * PenAxes::kMaxTilt;
     if (!std::isfinite(degrees))
         return 0;
     return int32_t(std::clamp(std::round(degrees), double(-PenAxes::kMaxTilt), double(PenAxes::kMaxTilt)));
