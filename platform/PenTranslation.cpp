@@ -110,21 +110,25 @@ bool translatePenEvent(const MouseEvent &e, const PenAxes &axes, PenState &state
     default:
         break;
     }
-    position(e, axes, state, out);
-    if (e.hasTablet()) {
-        set(out, EV_ABS, ABS_PRESSURE,
-            scaled(e.tablet.pressure, 0, 65535, std::max<int32_t>(axes.maxPressure, 1)), state.pressure);
-        set(out, EV_ABS, ABS_TILT_X, tiltDegrees(e, e.tablet.tiltX), state.tiltX);
-        set(out, EV_ABS, ABS_TILT_Y, tiltDegrees(e, e.tablet.tiltY), state.tiltY);
-    }
     switch (e.type) {
     case kEventLeftMouseUp: setKey(out, BTN_TOUCH, false, state.touch); break;
     case kEventRightMouseUp: setKey(out, BTN_STYLUS2, false, state.stylus2); break;
     case kEventOtherMouseUp: setKey(out, BTN_STYLUS, false, state.stylus); break;
     default: break;
     }
-    const bool contact = state.touch || state.pressure > 0;
-    set(out, EV_ABS, ABS_DISTANCE, contact ? 0 : PenAxes::kMaxDistance, state.distance);
+    position(e, axes, state, out);
+    if (e.hasTablet()) {
+        // Pressure only while the pen holds the touch: the desktop makes a
+        // tip press of any pressure, and whether the tip clicks is the
+        // driver's decision (a pass before the press, the tip click turned
+        // off, a button a mouse function holds elsewhere).
+        const int32_t pressure =
+            state.touch ? scaled(e.tablet.pressure, 0, 65535, std::max<int32_t>(axes.maxPressure, 1)) : 0;
+        set(out, EV_ABS, ABS_PRESSURE, pressure, state.pressure);
+        set(out, EV_ABS, ABS_TILT_X, tiltDegrees(e, e.tablet.tiltX), state.tiltX);
+        set(out, EV_ABS, ABS_TILT_Y, tiltDegrees(e, e.tablet.tiltY), state.tiltY);
+    }
+    set(out, EV_ABS, ABS_DISTANCE, state.touch ? 0 : PenAxes::kMaxDistance, state.distance);
     return alone;
 }
 

@@ -66,8 +66,8 @@ struct PenState
 // Proximity gives the tool (BTN_TOOL_RUBBER for the eraser pointer type) and
 // its leaving releases everything; the left button is BTN_TOUCH, the middle
 // BTN_STYLUS and the right BTN_STYLUS2, as the desktop maps a pen's buttons
-// by default; tablet fields give pressure (0..65535 scaled to the axis) and
-// tilt in degrees.
+// by default; tablet fields give pressure (0..65535 scaled to the axis, and
+// only while the pen touches) and tilt in degrees.
 bool translatePenEvent(const MouseEvent &event, const PenAxes &axes, PenState &state, EvdevEvents &out);
 
 // The desktop as the virtual pen's axes cover it: the union of the active

@@ -85,6 +85,12 @@ TEST(PenTranslation, EventsBecomeTheAxesAndButtonsOfAPen)
     EXPECT_EQ(t.value(EV_ABS, ABS_DISTANCE), 1);
     EXPECT_TRUE(t.alone);
 
+    // Pressure without the driver's press (the tip's click turned off) is no
+    // touch: the desktop would make one of any pressure.
+    t = translate({pen(kEventMouseMoved, 960, 540, 0.5)}, state);
+    EXPECT_EQ(t.value(EV_ABS, ABS_PRESSURE), -999);
+    EXPECT_EQ(state.pressure, 0);
+
     // A touch at half pressure with the pen tilted 30 degrees right, 15 up.
     t = translate({pen(kEventLeftMouseDown, 960, 540, 0.5, 30, -15)}, state);
     EXPECT_EQ(t.value(EV_KEY, BTN_TOUCH), 1);
