@@ -137,28 +137,32 @@ Latencies runStroke(bool forwarding)
         device.sendInputReport(report);
     }
 
-    // Each report's first move event, found by its x.
+    // Each report's first move event, found by its x, once the driver has
+    // posted an event for every report (or given up on some).
+    QByteArray log;
+    test::spinUntil([&] {
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+        return log.count('\n') > kReports;
+    }, 10000);
+    test::spinFor(100);
+    QFile file(logPath);
+    if (file.open(QIODevice::ReadOnly))
+        log = file.readAll();
     std::vector<int64_t> posted(kReports, 0);
     int found = 0;
-    test::spinUntil([&] {
-        QFile log(logPath);
-        if (!log.open(QIODevice::ReadOnly))
-            return false;
-        found = 0;
-        std::fill(posted.begin(), posted.end(), 0);
-        for (const QByteArray &line : log.readAll().split('\n')) {
-            const QJsonObject e = QJsonDocument::fromJson(line).object();
-            if (e["kind"].toString() != QLatin1String("mouse") || e["type"].toInt() != 5)
-                continue;
-            const double tabletX = e["x"].toDouble() * kTabletWidth / kDisplayWidth;
-            const long k = std::lround((tabletX - kFirstX) / kStep);
-            if (k < 0 || k >= kReports || posted[size_t(k)])
-                continue;
-            posted[size_t(k)] = int64_t(e["monotonicNs"].toDouble());
-            ++found;
-        }
-        return found == kReports;
-    }, 10000);
+    for (const QByteArray &line : log.split('\n')) {
+        const QJsonObject e = QJsonDocument::fromJson(line).object();
+        if (e["kind"].toString() != QLatin1String("mouse") || e["type"].toInt() != 5)
+            continue;
+        const double tabletX = e["x"].toDouble() * kTabletWidth / kDisplayWidth;
+        const long k = std::lround((tabletX - kFirstX) / kStep);
+        if (k < 0 || k >= kReports || posted[size_t(k)])
+            continue;
+        posted[size_t(k)] = int64_t(e["monotonicNs"].toDouble());
+        ++found;
+    }
     driver.terminate();
     driver.waitForFinished(3000);
     if (found < kReports * 99 / 100) {
