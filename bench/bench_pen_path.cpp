@@ -1,12 +1,14 @@
 // The pen path from one input report to the events handed to the event sink:
-// routing, reading, mapping, pressure curve and posting. The sink does
-// nothing, so what is measured is the driver's own work per report.
+// routing, reading, mapping, pressure curve and posting, and the device's
+// virtual pen turning the events into evdev frames. The sink and the pen
+// write nowhere, so what is measured is the driver's own work per report.
 
 #include "common/PenNode.h"
 #include "common/TabletConfig.h"
 #include "driver/CTablet.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TestDisplays.h"
+#include "platform/VirtualPen.h"
 #include "platform/Workspace.h"
 
 #include <benchmark/benchmark.h>
@@ -53,12 +55,30 @@ using namespace quill::driver;
 class NullSink final : public platform::EventSink
 {
 public:
-    void postMouse(const platform::MouseEvent &e) override { benchmark::DoNotOptimize(e.x); }
+    void postMouse(const platform::MouseEvent &e) override
+    {
+        if (e.pen)
+            e.pen->post(e);
+        benchmark::DoNotOptimize(e.x);
+    }
     void postScroll(const platform::ScrollEvent &) override {}
     void postKey(const platform::KeyEvent &, int64_t) override {}
     void postSystemKey(const platform::SystemKeyEvent &) override {}
     platform::PointerLocation pointerLocation() const override { return {}; }
     bool naturalScrolling() const override { return true; }
+};
+
+class NullPen final : public platform::VirtualPen
+{
+public:
+    using VirtualPen::VirtualPen;
+
+protected:
+    void write(const platform::EvdevEvent *events, int count) override
+    {
+        benchmark::DoNotOptimize(events);
+        benchmark::DoNotOptimize(count);
+    }
 };
 
 struct Driver
@@ -75,6 +95,8 @@ struct Driver
         platform::setEventSink(&sink);
         platform::setWorkspace(&workspace);
         platform::setNotificationCenter(&center);
+        platform::setVirtualPenFactory(
+            [](const platform::VirtualPenSpec &spec) { return std::make_unique<NullPen>(spec); });
         auto d = std::make_unique<CTablet>(4242);
         d->m_VendorID = 0x28BD;
         d->m_ProductID = 0x5201;
@@ -88,6 +110,7 @@ struct Driver
         tablet = d.get();
         CTablet::AddDevice(std::move(d));
         tablet->m_EventPort->initScreenNotification();
+        tablet->m_EventPort->OpenVirtualPen();
 
         tagTabletConfig c;
         c.SW = 1920;
@@ -113,6 +136,7 @@ struct Driver
         platform::setEventSink(nullptr);
         platform::setWorkspace(nullptr);
         platform::setNotificationCenter(nullptr);
+        platform::setVirtualPenFactory({});
     }
 };
 

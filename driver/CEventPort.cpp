@@ -136,6 +136,20 @@ void CEventPort::initScreenNotification()
     m_ScreenCallback = platform::displays().addReconfigurationCallback([this] { GetDisplayInfoAgain(this); });
 }
 
+void CEventPort::OpenVirtualPen()
+{
+    if (m_Pen)
+        return;
+    const CTablet &T = *m_Tablet;
+    platform::VirtualPenSpec spec;
+    spec.name = T.m_Product;
+    spec.vendorId = T.m_VendorID;
+    spec.productId = T.m_ProductID;
+    spec.direct = T.IsPenDisplay();
+    spec.maxPressure = T.m_MaxPressure > 0 ? T.m_MaxPressure : 8191;
+    m_Pen = platform::createVirtualPen(spec);
+}
+
 void GetDisplayInfoAgain(CEventPort *port)
 {
     if (!port || !port->m_Tablet)
@@ -635,6 +649,7 @@ void CEventPort::PostHidEvent(uint32_t type)
     platform::MouseEvent e;
     e.path = platform::EventPath::Hid;
     e.type = type;
+    e.pen = m_Pen.get();
     e.x = m_Location.x;
     e.y = m_Location.y;
     if (type == platform::kEventTabletPointer) {
@@ -669,6 +684,7 @@ platform::MouseEvent CEventPort::cgMouseEvent(uint32_t type) const
     platform::MouseEvent e;
     e.path = platform::EventPath::CoreGraphics;
     e.type = type;
+    e.pen = m_Pen.get();
     e.x = m_CursorX;
     e.y = m_CursorY;
     return e;

@@ -10,10 +10,12 @@
 // nothing.
 
 #include "platform/EventSink.h"
+#include "platform/VirtualPen.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace quill::driver {
 
@@ -90,6 +92,9 @@ public:
     static void DeconnectPort();
     static void initKeyNotification();
     void initScreenNotification();
+    // The device's virtual pen, made at its arrival: applications then get
+    // the pen's pressure and tilt. Without one the events go as before.
+    void OpenVirtualPen();
 
     // ---- Mapping and pressure -------------------------------------------
     bool TabletPointToScreenPoint();
@@ -181,6 +186,7 @@ public:
     double m_DownCursorX = 0, m_DownCursorY = 0;
     uint8_t m_EraserKey = 0, m_SideDown = 0, m_ScrollFn11 = 0, m_ScrollFn12 = 0;
     int32_t m_DragCount = 0;
+    std::unique_ptr<platform::VirtualPen> m_Pen;
 
     // Driver-wide: the eraser mode set by command or mouse function, and the
     // countdown after a modifier release.

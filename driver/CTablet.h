@@ -146,6 +146,9 @@ public:
     // Posts the packet notification when the routing says so; true when the
     // report is to become pen events.
     bool SendPostNotification(const uint8_t *report, int length);
+    // The routing alone: whether the report becomes pen events, and in
+    // `notify` whether it goes to the agent.
+    bool RouteReport(const uint8_t *report, bool *notify) const;
     // Called by the pen path with each pen report: passes it to the agent once
     // for each barrel button that changed.
     void SendMouseDataToUI(const uint8_t *report, int length);

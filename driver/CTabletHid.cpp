@@ -130,6 +130,8 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
         return;
     raw->SwitchDeviceChannel();
     raw->m_EventPort->initScreenNotification();
+    if (!isRemoteClass(raw->classCode()))
+        raw->m_EventPort->OpenVirtualPen();
 }
 
 bool CTablet::IsVendorTablet()

@@ -80,7 +80,13 @@ void CTablet::OnPostTabletMouseData(const uint8_t *report, int length)
 
     SendMouseDataToUI(report, length);
 
+    // The events of one report reach the virtual pen as one frame.
+    platform::VirtualPen *pen = m_EventPort->m_Pen.get();
+    if (pen)
+        pen->beginReport();
     m_EventPort->PostTabletEvent();
+    if (pen)
+        pen->endReport();
 
     m_LastInRange = m_InRange;
     m_LastButtons = m_Buttons;

@@ -81,11 +81,26 @@ void CTablet::OnEventCallBackEx(const uint8_t *report, int length)
     // The slot follows the pen of this device's own last report.
     m_PenSlot = s < 0x80 ? 1 : (s == kStatusLeft && m_PenSlot == 1 ? 1 : 0);
 
-    if (SendPostNotification(report, length) && toPen)
+    // A report that goes both ways reaches the pen path first: posting to the
+    // bus costs more than the events, and the pen is what the user feels.
+    bool notify = false;
+    const bool pen = RouteReport(report, &notify);
+    if (pen && toPen)
         OnPostTabletMouseData(report, length);
+    if (notify)
+        SendPostNotifactionToUI(report, length);
 }
 
 bool CTablet::SendPostNotification(const uint8_t *report, int length)
+{
+    bool notify = false;
+    const bool pen = RouteReport(report, &notify);
+    if (notify)
+        SendPostNotifactionToUI(report, length);
+    return pen;
+}
+
+bool CTablet::RouteReport(const uint8_t *report, bool *notifyOut) const
 {
     const uint8_t s = report[1];
     bool notify = true;
@@ -102,8 +117,7 @@ bool CTablet::SendPostNotification(const uint8_t *report, int length)
     } else if ((s >> 4) == 0xE || (s >> 4) == 0x6) {
         pen = true;
     }
-    if (notify)
-        SendPostNotifactionToUI(report, length);
+    *notifyOut = notify;
     return pen;
 }
 

@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 class QDBusMessage;
 
@@ -41,7 +42,7 @@ private:
     // is asked once.
     QHash<QString, qint64> m_senderPids;
     ObserverList m_observers;
-    bool m_connected = false;
+    QSet<QString> m_names; // each name has its own match on the bus
 };
 
 } // namespace quill::platform

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +49,7 @@ EventLog::EventLog(const QString &path)
     m_fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (m_fd < 0)
         qWarning("Event log: cannot open %s: %s", native.constData(), std::strerror(errno));
+    m_stamped = !qEnvironmentVariableIsEmpty("QUILLMERE_EVENT_LOG_TIMES");
 }
 
 EventLog::~EventLog()
@@ -60,6 +62,17 @@ void EventLog::writeLine(const char *line, int length)
 {
     if (m_fd < 0)
         return;
+    char stamped[1100];
+    if (m_stamped && length >= 2 && length <= 1024 && line[length - 2] == '}') {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::memcpy(stamped, line, size_t(length - 2));
+        const int n = std::snprintf(stamped + length - 2, sizeof stamped - size_t(length - 2),
+                                    ",\"monotonicNs\":%lld}\n",
+                                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        line = stamped;
+        length = length - 2 + n;
+    }
     if (::write(m_fd, line, size_t(length)) != length)
         qWarning("Event log: write failed: %s", std::strerror(errno));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The event log: when QUILLMERE_EVENT_LOG names a file, every posted event is
 // appended to it as one JSON object per line. Several programs may append to
-// the same file; each line goes out in one write.
+// the same file; each line goes out in one write. With QUILLMERE_EVENT_LOG_TIMES
+// set, each line also carries "monotonicNs", the system's monotonic clock when
+// the event was logged, so that a benchmark can time a report to its event.
 
 #include "platform/EventSink.h"
 
@@ -30,6 +32,7 @@ public:
 private:
     void writeLine(const char *line, int length);
     int m_fd = -1;
+    bool m_stamped = false;
 };
 
 } // namespace quill::platform

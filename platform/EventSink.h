@@ -12,6 +12,8 @@
 
 namespace quill::platform {
 
+class VirtualPen;
+
 // Event type numbers, shared by the low-level HID events and the Core
 // Graphics events.
 enum EventType : uint32_t {
@@ -94,6 +96,9 @@ struct MouseEvent
     uint8_t subtype = kSubtypeDefault;
     TabletFields tablet;
     ProximityFields proximity;
+    // The virtual pen of the device whose pen path posted the event (not
+    // owned; null for none): the system sink gives the event to it first.
+    VirtualPen *pen = nullptr;
 
     bool hasTablet() const { return subtype == kSubtypeTabletPoint || type == kEventTabletPointer; }
     bool hasProximity() const

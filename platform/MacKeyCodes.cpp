@@ -7,6 +7,8 @@ namespace quill::platform {
 
 namespace {
 
+// The Command key is Ctrl here and the Control key Super, as Qt has it on
+// macOS; so the designs' Command+C copies, as a Linux user expects.
 struct KeyEntry
 {
     uint16_t mac;
@@ -24,9 +26,9 @@ constexpr KeyEntry kKeys[] = {
     {0x28, 'k'}, {0x29, ';'}, {0x2A, '\\'}, {0x2B, ','}, {0x2C, '/'}, {0x2D, 'n'},
     {0x2E, 'm'}, {0x2F, '.'}, {0x30, 0xFF09 /* Tab */}, {0x31, ' '}, {0x32, '`'},
     {0x33, 0xFF08 /* BackSpace */}, {0x34, 0xFF8D /* KP_Enter */}, {0x35, 0xFF1B /* Escape */},
-    {0x36, 0xFFEC /* Super_R */}, {0x37, 0xFFEB /* Super_L */}, {0x38, 0xFFE1 /* Shift_L */},
-    {0x39, 0xFFE5 /* Caps_Lock */}, {0x3A, 0xFFE9 /* Alt_L */}, {0x3B, 0xFFE3 /* Control_L */},
-    {0x3C, 0xFFE2 /* Shift_R */}, {0x3D, 0xFFEA /* Alt_R */}, {0x3E, 0xFFE4 /* Control_R */},
+    {0x36, 0xFFE4 /* Control_R */}, {0x37, 0xFFE3 /* Control_L */}, {0x38, 0xFFE1 /* Shift_L */},
+    {0x39, 0xFFE5 /* Caps_Lock */}, {0x3A, 0xFFE9 /* Alt_L */}, {0x3B, 0xFFEB /* Super_L */},
+    {0x3C, 0xFFE2 /* Shift_R */}, {0x3D, 0xFFEA /* Alt_R */}, {0x3E, 0xFFEC /* Super_R */},
     {0x40, 0xFFCE /* F17 */}, {0x41, 0xFFAE /* KP_Decimal */}, {0x43, 0xFFAA /* KP_Multiply */},
     {0x45, 0xFFAB /* KP_Add */}, {0x47, 0xFF7F /* Num_Lock, the keypad's Clear */},
     {0x48, 0x1008FF13 /* XF86AudioRaiseVolume */}, {0x49, 0x1008FF11 /* XF86AudioLowerVolume */},
@@ -64,6 +66,19 @@ int macKeyCodeForKeysym(uint32_t keysym)
         if (k.keysym == keysym)
             return k.mac;
     return -1;
+}
+
+const FlagModifier *flagModifiers(int *count)
+{
+    // In the order they go down: the order a hand presses them in.
+    static constexpr FlagModifier kModifiers[] = {
+        {kModifierFlagCommand, 0xFFE3 /* Control_L */, 0xFFE4 /* Control_R */},
+        {kModifierFlagControl, 0xFFEB /* Super_L */, 0xFFEC /* Super_R */},
+        {kModifierFlagOption, 0xFFE9 /* Alt_L */, 0xFFEA /* Alt_R */},
+        {kModifierFlagShift, 0xFFE1 /* Shift_L */, 0xFFE2 /* Shift_R */},
+    };
+    *count = int(sizeof kModifiers / sizeof kModifiers[0]);
+    return kModifiers;
 }
 
 uint32_t keysymForMediaKey(int32_t keyType)

@@ -1,6 +1,7 @@
 #pragma once
 // macOS virtual key codes (the numbers the designs and the settings files
-// use) and their X11 keysyms, for posting keys through XTest.
+// use) and their X11 keysyms, for posting keys through XTest. The one table
+// every key posted through the event sink goes through.
 
 #include <cstdint>
 
@@ -16,5 +17,24 @@ int macKeyCodeForKeysym(uint32_t keysym);
 
 // The X keysym for a media key (NX_KEYTYPE_* number); 0 when it has none.
 uint32_t keysymForMediaKey(int32_t keyType);
+
+// The modifier flags of a key event (the macOS event flags).
+constexpr uint64_t kModifierFlagShift = 0x20000;
+constexpr uint64_t kModifierFlagControl = 0x40000;
+constexpr uint64_t kModifierFlagOption = 0x80000;
+constexpr uint64_t kModifierFlagCommand = 0x100000;
+
+// The modifier key that a flag of a key event holds, as the left and the
+// right key's keysyms; posting presses the left one.
+struct FlagModifier
+{
+    uint64_t flag;
+    uint32_t left, right;
+};
+
+// The flags' modifiers, in the order they go down; `count` is set to their
+// number. Command holds Control, Control holds Super, Option Alt and Shift
+// Shift, matching the key table.
+const FlagModifier *flagModifiers(int *count);
 
 } // namespace quill::platform

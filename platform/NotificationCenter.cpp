@@ -62,9 +62,9 @@ DBusNotificationCenter::DBusNotificationCenter(const QDBusConnection &connection
 
 DBusNotificationCenter::~DBusNotificationCenter()
 {
-    if (m_connected) {
+    for (const QString &name : qAsConst(m_names)) {
         m_connection.disconnect(QString(), QLatin1String(kPath), QLatin1String(kInterface), QLatin1String(kMember),
-                                this, SLOT(onSignal(QDBusMessage)));
+                                QStringList{name}, QString(), this, SLOT(onSignal(QDBusMessage)));
     }
 }
 
@@ -91,11 +91,14 @@ void DBusNotificationCenter::post(const Notification &notification)
 
 int DBusNotificationCenter::addObserver(const QString &name, const QString &object, Observer observer)
 {
-    if (!m_connected) {
-        m_connected = m_connection.connect(QString(), QLatin1String(kPath), QLatin1String(kInterface),
-                                           QLatin1String(kMember), this, SLOT(onSignal(QDBusMessage)));
-        if (!m_connected)
-            qWarning("Could not observe notifications on the session bus");
+    // The bus delivers only the names observed here: a program that posts a
+    // notification per pen report is not handed its own posts back.
+    if (!m_names.contains(name)) {
+        if (m_connection.connect(QString(), QLatin1String(kPath), QLatin1String(kInterface), QLatin1String(kMember),
+                                 QStringList{name}, QString(), this, SLOT(onSignal(QDBusMessage))))
+            m_names.insert(name);
+        else
+            qWarning("Could not observe notifications %s on the session bus", qUtf8Printable(name));
     }
     return m_observers.add(name, object, std::move(observer));
 }

@@ -1,5 +1,7 @@
 #include "platform/SystemEventSink.h"
 
+#include "platform/VirtualPen.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,10 @@ void SystemEventSink::postMouse(const MouseEvent &event)
 {
     if (m_log)
         m_log->logMouse(event);
-    if (m_x11)
+    // What the pen carries alone does not go through XTest as well: the
+    // pointer would get each move twice.
+    const bool penAlone = event.pen && event.pen->post(event);
+    if (m_x11 && !penAlone)
         m_x11->mouse(event);
     if (event.type != kEventTabletPointer) {
         m_last.x = event.x;

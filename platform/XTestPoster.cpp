@@ -54,7 +54,41 @@ public:
         XFlush(m_dpy);
     }
 
-    void key(const KeyEvent &e) override { keysym(keysymForMacKeyCode(e.keyCode), e.down); }
+    void key(const KeyEvent &e) override
+    {
+        const uint32_t sym = keysymForMacKeyCode(e.keyCode);
+        if (!sym)
+            return;
+        // The event's flags hold their modifiers for this key: those not held
+        // already go down before it and up after it, so a flagged key never
+        // leaves a modifier behind.
+        KeyCode held[4];
+        int heldCount = 0;
+        int count = 0;
+        const FlagModifier *mods = flagModifiers(&count);
+        char keymap[32] = {};
+        bool keymapRead = false;
+        for (int i = 0; i < count && heldCount < 4; ++i) {
+            const FlagModifier &m = mods[i];
+            if (!(e.flags & m.flag) || sym == m.left || sym == m.right)
+                continue;
+            if (!keymapRead) {
+                XQueryKeymap(m_dpy, keymap);
+                keymapRead = true;
+            }
+            if (isDown(keymap, m.left) || isDown(keymap, m.right))
+                continue;
+            const KeyCode code = XKeysymToKeycode(m_dpy, m.left);
+            if (!code)
+                continue;
+            XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+            held[heldCount++] = code;
+        }
+        keysym(sym, e.down);
+        for (int i = heldCount - 1; i >= 0; --i)
+            XTestFakeKeyEvent(m_dpy, held[i], False, CurrentTime);
+        XFlush(m_dpy);
+    }
     void systemKey(const SystemKeyEvent &e) override { keysym(keysymForMediaKey(e.keyType), e.down); }
 
     bool pointer(PointerLocation &out) override
@@ -78,6 +112,12 @@ private:
             XTestFakeButtonEvent(m_dpy, button, True, CurrentTime);
             XTestFakeButtonEvent(m_dpy, button, False, CurrentTime);
         }
+    }
+
+    bool isDown(const char keymap[32], uint32_t sym)
+    {
+        const KeyCode code = XKeysymToKeycode(m_dpy, sym);
+        return code && (keymap[code / 8] & (1 << (code % 8)));
     }
 
     void keysym(uint32_t sym, bool down)

@@ -8,6 +8,10 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Neither a test nor a program it starts makes a real input device on the
+    // machine that runs it.
+    if (!qEnvironmentVariableIsSet("QUILLMERE_UINPUT"))
+        qputenv("QUILLMERE_UINPUT", "/dev/null/uinput");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

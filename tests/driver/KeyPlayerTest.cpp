@@ -7,12 +7,21 @@
 #include "driver/CommandChannel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Processes.h"
+#include "platform/MacKeyCodes.h"
 #include "platform/RecordingEventSink.h"
+#include "platform/SystemEventSink.h"
 #include "platform/Workspace.h"
+#include "support/Spin.h"
+#include "support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 using namespace quill;
 using namespace quill::driver;
@@ -190,3 +199,108 @@ TEST_F(KeyPlayerTest, ReleasedKeysAreNotReleasedAgainAtRemoval)
     ASSERT_TRUE(CTablet::RemoveDevice(1001));
     EXPECT_TRUE(keys().isEmpty());
 }
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+
+namespace {
+
+// A focused window of the test's own on a private X server: it is told every
+// key the server receives, as an application would be.
+class KeyListener
+{
+public:
+    bool open()
+    {
+        m_dpy = XOpenDisplay(nullptr);
+        if (!m_dpy)
+            return false;
+        m_window = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 100, 100, 0, 0, 0);
+        XSelectInput(m_dpy, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+        XMapWindow(m_dpy, m_window);
+        XEvent e;
+        do
+            XNextEvent(m_dpy, &e);
+        while (e.type != MapNotify);
+        XSetInputFocus(m_dpy, m_window, RevertToParent, CurrentTime);
+        XSync(m_dpy, False);
+        return true;
+    }
+    ~KeyListener()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+
+    // "Control_L+" for a press, "c-" for a release, with "/ctrl" when the
+    // Control modifier was held at the time; waits until `count` arrived.
+    QStringList take(int count)
+    {
+        QStringList out;
+        quill::test::spinUntil([&] {
+            while (XPending(m_dpy)) {
+                XEvent e;
+                XNextEvent(m_dpy, &e);
+                if (e.type != KeyPress && e.type != KeyRelease)
+                    continue;
+                const KeySym sym = XLookupKeysym(&e.xkey, 0);
+                QString text = QString::fromLatin1(XKeysymToString(sym)) + (e.type == KeyPress ? "+" : "-");
+                if (e.xkey.state & ControlMask)
+                    text += "/ctrl";
+                out << text;
+            }
+            return out.size() >= count;
+        }, 5000);
+        return out;
+    }
+
+private:
+    ::Display *m_dpy = nullptr;
+    Window m_window = 0;
+};
+
+} // namespace
+
+TEST_F(KeyPlayerTest, CommandIsControlAndControlIsSuperAtTheXServer)
+{
+    quill::test::Xvfb xvfb(640, 480);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    KeyListener listener;
+    ASSERT_TRUE(listener.open());
+    platform::SystemEventSink xtest(QString(), true);
+    platform::setEventSink(&xtest);
+
+    keyCommand(true, 2, {55, 8});
+    keyCommand(false, 2, {55, 8});
+    EXPECT_EQ(listener.take(4), (QStringList{"Control_L+", "c+/ctrl", "Control_L-/ctrl", "c-"}))
+        << "Command+C is Ctrl+C, released in the order pressed";
+
+    keyCommand(true, 2, {59, 8});
+    keyCommand(false, 2, {59, 8});
+    EXPECT_EQ(listener.take(4), (QStringList{"Super_L+", "c+", "Super_L-", "c-"}));
+
+    keyCommand(true, 2, {54});
+    keyCommand(false, 2, {54});
+    keyCommand(true, 2, {62});
+    keyCommand(false, 2, {62});
+    EXPECT_EQ(listener.take(4), (QStringList{"Control_R+", "Control_R-/ctrl", "Super_R+", "Super_R-"}));
+
+    // A key that carries the Command flag holds Control for itself only.
+    xtest.postKey(platform::KeyEvent{8, true, platform::kModifierFlagCommand}, 0);
+    xtest.postKey(platform::KeyEvent{8, false, platform::kModifierFlagCommand}, 0);
+    xtest.postKey(platform::KeyEvent{8, true, 0}, 0);
+    xtest.postKey(platform::KeyEvent{8, false, 0}, 0);
+    EXPECT_EQ(listener.take(8), (QStringList{"Control_L+", "c+/ctrl", "Control_L-/ctrl", "Control_L+",
+                                             "c-/ctrl", "Control_L-/ctrl", "c+", "c-"}));
+
+    // Option held by its own key is not pressed a second time by the flag.
+    const uint64_t option = platform::kModifierFlagOption;
+    xtest.postKey(platform::KeyEvent{58, true, option}, 0);
+    xtest.postKey(platform::KeyEvent{8, true, option}, 0);
+    xtest.postKey(platform::KeyEvent{8, false, option}, 0);
+    xtest.postKey(platform::KeyEvent{58, false, 0}, 0);
+    EXPECT_EQ(listener.take(4), (QStringList{"Alt_L+", "c+", "c-", "Alt_L-"}));
+    platform::setEventSink(&sink);
+}
+
+#endif

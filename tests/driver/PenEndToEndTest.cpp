@@ -138,3 +138,66 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
 
     sim.process.write("quit\n");
 }
+
+// Where no uinput device can be made (as on the machines that run the tests),
+// the driver says so once, however many devices arrive, and posts what it
+// posted before the virtual pen existed: the event log of a stroke, with the
+// eraser end and a tool change, is the one kept beside this test byte for
+// byte.
+TEST(PenEndToEnd, WithoutUinputOneLogLineAndTheEventLogOfBefore)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    test::TempEnvironment env;
+    const QString hidDir = env.path() + QStringLiteral("/hid");
+    ASSERT_TRUE(QDir().mkpath(hidDir));
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
+    pe.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
+    pe.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
+    pe.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
+    pe.remove(QStringLiteral("DISPLAY"));
+
+    Program driver;
+    driver.process.setProcessEnvironment(pe);
+    driver.process.start(QStringLiteral(QUILLMERE_DRIVER), QStringList());
+    ASSERT_TRUE(driver.process.waitForStarted(5000));
+    QByteArray driverLog;
+
+    Program sims[2];
+    for (Program &sim : sims) {
+        sim.process.setProcessEnvironment(pe);
+        sim.process.start(QStringLiteral(QUILLMERE_SIMULATOR),
+                          {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"), hidDir,
+                           QStringLiteral("--script"), QStringLiteral("-")});
+        ASSERT_TRUE(sim.process.waitForStarted(5000));
+        QByteArray simOut;
+        ASSERT_TRUE(test::spinUntil([&] {
+            simOut += sim.process.readAllStandardOutput();
+            driverLog += driver.process.readAllStandardError();
+            return simOut.toLower().replace(" ", "").contains("02b004");
+        }, 10000)) << simOut.constData();
+    }
+
+    QFile script(QStringLiteral(QUILLMERE_SOURCE_DIR "/tests/driver/data/stroke.txt"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    sims[0].process.write(script.readAll());
+    QFile expected(QStringLiteral(QUILLMERE_SOURCE_DIR "/tests/driver/data/stroke-events.jsonl"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const QByteArray before = expected.readAll();
+    QByteArray now;
+    test::spinUntil([&] {
+        QFile log(logPath);
+        if (log.open(QIODevice::ReadOnly))
+            now = log.readAll();
+        driverLog += driver.process.readAllStandardError();
+        return now.size() >= before.size();
+    }, 10000);
+    EXPECT_EQ(now.toStdString(), before.toStdString());
+    EXPECT_EQ(driverLog.count("no virtual pen"), 1) << driverLog.constData();
+
+    for (Program &sim : sims)
+        sim.process.write("quit\n");
+}

@@ -185,7 +185,8 @@ TEST(EventSink, MacKeyCodesMapToKeysyms)
     struct Case { uint16_t mac; uint32_t sym; };
     const Case cases[] = {
         {0x00, 'a'}, {0x0C, 'q'}, {0x1D, '0'}, {0x24, 0xFF0D}, {0x31, ' '}, {0x35, 0xFF1B},
-        {0x37, 0xFFEB}, {0x7A, 0xFFBE}, {0x7E, 0xFF52}, {0x66, 0}, {0xFFFF, 0},
+        {0x37, 0xFFE3}, {0x36, 0xFFE4}, {0x3B, 0xFFEB}, {0x3E, 0xFFEC}, {0x3A, 0xFFE9}, {0x38, 0xFFE1},
+        {0x7A, 0xFFBE}, {0x7E, 0xFF52}, {0x66, 0}, {0xFFFF, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(keysymForMacKeyCode(c.mac), c.sym) << c.mac;
@@ -237,4 +238,26 @@ TEST(EventSink, WheelClicksAreTenPixelsEachAndBounded)
     };
     for (const Case &c : cases)
         EXPECT_EQ(wheelClicks(c.pixels), c.clicks) << c.pixels;
+}
+
+TEST(EventSink, LogLinesCarryTheMonotonicClockOnlyWhenAsked)
+{
+    quill::test::TempEnvironment env;
+    const QString plain = env.path() + QStringLiteral("/plain.jsonl");
+    const QString timed = env.path() + QStringLiteral("/timed.jsonl");
+    SystemEventSink(plain, false).postMouse(MouseEvent{});
+    qputenv("QUILLMERE_EVENT_LOG_TIMES", "1");
+    {
+        SystemEventSink sink(timed, false);
+        sink.postMouse(MouseEvent{});
+        sink.postKey(KeyEvent{8, true, 0}, 0);
+    }
+    qunsetenv("QUILLMERE_EVENT_LOG_TIMES");
+    const std::vector<QJsonObject> without = readLog(plain), with = readLog(timed);
+    ASSERT_EQ(without.size(), 1u);
+    EXPECT_FALSE(without[0].contains("monotonicNs"));
+    ASSERT_EQ(with.size(), 2u);
+    EXPECT_GT(with[0]["monotonicNs"].toDouble(), 0);
+    EXPECT_GE(with[1]["monotonicNs"].toDouble(), with[0]["monotonicNs"].toDouble());
+    EXPECT_EQ(with[1]["keyCode"].toInt(), 8) << "the rest of the line is as before";
 }
