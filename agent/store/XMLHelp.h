@@ -164,7 +164,17 @@ protected:
     static QDomElement FindDeviceElement(const QDomElement &container, const QString &name);
     void SetError(const QString &file, const QString &message, int line = 0, int column = 0);
 
+    // Runs one step of an operation; an exception it raises (an allocation
+    // that fails, above all) ends the step with a log line and false, and
+    // the kept document is dropped. No exception leaves the store.
+    bool Guarded(const char *operation, const std::function<bool()> &step);
+
+    // LoadApplist's work, run guarded (XMLHelpAppLists.cpp).
+    bool ReadApplist();
+
     // ---- device load (XMLHelp.cpp) ----
+    // LoadConfig's work, run guarded.
+    bool LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device);
     // The tablet part of a load (pen tablets and pen displays); sets
     // tabletSave when the profile step made profiles for listed applications.
     bool LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,

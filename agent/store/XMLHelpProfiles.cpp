@@ -1,6 +1,7 @@
 // Tablet application profiles: the default, common and App profile elements
 // of a tablet element (children 3 to 5), and the savers that write them.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
@@ -148,6 +149,8 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     qDebug() << "confAppSize :" << appContainer.childNodes().count()
              << "globalAppSize:" << CGlobalData::g_Applist.size();
 
+    AppPathBound bound("a tablet's application profiles");
+    const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         TabletProfilePtr profile;
@@ -159,7 +162,8 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
                 if (!isPath)
                     continue;
                 path = child.text();
-                if (path.isEmpty() || !CGlobalData::g_Applist.contains(path))
+                if (path.isEmpty() || !listed.contains(path)
+                    || !bound.admits(tablet->AppConfigs.contains(path), tablet->AppConfigs.size()))
                     break;
                 profile = newProfile();
                 if (first) {
@@ -183,7 +187,7 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     // when there is one, else as a copy of the common profile.
     bool added = false;
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
-        if (path.isEmpty() || tablet->AppConfigs.contains(path))
+        if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
         TabletProfilePtr profile = newProfile();
         const QString configName = ConvertApplicationNameToConfigName(applicationBaseName(path));

@@ -3,6 +3,7 @@
 // writes what the saving record changed and takes everything else from the
 // file, so no device's stale copy undoes another device's edit.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLHelp.h"
@@ -229,8 +230,13 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
     // crafted file may repeat one App thousands of times). Profiles are not
     // chained through Next: one that a page still holds after a reload would
     // point at one since freed.
+    AppPathBound bound("the radial menu's application profiles");
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        // The App's last path names it.
+        const QString named = app.lastChildElement(kPath).text();
+        if (!bound.admits(record->AppRadialMap.contains(named), record->AppRadialMap.size()))
+            continue;
         auto profile = std::make_shared<tagRadialAppConfigNode>();
         if (first) {
             qDebug() << "stAppConfigPtr init";

@@ -2,6 +2,7 @@
 // remote's common profile is still the factory one, and the writers of the
 // remote element.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
@@ -234,6 +235,8 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     // crafted file may repeat one App thousands of times). Profiles are not
     // chained through Next: one that a page still holds after a reload would
     // point at one since freed.
+    AppPathBound bound("a remote's application profiles");
+    const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
@@ -244,7 +247,8 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (profile)
                     continue;  // the App's first path names it
                 path = child.text();
-                if (!CGlobalData::g_Applist.contains(path))
+                if (!listed.contains(path)
+                    || !bound.admits(remote->AppConfigs.contains(path), remote->AppConfigs.size()))
                     break;
                 profile = std::make_shared<tagRemoteAppConfigNode>();
                 if (first) {
@@ -274,7 +278,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
-        if (remote->AppConfigs.contains(path))
+        if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
         auto profile = std::make_shared<tagRemoteAppConfigNode>();
         const QString configName = ConvertApplicationNameToConfigName(QFileInfo(path).baseName());
