@@ -624,12 +624,15 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
     if (!record)
         return false;
 
-    // The document changes only where `created` is set; every other way
-    // through gives it back unchanged.
+    // The document changes only where `created` is set, and is then written
+    // whatever its text; every other way through gives it back unchanged.
+    // So the load takes it to change without a snapshot, whose rendering
+    // would cost more than the rest of a load.
     QDomDocument document;
-    QByteArray snapshot;
-    if (!ReadConfigDocument(document, &snapshot))
+    if (!ReadConfigDocument(document, nullptr))
         return false;
+    if (!m_Sharing && document == m_Config.document)
+        m_Config.lent = true;
 
     QDomElement root = document.documentElement();
     QDomElement container = root.firstChildElement();

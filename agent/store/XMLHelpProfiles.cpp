@@ -3,6 +3,7 @@
 
 #include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/RecordArena.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
@@ -28,15 +29,6 @@ const QString kThinPen = QStringLiteral("ThinPen");
 bool isDisplayType(uint8_t type)
 {
     return type == 48 || type == 50;
-}
-
-// A new profile, every byte zero (padding included, so that profiles compare
-// and copy byte for byte).
-TabletProfilePtr newProfile()
-{
-    auto profile = std::make_shared<tagAppTabletConfigNode>();
-    zeroRecord(*profile);
-    return profile;
 }
 
 void putPath(tagAppTabletConfigNode &profile, const QString &path)
@@ -151,6 +143,10 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
 
     AppPathBound bound("a tablet's application profiles");
     const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
+    // Every profile is of a listed application, so the list (up to the
+    // bound) says how many records the load makes; past them (Apps repeating
+    // a path) records come from the heap.
+    RecordArena<tagAppTabletConfigNode> records(size_t(std::min(int(listed.size()), kMaxAppPaths)));
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         TabletProfilePtr profile;
@@ -165,7 +161,7 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
                 if (path.isEmpty() || !listed.contains(path)
                     || !bound.admits(tablet->AppConfigs.contains(path), tablet->AppConfigs.size()))
                     break;
-                profile = newProfile();
+                profile = records.make();
                 if (first) {
                     qDebug() << "stAppConfigPtr init";
                     first = false;
@@ -189,7 +185,7 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
-        TabletProfilePtr profile = newProfile();
+        TabletProfilePtr profile = records.make();
         const QString configName = ConvertApplicationNameToConfigName(applicationBaseName(path));
         if (!FindCopyDefaultTabeltConfig(configName, m_AppsFolder, profile.get(), isDisplayType(deviceType)))
             std::memcpy(static_cast<void *>(profile.get()), &tablet->CommonAppConfig, sizeof *profile);

@@ -4,6 +4,7 @@
 
 #include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/RecordArena.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
@@ -237,6 +238,8 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     // point at one since freed.
     AppPathBound bound("a remote's application profiles");
     const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
+    // Profiles are made for listed applications only (see the tablet's load).
+    RecordArena<tagRemoteAppConfigNode> records(size_t(std::min(int(listed.size()), kMaxAppPaths)));
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
@@ -250,7 +253,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (!listed.contains(path)
                     || !bound.admits(remote->AppConfigs.contains(path), remote->AppConfigs.size()))
                     break;
-                profile = std::make_shared<tagRemoteAppConfigNode>();
+                profile = records.make();
                 if (first) {
                     qDebug() << "stAppConfigPtr init";
                     first = false;
@@ -280,7 +283,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
-        auto profile = std::make_shared<tagRemoteAppConfigNode>();
+        RemoteProfilePtr profile = records.make();
         const QString configName = ConvertApplicationNameToConfigName(QFileInfo(path).baseName());
         if (!FindCopyDefaultRemoteConfig(configName, m_AppsFolder, profile.get()))
             *profile = remote->CommonAppConfig;
