@@ -222,7 +222,7 @@ void Writer::writeNode(const QDomNode &node, int indent)
     const bool block = indent >= 0;
     auto startLine = [&] {
         if (block)
-            out.append(QString(indent * 2, QLatin1Char(' ')));
+            out.resize(out.size() + indent * 2, QLatin1Char(' '));
     };
     auto endLine = [&] {
         if (block)
@@ -232,8 +232,9 @@ void Writer::writeNode(const QDomNode &node, int indent)
     switch (node.nodeType()) {
     case QDomNode::ElementNode: {
         const QDomElement element = node.toElement();
+        const QString tag = element.tagName();
         startLine();
-        out.append(QLatin1Char('<')).append(element.tagName());
+        out.append(QLatin1Char('<')).append(tag);
         const QDomNamedNodeMap map = element.attributes();
         const int count = map.count();
         if (count > 0) {
@@ -265,7 +266,7 @@ void Writer::writeNode(const QDomNode &node, int indent)
                 writeNode(c, indent + 1);
             startLine();
         }
-        out.append(QLatin1String("</")).append(element.tagName()).append(QLatin1Char('>'));
+        out.append(QLatin1String("</")).append(tag).append(QLatin1Char('>'));
         endLine();
         break;
     }
