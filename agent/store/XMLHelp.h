@@ -135,7 +135,9 @@ public:
 protected:
     // ---- document cycle (XMLHelp.cpp) ----
     // Parses the bytes of a settings file; a failure is logged with the
-    // parser's line and column, a document without root with `nullLog`.
+    // parser's line and column, a document without root with `nullLog`. A
+    // document nesting elements deeper than any settings file does is
+    // refused in the same way, before it is built.
     bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document,
                   const char *nullLog = "document is null!");
     // Reads and parses a settings file other than config.xml. A caller that
@@ -169,8 +171,9 @@ protected:
     // the kept document is dropped. No exception leaves the store.
     bool Guarded(const char *operation, const std::function<bool()> &step);
 
-    // LoadApplist's work, run guarded (XMLHelpAppLists.cpp).
+    // LoadApplist's and LoadEditApplist's work, run guarded (XMLHelpAppLists.cpp).
     bool ReadApplist();
+    bool ReadEditApplist();
 
     // ---- device load (XMLHelp.cpp) ----
     // LoadConfig's work, run guarded.

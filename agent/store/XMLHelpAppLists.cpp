@@ -143,6 +143,11 @@ bool XMLHelp::SaveApplist()
 
 bool XMLHelp::LoadEditApplist()
 {
+    return Guarded("loading the application notes", [this] { return ReadEditApplist(); });
+}
+
+bool XMLHelp::ReadEditApplist()
+{
     QDomDocument document;
     if (!ReadConfigDocument(document, nullptr))
         return false;
