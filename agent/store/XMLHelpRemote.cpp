@@ -232,13 +232,13 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count();
-    // A profile a later App of the same path replaces goes at once (a
-    // crafted file may repeat one App thousands of times). Profiles are not
-    // chained through Next: one that a page still holds after a reload would
-    // point at one since freed.
+    // A profile a later App of the same path replaces is released at once;
+    // a crafted file may repeat one App thousands of times, and past the
+    // arena's records (one per listed application, as on a tablet) they come
+    // from the heap and are freed. Profiles are not chained through Next: one
+    // that a page still holds after a reload would point at one since freed.
     AppPathBound bound("a remote's application profiles");
     const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
-    // Profiles are made for listed applications only (see the tablet's load).
     RecordArena<tagRemoteAppConfigNode> records(size_t(std::min(int(listed.size()), kMaxAppPaths)));
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
