@@ -158,7 +158,7 @@ TEST_F(HostileFiles, ADeclaredSingleByteEncodingLosesNoCharacter)
     EXPECT_EQ(fromUtf8(again->pTabletData->Name), name);
 }
 
-TEST_F(HostileFiles, EachApplicationSectionReadsAtMostAThousandPaths)
+TEST_F(HostileFiles, TheRadialMenuReadsAtMostAThousandApplications)
 {
     const int apps = 20000;
     loadFresh(kTabletKey, 16);
@@ -187,15 +187,28 @@ TEST_F(HostileFiles, EachApplicationSectionReadsAtMostAThousandPaths)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("19000"))) << warnings.first().toStdString();
     EXPECT_LT(grown, qint64(100) << 20);
+}
 
-    // A listed application per path: the tablet's profiles are bounded alike,
-    // whether they come from App elements or from the list alone.
-    for (int i = 0; i < 1500; ++i)
-        CGlobalData::g_Applist << QStringLiteral("/Applications/Listed %1.app").arg(i);
-    CapturedLog tabletLog;
+TEST_F(HostileFiles, ATabletReadsAtMostAThousandListedApplications)
+{
+    // 600 applications stored as App elements, 900 more listed only: the
+    // bound counts both.
+    auto listed = [](int from, int to) {
+        for (int i = from; i < to; ++i)
+            CGlobalData::g_Applist << QStringLiteral("/Applications/Listed %1.app").arg(i);
+    };
+    listed(0, 600);
+    ASSERT_EQ(loadFresh(kTabletKey, 16)->pTabletData->AppConfigs.size(), 600);
+    ASSERT_EQ(config().count("<App>"), 600);
+    listed(600, 1500);
+
+    CapturedLog log;
     auto tablet = loadFresh(kTabletKey, 16);
     EXPECT_EQ(tablet->pTabletData->AppConfigs.size(), 1000);
-    EXPECT_EQ(tabletLog.matching(QStringLiteral("a tablet's application profiles holds more than 1000")).size(), 1);
+    EXPECT_TRUE(tablet->pTabletData->AppConfigs.contains(QStringLiteral("/Applications/Listed 599.app")));
+    const QStringList warnings = log.matching(QStringLiteral("a tablet's application profiles holds more than 1000"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral(" 500 "))) << warnings.first().toStdString();
 }
 
 namespace {
