@@ -5,11 +5,12 @@
 // A device's load makes up to a thousand profile records of tens of
 // kilobytes each. Taken from the heap, each is zeroed whole and every one of
 // its pages faults in separately, one trap and one charged page at a time.
-// Here the records of a load share one mapping, which the system fills with
-// zero pages (in 2 MB pages where it can), so a record costs only the memory
-// its load writes, and a load costs a few faults instead of thousands. The
-// mapping goes back to the system when the last of its records is released:
-// a record held long after its load keeps the load's mapping.
+// Where a load's records fill at least one 2 MB page, they share one mapping
+// of 2 MB pages, which the system hands in zeroed: the records are not
+// written over again, and a load costs a few faults instead of thousands.
+// Fewer records, or a system without such pages, take the heap as before.
+// The mapping goes back to the system when the last of its records is
+// released: a record held long after its load keeps the load's mapping.
 
 #include <cstddef>
 #include <memory>
@@ -25,7 +26,7 @@ class RecordArenaBase
 protected:
     RecordArenaBase(size_t recordSize, size_t capacity);
     // Storage for the next record, zero bytes; null when the arena is full
-    // or the system gave no mapping.
+    // or has no mapping.
     void *next();
     std::shared_ptr<RecordMapping> m_Mapping;
 

@@ -24,7 +24,7 @@ bool allZero(const tagAppTabletConfigNode &record)
 
 TEST(RecordArena, RecordsAreZeroSeparateAndOutliveTheArena)
 {
-    for (size_t capacity : {size_t(0), size_t(3), size_t(60)}) { // none, small pages, 2 MB pages
+    for (size_t capacity : {size_t(0), size_t(3), size_t(60)}) { // none, too few for a mapping, a mapping
         SCOPED_TRACE(capacity);
         std::vector<TabletProfilePtr> records;
         std::weak_ptr<tagAppTabletConfigNode> released;
