@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringList>
+#include <QtGlobal>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,34 @@ protected:
         ++commits;
         return XMLHelp::CommitFile(path, bytes);
     }
+};
+
+// The log lines written while it lives.
+class CapturedLog
+{
+public:
+    CapturedLog()
+    {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_lines->append(text);
+        });
+    }
+    ~CapturedLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    CapturedLog(const CapturedLog &) = delete;
+    CapturedLog &operator=(const CapturedLog &) = delete;
+
+    QStringList matching(const QString &part) const { return lines.filter(part); }
+
+    QStringList lines;
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous;
 };
 
 inline QString sourcePath(const QString &relative)
