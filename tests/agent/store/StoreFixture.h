@@ -6,6 +6,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
+#include "support/CapturedLog.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
@@ -41,33 +42,6 @@ protected:
     }
 };
 
-// The log lines written while it lives.
-class CapturedLog
-{
-public:
-    CapturedLog()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines->append(text);
-        });
-    }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    CapturedLog(const CapturedLog &) = delete;
-    CapturedLog &operator=(const CapturedLog &) = delete;
-
-    QStringList matching(const QString &part) const { return lines.filter(part); }
-
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
-};
 
 inline QString sourcePath(const QString &relative)
 {
