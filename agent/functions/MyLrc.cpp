@@ -59,6 +59,9 @@ void MyLrc::SetInfoText(QString text)
     m_pTimer->stop();
     m_Lines = QStringList{text};
     m_nLineCount = 1;
+    // The style sheet's font size applies only once the widget is polished;
+    // the first caption would otherwise be measured with the default font.
+    ensurePolished();
     const QFontMetrics metrics(font());
     const QSize size = CaptionSize(metrics.lineSpacing(), metrics.horizontalAdvance(text), metrics.height());
     m_fWidth = size.width();
