@@ -279,57 +279,64 @@ void CTablet::Send(Channel channel, const uint8_t report[32], int productId, con
     }
 }
 
-#define DEVICE_KEY keyText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac).constData()
-#define VEND_PID int(uint16_t(m_DeviceAttributes.vend_pid))
+QByteArray CTablet::OwnKey() const
+{
+    return keyText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
+}
+
+int CTablet::OwnProductId() const
+{
+    return uint16_t(m_DeviceAttributes.vend_pid);
+}
 
 void CTablet::SetColor(int r, int g, int b, tagDeviceInfo *target)
 {
     Report report{0xB4, 0x01, 0x01, 0x00, 0x00, uint8_t(r), uint8_t(g), uint8_t(b)};
     if (target)
         report.setId(target->mac);
-    Send(Channel::PenTabletColor, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::PenTabletColor, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::SetColor(int r, int g, int b, const uint8_t id[6])
 {
     Report report{0xB4, 0x01, 0x01, 0x00, 0x00, uint8_t(r), uint8_t(g), uint8_t(b)};
     report.setId(id);
-    Send(Channel::RemoteTabletColor, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::RemoteTabletColor, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::SetOledBrightness(short level, const uint8_t id[6])
 {
     Report report{0xB1, 0x0A, 0x01, uint8_t(level), 0x00};
     report.setId(id);
-    Send(Channel::OtherHandler, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::GetOledBrightness(const uint8_t id[6])
 {
     Report report{0xB1, 0x0A, 0x00};
     report.setId(id);
-    Send(Channel::OtherHandler, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::GetBatteryValue(const uint8_t id[6])
 {
     Report report{0xB4, 0x10};
     report.setId(id);
-    Send(Channel::OtherHandler, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::GetSleepTime(const uint8_t id[6])
 {
     Report report{0xB4, 0x08};
     report.setId(id);
-    Send(Channel::OtherHandler, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::SetSleepTime(short time, const uint8_t id[6])
 {
     Report report{0xB4, 0x08, 0x01, uint8_t(time)};
     report.setId(id);
-    Send(Channel::OtherHandler, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 void CTablet::SetRemoteOledText(short kind, short index, int c, QString text, const uint8_t id[6])
@@ -355,7 +362,7 @@ void CTablet::SetRemoteOledText(short kind, short index, int c, QString text, co
         Report report{0xB1, uint8_t(kind), uint8_t(index), uint8_t(c), uint8_t(chunk), uint8_t(reports - 1 - n)};
         report.setId(id);
         std::memcpy(report.bytes + 16, bytes + sent, size_t(chunk));
-        Send(Channel::OtherHandler, report.bytes, m_nPid, DEVICE_KEY);
+        Send(Channel::OtherHandler, report.bytes, m_nPid, OwnKey().constData());
         sent += chunk;
         ++n;
     } while (sent < total);
@@ -365,20 +372,20 @@ void CTablet::SetRemoteDirection(uint8_t direction, const uint8_t id[6])
 {
     Report report{0xB1, direction};
     report.setId(id);
-    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, DEVICE_KEY);
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
 }
 
 void CTablet::SetRemoteLRSpeed(uint8_t speed, const uint8_t id[6])
 {
     Report report{0xB4, 0x04, 0x01, 0x01, speed};
     report.setId(id);
-    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, DEVICE_KEY);
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
 }
 
 void CTablet::SetColorCommand(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f)
 {
     Report report{0xB5, a, b, c, d, e, f};
-    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, DEVICE_KEY);
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
 }
 
 bool CTablet::USBPairDevice(tagDeviceInfo named, uint8_t slot)
@@ -389,7 +396,7 @@ bool CTablet::USBPairDevice(tagDeviceInfo named, uint8_t slot)
     Report report{0xB4, 0x20, slot, 0x28, 0xBD, uint8_t(pid >> 8), uint8_t(pid)};
     std::memcpy(report.bytes + 8, named.mac, 6);
     report.bytes[14] = named.DevType;
-    Send(Channel::UsbPair, report.bytes, m_nPid, DEVICE_KEY);
+    Send(Channel::UsbPair, report.bytes, m_nPid, OwnKey().constData());
     return true;
 }
 
@@ -419,7 +426,7 @@ void CTablet::ReflashDongleDevice()
     qDeleteAll(m_DeviceList);
     m_DeviceList.clear();
     Report report{0xB8, 0x01};
-    Send(Channel::ScanDongle, report.bytes, VEND_PID, DEVICE_KEY);
+    Send(Channel::ScanDongle, report.bytes, OwnProductId(), OwnKey().constData());
 }
 
 QString CTablet::ParseRemoteItemLabel(tagKeyNode key)

@@ -10,6 +10,7 @@
 #include "agent/store/TabletDataEX.h"
 #include "common/DriverRecords.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -176,6 +177,9 @@ private:
     // Sends one 32-byte report through one of the facade's report senders.
     enum class Channel { PenTabletColor, RemoteTabletColor, OtherHandler, UsbPair, ScanDongle };
     void Send(Channel channel, const uint8_t report[32], int productId, const char *key);
+    // The device key and product id of the identity, as the reports name the device.
+    QByteArray OwnKey() const;
+    int OwnProductId() const;
 };
 
 } // namespace quill

@@ -195,3 +195,24 @@ TEST_F(TabletStatus, TheSmallTabletGetsItsSizeOnlyWithAResolution)
     EXPECT_EQ(other.m_DeviceAttributes.Width, 12);
     EXPECT_EQ(other.m_DeviceAttributes.MaxY, 20200u);
 }
+
+TEST_F(TabletStatus, RemotesWithoutADefaultGroupTakeTheOneGiven)
+{
+    tablet->m_DeviceAttributes.TabletType = 0x80;
+    EXPECT_FALSE(tablet->ChangeRemoteDefaultGroupForQZ(2)); // no remote yet
+    receive(report32("02 F8 02 01 20 00 00 00 00 00 11 22 33 44 55 66"));
+    ASSERT_EQ(tablet->m_pDevicesXMLData->RemoteDataList.size(), 1);
+    tagRemote_XMLData &remote = *tablet->m_pDevicesXMLData->RemoteDataList.first();
+    ASSERT_EQ(remote.defaultgroup, 0);
+
+    EXPECT_FALSE(tablet->ChangeRemoteDefaultGroupForQZ(3));
+    tablet->m_DeviceAttributes.TabletType = 0x10;
+    EXPECT_FALSE(tablet->ChangeRemoteDefaultGroupForQZ(2));
+    EXPECT_EQ(remote.defaultgroup, 0);
+
+    tablet->m_DeviceAttributes.TabletType = 0x80;
+    EXPECT_TRUE(tablet->ChangeRemoteDefaultGroupForQZ(2));
+    EXPECT_EQ(remote.defaultgroup, 2);
+    // Taken already: nothing more to take.
+    EXPECT_FALSE(tablet->ChangeRemoteDefaultGroupForQZ(2));
+}
