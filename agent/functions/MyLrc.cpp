@@ -22,6 +22,8 @@ MyLrc::MyLrc(QWidget *parent) : QWidget(parent)
     setStyleSheet(QStringLiteral("font-size:16px;"));
     m_pTimer = new QTimer(this);
     m_pTimer->setSingleShot(true);
+    // A coarse timer may end up to 5% early; the caption stays its full time.
+    m_pTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pTimer, &QTimer::timeout, this, &MyLrc::handleTimeout);
     SetBackColor(QColor(51, 51, 51));
     setGeometry(100, 100, int(m_fWidth), int(m_fHeight));
