@@ -102,3 +102,27 @@ void descriptorText(const uint8_t *bytes, size_t length, char *dst, size_t capac
 }
 
 } // namespace quill
+
+namespace quill {
+
+namespace {
+
+const GuideDeviceRow kGuideRows[] = {
+    {kVendorId, 0x5201, 2, 4, "PenTablet"},
+    {kVendorId, 0x5202, 2, 4, "Tsk_Remote"},
+    {kVendorId, 0x5203, 2, 4, "PenTablet"},
+    {kVendorId, 0x5204, 2, 4, "PenTabletBrisk"},
+    {kVendorId, 0x520A, 2, 4, "DisplayTabletZiruz"},
+    {kVendorId, 0x520B, 2, 4, "DisplayTabletNessa"},
+};
+
+} // namespace
+
+const GuideDeviceRow *guideDeviceRows(size_t *count)
+{
+    if (count)
+        *count = sizeof kGuideRows / sizeof kGuideRows[0];
+    return kGuideRows;
+}
+
+} // namespace quill

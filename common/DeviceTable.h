@@ -122,3 +122,20 @@ TabletParameters decodeTabletParameters(const uint8_t *bytes, size_t length);
 void descriptorText(const uint8_t *bytes, size_t length, char *dst, size_t capacity);
 
 } // namespace quill
+
+namespace quill {
+
+// The devices the first-run guide opens itself, in the order it tries them:
+// the argument of its start-of-reporting report and the model name that
+// names the device's settings template and picture.
+struct GuideDeviceRow {
+    uint32_t vendorId;
+    uint32_t productId;
+    uint32_t reserved; // carried by the table, used by no program
+    uint16_t startArgument;
+    char modelName[58];
+};
+
+const GuideDeviceRow *guideDeviceRows(size_t *count);
+
+} // namespace quill
