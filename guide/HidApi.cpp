@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -56,6 +57,10 @@ struct Layer
     HidManagerFactory factory;
 };
 
+// Hot-plug records posted by a manager that has since been shut down are
+// dropped.
+std::atomic<int> g_generation{0};
+
 Layer &layer()
 {
     static Layer l;
@@ -95,9 +100,12 @@ void deliverToMain(uint32_t serviceId, const platform::HidDeviceProperties &p, i
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
+    const int generation = g_generation.load();
     QMetaObject::invokeMethod(
         app,
-        [serviceId, p, state] {
+        [serviceId, p, state, generation] {
+            if (generation != g_generation.load())
+                return;
             hid_device_info *info = makeRecord(serviceId, p);
             if (!info)
                 return;
@@ -448,6 +456,7 @@ void hidLayerShutdown()
         l.handles.clear();
         l.enumeratedOnce = false;
     });
+    ++g_generation;
     thread->quit();
     thread->wait();
     std::lock_guard<std::mutex> g(l.lock);

@@ -149,7 +149,12 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         for (int i = 0; i < 4; ++i)
             tablet->Preferences[i] = toInt16(childElement(prefs, 3 + i).text());
         std::memset(tablet->Pictures, 0, sizeof tablet->Pictures);
-        QDomElement picture = childElement(prefs, 7).firstChildElement();
+        // The picture rectangles: by name where the file names them, else
+        // the seventh child.
+        QDomElement pictures = prefs.firstChildElement(QStringLiteral("PictureFiles"));
+        if (pictures.isNull())
+            pictures = childElement(prefs, 7);
+        QDomElement picture = pictures.firstChildElement();
         for (int i = 0; i < 6 && !picture.isNull(); ++i, picture = picture.nextSiblingElement()) {
             tablet->Pictures[i].X = toTruncatedInt16(picture.attribute(QStringLiteral("X")));
             tablet->Pictures[i].Y = toTruncatedInt16(picture.attribute(QStringLiteral("Y")));
