@@ -63,6 +63,8 @@ public:
 
     // ---- keyboard page (MainWindowKeyboard.cpp) ----
     void InitKeyBoardPage();
+    // Applies a layout index; no widget of that name, so not a slot.
+    void on_comboBox_key_currentIndexChanged(int index);
     int KeyBoardIndex() const { return m_iKeyBoardIndex; }
 
     // What the window shows, for tests and the screenshots.
@@ -92,7 +94,6 @@ public slots:
     void onRemoteDeviceConnect(int deviceIndex, short objectType, quill::guide::REMOTEXMLDATA *record);
     void on_pre_pushButton_clicked();
     void on_next_pushButton_clicked();
-    void on_comboBox_key_currentIndexChanged(int index);
     void onKeyComBoxChange(short group, short id, QString text);
 
 protected:
