@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 using namespace quill;
@@ -161,4 +163,49 @@ TEST(GuideCopy, FoldersAreCopiedInNameOrderAndStopAtTheFirstFailure)
     EXPECT_TRUE(copyDirectoryFiles(from, to, true));
     EXPECT_TRUE(copyDirectoryFiles(dir.path() + QStringLiteral("/missing"), dir.path() + QStringLiteral("/empty"), false));
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/empty")).exists());
+}
+
+TEST(GuideTexts, EnglishIniGivesEveryGuideTextBackWhole)
+{
+    QSettings texts(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"), QSettings::IniFormat);
+    texts.setIniCodec("UTF-8");
+    texts.beginGroup(QStringLiteral("language"));
+    const struct
+    {
+        const char *key;
+        const char *english;
+    } table[] = {
+#include "LanguageTexts.inc"
+    };
+    for (const auto &t : table)
+        EXPECT_EQ(texts.value(QLatin1String(t.key)).toString(), QString::fromUtf8(t.english)) << t.key;
+}
+
+TEST(GuideLayoutFiles, KeyStrokesMoveToWhereTheLayoutHasTheirLetters)
+{
+    QTemporaryDir dir;
+    QProcess cmake;
+    cmake.start(QStringLiteral(QUILLMERE_CMAKE),
+                {QStringLiteral("-DQUILLMERE_LAYOUT_SOURCE=" QUILLMERE_SOURCE_DIR "/resources"),
+                 QStringLiteral("-DQUILLMERE_LAYOUT_DEST=") + dir.path(), QStringLiteral("-P"),
+                 QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/layouts/LayoutFiles.cmake")});
+    ASSERT_TRUE(cmake.waitForFinished(60000));
+    ASSERT_EQ(cmake.exitCode(), 0) << cmake.readAllStandardError().constData();
+    auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray factory = read(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/apps/Photoshop.xml"));
+    ASSERT_TRUE(factory.contains("Command+z|16777250:55+90:6<"));
+    const QByteArray french = read(dir.path() + QStringLiteral("/DefaultApps/French/Photoshop.xml"));
+    EXPECT_TRUE(french.contains("Command+z|16777250:55+90:13<"));
+    EXPECT_FALSE(french.contains("+90:6<"));
+    EXPECT_TRUE(read(dir.path() + QStringLiteral("/DefaultApps/German/Photoshop.xml")).contains("Command+z|16777250:55+90:16<"));
+    EXPECT_EQ(read(dir.path() + QStringLiteral("/DefaultApps/Italian/Photoshop.xml")), factory);
+    EXPECT_EQ(read(dir.path() + QStringLiteral("/Templates/Spanish.xml")),
+              read(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/Template.xml")));
+    // Every layout's folder holds every factory file, and nothing else.
+    for (const char *layout : {"French", "German", "Italian", "Polish", "Russian", "Spanish"})
+        EXPECT_EQ(QDir(dir.path() + QStringLiteral("/DefaultApps/") + QLatin1String(layout)).entryList(QDir::Files),
+                  QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/apps")).entryList(QDir::Files));
 }
