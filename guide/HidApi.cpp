@@ -116,8 +116,10 @@ void deliverToMain(uint32_t serviceId, const platform::HidDeviceProperties &p, i
         Qt::QueuedConnection);
 }
 
-// On the layer's thread.
-void onArrival(uint32_t serviceId)
+} // namespace
+
+// The manager's arrival and removal callbacks, on the layer's thread.
+void hid_notifaction_callback(uint32_t serviceId)
 {
     Layer &l = layer();
     platform::HidDeviceProperties p;
@@ -130,7 +132,7 @@ void onArrival(uint32_t serviceId)
     deliverToMain(serviceId, p, 1);
 }
 
-void onRemoval(uint32_t serviceId)
+void hid_notifaction_callback2(uint32_t serviceId)
 {
     Layer &l = layer();
     platform::HidDeviceProperties p;
@@ -151,6 +153,8 @@ void onRemoval(uint32_t serviceId)
     }
     deliverToMain(serviceId, p, 2);
 }
+
+namespace {
 
 void onInput(uint32_t serviceId, const uint8_t *report, size_t length)
 {
@@ -230,8 +234,8 @@ void hid_notifaction_init()
         if (!l.manager)
             return;
         l.manager->setMatching({platform::HidMatch{kGuideVendorId, 0}});
-        l.manager->setArrivalCallback(onArrival);
-        l.manager->setRemovalCallback(onRemoval);
+        l.manager->setArrivalCallback(hid_notifaction_callback);
+        l.manager->setRemovalCallback(hid_notifaction_callback2);
         if (!l.manager->start())
             qWarning() << "The HID devices cannot be watched; the guide sees none";
     });

@@ -46,6 +46,11 @@ struct hid_device_info
 struct hid_device;
 
 void hid_notifaction_init();
+// Arrival and removal of a device, on the layer's thread: a removal first
+// marks the device's open handles as gone; records of interfaces whose
+// largest output report is 7 bytes or less never reach the guide.
+void hid_notifaction_callback(uint32_t serviceId);
+void hid_notifaction_callback2(uint32_t serviceId);
 // Both ids 0: every interface; otherwise both must match.
 hid_device_info *hid_enumerate(unsigned short vendor_id, unsigned short product_id);
 void hid_free_enumeration(hid_device_info *devs);

@@ -374,3 +374,26 @@ TEST_F(WizardTest, WithoutDevicesTheConstructionFinishesTheFirstRun)
     EXPECT_EQ(flags.value(QStringLiteral("KeyBoard")).toInt(), 0);
     EXPECT_TRUE(opened.isEmpty());
 }
+
+TEST_F(WizardTest, ASixthInterfaceFindsNoSlotAndDisplacesNone)
+{
+    for (uint8_t i = 1; i <= 6; ++i)
+        attach(guideDevice(0x5201, 0x10, {i, i, i, i, i, i}));
+    build();
+    std::vector<CTablet *> taken(std::begin(CGlobalData::TabletArray), std::end(CGlobalData::TabletArray));
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), nullptr), 0);
+    for (int slot = 0; slot < kGuideSlots; ++slot)
+        EXPECT_EQ(CGlobalData::TabletArray[slot]->m_nDeviceIndex, slot);
+}
+
+TEST_F(WizardTest, AQueuedRemoteConnectIsTakenWithoutItsRecord)
+{
+    attach(guideDevice(0x5204, 0x14, kTablet));
+    build();
+    QTest::mouseClick(ui()->GuidSetupBtn, Qt::LeftButton);
+    // The record a queued signal carries may be freed before it arrives.
+    QMetaObject::invokeMethod(window.get(), "onRemoteDeviceConnect", Qt::QueuedConnection, Q_ARG(int, 0),
+                              Q_ARG(short, 0x80), Q_ARG(quill::guide::REMOTEXMLDATA *, reinterpret_cast<REMOTEXMLDATA *>(0x10)));
+    spinFor(50);
+    EXPECT_EQ(window->DeviceCase(), 1);
+}
