@@ -209,3 +209,11 @@ TEST(GuideLayoutFiles, KeyStrokesMoveToWhereTheLayoutHasTheirLetters)
         EXPECT_EQ(QDir(dir.path() + QStringLiteral("/DefaultApps/") + QLatin1String(layout)).entryList(QDir::Files),
                   QDir(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/apps")).entryList(QDir::Files));
 }
+
+TEST_F(GuideServices, AnotherGuideOfAnyCaseIsFoundButNotThisOne)
+{
+    processes.running = {{1, QStringLiteral("QuillmereGuide")}, {7, QStringLiteral("QuillmereAgent")}};
+    EXPECT_FALSE(MacDriverHandleClass().GetQuillmereGuideRun());
+    processes.running << platform::ProcessInfo{42, QStringLiteral("quillmereguide")};
+    EXPECT_TRUE(MacDriverHandleClass().GetQuillmereGuideRun());
+}

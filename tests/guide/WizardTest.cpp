@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +219,12 @@ TEST_F(WizardTest, KeyboardPagePicturesFollowTheLayoutAndItsSeries)
     EXPECT_TRUE(!ui()->next_pushButton->isHidden());
     EXPECT_EQ(window->KeyBoardIndex(), 3);
 
+    QTest::mouseClick(ui()->TabLearnMoreLabel, Qt::RightButton);
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::mouseClick(ui()->TabLearnMoreLabel, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("67000682029-macos-keyboard-layout-selections")));
+
     chooseLayout(QStringLiteral("Chinese Traditional"));
     EXPECT_EQ(window->KeyBoardIndex(), 2);
     EXPECT_EQ(picture(), QStringLiteral("chinese_zhs.png"));
@@ -334,6 +341,26 @@ TEST_F(WizardTest, AGuidedRunFromWelcomeToFinish)
     EXPECT_EQ(opened[0].path(), QStringLiteral("/support/register/"));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WizardTest, TheTopOfTheWindowDragsIt)
+{
+    attach(guideDevice(0x5204, 0x14, kTablet));
+    build();
+    window->move(100, 100);
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(340, 50), window->mapToGlobal(QPoint(340, 50)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &move);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(340, 50));
+    EXPECT_EQ(window->pos(), QPoint(140, 130));
+
+    // A press lower down does not drag.
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QMouseEvent lower(QEvent::MouseMove, QPointF(340, 250), window->mapToGlobal(QPoint(340, 250)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &lower);
+    EXPECT_EQ(window->pos(), QPoint(140, 130));
 }
 
 TEST_F(WizardTest, APenDisplayCutsTheWizardToTheKeyboardPage)
