@@ -341,8 +341,7 @@ int hid_read(hid_device *device, unsigned char *data, size_t length)
         return -1;
     HandleState &s = *device->state;
     std::unique_lock<std::mutex> g(s.lock);
-    if (s.queue.empty() && !s.gone && !s.closing)
-        s.arrived.wait_for(g, std::chrono::milliseconds(1));
+    s.arrived.wait_for(g, std::chrono::milliseconds(1), [&s] { return !s.queue.empty() || s.gone || s.closing; });
     if (!s.queue.empty()) {
         const std::vector<uint8_t> report = std::move(s.queue.front());
         s.queue.pop_front();

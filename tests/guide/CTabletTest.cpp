@@ -108,6 +108,8 @@ TEST_F(CTabletTest, AReceiverThatAnswersEndsTheProbeThenASilentOneAfterHalfASeco
 {
     const uint32_t receiver = attach(guideDevice(0x5202, 0x80, kTablet));
     std::thread answer([&] {
+        for (int i = 0; i < 2000 && writesTo(receiver).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         inject(receiver, wirelessReport(0x02, 1, 0x20, kRemote));
     });
