@@ -108,6 +108,7 @@ private:
     void CutToKeyboardPage();
     void RemoveStepDots();
     void ConnectTablet(CTablet *tablet);
+    bool HoldsInterface(const char *path) const;
     void ShowLayoutPicture(const QString &name);
 
     Ui::GuideWizard *ui;

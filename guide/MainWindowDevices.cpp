@@ -25,6 +25,15 @@ void MainWindow::ConnectTablet(CTablet *tablet)
     connect(tablet, &CTablet::DeviceDisconnect, this, &MainWindow::onDeviceDisconnect);
 }
 
+bool MainWindow::HoldsInterface(const char *path) const
+{
+    for (const CTablet *t : CGlobalData::TabletArray) {
+        if (t && std::strncmp(t->m_Attributes.DevicePath, path, sizeof t->m_Attributes.DevicePath) == 0)
+            return true;
+    }
+    return false;
+}
+
 void MainWindow::EmumDevice()
 {
     for (CTablet *&t : CGlobalData::TabletArray) {
@@ -51,6 +60,12 @@ void MainWindow::GetMacHardDevice(int onArrival, int productId, const char *path
     for (hid_device_info *info = list; info; info = info->next) {
         if (onArrival == 1 && (info->product_id != productId || !path || std::strcmp(info->path, path) != 0))
             continue;
+        if (onArrival == 1 && HoldsInterface(info->path)) {
+            // An arrival reported for an interface already open (the watcher's
+            // first report of it, taken after a setup button) makes no second object.
+            qDebug() << "the interface" << info->path << "is open already";
+            continue;
+        }
         for (size_t r = 0; r < rowCount; ++r) {
             const tagOketDevice &row = rows[r];
             if (row.vendorId != info->vendor_id || row.productId != info->product_id || info->max_output_report_len < 8)

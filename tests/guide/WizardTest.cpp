@@ -55,6 +55,9 @@ protected:
     void build()
     {
         window = std::make_unique<MainWindow>();
+        // The watcher's first reports of the devices, as they come before
+        // the user can press anything.
+        QCoreApplication::processEvents();
     }
     // A receiver that names `remotes` once the guide probes it.
     uint32_t receiverWith(std::vector<Address> remotes, const Address &own)
@@ -313,6 +316,8 @@ TEST_F(WizardTest, AGuidedRunFromWelcomeToFinish)
     QTest::mouseClick(ui()->NextButton, Qt::LeftButton);
     ASSERT_EQ(ui()->stackedWidget->currentIndex(), 8);
     EXPECT_TRUE(ui()->FinishButton->isVisible());
+    EXPECT_TRUE(ui()->NextButton->isHidden());
+    EXPECT_TRUE(ui()->PreviousButton->isVisible());
     QTest::mouseClick(ui()->FinishButton, Qt::LeftButton);
 
     const QByteArray config = readFile(userFile(QStringLiteral("config.xml")));
@@ -411,6 +416,17 @@ TEST_F(WizardTest, ASixthInterfaceFindsNoSlotAndDisplacesNone)
     EXPECT_EQ(std::count(taken.begin(), taken.end(), nullptr), 0);
     for (int slot = 0; slot < kGuideSlots; ++slot)
         EXPECT_EQ(CGlobalData::TabletArray[slot]->m_nDeviceIndex, slot);
+}
+
+TEST_F(WizardTest, AnArrivalForAnOpenInterfaceMakesNoSecondObject)
+{
+    attach(guideDevice(0x5204, 0x14, kTablet));
+    window = std::make_unique<MainWindow>();
+    // GUIDED SETUP before the watcher's first report of the tablet arrived.
+    QTest::mouseClick(ui()->GuidSetupBtn, Qt::LeftButton);
+    spinFor(50);
+    EXPECT_NE(CGlobalData::TabletArray[0], nullptr);
+    EXPECT_EQ(CGlobalData::TabletArray[1], nullptr);
 }
 
 TEST_F(WizardTest, AQueuedRemoteConnectIsTakenWithoutItsRecord)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,6 +73,7 @@ public:
             return manager;
         });
         window = std::make_unique<guide::MainWindow>();
+        QCoreApplication::processEvents(); // the watcher's first reports
         QFile sheet(QStringLiteral(":/Qss/stylesheet.qss"));
         if (sheet.open(QIODevice::ReadOnly))
             window->setStyleSheet(QString::fromLatin1(sheet.readAll()));
@@ -92,6 +94,12 @@ public:
     {
         if (page >= 1)
             window->on_GuidSetupBtn_clicked();
+        // The page's own step dot when the steps offer it, so the bar agrees.
+        int dot = 0;
+        for (int p = 1; p < page; ++p)
+            dot += window->StepFlags()[p - 1] ? 1 : 0;
+        if (page >= 1 && window->StepFlags()[page - 1] && window->StepDot(dot))
+            window->StepDot(dot)->setChecked(true);
         ui()->stackedWidget->setCurrentIndex(page);
     }
 
