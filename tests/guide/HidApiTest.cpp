@@ -108,7 +108,12 @@ TEST_F(HidApiTest, ListsOnlyTheVendorsInterfacesAndBothIdsMustMatch)
     hid_device_info *exact = hid_enumerate(0x28BD, 0x5204);
     ASSERT_NE(exact, nullptr);
     hid_free_enumeration(exact);
-    EXPECT_EQ(hid_devie_enumerate1(ours)->product_id, 0x5204);
+    hid_device_info *one = hid_devie_enumerate1(ours);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->product_id, 0x5204);
+    EXPECT_EQ(one->next, nullptr);
+    hid_free_enumeration(one);
+    EXPECT_EQ(hid_devie_enumerate1(ours + 1), nullptr);
 }
 
 TEST_F(HidApiTest, AnEmptyReadWaitsAboutOneMillisecond)
