@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <atomic>
+#include <thread>
 
 namespace quill {
 
@@ -44,6 +45,7 @@ constexpr uint16_t kPenDataFlag = 0x01;
 constexpr uint16_t kPenButtonsFlag = 0x08;
 constexpr uint8_t kPenLeft = 0xC0;
 
+constexpr int kTakeSpins = 64;
 std::atomic<bool> g_consumerRunning{false};
 std::atomic<uint64_t> g_droppedTotal{0};
 uint64_t g_droppedSinceFlow = 0;       // producer only
@@ -92,7 +94,16 @@ bool CGlobalData::PutPacket(const TabletDataEX &record)
 
 void CGlobalData::TakePacket(TabletDataEX &record)
 {
-    g_usedSem.acquire();
+    // Reports come in bursts: a short spin takes the next one without the
+    // sleep and wake-up that a blocking acquire costs both threads.
+    int spins = 0;
+    while (!g_usedSem.tryAcquire()) {
+        if (++spins == kTakeSpins) {
+            g_usedSem.acquire();
+            break;
+        }
+        std::this_thread::yield();
+    }
     record = g_DataBuffer[g_readIndex % kPacketRingSize];
     g_unusedSem.release();
     ++g_readIndex;
