@@ -92,21 +92,42 @@ bool CGlobalData::PutPacket(const TabletDataEX &record)
     return true;
 }
 
-void CGlobalData::TakePacket(TabletDataEX &record)
+namespace {
+
+void acquireFilled()
 {
     // Reports come in bursts: a short spin takes the next one without the
     // sleep and wake-up that a blocking acquire costs both threads.
-    int spins = 0;
-    while (!g_usedSem.tryAcquire()) {
+    for (int spins = 0; !CGlobalData::g_usedSem.tryAcquire(); std::this_thread::yield()) {
         if (++spins == kTakeSpins) {
-            g_usedSem.acquire();
-            break;
+            CGlobalData::g_usedSem.acquire();
+            return;
         }
-        std::this_thread::yield();
     }
-    record = g_DataBuffer[g_readIndex % kPacketRingSize];
-    g_unusedSem.release();
-    ++g_readIndex;
+}
+
+void takeAcquired(TabletDataEX &record)
+{
+    record = CGlobalData::g_DataBuffer[CGlobalData::g_readIndex % kPacketRingSize];
+    CGlobalData::g_unusedSem.release();
+    ++CGlobalData::g_readIndex;
+}
+
+} // namespace
+
+void CGlobalData::TakePacket(TabletDataEX &record)
+{
+    acquireFilled();
+    takeAcquired(record);
+}
+
+bool CGlobalData::TakePacket(TabletDataEX &record, const std::atomic<bool> &stop)
+{
+    acquireFilled();
+    if (stop.load())
+        return false;
+    takeAcquired(record);
+    return true;
 }
 
 uint64_t CGlobalData::DroppedPackets()

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 class QSettings;
@@ -79,6 +80,10 @@ public:
     static bool PutPacket(const TabletDataEX &record);
     // The consumer end: blocks while no record is filled.
     static void TakePacket(TabletDataEX &record);
+    // The same for a consumer that may be stopped: its stop request sets
+    // `stop` and releases g_usedSem once. False, with the record untouched
+    // and the ring as it was, when the wake-up was the stop.
+    static bool TakePacket(TabletDataEX &record, const std::atomic<bool> &stop);
     // A hover or a move that changes no button, tip, key or dial: the next
     // report says as much, so it may be dropped when the ring is full.
     static bool IsPenMovement(const TabletDataEX &record);
