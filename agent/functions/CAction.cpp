@@ -157,8 +157,10 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
                 // that never gave pressure gives neither press nor release.
                 if (m_MultiData.nPressure == 0) {
                     if ((m_MultiData.bBtnMask & 1) && m_MultiData.bBtnDown == 1) {
+                        // Barrel presses of the same report stay presses.
                         m_MultiData.bBtnMask &= ~1;
-                        m_MultiData.bBtnDown = 0;
+                        if (m_MultiData.bBtnMask == 0)
+                            m_MultiData.bBtnDown = 0;
                         m_bTipLatch = 1;
                     } else if ((m_MultiData.bBtnMask & 1) && m_MultiData.bBtnDown == 0 && m_bTipLatch) {
                         m_MultiData.bBtnMask &= ~1;

@@ -120,6 +120,11 @@ TEST_F(Dispatch, TheTipGoesDownOnlyWithPressure)
     d = run(penWithButtons(0xA0, 0, 0x01, 0));
     EXPECT_EQ(d.bBtnMask, 1);
     EXPECT_EQ(d.bBtnDown, 0);
+
+    // A barrel button pressed with a tip that has no pressure yet stays a press.
+    d = run(penWithButtons(0xA3, 0, 0x03, 1));
+    EXPECT_EQ(d.bBtnMask, 2);
+    EXPECT_EQ(d.bBtnDown, 1);
 }
 
 TEST_F(Dispatch, HoverClickClicksWhileTheTipTouches)
