@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -105,6 +107,20 @@ struct Fixture
     }
 };
 
+// Page faults of this process so far (minor faults: pages the kernel had to
+// hand in, most of them fresh zero pages).
+long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void reportFaults(benchmark::State &state, long faults)
+{
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+
 Fixture &fixture()
 {
     // The store's debug lines would swamp the figures.
@@ -128,10 +144,12 @@ void BM_LoadOneDevice(benchmark::State &state)
 {
     Fixture &f = fixture();
     tagDevicesXMLData &record = keptRecord();
+    const long before = pageFaults();
     for (auto _ : state) {
         if (!f.store->LoadConfig(&record, info(kDevices[4])))
             state.SkipWithError("load failed");
     }
+    reportFaults(state, pageFaults() - before);
     state.counters["file_KB"] = double(QFile(f.config).size()) / 1024.0;
 }
 BENCHMARK(BM_LoadOneDevice)->Unit(benchmark::kMillisecond);
@@ -143,17 +161,21 @@ void BM_LoadFiveDevices(benchmark::State &state)
 {
     Fixture &f = fixture();
     std::vector<std::unique_ptr<tagDevicesXMLData>> records;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = pageFaults();
         for (const Device &d : kDevices) {
             records.push_back(std::make_unique<tagDevicesXMLData>());
             records.back()->pTabletData = std::make_unique<tagTablet_XMLData>();
             if (!f.store->LoadConfig(records.back().get(), info(d)))
                 state.SkipWithError("load failed");
         }
+        faults += pageFaults() - before;
         state.PauseTiming();
         records.clear();
         state.ResumeTiming();
     }
+    reportFaults(state, faults);
 }
 BENCHMARK(BM_LoadFiveDevices)->Unit(benchmark::kMillisecond);
 

@@ -101,4 +101,34 @@ void descriptorText(const uint8_t *bytes, size_t length, char *dst, size_t capac
         dst[n] = i < length ? static_cast<char>(bytes[i]) : 0;
 }
 
+namespace {
+const tagOketDevice kOketDevices[] = {
+    {kVendorId, 0x5201, 2, 4, "PenTablet"},
+    {kVendorId, 0x5202, 2, 4, "Tsk_Remote"},
+    {kVendorId, 0x5203, 2, 4, "PenTablet"},
+    {kVendorId, 0x5204, 2, 4, "PenTabletBrisk"},
+    {kVendorId, 0x520A, 2, 4, "DisplayTabletZiruz"},
+    {kVendorId, 0x520B, 2, 4, "RPX1612"},
+    {kVendorId, 0x520C, 0, 4, "RPX1612"},
+    {kVendorId, 0x520D, 0, 4, "DisplayTabletZiruz"},
+    {kVendorId, 0x5211, 0, 4, "PenTablet"},
+    {kVendorId, 0x5214, 0, 4, "PenTablet"},
+};
+} // namespace
+
+const tagOketDevice *oketDevices(size_t *count)
+{
+    if (count)
+        *count = sizeof kOketDevices / sizeof kOketDevices[0];
+    return kOketDevices;
+}
+
+const tagOketDevice *findOketDevice(uint16_t productId)
+{
+    for (const tagOketDevice &row : kOketDevices)
+        if (row.ProductId == productId)
+            return &row;
+    return nullptr;
+}
+
 } // namespace quill

@@ -121,4 +121,21 @@ TabletParameters decodeTabletParameters(const uint8_t *bytes, size_t length);
 // unit from byte 2 on, up to `capacity - 1` characters, zero-terminated.
 void descriptorText(const uint8_t *bytes, size_t length, char *dst, size_t capacity);
 
+// One row of the agent's supported-device table: the model's configuration
+// name names its settings template and its home-page picture. The table holds
+// ten rows; product ids the driver serves but the agent has no row for (0x5205)
+// get no device object.
+struct tagOketDevice {
+    uint32_t VendorId;
+    uint32_t ProductId;
+    uint32_t Flag;      // read by no operation of the agent
+    uint16_t StartCode; // byte 2 of the guide's start-of-reporting report
+    char DeviceName[58];
+};
+
+const tagOketDevice *oketDevices(size_t *count);
+
+// The row of a product id; null when the agent has none.
+const tagOketDevice *findOketDevice(uint16_t productId);
+
 } // namespace quill

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a remote profile file to import, as config.xml under
 // the remote load, the remote writers, the radial menu, the export and a pen
 // tablet's load and savers, and as a per-application defaults file: none may
-// crash, read or write outside a record, or trip a sanitizer.
+// crash, read or write outside a record, or trip a sanitizer, and a save that
+// succeeds leaves a file that parses.
 
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +61,20 @@ void put(const QString &path, const uint8_t *data, size_t size)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(reinterpret_cast<const char *>(data), qint64(size));
+}
+
+// A saver that says it stored the settings must leave a config.xml that the
+// next start can read.
+void requireReadable(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QXmlStreamReader reader(f.readAll());
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        __builtin_trap();
 }
 
 tagDeviceInfo device(uint8_t type, const char *key)
@@ -112,7 +128,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tablet->pTabletData = std::make_unique<tagTablet_XMLData>();
     store.LoadConfig(tablet.get(), device(16, "M0a0b0c0d0e0f"));
     tablet->pTabletData->CommonAppConfig.LargePen.PenBtn[1].Key.Actid = 1;
-    store.SaveTabletConfig(tablet.get(), 16);
+    if (store.SaveTabletConfig(tablet.get(), 16))
+        requireReadable(folder->config);
+
+    // The same config.xml under a pen display, whose notes take any text.
+    put(folder->config, data, size);
+    auto display = std::make_unique<tagDevicesXMLData>();
+    display->pTabletData = std::make_unique<tagTablet_XMLData>();
+    if (store.LoadConfig(display.get(), device(48, "M0a0b0c0d0e0f"))) {
+        display->pTabletData->ColorNotes = QStringLiteral("a]]>b\x01\u65e5") + display->pTabletData->ColorNotes;
+        putText(display->pTabletData->Name, sizeof display->pTabletData->Name, "\xe6\x97\xa5 ]]> \xc3\xa9");
+        if (store.SavePreferenceConfig(display.get(), 48) && store.SavePenTabletConfig(display.get(), 48))
+            requireReadable(folder->config);
+    }
 
     // As a per-application defaults file.
     put(folder->apps + QStringLiteral("Fuzz.xml"), data, size);

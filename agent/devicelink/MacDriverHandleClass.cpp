@@ -1,5 +1,6 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 
+#include "agent/devicelink/DeviceArrival.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/QuillmereDriverSDK.h"
@@ -93,7 +94,7 @@ bool MacDriverHandleClass::GetTabletDeviceInfo(tagDeviceAttributes *out, const c
 
 void ReceviceTabletDeviceAddAndRemove(char *path, int state, const char *key)
 {
-    deviceLinkReceiver().ReceviceTabletAddRemove(path, state, key);
+    ReceviceTabletAddRemove(path, state, key);
 }
 
 void ReceviceTabletPacketData(unsigned char *data, int length, int productId, const char *key)

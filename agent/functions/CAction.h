@@ -141,4 +141,3 @@ private:
 
 } // namespace quill
 
-Q_DECLARE_METATYPE(quill::tagRemote_XMLData *)

@@ -10,7 +10,10 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace quill {
 
@@ -101,6 +104,122 @@ bool fileHolds(QFile &file, const QByteArray &bytes)
     }
 }
 
+// How deep a settings file may nest its elements. The deepest the store
+// writes is nine levels; a document deeper than this is not one of its files,
+// and refusing it before the document is built keeps every later step (the
+// writer's indentation above all) bounded.
+constexpr int kMaxDepth = 64;
+
+// Where a document first nests deeper than `limit` levels: the offset of the
+// element's "<" in `bytes`, or -1 when none does. The bytes are scanned as
+// markup of an ASCII-compatible encoding; `exact` is cleared when they need
+// the full reader (UTF-16 or UTF-32 text, a document type declaration).
+qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
+{
+    exact = true;
+    const char *begin = bytes.constData();
+    const char *end = begin + bytes.size();
+    for (int i = 0; i < 4 && i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(begin[i]);
+        if (c == 0 || c == 0xFE || c == 0xFF) {
+            exact = false;
+            return -1;
+        }
+    }
+    // The end of `needle` at or after `from`, or `end`.
+    auto after = [end](const char *from, const char *needle) {
+        const size_t n = std::strlen(needle);
+        const char *found = std::search(from, end, needle, needle + n);
+        return found == end ? end : found + n;
+    };
+    auto startsWith = [end](const char *p, const char *prefix) {
+        const size_t n = std::strlen(prefix);
+        return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+    };
+    int depth = 0;
+    const char *p = begin;
+    while (p < end) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || p + 1 >= end)
+            break;
+        const char *tag = p;
+        if (p[1] == '/') {
+            depth = std::max(0, depth - 1);
+            p = after(p, ">");
+            continue;
+        }
+        if (p[1] == '?') {
+            p = after(p, "?>");
+            continue;
+        }
+        if (p[1] == '!') {
+            if (startsWith(p, "<!--")) {
+                p = after(p + 4, "-->");
+            } else if (startsWith(p, "<![CDATA[")) {
+                p = after(p, "]]>");
+            } else {
+                exact = false;
+                return -1;
+            }
+            continue;
+        }
+        // A start tag ends at the first ">" outside its quoted values.
+        char quote = 0;
+        for (++p; p < end; ++p) {
+            if (quote) {
+                if (*p == quote)
+                    quote = 0;
+            } else if (*p == '"' || *p == '\'') {
+                quote = *p;
+            } else if (*p == '>') {
+                break;
+            }
+        }
+        if (p >= end)
+            break; // not closed: the parser says where
+        if (p[-1] != '/' && ++depth > limit)
+            return tag - begin;
+        ++p;
+    }
+    return -1;
+}
+
+// The same question put to the full reader: line and column of the first
+// element deeper than `limit`, false when none is.
+bool tooDeepByReader(const QByteArray &bytes, int limit, int &line, int &column)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > limit) {
+            line = int(reader.lineNumber());
+            column = int(reader.columnNumber());
+            return true;
+        }
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return false;
+}
+
+// Line and column (from 1, in characters) of a byte offset in UTF-8 or
+// single-byte text.
+void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &column)
+{
+    const char *begin = bytes.constData();
+    const char *at = begin + offset;
+    line = 1 + int(std::count(begin, at, '\n'));
+    const char *lineStart = at;
+    while (lineStart > begin && lineStart[-1] != '\n')
+        --lineStart;
+    column = 1;
+    for (const char *p = lineStart; p < at; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
+            ++column;
+    }
+}
+
 } // namespace
 
 XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
@@ -121,11 +240,31 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
 
 bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog)
 {
-    QString message;
     int line = 0;
     int column = 0;
-    QXmlStreamReader reader(bytes);
-    if (!document.setContent(&reader, false, &message, &line, &column)) {
+    bool exact = true;
+    const qint64 deep = tooDeepAt(bytes, kMaxDepth, exact);
+    if (deep >= 0)
+        lineAndColumn(bytes, deep, line, column);
+    if (deep >= 0 || (!exact && tooDeepByReader(bytes, kMaxDepth, line, column))) {
+        qWarning() << "settings file" << path << "nests elements deeper than" << kMaxDepth << "levels at line"
+                   << line << "column" << column << "- left as it is";
+        SetError(path, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth), line, column);
+        return false;
+    }
+
+    QString message;
+    bool parsed = false;
+    const bool ran = Guarded("parsing a settings file", [&] {
+        QXmlStreamReader reader(bytes);
+        parsed = document.setContent(&reader, false, &message, &line, &column);
+        return true;
+    });
+    if (!ran) {
+        document = QDomDocument();
+        return false;
+    }
+    if (!parsed) {
         qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
         qWarning() << "settings file" << path << "does not parse at line" << line << "column" << column
                    << ":" << message << "- left as it is";
@@ -138,6 +277,22 @@ bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocumen
         return false;
     }
     return true;
+}
+
+bool XMLHelp::Guarded(const char *operation, const std::function<bool()> &step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+        qWarning() << operation << "failed: out of memory";
+        SetError(m_ConfigFile, QStringLiteral("out of memory while %1").arg(QLatin1String(operation)));
+    } catch (const std::exception &e) {
+        qWarning() << operation << "failed:" << e.what();
+        SetError(m_ConfigFile, QStringLiteral("%1 failed: %2").arg(QLatin1String(operation), QString::fromLocal8Bit(e.what())));
+    }
+    // A document lent out may be half changed: the next operation reads the file.
+    m_Config = ConfigCache();
+    return false;
 }
 
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
@@ -153,7 +308,10 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
     if (!ParseXml(path, bytes, document))
         return false;
     if (snapshot)
-        *snapshot = documentText(document);
+        return Guarded("reading a settings file", [&] {
+            *snapshot = documentText(document);
+            return true;
+        });
     return true;
 }
 
@@ -194,8 +352,11 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
     }
     document = m_Config.document;
     if (snapshot) {
-        if (m_Config.text.isEmpty())
-            m_Config.text = documentText(m_Config.document);
+        if (m_Config.text.isEmpty() && !Guarded("reading config.xml", [&] {
+                m_Config.text = documentText(m_Config.document);
+                return true;
+            }))
+            return false;
         *snapshot = m_Config.text;
         m_Config.lent = true;
     }
@@ -236,7 +397,12 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
         return true; // written once, when every saver is done
 
     int dropped = 0;
-    const QByteArray bytes = documentText(document, &dropped);
+    QByteArray bytes;
+    if (!Guarded("writing config.xml", [&] {
+            bytes = documentText(document, &dropped);
+            return true;
+        }))
+        return false;
     if (!snapshot.isEmpty() && bytes == snapshot) {
         // Nothing to write. The document went out open for changes and may
         // differ from the file in ways its text does not show: the next read
@@ -245,7 +411,7 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
             m_Config = ConfigCache();
         return true;
     }
-    if (!CommitFile(m_ConfigFile, bytes)) {
+    if (!Guarded("writing config.xml", [&] { return CommitFile(m_ConfigFile, bytes); })) {
         if (document == m_Config.document)
             m_Config = ConfigCache();
         return false;
@@ -271,15 +437,15 @@ bool XMLHelp::SaveInOneDocument(const std::function<bool()> &savers)
     QDomDocument document;
     QByteArray snapshot;
     if (m_ConfigFile.isEmpty() || !ReadConfigDocument(document, &snapshot))
-        return savers(); // each saver meets and reports the failure itself
+        return Guarded("saving settings", savers); // each saver meets and reports the failure itself
 
     m_SharedDocument = document;
     m_Sharing = true;
-    const bool ok = savers();
+    const bool ok = Guarded("saving settings", savers);
     m_Sharing = false;
     m_SharedDocument = QDomDocument();
     if (!ok)
-        return savers(); // the shared document is still lent: each saver reads the file again
+        return Guarded("saving settings", savers); // the shared document is still lent: each saver reads the file again
     return WriteConfigDocument(document, snapshot);
 }
 
@@ -450,15 +616,23 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
 
 bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
 {
+    return Guarded("loading a device", [&] { return LoadDevice(record, device); });
+}
+
+bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
+{
     if (!record)
         return false;
 
-    // The document changes only where `created` is set; every other way
-    // through gives it back unchanged.
+    // The document changes only where `created` is set, and is then written
+    // whatever its text; every other way through gives it back unchanged.
+    // So the load takes it to change without a snapshot, whose rendering
+    // would cost more than the rest of a load.
     QDomDocument document;
-    QByteArray snapshot;
-    if (!ReadConfigDocument(document, &snapshot))
+    if (!ReadConfigDocument(document, nullptr))
         return false;
+    if (!m_Sharing && document == m_Config.document)
+        m_Config.lent = true;
 
     QDomElement root = document.documentElement();
     QDomElement container = root.firstChildElement();

@@ -135,7 +135,9 @@ public:
 protected:
     // ---- document cycle (XMLHelp.cpp) ----
     // Parses the bytes of a settings file; a failure is logged with the
-    // parser's line and column, a document without root with `nullLog`.
+    // parser's line and column, a document without root with `nullLog`. A
+    // document nesting elements deeper than any settings file does is
+    // refused in the same way, before it is built.
     bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document,
                   const char *nullLog = "document is null!");
     // Reads and parses a settings file other than config.xml. A caller that
@@ -164,7 +166,18 @@ protected:
     static QDomElement FindDeviceElement(const QDomElement &container, const QString &name);
     void SetError(const QString &file, const QString &message, int line = 0, int column = 0);
 
+    // Runs one step of an operation; an exception it raises (an allocation
+    // that fails, above all) ends the step with a log line and false, and
+    // the kept document is dropped. No exception leaves the store.
+    bool Guarded(const char *operation, const std::function<bool()> &step);
+
+    // LoadApplist's and LoadEditApplist's work, run guarded (XMLHelpAppLists.cpp).
+    bool ReadApplist();
+    bool ReadEditApplist();
+
     // ---- device load (XMLHelp.cpp) ----
+    // LoadConfig's work, run guarded.
+    bool LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device);
     // The tablet part of a load (pen tablets and pen displays); sets
     // tabletSave when the profile step made profiles for listed applications.
     bool LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,

@@ -36,26 +36,32 @@ void XMLHelp::SetTextValue(QDomDocument document, QDomNode element, const QVaria
     if (element.isNull())
         return;
     const QString text = value.toString();
-    if (!text.isEmpty()) {
-        if (!element.hasChildNodes()) {
-            element.appendChild(document.createTextNode(text));
-        } else if (element.firstChild().isText()) {
-            element.firstChild().setNodeValue(text);
-        } else {
-            // A text element that holds markup (a damaged or crafted file):
-            // setting the first child's value would drop the text unseen, so
-            // the element is made to hold the text alone.
-            qWarning() << "element" << element.nodeName() << "held markup instead of text; replaced by its value";
-            while (element.hasChildNodes())
-                element.removeChild(element.firstChild());
-            element.appendChild(document.createTextNode(text));
-        }
-    } else if (element.hasChildNodes()) {
+    const QDomNode first = element.firstChild();
+    if (!text.isEmpty() && first.nodeType() == QDomNode::TextNode && first.nextSibling().isNull()) {
+        element.firstChild().setNodeValue(text);
+        return;
+    }
+    // Anything else the element holds goes, so that the value is all it
+    // holds. A CDATA section in particular: written as it stands it would
+    // end at a "]]>" in the value and leave a file that no longer parses.
+    bool markup = false;
+    while (element.hasChildNodes()) {
+        const QDomNode::NodeType type = element.firstChild().nodeType();
+        markup = markup || (type != QDomNode::TextNode && type != QDomNode::CDATASectionNode);
         element.removeChild(element.firstChild());
     }
+    if (markup)
+        qWarning() << "element" << element.nodeName() << "held markup instead of text; replaced by its value";
+    if (!text.isEmpty())
+        element.appendChild(document.createTextNode(text));
 }
 
 bool XMLHelp::LoadApplist()
+{
+    return Guarded("loading the application list", [this] { return ReadApplist(); });
+}
+
+bool XMLHelp::ReadApplist()
 {
     QDomDocument document;
     if (!ReadConfigDocument(document, nullptr)) {
@@ -136,6 +142,11 @@ bool XMLHelp::SaveApplist()
 }
 
 bool XMLHelp::LoadEditApplist()
+{
+    return Guarded("loading the application notes", [this] { return ReadEditApplist(); });
+}
+
+bool XMLHelp::ReadEditApplist()
 {
     QDomDocument document;
     if (!ReadConfigDocument(document, nullptr))

@@ -1,7 +1,9 @@
 // Tablet application profiles: the default, common and App profile elements
 // of a tablet element (children 3 to 5), and the savers that write them.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/RecordArena.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
@@ -27,15 +29,6 @@ const QString kThinPen = QStringLiteral("ThinPen");
 bool isDisplayType(uint8_t type)
 {
     return type == 48 || type == 50;
-}
-
-// A new profile, every byte zero (padding included, so that profiles compare
-// and copy byte for byte).
-TabletProfilePtr newProfile()
-{
-    auto profile = std::make_shared<tagAppTabletConfigNode>();
-    zeroRecord(*profile);
-    return profile;
 }
 
 void putPath(tagAppTabletConfigNode &profile, const QString &path)
@@ -148,6 +141,12 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     qDebug() << "confAppSize :" << appContainer.childNodes().count()
              << "globalAppSize:" << CGlobalData::g_Applist.size();
 
+    AppPathBound bound("a tablet's application profiles");
+    const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
+    // Every profile is of a listed application, so the list (up to the
+    // bound) says how many records the load makes; past them (Apps repeating
+    // a path) records come from the heap.
+    RecordArena<tagAppTabletConfigNode> records(size_t(std::min(int(listed.size()), kMaxAppPaths)));
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         TabletProfilePtr profile;
@@ -159,9 +158,10 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
                 if (!isPath)
                     continue;
                 path = child.text();
-                if (path.isEmpty() || !CGlobalData::g_Applist.contains(path))
+                if (path.isEmpty() || !listed.contains(path)
+                    || !bound.admits(tablet->AppConfigs.contains(path), tablet->AppConfigs.size()))
                     break;
-                profile = newProfile();
+                profile = records.make();
                 if (first) {
                     qDebug() << "stAppConfigPtr init";
                     first = false;
@@ -183,9 +183,9 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     // when there is one, else as a copy of the common profile.
     bool added = false;
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
-        if (path.isEmpty() || tablet->AppConfigs.contains(path))
+        if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
-        TabletProfilePtr profile = newProfile();
+        TabletProfilePtr profile = records.make();
         const QString configName = ConvertApplicationNameToConfigName(applicationBaseName(path));
         if (!FindCopyDefaultTabeltConfig(configName, m_AppsFolder, profile.get(), isDisplayType(deviceType)))
             std::memcpy(static_cast<void *>(profile.get()), &tablet->CommonAppConfig, sizeof *profile);

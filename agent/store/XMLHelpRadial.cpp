@@ -3,13 +3,18 @@
 // writes what the saving record changed and takes everything else from the
 // file, so no device's stale copy undoes another device's edit.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/RecordArena.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
 #include <QDebug>
+#include <QSet>
+#include <QVector>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill {
@@ -225,13 +230,27 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
 
     const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
-    // A profile a later App of the same path replaces goes at once (a
-    // crafted file may repeat one App thousands of times). Profiles are not
-    // chained through Next: one that a page still holds after a reload would
-    // point at one since freed.
-    bool first = true;
+    // The path that names each App (its last path child). The distinct ones,
+    // up to the bound, say how many records the load makes; past them (Apps
+    // repeating a path) records come from the heap.
+    QVector<QString> names;
+    QSet<QString> distinct;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
-        auto profile = std::make_shared<tagRadialAppConfigNode>();
+        names << app.lastChildElement(kPath).text();
+        if (distinct.size() < kMaxAppPaths)
+            distinct.insert(names.constLast());
+    }
+    RecordArena<tagRadialAppConfigNode> records(size_t(distinct.size()));
+    // Profiles are not chained through Next: one that a page still holds
+    // after a reload would point at one since freed.
+    AppPathBound bound("the radial menu's application profiles");
+    bool first = true;
+    int index = 0;
+    for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
+        const QString &named = names.at(index++);
+        if (!bound.admits(record->AppRadialMap.contains(named), record->AppRadialMap.size()))
+            continue;
+        RadialProfilePtr profile = records.make();
         if (first) {
             qDebug() << "stAppConfigPtr init";
             first = false;

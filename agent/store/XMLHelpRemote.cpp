@@ -2,7 +2,9 @@
 // remote's common profile is still the factory one, and the writers of the
 // remote element.
 
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/RecordArena.h"
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
@@ -230,10 +232,14 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qDebug() << "APPS Num:" << appContainer.childNodes().count();
-    // A profile a later App of the same path replaces goes at once (a
-    // crafted file may repeat one App thousands of times). Profiles are not
-    // chained through Next: one that a page still holds after a reload would
-    // point at one since freed.
+    // A profile a later App of the same path replaces is released at once;
+    // a crafted file may repeat one App thousands of times, and past the
+    // arena's records (one per listed application, as on a tablet) they come
+    // from the heap and are freed. Profiles are not chained through Next: one
+    // that a page still holds after a reload would point at one since freed.
+    AppPathBound bound("a remote's application profiles");
+    const QSet<QString> listed(CGlobalData::g_Applist.cbegin(), CGlobalData::g_Applist.cend());
+    RecordArena<tagRemoteAppConfigNode> records(size_t(std::min(int(listed.size()), kMaxAppPaths)));
     bool first = true;
     for (QDomElement app = appContainer.firstChildElement(); !app.isNull(); app = app.nextSiblingElement()) {
         RemoteProfilePtr profile;
@@ -244,9 +250,10 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                 if (profile)
                     continue;  // the App's first path names it
                 path = child.text();
-                if (!CGlobalData::g_Applist.contains(path))
+                if (!listed.contains(path)
+                    || !bound.admits(remote->AppConfigs.contains(path), remote->AppConfigs.size()))
                     break;
-                profile = std::make_shared<tagRemoteAppConfigNode>();
+                profile = records.make();
                 if (first) {
                     qDebug() << "stAppConfigPtr init";
                     first = false;
@@ -274,9 +281,9 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
 
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
-        if (remote->AppConfigs.contains(path))
+        if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
-        auto profile = std::make_shared<tagRemoteAppConfigNode>();
+        RemoteProfilePtr profile = records.make();
         const QString configName = ConvertApplicationNameToConfigName(QFileInfo(path).baseName());
         if (!FindCopyDefaultRemoteConfig(configName, m_AppsFolder, profile.get()))
             *profile = remote->CommonAppConfig;

@@ -123,40 +123,90 @@ bool unwritable(const QChar *p, const QChar *begin, const QChar *end)
     return false;
 }
 
-// Escapes `text` into `out`; characters no XML file can hold are left out
-// and counted in `dropped`, so that the file still parses.
-void appendEscaped(QString &out, const QString &text, bool attribute, int &dropped)
+// Where a document's text is written: the text so far, the characters left
+// out, and the declared encoding when it cannot hold every character (null
+// for the Unicode encodings).
+struct Writer
 {
-    const QChar *begin = text.constData();
-    const QChar *end = begin + text.size();
-    const QChar *run = begin;
-    for (const QChar *p = begin; p != end; ++p) {
-        const char16_t c = p->unicode();
-        const char *entity = nullptr;
-        switch (c) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\r': entity = "&#13;"; break;
-        case '"': entity = attribute ? "&quot;" : nullptr; break;
-        case '\n': entity = attribute ? "&#10;" : nullptr; break;
-        case '\t': entity = attribute ? "&#9;" : nullptr; break;
-        default:
-            if (unwritable(p, begin, end)) {
-                out.append(run, int(p - run));
-                run = p + 1;
-                ++dropped;
-            }
-            break;
-        }
-        if (!entity)
-            continue;
-        out.append(run, int(p - run));
-        out.append(QLatin1String(entity));
-        run = p + 1;
+    QString out;
+    int dropped = 0;
+    QTextCodec *narrow = nullptr;
+
+    // True when the declared encoding cannot hold the character at `p`
+    // (a surrogate pair counts as one character).
+    bool unencodable(const QChar *p, int length) const
+    {
+        if (!narrow || p->unicode() < 0x80)
+            return false;
+        if (narrow->mibEnum() == 4) // ISO-8859-1
+            return p->unicode() > 0xFF;
+        return !narrow->canEncode(QString(p, length));
     }
-    out.append(run, int(end - run));
-}
+
+    // Escapes `text`; characters no XML file can hold are left out, so that
+    // the file still parses, and characters the declared encoding cannot hold
+    // are written as references, so that none is lost.
+    void appendEscaped(const QString &text, bool attribute)
+    {
+        const QChar *begin = text.constData();
+        const QChar *end = begin + text.size();
+        const QChar *run = begin;
+        for (const QChar *p = begin; p != end; ++p) {
+            const char16_t c = p->unicode();
+            const char *entity = nullptr;
+            switch (c) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '\r': entity = "&#13;"; break;
+            case '"': entity = attribute ? "&quot;" : nullptr; break;
+            case '\n': entity = attribute ? "&#10;" : nullptr; break;
+            case '\t': entity = attribute ? "&#9;" : nullptr; break;
+            default:
+                if (unwritable(p, begin, end)) {
+                    out.append(run, int(p - run));
+                    run = p + 1;
+                    ++dropped;
+                } else if (c >= 0x80 && narrow) {
+                    const bool pair = QChar::isHighSurrogate(c);
+                    if (unencodable(p, pair ? 2 : 1)) {
+                        out.append(run, int(p - run));
+                        const uint code = pair ? QChar::surrogateToUcs4(p[0], p[1]) : uint(c);
+                        out.append(QLatin1String("&#x")).append(QString::number(code, 16)).append(QLatin1Char(';'));
+                        p += pair ? 1 : 0;
+                        run = p + 1;
+                    }
+                }
+                break;
+            }
+            if (!entity)
+                continue;
+            out.append(run, int(p - run));
+            out.append(QLatin1String(entity));
+            run = p + 1;
+        }
+        out.append(run, int(end - run));
+    }
+
+    // A CDATA section stays one only while the file can hold it as it
+    // stands; otherwise its characters are written as escaped text, which
+    // reads back the same.
+    void appendCData(const QString &text)
+    {
+        bool asText = text.contains(QLatin1String("]]>"));
+        const QChar *begin = text.constData();
+        const QChar *end = begin + text.size();
+        for (const QChar *p = begin; p != end && !asText; ++p)
+            asText = unwritable(p, begin, end) || unencodable(p, p->isHighSurrogate() && p + 1 != end ? 2 : 1);
+        if (asText)
+            appendEscaped(text, false);
+        else
+            out.append(QLatin1String("<![CDATA[")).append(text).append(QLatin1String("]]>"));
+    }
+
+    // Writes one node; `indent` < 0 writes it inline (inside character content).
+    void writeNode(const QDomNode &node, int indent);
+};
 
 bool holdsCharacters(const QDomNode &element)
 {
@@ -167,13 +217,12 @@ bool holdsCharacters(const QDomNode &element)
     return false;
 }
 
-// Writes one node; `indent` < 0 writes it inline (inside character content).
-void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
+void Writer::writeNode(const QDomNode &node, int indent)
 {
     const bool block = indent >= 0;
     auto startLine = [&] {
         if (block)
-            out.append(QString(indent * 2, QLatin1Char(' ')));
+            out.resize(out.size() + indent * 2, QLatin1Char(' '));
     };
     auto endLine = [&] {
         if (block)
@@ -183,8 +232,9 @@ void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
     switch (node.nodeType()) {
     case QDomNode::ElementNode: {
         const QDomElement element = node.toElement();
+        const QString tag = element.tagName();
         startLine();
-        out.append(QLatin1Char('<')).append(element.tagName());
+        out.append(QLatin1Char('<')).append(tag);
         const QDomNamedNodeMap map = element.attributes();
         const int count = map.count();
         if (count > 0) {
@@ -197,7 +247,7 @@ void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
             std::sort(attributes.begin(), attributes.end());
             for (const auto &a : attributes) {
                 out.append(QLatin1Char(' ')).append(a.first).append(QLatin1String("=\""));
-                appendEscaped(out, a.second, true, dropped);
+                appendEscaped(a.second, true);
                 out.append(QLatin1Char('"'));
             }
         }
@@ -209,22 +259,22 @@ void writeNode(QString &out, const QDomNode &node, int indent, int &dropped)
         out.append(QLatin1Char('>'));
         if (!block || holdsCharacters(element)) {
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, -1, dropped);
+                writeNode(c, -1);
         } else {
             out.append(QLatin1Char('\n'));
             for (QDomNode c = element.firstChild(); !c.isNull(); c = c.nextSibling())
-                writeNode(out, c, indent + 1, dropped);
+                writeNode(c, indent + 1);
             startLine();
         }
-        out.append(QLatin1String("</")).append(element.tagName()).append(QLatin1Char('>'));
+        out.append(QLatin1String("</")).append(tag).append(QLatin1Char('>'));
         endLine();
         break;
     }
     case QDomNode::TextNode:
-        appendEscaped(out, node.nodeValue(), false, dropped);
+        appendEscaped(node.nodeValue(), false);
         break;
     case QDomNode::CDATASectionNode:
-        out.append(QLatin1String("<![CDATA[")).append(node.nodeValue()).append(QLatin1String("]]>"));
+        appendCData(node.nodeValue());
         break;
     case QDomNode::EntityReferenceNode:
         out.append(QLatin1Char('&')).append(node.nodeName()).append(QLatin1Char(';'));
@@ -277,23 +327,26 @@ QByteArray documentText(const QDomDocument &document, int *droppedOut)
         encoding = QStringLiteral("UTF-8");
     }
 
-    QString out;
+    const int mib = codec->mibEnum();
+    const bool unicode = mib == 106 || (mib >= 1013 && mib <= 1019);
+    Writer writer;
+    writer.narrow = unicode ? nullptr : codec;
+    QString &out = writer.out;
     out.reserve(1 << 16);
-    int dropped = 0;
     if (declared) {
         out.append(QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"?>\n").arg(version, encoding));
     }
     for (QDomNode n = document.firstChild(); !n.isNull(); n = n.nextSibling()) {
         if (n.isProcessingInstruction() && n.toProcessingInstruction().target() == QLatin1String("xml"))
             continue;
-        writeNode(out, n, 0, dropped);
+        writer.writeNode(n, 0);
     }
-    if (dropped > 0)
-        qWarning() << "a settings text held" << dropped
+    if (writer.dropped > 0)
+        qWarning() << "a settings text held" << writer.dropped
                    << "characters that an XML file cannot hold; they are left out";
     if (droppedOut)
-        *droppedOut = dropped;
-    if (codec->mibEnum() == 106) // UTF-8
+        *droppedOut = writer.dropped;
+    if (mib == 106)
         return out.toUtf8();
     return codec->fromUnicode(out);
 }

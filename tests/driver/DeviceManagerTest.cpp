@@ -1,6 +1,7 @@
 #include "HidDriverFixture.h"
 
 #include "driver/DriverNames.h"
+#include "support/CapturedLog.h"
 
 #include <cstring>
 
@@ -240,32 +241,6 @@ TEST_F(HidDriverTest, SessionBecomingActiveReopensTheSwitchedDevices)
     EXPECT_EQ(hid.openCount(b), 1);
 }
 
-namespace {
-
-// The log lines written while it lives.
-struct CapturedLog
-{
-    CapturedLog()
-    {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines->append(text);
-        });
-    }
-    ~CapturedLog()
-    {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QStringList lines;
-
-private:
-    static QStringList *s_lines;
-    QtMessageHandler m_previous;
-};
-QStringList *CapturedLog::s_lines = nullptr;
-
-} // namespace
 
 TEST_F(HidDriverTest, ADeviceGoneBeforeItsArrivalIsHandledIsNotTakenAndTheLogSaysWhy)
 {

@@ -28,6 +28,8 @@ struct FakeDevice
     int16_t productId;
     const char *key;
     const char *path;
+    // Fills the rest of the identity the driver replies with.
+    std::function<void(tagDeviceAttributes &)> fill = nullptr;
 };
 
 struct Command
@@ -150,6 +152,8 @@ private:
                 else
                     putText(a.mac, sizeof a.mac, d.key);
                 putText(a.DevicePath, sizeof a.DevicePath, d.path);
+                if (d.fill)
+                    d.fill(a);
                 const DeviceAttributesBytes bytes = encode(a);
                 reply.insert(QStringLiteral("tbCD"), QByteArray(reinterpret_cast<const char *>(bytes.data()),
                                                                 int(bytes.size())));

@@ -6,11 +6,14 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
+#include "support/CapturedLog.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QStringList>
+#include <QtGlobal>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -38,6 +41,7 @@ protected:
         return XMLHelp::CommitFile(path, bytes);
     }
 };
+
 
 inline QString sourcePath(const QString &relative)
 {

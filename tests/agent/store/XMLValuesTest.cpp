@@ -4,6 +4,7 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,45 @@ TEST(XMLValues, CharactersNoXmlFileCanHoldAreLeftOut)
         EXPECT_EQ(again.documentElement().attribute(QStringLiteral("a")), c.written);
         // Text content keeps a carriage return as a reference; no line-end folding.
         EXPECT_EQ(again.documentElement().text(), c.written);
+    }
+}
+
+// A CDATA section or a declared single-byte encoding must not cost a
+// character, nor leave a file that no longer parses.
+TEST(XMLValues, CDataAndDeclaredEncodingsReadBackWhole)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString value = QStringLiteral("日本 é ]]> x") + QChar(0x01) + emoji;
+    const QString readBack = QStringLiteral("日本 é ]]> x") + emoji;
+    for (const char *encoding : {"UTF-8", "ISO-8859-1", "windows-1252"}) {
+        SCOPED_TRACE(encoding);
+        QDomDocument document;
+        document.appendChild(document.createProcessingInstruction(
+            QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"%1\"").arg(QLatin1String(encoding))));
+        QDomElement root = document.createElement(QStringLiteral("r"));
+        document.appendChild(root);
+        root.setAttribute(QStringLiteral("a"), value);
+        QDomElement text = document.createElement(QStringLiteral("t"));
+        text.appendChild(document.createTextNode(value));
+        root.appendChild(text);
+        QDomElement cdata = document.createElement(QStringLiteral("c"));
+        cdata.appendChild(document.createCDATASection(value));
+        root.appendChild(cdata);
+        QDomElement plain = document.createElement(QStringLiteral("p"));
+        plain.appendChild(document.createCDATASection(QStringLiteral("a < b")));
+        root.appendChild(plain);
+
+        const QByteArray bytes = documentText(document);
+        EXPECT_TRUE(bytes.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(encoding)).toLatin1()));
+        EXPECT_TRUE(bytes.contains("<p><![CDATA[a < b]]></p>")); // a section the file can hold stays one
+        QDomDocument again;
+        QXmlStreamReader reader(bytes); // the store's reader: it reads references past U+FFFF whole
+        ASSERT_TRUE(again.setContent(&reader, false));
+        const QDomElement r = again.documentElement();
+        EXPECT_EQ(r.attribute(QStringLiteral("a")), readBack);
+        EXPECT_EQ(r.firstChildElement(QStringLiteral("t")).text(), readBack);
+        EXPECT_EQ(r.firstChildElement(QStringLiteral("c")).text(), readBack);
+        EXPECT_EQ(documentText(again), bytes);
     }
 }
 

@@ -1,0 +1,744 @@
+#include "agent/devicelink/CTablet.h"
+
+#include "agent/devicelink/DevicePause.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLHelp.h"
+#include "common/Bytes.h"
+#include "common/DeviceKey.h"
+#include "common/DeviceTable.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quill {
+
+using devicelink::MacDriverHandleClass;
+using devicelink::sleeper;
+using devicelink::kRemoteReportPauseUs;
+
+const tagRingColour kRingColourTable[kRingColours][kRingLevels] = {
+    {{0, 0, 0}, {85, 64, 85}, {170, 125, 170}, {255, 190, 255}},
+    {{0, 0, 0}, {85, 0, 54}, {170, 0, 122}, {255, 0, 160}},
+    {{0, 0, 0}, {0, 2, 85}, {0, 12, 170}, {0, 28, 254}},
+    {{0, 0, 0}, {0, 50, 71}, {0, 111, 142}, {0, 222, 214}},
+    {{0, 0, 0}, {14, 63, 3}, {28, 125, 6}, {43, 188, 10}},
+    {{0, 0, 0}, {85, 44, 0}, {170, 100, 0}, {255, 165, 0}},
+    {{0, 0, 0}, {85, 20, 0}, {170, 43, 0}, {255, 62, 0}},
+    {{0, 0, 0}, {82, 2, 0}, {164, 7, 0}, {247, 19, 0}},
+};
+
+tagRingColour ringColour(int colour, int level)
+{
+    return kRingColourTable[std::clamp(colour, 0, kRingColours - 1)][std::clamp(level, 0, kRingLevels - 1)];
+}
+
+namespace {
+
+constexpr int kReportSize = 32;
+constexpr int kOledTextMaxUnits = 24;   // the remote shows no more
+constexpr int kOledChunkBytes = 16;
+constexpr int kRemoteKeysShown = 8;
+
+struct Report
+{
+    uint8_t bytes[kReportSize] = {kReportId};
+
+    Report(std::initializer_list<uint8_t> from1)
+    {
+        int i = 1;
+        for (uint8_t b : from1)
+            bytes[i++] = b;
+    }
+    void setId(const uint8_t id[6])
+    {
+        if (id)
+            std::memcpy(bytes + 10, id, 6);
+    }
+};
+
+// The device key of a fixed text field, always terminated.
+QByteArray keyText(const char *field, size_t size)
+{
+    return QByteArray(field, int(strnlen(field, size)));
+}
+
+inline uint8_t at(const quint8 *report, int length, int i)
+{
+    return i < length ? report[i] : 0;
+}
+
+inline bool isPenTablet(uint8_t type)
+{
+    return (type & 0xF0) == 0x10;
+}
+
+} // namespace
+
+CTablet::CTablet() : m_pDevicesXMLData(std::make_unique<tagDevicesXMLData>())
+{
+    static const bool registered = [] {
+        qRegisterMetaType<CTablet *>("CTablet*");
+        qRegisterMetaType<tagMultiDriverData>("MULTIDRDATA");
+        qRegisterMetaType<tagRemote_XMLData *>("REMOTEXMLDATA*");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+CTablet::~CTablet()
+{
+    DelTablet();
+    qDeleteAll(m_DeviceList);
+    m_DeviceList.clear();
+}
+
+void CTablet::DelTablet()
+{
+    ReleseXMLData();
+}
+
+void CTablet::ReleseXMLData()
+{
+    if (!m_pDevicesXMLData)
+        return;
+    m_pDevicesXMLData->pTabletData.reset();
+    m_pDevicesXMLData->RemoteDataList.clear();
+}
+
+tagTablet_XMLData *CTablet::GetTabletXMLData()
+{
+    if (m_DeviceList.isEmpty() || !m_pDevicesXMLData)
+        return nullptr;
+    return m_pDevicesXMLData->pTabletData.get();
+}
+
+bool CTablet::FindDevice(tagDeviceInfo &out, const char *key)
+{
+    if (!key)
+        return false;
+    for (const tagDeviceInfo *d : m_DeviceList) {
+        if (std::strncmp(d->MacAddr, key, sizeof d->MacAddr) == 0) {
+            out = *d;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTablet::AddTabletPart(const tagDeviceInfo &summary, const char *configName)
+{
+    if (m_pDevicesXMLData->pTabletData)
+        return false;
+    m_pDevicesXMLData->pTabletData = std::make_unique<tagTablet_XMLData>();
+    const bool loaded = LoadXML(summary);
+    if (configName)
+        putText(m_DeviceAttributes.ConfigName, sizeof m_DeviceAttributes.ConfigName, configName);
+    emit PenTabletDeviceConnect(m_nIndex, summary.DevType);
+    return loaded;
+}
+
+bool CTablet::AddDevice(tagDeviceInfo summary)
+{
+    m_DeviceList.append(new tagDeviceInfo(summary));
+    switch (summary.DevType) {
+    case 0x10: case 0x12: case 0x13: case 0x15:
+        return AddTabletPart(summary, nullptr);
+    case 0x11: case 0x14:
+        if (m_pDevicesXMLData->pTabletData)
+            return false;
+        m_DeviceAttributes.MaxX = 35600;
+        m_DeviceAttributes.MaxY = 20200;
+        if (m_DeviceAttributes.LDPI > 0) {
+            m_DeviceAttributes.Width = int16_t(3560000 / m_DeviceAttributes.LDPI);
+            m_DeviceAttributes.Height = int16_t(2020000 / m_DeviceAttributes.LDPI);
+        } else {
+            qWarning("AddDevice: no resolution for %s; its size is left as reported", m_DeviceAttributes.mac);
+        }
+        return AddTabletPart(summary, "PenTabletBrisk");
+    case 0x20: case 0x21: {
+        const bool loaded = LoadXML(summary);
+        if (!m_pDevicesXMLData->RemoteDataList.isEmpty())
+            emit RemoteDeviceConnect(m_nIndex, summary.DevType, m_pDevicesXMLData->RemoteDataList.last().get());
+        return loaded;
+    }
+    case 0x30:
+        return AddTabletPart(summary, "DisplayTabletZiruz");
+    case 0x32:
+        return AddTabletPart(summary, "DisplayTabletQZ");
+    default:
+        return false;
+    }
+}
+
+bool CTablet::LoadXML(tagDeviceInfo summary)
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    if (!store || !store->LoadConfig(m_pDevicesXMLData.get(), summary))
+        return false;
+    const uint8_t type = summary.DevType;
+    const bool display = isPenDisplayClass(type);
+    if (!isPenTablet(type) && !display)
+        return true;
+    LoadLastScreemMapping(QString::fromLatin1(keyText(summary.MacAddr, sizeof summary.MacAddr)));
+    tagTablet_XMLData *tablet = m_pDevicesXMLData->pTabletData.get();
+    if (!tablet)
+        return true;
+    {
+        QMutexLocker locker(&CGlobalData::XMLMutex);
+        tagTabletConfig &c = tablet->TabletConfig;
+        const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+        if (c.TW == 0 && c.TH == 0) {
+            c.TW = width;
+            c.TH = height;
+        }
+        if (c.Orientation == 0 && c.TW > width && c.TH > height) {
+            c.TX = 0;
+            c.TY = 0;
+            c.TW = width;
+            c.TH = height;
+        }
+        if (c.SW == 0 && c.SH == 0) {
+            const int entry = c.ScreenId >= 0 && c.ScreenId < kDisplayEntries ? c.ScreenId : 0;
+            const QRect &r = CGlobalData::ScreenArray[entry];
+            c.SX = int16_t(r.left());
+            c.SY = int16_t(r.top());
+            c.SW = int16_t(r.right() - r.left() + 1);
+            c.SH = int16_t(r.bottom() - r.top() + 1);
+        }
+        if (c.PannelId >= 6) {
+            if (!display)
+                return true;
+            c.PannelId = 1;
+        }
+    }
+    if (display) {
+        BindScreenIDWithScreenDevice(0);
+        CaculateTeskWorkYellowArea();
+    }
+    return true;
+}
+
+void CTablet::DelDevice(tagDeviceInfo summary)
+{
+    for (int i = 0; i < m_DeviceList.size(); ++i) {
+        tagDeviceInfo *d = m_DeviceList[i];
+        if (std::strncmp(d->MacAddr, summary.MacAddr, sizeof d->MacAddr) != 0)
+            continue;
+        const int type = d->DevType;
+        const QString key = QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr));
+        delete m_DeviceList.takeAt(i);
+        RemoveXMLdata(summary);
+        emit DeviceDisconnect(m_nIndex, type, key);
+        return;
+    }
+}
+
+void CTablet::RemoveXMLdata(tagDeviceInfo summary)
+{
+    if (isPenTablet(summary.DevType) && m_pDevicesXMLData)
+        m_pDevicesXMLData->pTabletData.reset();
+}
+
+bool CTablet::ChangeRemoteDefaultGroupForQZ(int group)
+{
+    const int type = m_DeviceAttributes.TabletType;
+    if ((group != 1 && group != 2) || (type != 0x20 && type != 0x21 && type != 0x80) || !m_pDevicesXMLData)
+        return false;
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    bool taken = false;
+    for (const RemoteDataPtr &remote : m_pDevicesXMLData->RemoteDataList) {
+        if (!remote || remote->defaultgroup != 0)
+            continue;
+        remote->defaultgroup = uint16_t(group);
+        taken = true;
+        if (!store)
+            continue;
+        if (group == 1)
+            store->SaveRemoteConfig(remote.get(), &remote->CommonAppConfig);
+        else
+            store->SaveRemoteCommonConfigToQZ(remote.get());
+    }
+    return group == 2 && taken;
+}
+
+// ---- device commands ----
+
+void CTablet::Send(Channel channel, const uint8_t report[32], int productId, const char *key)
+{
+    MacDriverHandleClass facade;
+    switch (channel) {
+    case Channel::PenTabletColor: facade.sendPenTabletColor(report, productId, key); break;
+    case Channel::RemoteTabletColor: facade.sendRemoteTabletColor(report, productId, key); break;
+    case Channel::OtherHandler: facade.sendOtherHandler(report, productId, key); break;
+    case Channel::UsbPair: facade.sendUSBPairDevice(report, productId, key); break;
+    case Channel::ScanDongle: facade.sendScanDongleDevice(report, productId, key); break;
+    }
+}
+
+QByteArray CTablet::OwnKey() const
+{
+    return keyText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
+}
+
+int CTablet::OwnProductId() const
+{
+    return uint16_t(m_DeviceAttributes.vend_pid);
+}
+
+void CTablet::SetColor(int r, int g, int b, tagDeviceInfo *target)
+{
+    Report report{0xB4, 0x01, 0x01, 0x00, 0x00, uint8_t(r), uint8_t(g), uint8_t(b)};
+    if (target)
+        report.setId(target->mac);
+    Send(Channel::PenTabletColor, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::SetColor(int r, int g, int b, const uint8_t id[6])
+{
+    Report report{0xB4, 0x01, 0x01, 0x00, 0x00, uint8_t(r), uint8_t(g), uint8_t(b)};
+    report.setId(id);
+    Send(Channel::RemoteTabletColor, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::SetOledBrightness(short level, const uint8_t id[6])
+{
+    Report report{0xB1, 0x0A, 0x01, uint8_t(level), 0x00};
+    report.setId(id);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::GetOledBrightness(const uint8_t id[6])
+{
+    Report report{0xB1, 0x0A, 0x00};
+    report.setId(id);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::GetBatteryValue(const uint8_t id[6])
+{
+    Report report{0xB4, 0x10};
+    report.setId(id);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::GetSleepTime(const uint8_t id[6])
+{
+    Report report{0xB4, 0x08};
+    report.setId(id);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::SetSleepTime(short time, const uint8_t id[6])
+{
+    Report report{0xB4, 0x08, 0x01, uint8_t(time)};
+    report.setId(id);
+    Send(Channel::OtherHandler, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+void CTablet::SetRemoteOledText(short kind, short index, int c, QString text, const uint8_t id[6])
+{
+    if (text.contains(QLatin1String("*#"))) {
+        const QString translated = CGlobalData::LanguageText(QStringLiteral("Custom.") + text);
+        if (!translated.isEmpty())
+            text = translated;
+    }
+    int units = std::min<int>(text.size(), kOledTextMaxUnits);
+    // The cut falls between characters, never inside a surrogate pair.
+    if (units < text.size() && units > 0 && text.at(units - 1).isHighSurrogate())
+        --units;
+    uint8_t bytes[2 * kOledTextMaxUnits] = {};
+    for (int i = 0; i < units; ++i)
+        putLE<uint16_t>(bytes + 2 * i, text.at(i).unicode());
+    const int total = 2 * units;
+    const int reports = (total + kOledChunkBytes - 1) / kOledChunkBytes;
+    int sent = 0;
+    int n = 0;
+    do {
+        const int chunk = std::min(total - sent, kOledChunkBytes);
+        Report report{0xB1, uint8_t(kind), uint8_t(index), uint8_t(c), uint8_t(chunk), uint8_t(reports - 1 - n)};
+        report.setId(id);
+        std::memcpy(report.bytes + 16, bytes + sent, size_t(chunk));
+        Send(Channel::OtherHandler, report.bytes, m_nPid, OwnKey().constData());
+        sent += chunk;
+        ++n;
+    } while (sent < total);
+}
+
+void CTablet::SetRemoteDirection(uint8_t direction, const uint8_t id[6])
+{
+    Report report{0xB1, direction};
+    report.setId(id);
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
+}
+
+void CTablet::SetRemoteLRSpeed(uint8_t speed, const uint8_t id[6])
+{
+    Report report{0xB4, 0x04, 0x01, 0x01, speed};
+    report.setId(id);
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
+}
+
+void CTablet::SetColorCommand(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f)
+{
+    Report report{0xB5, a, b, c, d, e, f};
+    Send(Channel::RemoteTabletColor, report.bytes, m_nPid, OwnKey().constData());
+}
+
+bool CTablet::USBPairDevice(tagDeviceInfo named, uint8_t slot)
+{
+    if (!named.bConnect)
+        return false;
+    const uint16_t pid = uint16_t(named.nPid);
+    Report report{0xB4, 0x20, slot, 0x28, 0xBD, uint8_t(pid >> 8), uint8_t(pid)};
+    std::memcpy(report.bytes + 8, named.mac, 6);
+    report.bytes[14] = named.DevType;
+    Send(Channel::UsbPair, report.bytes, m_nPid, OwnKey().constData());
+    return true;
+}
+
+bool CTablet::ClearUSBPairDevice(tagDeviceInfo target, uint8_t slot)
+{
+    bool sent = false;
+    if (target.bConnect) {
+        Report report{0xB4, 0x40, slot};
+        Send(Channel::UsbPair, report.bytes, target.nPid, keyText(target.MacAddr, sizeof target.MacAddr).constData());
+        sent = true;
+    }
+    if (slot == 0) {
+        m_DeviceAttributes.tagDonglePairInfo[0] = tagDeviceInfo();
+        m_DeviceAttributes.tagDonglePairInfo[1] = tagDeviceInfo();
+    }
+    return sent;
+}
+
+void CTablet::ReflashDongleDevice()
+{
+    if (!isDongleClass(DeviceTypeCode()))
+        return;
+    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData)
+        m_pDevicesXMLData->pTabletData.reset();
+    for (const tagDeviceInfo *d : m_DeviceList)
+        emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
+    qDeleteAll(m_DeviceList);
+    m_DeviceList.clear();
+    Report report{0xB8, 0x01};
+    Send(Channel::ScanDongle, report.bytes, OwnProductId(), OwnKey().constData());
+}
+
+QString CTablet::ParseRemoteItemLabel(tagKeyNode key)
+{
+    const QString data = QString::fromUtf8(key.data, int(strnlen(key.data, sizeof key.data)));
+    if (data.isEmpty()) {
+        int id = key.Actid;
+        if (id == 602)
+            id = 607;
+        else if (id == 605)
+            id = 608;
+        return CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id));
+    }
+    const QStringList fields = data.split(QLatin1Char('|'));
+    if (fields.size() < 3)
+        return QString();
+    if (key.Actid == 3) {
+        QStringList names;
+        for (const QString &part : fields.at(2).split(QLatin1Char('+'))) {
+            const int n = part.toInt();
+            if (n == 10)
+                names << QStringLiteral("Command");
+            else if (n == 3)
+                names << QStringLiteral("Control");
+            else if (n == 2)
+                names << QStringLiteral("Option");
+            else
+                names << CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(n + 300));
+        }
+        const QString joined = names.join(QLatin1Char('+'));
+        return joined.isEmpty() ? fields.at(1) : joined;
+    }
+    return key.Actid == 601 ? fields.at(2) : fields.at(1);
+}
+
+void CTablet::SendRingAndLabels(tagRemoteAppConfigNode *profile, const uint8_t id[6], bool pauseBeforeLabel)
+{
+    const int mode = profile->wid >= 1 && profile->wid <= kRemoteRingCount ? profile->wid : 1;
+    const tagRingNode &ring = profile->Rings[mode - 1];
+    const tagRingColour colour = ringColour(ring.color, ring.colorbright);
+    SetColor(colour.r, colour.g, colour.b, id);
+    sleeper().sleepUs(kRemoteReportPauseUs);
+    const int set = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    for (int k = 0; k < kRemoteKeysShown; ++k) {
+        const QString label = ParseRemoteItemLabel(profile->Sets[set].Keys[k]);
+        if (pauseBeforeLabel)
+            sleeper().sleepUs(kRemoteReportPauseUs);
+        SetRemoteOledText(0, short(k + 1), 0, label, id);
+        if (!pauseBeforeLabel)
+            sleeper().sleepUs(kRemoteReportPauseUs);
+    }
+}
+
+void CTablet::InitRemoteOLEDAndLed(tagRemote_XMLData *remote)
+{
+    if (!remote)
+        return;
+    tagRemoteAppConfigNode *profile = &remote->CommonAppConfig;
+    m_pRemoteAppConfig = profile;
+    SetRemoteDirection(uint8_t((remote->rotation & 0xFF) + 1), remote->mac);
+    const int current = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    if (!profile->Sets[current].enable) {
+        bool found = false;
+        for (int step = 1; step < kRemoteSetCount && !found; ++step) {
+            const int next = (current + step) % kRemoteSetCount;
+            if (profile->Sets[next].enable) {
+                profile->CurSet = int16_t(next);
+                found = true;
+            }
+        }
+        if (!found && current == 0)
+            qDebug("InitRemoteOLEDAndLed No find CurID");
+    }
+    SendRingAndLabels(profile, remote->mac, false);
+}
+
+void CTablet::UpdateRemoteOLED(tagRemoteAppConfigNode *profile, const uint8_t id[6])
+{
+    if (!profile)
+        return;
+    qDebug("pRemoteAppConf->curID %d Ring Index %d", profile->CurSet, profile->wid);
+    SendRingAndLabels(profile, id, true);
+}
+
+// ---- section savers ----
+
+bool CTablet::SaveXML()
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    return store && store->SaveConfig(m_pDevicesXMLData.get(), DeviceTypeCode());
+}
+
+bool CTablet::SaveTabletConfig()
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    return store && store->SaveTabletConfig(m_pDevicesXMLData.get(), DeviceTypeCode());
+}
+
+bool CTablet::SaveSection(bool (XMLHelp::*save)(tagDevicesXMLData *, unsigned char))
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    if (!store || m_bResetFlag)
+        return false;
+    return (store->*save)(m_pDevicesXMLData.get(), DeviceTypeCode());
+}
+
+bool CTablet::SavePenTabletConfig()
+{
+    return SaveSection(&XMLHelp::SavePenTabletConfig);
+}
+
+bool CTablet::SaveLargePenConfig()
+{
+    return SaveSection(&XMLHelp::SaveLargePenConfig);
+}
+
+bool CTablet::SaveThinPenConfig()
+{
+    return SaveSection(&XMLHelp::SaveThinPenConfig);
+}
+
+bool CTablet::SaveRadialMenuConfig()
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    if (!store || m_bResetFlag)
+        return false;
+    return store->SaveRadialMenuConfig(m_pDevicesXMLData.get());
+}
+
+bool CTablet::SavePreferencesConfig()
+{
+    if (m_bResetFlag)
+        return false;
+    const bool saved = SaveSection(&XMLHelp::SavePreferenceConfig);
+    SaveLastScreenMapping();
+    return saved;
+}
+
+bool CTablet::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    if (!store)
+        return false;
+    return profile ? store->SaveRemoteConfig(remote, profile) : store->SaveRemoteConfig(remote);
+}
+
+bool CTablet::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    return store && profile && store->AddRemoteAPPConfig(remote, profile);
+}
+
+bool CTablet::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
+{
+    XMLHelp *store = CGlobalData::g_pxmlHelp;
+    return store && profile && store->RemoveRemoteAPPConfig(remote, profile);
+}
+
+// ---- status reports ----
+
+void CTablet::ReceivActionMsg(int slot, int message, int value)
+{
+    emit PostActionMsg(slot, message, value);
+}
+
+void CTablet::ReceiveTabletPackets(quint8 *report, int length)
+{
+    if (!report || length < 2)
+        return;
+    if (report[1] == 0xB5)
+        ReceiveDisplayStatus(report, length);
+    else if (report[1] == 0xF8)
+        ReceiveWirelessConnection(report, length);
+}
+
+void CTablet::ToggleScreenActive()
+{
+    // The executor's display-switch toggle answers this reply; a device
+    // object without an executor lets it pass.
+    qDebug("ChangeScreenActiveToggle slot %d", int(m_nIndex));
+}
+
+void CTablet::ReceiveDisplayStatus(const quint8 *report, int length)
+{
+    const uint8_t category = at(report, length, 3);
+    const uint8_t sub = at(report, length, 4);
+    const uint8_t flag = at(report, length, 5);
+    const uint8_t v = at(report, length, 6);
+    const int slot = m_nIndex;
+    switch (category) {
+    case 1:
+        m_nColorSub = sub;
+        if (sub == 1) {
+            m_nColorPreset = v;
+            emit PostActionMsg(slot, 111, v);
+        } else if (sub == 2 || sub == 3) {
+            if (sub == 2)
+                m_nColorValue = v;
+            else if (flag == 1 && v >= 1 && v <= 3)
+                m_nColorChannel[v - 1] = at(report, length, 7);
+            m_nColorPreset = 10;
+            emit PostActionMsg(slot, 111, 10);
+        }
+        break;
+    case 2:
+        if (sub == 0xF0 && flag == 0)
+            ToggleScreenActive();
+        else if (sub == 0)
+            m_nGamma = v;
+        break;
+    case 3:
+        m_nBright = v;
+        emit PostActionMsg(slot, 113, v);
+        break;
+    case 4:
+        m_nContrast = v;
+        emit PostActionMsg(slot, 114, v);
+        break;
+    case 5:
+        if (sub == 9) {
+            m_nStatus5_9 = v;
+            emit PostActionMsg(slot, 590, v);
+        } else if (sub == 2) {
+            m_nWakeWithPen = v;
+            emit PostActionMsg(slot, 520, v);
+        } else if (sub == 1) {
+            m_nStatus5_1 = v;
+        }
+        break;
+    case 6:
+        m_nStatus6 = v;
+        break;
+    case 16: {
+        // Blocks run from byte 6 to the end of the report and no further.
+        const int available = std::max(0, std::min(length, kReportSize) - 6);
+        const int count = std::min<int>({flag, 26, available});
+        switch (sub) {
+        case 1: {
+            static const char digits[] = "0123456789abcdef";
+            std::memset(m_szColorCmdReply, 0, sizeof m_szColorCmdReply);
+            for (int i = 0; i < count && 2 * i + 2 < int(sizeof m_szColorCmdReply); ++i) {
+                m_szColorCmdReply[2 * i] = digits[report[6 + i] >> 4];
+                m_szColorCmdReply[2 * i + 1] = digits[report[6 + i] & 0x0F];
+            }
+            qDebug("SetColorCommand pass");
+            break;
+        }
+        case 2:
+            std::snprintf(m_szResolution, sizeof m_szResolution, "%d*%d",
+                          at(report, length, 6) << 8 | at(report, length, 7),
+                          at(report, length, 8) << 8 | at(report, length, 9));
+            break;
+        case 3:
+        case 4: {
+            uint8_t *block = sub == 3 ? m_InfoBlock3 : m_InfoBlock4;
+            std::memset(block, 0, sizeof m_InfoBlock3);
+            if (count > 0)
+                std::memcpy(block, report + 6, size_t(count));
+            break;
+        }
+        case 5: {
+            char minutes[16];
+            std::snprintf(m_szTimeText, sizeof m_szTimeText, "%dh ",
+                          at(report, length, 6) << 8 | at(report, length, 7));
+            std::snprintf(minutes, sizeof minutes, "%dm", at(report, length, 8));
+            std::strncat(m_szTimeText, minutes, sizeof m_szTimeText - std::strlen(m_szTimeText) - 1);
+            break;
+        }
+        case 6:
+            m_nInfo6 = v;
+            break;
+        case 7:
+            m_cInfo7 = int8_t(v);
+            emit PostActionMsg(slot, 591, v);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
+{
+    const uint8_t flags = at(report, length, 2);
+    const uint8_t slot = at(report, length, 3);
+    if (flags == 0 || (slot != 1 && slot != 2))
+        return;
+    const uint8_t type = at(report, length, 4);
+    tagDeviceInfo &pair = m_DeviceAttributes.tagDonglePairInfo[slot - 1];
+    pair.bPair = true;
+    pair.bConnect = (flags & 0x02) != 0;
+    pair.DevType = type;
+    for (int i = 0; i < 6; ++i)
+        pair.mac[i] = at(report, length, 10 + i);
+    putText(pair.MacAddr, sizeof pair.MacAddr, deviceKeyFromAddress(pair.mac).c_str());
+    qDebug("mac: %s bConnect %s", pair.MacAddr, pair.bConnect ? "true" : "false");
+    if ((type & 0xFE) == 0x20) {
+        pair.KeyNum = 8;
+        pair.RingNum = 1;
+    } else if ((type & 0xF0) == 0x10) {
+        pair.KeyNum = 3;
+        pair.RingNum = 0;
+    }
+    const tagDeviceInfo copy = pair;
+    if (copy.bConnect)
+        AddDevice(copy);
+    else
+        DelDevice(copy);
+}
+
+} // namespace quill

@@ -1,0 +1,187 @@
+#pragma once
+// The agent's object for one attached device: a pen tablet, a pen display,
+// or the wireless dongle with the remotes and tablets paired to it. It holds
+// the device's identity, the devices it stands for, their settings record
+// and the values the device reported; it builds every report the agent sends
+// to a device and keeps the device's part of the display mapping.
+
+#include "agent/devicelink/MultiDriverData.h"
+#include "agent/store/DevicesXMLData.h"
+#include "agent/store/TabletDataEX.h"
+#include "common/DriverRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace quill {
+
+class CAction;
+class XMLHelp;
+
+struct tagRingColour
+{
+    int16_t r, g, b;
+};
+
+constexpr int kRingColours = 8;
+constexpr int kRingLevels = 4;
+// The remote's dial ring by colour (row) and level (column); level 0 is off.
+extern const tagRingColour kRingColourTable[kRingColours][kRingLevels];
+// The table entry for a colour and level from settings or an imported file,
+// either clamped into the table.
+tagRingColour ringColour(int colour, int level);
+
+// Points in device counts, as the pen reports them.
+struct tagAreaPoint
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+};
+
+class CTablet : public QObject
+{
+    Q_OBJECT
+public:
+    CTablet();
+    ~CTablet() override;
+
+    // Identity and settings.
+    void DelTablet();
+    void ReleseXMLData();
+    bool AddDevice(tagDeviceInfo summary);
+    void DelDevice(tagDeviceInfo summary);
+    void RemoveXMLdata(tagDeviceInfo summary);
+    bool FindDevice(tagDeviceInfo &out, const char *key);
+    tagTablet_XMLData *GetTabletXMLData();
+    bool LoadXML(tagDeviceInfo summary);
+    void SetResetFalg(bool on) { m_bResetFlag = on; }
+    bool ChangeRemoteDefaultGroupForQZ(int group);
+    uint8_t DeviceTypeCode() const { return m_DeviceAttributes.DeviceType[1]; }
+
+    // Device commands.
+    void SetColor(int r, int g, int b, tagDeviceInfo *target);
+    void SetColor(int r, int g, int b, const uint8_t id[6]);
+    void SetOledBrightness(short level, const uint8_t id[6]);
+    void GetOledBrightness(const uint8_t id[6]);
+    void GetBatteryValue(const uint8_t id[6]);
+    void GetSleepTime(const uint8_t id[6]);
+    void SetSleepTime(short time, const uint8_t id[6]);
+    void SetRemoteOledText(short kind, short index, int c, QString text, const uint8_t id[6]);
+    void SetRemoteDirection(uint8_t direction, const uint8_t id[6]);
+    void SetRemoteLRSpeed(uint8_t speed, const uint8_t id[6]);
+    void SetColorCommand(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t e, uint8_t f);
+    bool USBPairDevice(tagDeviceInfo named, uint8_t slot);
+    bool ClearUSBPairDevice(tagDeviceInfo target, uint8_t slot);
+    void ReflashDongleDevice();
+    void InitRemoteOLEDAndLed(tagRemote_XMLData *remote);
+    void UpdateRemoteOLED(tagRemoteAppConfigNode *profile, const uint8_t id[6]);
+    static QString ParseRemoteItemLabel(tagKeyNode key);
+
+    // Section savers.
+    bool SaveXML();
+    bool SaveTabletConfig();
+    bool SavePenTabletConfig();
+    bool SaveLargePenConfig();
+    bool SaveThinPenConfig();
+    bool SaveRadialMenuConfig();
+    bool SavePreferencesConfig();
+    bool SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+    bool AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+    bool RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
+
+    // Screen mapping and work areas (dialogpos.ini holds one group per device).
+    void LoadLastScreemMapping(QString key);
+    void SaveLastScreenMapping();
+    bool LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h);
+    void SaveCustomVirtualWorkArea(float x, float y, float w, float h);
+    bool BindScreenIDWithScreenDevice(int = 0);
+    void CaculateTeskWorkYellowArea();
+    void SetAreaAction(TabletDataEX &record);
+    void setTskWorkAreaScroll(float x, float y);
+    static QString DialogPosPath();
+
+    std::unique_ptr<tagDevicesXMLData> m_pDevicesXMLData;
+    tagDeviceAttributes m_DeviceAttributes;
+    QList<tagDeviceInfo *> m_DeviceList;
+    float m_fWorkAreaScrollX = 0;
+    float m_fWorkAreaScrollY = 0;
+    uint8_t m_bDongleFlag = 0;
+    uint8_t m_bDisplayResetFlag = 0;
+
+    // Status block: what the device last reported in its status replies.
+    uint8_t m_nBright = 0;
+    uint8_t m_nContrast = 0;
+    uint8_t m_nGamma = 0;
+    uint8_t m_nStatus6 = 0;
+    uint8_t m_nColorSub = 0;
+    uint8_t m_nColorValue = 0;
+    uint8_t m_nColorPreset = 0;
+    uint8_t m_nColorChannel[3] = {};
+    uint8_t m_nStatus5_1 = 0;
+    uint8_t m_nWakeWithPen = 0;
+    uint8_t m_nStatus5_9 = 0;
+    char m_szColorCmdReply[64] = {};
+    char m_szResolution[32] = {};
+    uint8_t m_InfoBlock3[32] = {};
+    uint8_t m_InfoBlock4[32] = {};
+    char m_szTimeText[32] = {};
+    int32_t m_nInfo6 = 0;
+    int8_t m_cInfo7 = 0;
+
+    int16_t m_nScreenIndex = 0;
+    int16_t m_nSwitchScreen = 1;
+    tagDeviceInfo m_DeviceInfo;
+    int32_t m_nPid = 0;
+    std::atomic<int32_t> m_nIndex{0};
+    std::atomic<tagRemoteAppConfigNode *> m_pRemoteAppConfig{nullptr};
+    std::atomic<uint8_t> m_bSetAreaMode{0};
+    tagAreaPoint m_ptAreaStart;
+    tagAreaPoint m_ptAreaEnd;
+    // Set by the first tap of an area drawn with the pen. Kept per object,
+    // so that taps on two devices never make one rectangle.
+    bool m_bAreaFirstCorner = false;
+    bool m_bResetFlag = false;
+    // The device's own action executor; not made yet.
+    CAction *m_pAction = nullptr;
+
+signals:
+    void SetAreaOk(short x, short y, short w, short h);
+    void SentMultiData(quill::CTablet *tablet, quill::tagMultiDriverData data, bool eraser, int pen, QString key);
+    void PostActionMsg(int slot, int message, int value);
+    void PenTabletDeviceConnect(int slot, short type);
+    void DeviceDisconnect(int slot, int type, QString key);
+    void RemoteDeviceConnect(int slot, short type, quill::tagRemote_XMLData *remote);
+    void SendDeviceChangeMsg(ushort, ushort, short, char *);
+
+public slots:
+    // Status reports (0xB5 and 0xF8), on the main thread.
+    void ReceiveTabletPackets(quint8 *report, int length);
+    void ReceivActionMsg(int slot, int message, int value);
+
+private:
+    void ReceiveDisplayStatus(const quint8 *report, int length);
+    void ReceiveWirelessConnection(const quint8 *report, int length);
+    // The display-switch toggle of a pen display's status reply, run by the
+    // object's executor once it has one.
+    void ToggleScreenActive();
+    bool AddTabletPart(const tagDeviceInfo &summary, const char *configName);
+    // The four reports of the tablet's settings savers that honour the reset flag.
+    bool SaveSection(bool (XMLHelp::*save)(tagDevicesXMLData *, unsigned char));
+    void SendRingAndLabels(tagRemoteAppConfigNode *profile, const uint8_t id[6], bool pauseBeforeLabel);
+    // Sends one 32-byte report through one of the facade's report senders.
+    enum class Channel { PenTabletColor, RemoteTabletColor, OtherHandler, UsbPair, ScanDongle };
+    void Send(Channel channel, const uint8_t report[32], int productId, const char *key);
+    // The device key and product id of the identity, as the reports name the device.
+    QByteArray OwnKey() const;
+    int OwnProductId() const;
+};
+
+} // namespace quill
+
+Q_DECLARE_METATYPE(quill::CTablet *)

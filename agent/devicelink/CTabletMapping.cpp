@@ -1,0 +1,265 @@
+// The device's part of the display mapping: its last mapping per number of
+// screens and its custom work area in dialogpos.ini, the binding of a pen
+// display to its screen, the pen display's work area and the work area
+// drawn with two taps of the pen.
+
+#include "agent/devicelink/CTablet.h"
+
+#include "agent/functions/MyLrc.h"
+#include "agent/store/GlobalData.h"
+#include "common/DeviceTable.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quill {
+
+namespace {
+
+QString fieldText(const char *field, size_t size)
+{
+    return QString::fromLatin1(field, int(strnlen(field, size)));
+}
+
+// A writer's first step: a missing file starts with the writer's own group.
+void createDialogPosFile(const QString &path, const QString &group)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
+        qWarning("dialogpos.ini: cannot create %s", qPrintable(path));
+        return;
+    }
+    file.write(QStringLiteral("[%1]").arg(group).toUtf8());
+}
+
+QString screenKey(const QString &device, const char *letter)
+{
+    return QStringLiteral("/%1/%2DeskScreen%3").arg(device).arg(CGlobalData::ScreenNum).arg(QLatin1String(letter));
+}
+
+QString pannelKey(const QString &device, const char *name)
+{
+    return QStringLiteral("/%1/%2").arg(device, QLatin1String(name));
+}
+
+// Runs on the worker thread: the caption window takes the request queued.
+void ShowCaption(const QString &languageKey)
+{
+    if (MyLrc *caption = CGlobalData::Show_Info)
+        caption->EmitInfo(CGlobalData::LanguageText(languageKey));
+}
+
+} // namespace
+
+QString CTablet::DialogPosPath()
+{
+    return platform::homePath() + QStringLiteral("/.Quillmere/dialogpos.ini");
+}
+
+void CTablet::LoadLastScreemMapping(QString key)
+{
+    const QString path = DialogPosPath();
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    if (!QFileInfo::exists(path) || !tablet || CGlobalData::ScreenNum == 0)
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    tagTabletConfig &c = tablet->TabletConfig;
+    c.SX = int16_t(settings.value(screenKey(key, "X"), 0).toInt());
+    c.SY = int16_t(settings.value(screenKey(key, "Y"), 0).toInt());
+    c.SW = int16_t(settings.value(screenKey(key, "W"), 0).toInt());
+    c.SH = int16_t(settings.value(screenKey(key, "H"), 0).toInt());
+    c.ScreenId = int16_t(settings.value(screenKey(key, "N"), 0).toInt());
+}
+
+void CTablet::SaveLastScreenMapping()
+{
+    const QString path = DialogPosPath();
+    const QString key = fieldText(m_DeviceInfo.MacAddr, sizeof m_DeviceInfo.MacAddr);
+    createDialogPosFile(path, key);
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    if (!tablet || CGlobalData::ScreenNum == 0)
+        return;
+    tagTabletConfig c;
+    {
+        QMutexLocker locker(&CGlobalData::XMLMutex);
+        c = tablet->TabletConfig;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(screenKey(key, "X"), int(c.SX));
+    settings.setValue(screenKey(key, "Y"), int(c.SY));
+    settings.setValue(screenKey(key, "W"), int(c.SW));
+    settings.setValue(screenKey(key, "H"), int(c.SH));
+    settings.setValue(screenKey(key, "N"), int(c.ScreenId));
+    if (c.SW > 6000)
+        qDebug("SaveLastScreenMapping: %d", c.SW);
+}
+
+void CTablet::SaveCustomVirtualWorkArea(float x, float y, float w, float h)
+{
+    const QString path = DialogPosPath();
+    const QString key = fieldText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
+    createDialogPosFile(path, key);
+    if (!m_pDevicesXMLData || !m_pDevicesXMLData->pTabletData)
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setValue(pannelKey(key, "PannelX"), x);
+    settings.setValue(pannelKey(key, "PannelY"), y);
+    settings.setValue(pannelKey(key, "PannelW"), w);
+    settings.setValue(pannelKey(key, "PannelH"), h);
+}
+
+bool CTablet::LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h)
+{
+    const QString path = DialogPosPath();
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    if (!QFileInfo::exists(path) || !tablet)
+        return false;
+    const QString key = fieldText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
+    QSettings settings(path, QSettings::IniFormat);
+    x = settings.value(pannelKey(key, "PannelX"), 0).toFloat();
+    y = settings.value(pannelKey(key, "PannelY"), 0).toFloat();
+    w = settings.value(pannelKey(key, "PannelW"), 0).toFloat();
+    h = settings.value(pannelKey(key, "PannelH"), 0).toFloat();
+    const int orientation = tablet->TabletConfig.Orientation;
+    if (orientation == 1 || orientation == 3) {
+        const float W = m_DeviceAttributes.Width, H = m_DeviceAttributes.Height;
+        if (W == 0 || H == 0) {
+            qWarning("LoadCustomVirtualWorkArea: %s has no size; the area is not turned", qPrintable(key));
+        } else {
+            w = w * H / W;
+            h = h * W / H;
+            x = x * H / W;
+            y = y * W / H;
+        }
+    }
+    return x != 0 || y != 0 || w != 0 || h != 0;
+}
+
+bool CTablet::BindScreenIDWithScreenDevice(int)
+{
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    m_nScreenIndex = 0;
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    const int screens = std::min(CGlobalData::ScreenNum, kDisplayEntries - 1);
+    if (tablet && isPenDisplayClass(uint8_t(m_DeviceAttributes.TabletType))) {
+        const QByteArray own(tablet->DisplayName, int(strnlen(tablet->DisplayName, sizeof tablet->DisplayName)));
+        bool matched = false;
+        for (int i = 1; i <= screens; ++i) {
+            tagDisplayContent &screen = CGlobalData::DisplayContentArray[i];
+            const QByteArray name(screen.Name, int(strnlen(screen.Name, sizeof screen.Name)));
+            qDebug("BindScreenIDWithScreenDevice %d %s %s", i, name.constData(), own.constData());
+            if (name != own)
+                continue;
+            const int bound = screen.Binding - 1;
+            const bool free = screen.Binding == 0 || bound < 0 || bound >= kUsedTabletSlots
+                              || !CGlobalData::TabletArray[bound];
+            if (free) {
+                screen.Binding = int16_t(m_nIndex + 1);
+                m_nScreenIndex = int16_t(i);
+                return true;
+            }
+            matched = true;
+        }
+        if (matched)
+            return true;
+    }
+    if (CGlobalData::ScreenNum < m_nSwitchScreen)
+        m_nSwitchScreen = 1;
+    if (CGlobalData::ScreenNum > 0 && m_nScreenIndex == 0)
+        m_nScreenIndex = 1;
+    return false;
+}
+
+void CTablet::CaculateTeskWorkYellowArea()
+{
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    if (!tablet)
+        return;
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    tagTabletConfig &c = tablet->TabletConfig;
+    const int mode = c.PannelId;
+    const float f = mode >= 0 && mode <= 2 ? 0.25f * float(mode + 1) : 0.25f;
+    const bool turned = c.Orientation == 1 || c.Orientation == 3;
+    const float D = turned ? m_DeviceAttributes.Height : m_DeviceAttributes.Width;
+    const float E = turned ? m_DeviceAttributes.Width : m_DeviceAttributes.Height;
+    c.TW = D * f;
+    c.TH = E * f;
+    switch (mode) {
+    case 0: case 1: case 2:
+        c.TX = (D - c.TW) / 2;
+        c.TY = (E - c.TH) / 2;
+        break;
+    case 3:
+        c.TX = 50;
+        c.TY = E - c.TH - 50;
+        break;
+    case 4:
+        c.TX = D - c.TW - 50;
+        c.TY = E - c.TH - 50;
+        break;
+    case 5:
+        LoadCustomVirtualWorkArea(c.TX, c.TY, c.TW, c.TH);
+        break;
+    default:
+        break;
+    }
+}
+
+void CTablet::setTskWorkAreaScroll(float x, float y)
+{
+    m_fWorkAreaScrollX = x;
+    m_fWorkAreaScrollY = y;
+}
+
+void CTablet::SetAreaAction(TabletDataEX &record)
+{
+    if (!(record.wFlags & 0x01) || record.bBtnMask != 1 || record.bBtnDown != 1)
+        return;
+    if (!m_bAreaFirstCorner) {
+        m_bAreaFirstCorner = true;
+        m_ptAreaStart = {record.nX, record.nY};
+        ShowCaption(QStringLiteral("PreferMapping.TabeltHelpInfo2"));
+        return;
+    }
+    ShowCaption(QStringLiteral("PreferMapping.TabeltHelpInfo3"));
+    m_ptAreaEnd = {record.nX, record.nY};
+    const uint64_t ldpi = m_DeviceAttributes.LDPI > 0 ? uint64_t(m_DeviceAttributes.LDPI) : 0;
+    if (ldpi == 0) {
+        qWarning("SetAreaAction: %s has no resolution; no work area is made", m_DeviceAttributes.mac);
+        return;
+    }
+    const uint64_t left = std::min(m_ptAreaStart.x, m_ptAreaEnd.x), right = std::max(m_ptAreaStart.x, m_ptAreaEnd.x);
+    const uint64_t top = std::min(m_ptAreaStart.y, m_ptAreaEnd.y), bottom = std::max(m_ptAreaStart.y, m_ptAreaEnd.y);
+    const int64_t x = int64_t(left * 100 / ldpi);
+    const int64_t y = int64_t(top * 100 / ldpi);
+    const int64_t w = std::max<int64_t>(1, int64_t(((right - left) * 100 + 100) / ldpi));
+    const int64_t h = int64_t(((bottom - top) * 100 + 100) / ldpi);
+    tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
+    if (!tablet)
+        return;
+    const int64_t W = m_DeviceAttributes.Width, H = m_DeviceAttributes.Height;
+    int64_t out[4] = {x, y, w, h};
+    switch (tablet->TabletConfig.Orientation) {
+    case 1: out[0] = H - y - h; out[1] = x; out[2] = h; out[3] = w; break;
+    case 2: out[0] = W - x - w; out[1] = H - y - h; break;
+    case 3: out[0] = y; out[1] = W - x - w; out[2] = h; out[3] = w; break;
+    default: break;
+    }
+    qDebug("SetAreaAction %lld %lld %lld %lld", static_cast<long long>(out[0]), static_cast<long long>(out[1]),
+           static_cast<long long>(out[2]), static_cast<long long>(out[3]));
+    emit SetAreaOk(short(out[0]), short(out[1]), short(out[2]), short(out[3]));
+    m_bAreaFirstCorner = false;
+    m_bSetAreaMode = 0;
+}
+
+} // namespace quill

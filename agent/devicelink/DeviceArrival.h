@@ -1,0 +1,31 @@
+#pragma once
+// What the agent does when the driver opens or loses a device: on arrival a
+// device object in the lowest free slot, named, wired to the window and sent
+// its first commands; on removal the matching slots emptied and the window
+// told.
+
+namespace quill {
+class CTablet;
+}
+
+namespace quill::devicelink {
+
+class DeviceLinkReceiver;
+
+// The device callback's target: state 1 arrival, 2 removal, 0 nothing.
+void ReceviceTabletAddRemove(char *path, int state, const char *address);
+
+// The window's handling of one notification (a path and state 1: arrival;
+// anything else: removal).
+void ReceiveTabletAddRemoveDeviceNotification(DeviceLinkReceiver &window, char *path, int state,
+                                              const char *address);
+
+// The device object's connections to the window, made in two steps around
+// the object's first connect signals.
+void ConnectDeviceToWindow(CTablet *tablet, DeviceLinkReceiver &window);
+void ConnectDeviceMessagesToWindow(CTablet *tablet, DeviceLinkReceiver &window);
+
+// The lowest empty slot of CGlobalData::TabletArray, -1 when all five are taken.
+int FreeTabletSlot();
+
+} // namespace quill::devicelink

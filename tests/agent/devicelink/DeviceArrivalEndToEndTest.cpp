@@ -1,0 +1,257 @@
+// Devices arriving at and leaving the agent through the real driver on a
+// private session bus, with simulated devices: what the window hears, what
+// the device object holds and what reaches the devices.
+
+#include "TabletFixture.h"
+
+#include "agent/devicelink/DeviceArrival.h"
+#include "agent/devicelink/DeviceLinkReceiver.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/EventLogFile.h"
+#include "support/PrivateBus.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+using namespace quill;
+using namespace quill::devicelink;
+using namespace quill::test;
+
+namespace {
+
+// Takes the pauses, and measures them.
+struct Window : DeviceLinkReceiver, Sleeper
+{
+    QList<double> pauses; // milliseconds
+
+    void sleepUs(unsigned long us) override
+    {
+        QElapsedTimer t;
+        t.start();
+        Sleeper::sleepUs(us);
+        pauses << t.nsecsElapsed() / 1e6;
+    }
+
+    int notifications = 0;
+    QStringList calls;
+
+    void ReceviceTabletAddRemove(char *path, int state, const char *key) override
+    {
+        ++notifications;
+        DeviceLinkReceiver::ReceviceTabletAddRemove(path, state, key);
+    }
+    void onPenTabletDeviceConnect(int slot, short type) override
+    {
+        calls << QStringLiteral("tablet %1 %2").arg(slot).arg(type, 0, 16);
+    }
+    void onDeviceDisconnect(int slot, int type, const QString &address) override
+    {
+        calls << QStringLiteral("disconnect %1 %2 %3").arg(slot).arg(type, 0, 16).arg(address);
+    }
+};
+
+// An output report and when the device got it.
+struct Received
+{
+    QByteArray report;
+    qint64 atMs;
+};
+
+class DeviceArrivalEndToEnd : public StoreTest
+{
+protected:
+    PrivateBus bus;
+    QTemporaryDir hidDir;
+    QString logPath;
+    std::unique_ptr<platform::DBusNotificationCenter> center;
+    std::unique_ptr<platform::DBusAppleEventClient> client;
+    Window window;
+    QProcess driver;
+    std::vector<std::unique_ptr<platform::VirtualHidDevice>> devices;
+    QMap<QString, QList<Received>> received;
+    QElapsedTimer clock;
+    std::unique_ptr<QSettings> names;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(bus.isRunning());
+        clock.start();
+        CGlobalData::g_pxmlHelp = store.get();
+        names = std::make_unique<QSettings>(env.path() + QStringLiteral("/name_config.ini"), QSettings::IniFormat);
+        names->setValue(QStringLiteral("Common/PID_5201"), QStringLiteral("Pen Tablet Vale"));
+        CGlobalData::Name_Config = names.get();
+        logPath = env.path() + QStringLiteral("/events.jsonl");
+        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
+        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
+        platform::setNotificationCenter(center.get());
+        platform::setAppleEventClient(client.get());
+        setDeviceLinkReceiver(&window);
+        setSleeper(&window);
+        MacDriverHandleClass::InitMacDriver();
+        MacDriverHandleClass().InitKeyEvent();
+    }
+
+    void TearDown() override
+    {
+        if (driver.state() != QProcess::NotRunning) {
+            driver.kill();
+            driver.waitForFinished(3000);
+        }
+        setDeviceLinkReceiver(nullptr);
+        setSleeper(nullptr);
+        CGlobalData::Name_Config = nullptr;
+        CGlobalData::g_pxmlHelp = nullptr;
+        CGlobalData::ScreenNum = 0;
+        for (CTablet *&slot : CGlobalData::TabletArray)
+            slot = nullptr;
+        StoreTest::TearDown();
+    }
+
+    platform::VirtualHidDevice *plug(const char *productId)
+    {
+        devices.push_back(std::make_unique<platform::VirtualHidDevice>(sampleDevice(productId)));
+        platform::VirtualHidDevice *d = devices.back().get();
+        const QString name = QLatin1String(productId);
+        QObject::connect(d, &platform::VirtualHidDevice::outputReport,
+                         [this, name](const QByteArray &r) { received[name] << Received{r, clock.elapsed()}; });
+        EXPECT_TRUE(d->plugIn(hidDir.path(), name));
+        return d;
+    }
+
+    void startDriver()
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
+        e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
+        e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
+        e.remove(QStringLiteral("DISPLAY"));
+        driver.setProcessEnvironment(e);
+        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
+        ASSERT_TRUE(driver.waitForStarted(5000));
+    }
+
+    int occupied() const
+    {
+        int n = 0;
+        for (CTablet *t : CGlobalData::TabletArray)
+            n += t != nullptr;
+        return n;
+    }
+
+    // The first report the device got that starts with `prefix`, -1 when none.
+    int find(const char *device, const QByteArray &prefix, int from = 0) const
+    {
+        const QList<Received> &list = received.value(QLatin1String(device));
+        for (int i = from; i < list.size(); ++i)
+            if (list[i].report.startsWith(prefix))
+                return i;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(DeviceArrivalEndToEnd, DevicesArriveAndLeave)
+{
+    // The tablet's last mapping with one screen: a quarter of the screen.
+    QDir().mkpath(env.home() + QStringLiteral("/.Quillmere"));
+    {
+        QSettings pos(CTablet::DialogPosPath(), QSettings::IniFormat);
+        const QList<QPair<QString, int>> mapping = {{"X", 100}, {"Y", 50}, {"W", 960}, {"H", 540}, {"N", 1}};
+        for (const auto &kv : mapping)
+            pos.setValue(QStringLiteral("M5c1028bd5201/1DeskScreen") + kv.first, kv.second);
+    }
+    CGlobalData::ScreenNum = 1;
+    CGlobalData::ScreenArray[1] = QRect(0, 0, 1920, 1080);
+
+    platform::VirtualHidDevice *tablet = plug("5201");
+    plug("520A");
+    plug("5211");
+    plug("5205");
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return window.notifications == 4; }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 3; }, 10000));
+
+    CTablet *pen = nullptr, *display = nullptr, *dongle = nullptr;
+    for (CTablet *t : CGlobalData::TabletArray) {
+        if (!t)
+            continue;
+        const int pid = t->m_nPid;
+        (pid == 0x5201 ? pen : pid == 0x520A ? display : dongle) = t;
+    }
+    ASSERT_NE(pen, nullptr);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(dongle, nullptr);
+    EXPECT_EQ(dongle->m_nPid, 0x5211);
+    EXPECT_STREQ(pen->m_DeviceAttributes.mac, "M5c1028bd5201");
+    EXPECT_EQ(QByteArray(pen->m_DeviceAttributes.DevicePath).left(22), QByteArray("vid_28BD&pid_5201&mi_0"));
+    EXPECT_STREQ(pen->m_DeviceAttributes.ConfigName, "PenTablet");
+    EXPECT_STREQ(pen->m_DeviceAttributes.TitleName, "Pen Tablet Vale");
+    EXPECT_EQ(pen->m_DeviceAttributes.TabletType, 0x10);
+    EXPECT_NE(pen->GetTabletXMLData(), nullptr);
+    EXPECT_TRUE(window.calls.contains(QStringLiteral("tablet %1 10").arg(pen->m_nIndex.load())));
+    EXPECT_TRUE(window.CurrentDevice() == pen || window.CurrentDevice() == display);
+
+    // The pen display was asked for its status, in order, the last question
+    // at least 2 ms after the second.
+    ASSERT_TRUE(spinUntil([&] { return find("520A", hex("02 B5 00 F0")) >= 0; }, 10000));
+    const int first = find("520A", hex("02 B5 00 10 F0"));
+    const int second = find("520A", hex("02 B5 00 05 02"), first + 1);
+    const int third = find("520A", hex("02 B5 00 F0"), second + 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    ASSERT_GT(third, second);
+    EXPECT_EQ(received["520A"][third].report.left(32), report32("02 B5 00 F0"));
+    ASSERT_EQ(window.pauses.size(), 1);
+    EXPECT_GE(window.pauses[0], 2.0);
+
+    // The dongle was probed.
+    ASSERT_TRUE(spinUntil([&] { return find("5211", hex("02 B8 01")) >= 0; }, 10000));
+
+    // The tablet's configuration reached the driver: the middle of the tablet
+    // lands in the middle of the mapped quarter.
+    ASSERT_TRUE(spinUntil([&] { return find("5201", hex("02 B0 04")) >= 0; }, 10000));
+    QByteArray hover = hex("02 A0 00 40 28 23 00 00 00 00 00 00");
+    ASSERT_TRUE(tablet->sendInputReport(hover));
+    ASSERT_TRUE(spinUntil([&] {
+        for (const QJsonObject &e : readEventLog(logPath))
+            if (e.value(QStringLiteral("kind")).toString() == QLatin1String("mouse"))
+                return true;
+        return false;
+    }, 10000));
+    bool mapped = false;
+    for (const QJsonObject &e : readEventLog(logPath)) {
+        if (e.value(QStringLiteral("kind")).toString() != QLatin1String("mouse"))
+            continue;
+        const double x = e.value(QStringLiteral("x")).toDouble(), y = e.value(QStringLiteral("y")).toDouble();
+        mapped = mapped || (std::abs(x - 580) < 4 && std::abs(y - 320) < 4);
+        EXPECT_GE(x, 99);
+        EXPECT_LE(x, 1061);
+    }
+    EXPECT_TRUE(mapped);
+
+    // The same arrival again makes no second object.
+    QByteArray path(pen->m_DeviceAttributes.DevicePath);
+    ReceviceTabletAddRemove(path.data(), 1, "M5c1028bd5201");
+    EXPECT_EQ(occupied(), 3);
+
+    // Unplugged: the slot empties, the settings go, the window hears it.
+    const int slot = pen->m_nIndex;
+    window.calls.clear();
+    tablet->unplug();
+    ASSERT_TRUE(spinUntil([&] { return CGlobalData::TabletArray[slot] == nullptr; }, 10000));
+    EXPECT_EQ(occupied(), 2);
+    EXPECT_EQ(pen->m_pDevicesXMLData->pTabletData, nullptr);
+    EXPECT_EQ(window.calls, QStringList{QStringLiteral("disconnect %1 10 M5c1028bd5201").arg(slot)});
+    delete pen;
+    for (CTablet *&t : CGlobalData::TabletArray) {
+        delete t;
+        t = nullptr;
+    }
+}

@@ -1,0 +1,19 @@
+// The on-screen caption, as a dial step shows it.
+
+#include "ShotRegistry.h"
+
+#include "agent/functions/MyLrc.h"
+
+namespace quill::shots {
+
+namespace {
+
+const RegisterShot caption("MyLrc", [] {
+    MyLrc lrc;
+    lrc.ShowInfoText(QStringLiteral("Brush size"), false);
+    return grabWindow(&lrc);
+});
+
+} // namespace
+
+} // namespace quill::shots
