@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
+#include "common/DeviceTable.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -24,9 +25,6 @@ constexpr uint16_t kDial = 0x04;
 constexpr uint16_t kPenButtons = 0x08;
 constexpr uint16_t kReply = 0x10;
 
-bool isPenTablet(int type) { return type >= 0x10 && type <= 0x1F; }
-bool isPenDisplay(int type) { return type == 0x30 || type == 0x32; }
-bool isRemote(int type) { return type == 0x20 || type == 0x21; }
 
 // The group of functions that click a mouse button.
 constexpr int16_t kMouseGroup = 1;
@@ -85,7 +83,7 @@ void CAction::takeKeyPressProfile()
     m_keyRef = m_curRef;
 }
 
-void CAction::ForgetDevice(const tagDevicesXMLData *settings)
+void CAction::ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart)
 {
     if (!settings)
         return;
@@ -95,7 +93,7 @@ void CAction::ForgetDevice(const tagDevicesXMLData *settings)
     m_pCurRemoteKeyAppConfig = nullptr;
     m_pRemoteConfigCache = nullptr;
     const tagTablet_XMLData *tablet = settings->pTabletData.get();
-    if (!tablet)
+    if (!tabletPart || !tablet)
         return;
     if (m_curRef.tablet == tablet) {
         m_pCurTabletAppConfig = nullptr;
@@ -142,9 +140,9 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
     m_MultiData = tagMultiDriverData();
     m_MultiData.wFlags = record.wFlags;
     m_bKeyFound = false;
-    const int type = summary.DevType;
+    const uint8_t type = summary.DevType;
 
-    if (isPenTablet(type) || isPenDisplay(type)) {
+    if (isPenTabletClass(type) || isPenDisplayClass(type)) {
         tagTablet_XMLData *tablet = settings ? settings->pTabletData.get() : nullptr;
         if (record.wFlags & kPenData) {
             FindForeAppConfig(tablet);
@@ -182,7 +180,7 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
             m_MultiData.nRingId = record.nRingIndex;
             m_MultiData.nRingDir = record.nRingDir;
         }
-    } else if (isRemote(type)) {
+    } else if (isRemoteClass(type)) {
         tagRemote_XMLData *remote = FindTheRemoteXml(record.DevKey, settings);
         if (remote) {
             if (record.wFlags & kKeys) {
@@ -284,15 +282,15 @@ void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
 
 void CAction::ActionTabletData(TabletDataEX &record, tagDevicesXMLData *settings, tagDeviceInfo &summary, bool skip)
 {
-    const int type = summary.DevType;
+    const uint8_t type = summary.DevType;
     tagTablet_XMLData *tablet = settings ? settings->pTabletData.get() : nullptr;
-    if (isPenTablet(type)) {
+    if (isPenTabletClass(type)) {
         if (!skip)
             DoTabletAction(record, tablet, false);
-    } else if (isPenDisplay(type)) {
+    } else if (isPenDisplayClass(type)) {
         if (!skip)
             DoTabletAction(record, tablet, true);
-    } else if (isRemote(type)) {
+    } else if (isRemoteClass(type)) {
         tagRemote_XMLData *remote = FindTheRemoteXml(record.DevKey, settings);
         if (!remote)
             return;

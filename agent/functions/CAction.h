@@ -80,7 +80,8 @@ public:
     void SetDisplayNumbers(int first, int second);
     // Drops every pointer into a device's settings about to be freed; the
     // application profiles the executor still holds stay alive on their own.
-    void ForgetDevice(const tagDevicesXMLData *settings);
+    // With `tabletPart` false only the remotes' records are about to go.
+    void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
 
     // Class-wide state shared by every executor.
     static std::atomic<bool> m_bEraser;        // the eraser function is held down
