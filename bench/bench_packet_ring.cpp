@@ -1,9 +1,13 @@
-// The packet ring at full speed: the main thread's entry fills it while a
-// second thread takes the records out as the worker does, with nothing done
-// for them. Every record is one the ring must carry (none may be dropped),
-// so the figure is what the ring sustains, not what it throws away.
+// The packet ring at full speed: the packet entry (matching, parsing,
+// queueing) fills it on one thread while a second thread takes the records
+// out as the worker does, with nothing done for them. Every report is a key
+// change, which the ring must carry (none may be dropped), so the figure is
+// what the ring sustains, not what it throws away.
 
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/PacketEntry.h"
 #include "agent/store/GlobalData.h"
+#include "common/Bytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,28 +60,33 @@ void BM_PacketRing(benchmark::State &state)
         uint64_t sum = 0;
         do {
             CGlobalData::TakePacket(record);
-            sum += record.nX;
+            sum += record.KeyData.CurKey[0];
         } while (record.wFlags != kStop);
         benchmark::DoNotOptimize(sum);
     });
 
-    // A tip going down and up in turn: records that change the tip are never
-    // dropped, so the producer waits whenever the worker falls behind.
-    TabletDataEX record;
-    record.wFlags = 0x09;
-    record.bBtnMask = 0x01;
+    // A device object in the last slot, so that the entry looks at them all.
+    static const char kKey[] = "M0a0b0c0d0e0f";
+    CTablet tablet;
+    putText(tablet.m_DeviceAttributes.mac, sizeof tablet.m_DeviceAttributes.mac, kKey);
+    tablet.m_DeviceAttributes.vend_pid = 0x5201;
+    CGlobalData::TabletArray[kUsedTabletSlots - 1] = &tablet;
+
+    // Key 1 goes down and up in turn.
+    uint8_t report[32] = {0x02, 0xF0};
     uint32_t n = 0;
     const long before = g_allocations.load();
     for (auto _ : state) {
-        record.nX = n++;
-        record.bBtnDown = uint8_t(n & 1);
-        CGlobalData::PutPacket(record);
+        report[2] = uint8_t(++n & 1);
+        devicelink::ReceviceTabletHotKeyData(report, sizeof report, 0x5201, kKey);
     }
     const long allocations = g_allocations.load() - before;
 
-    record.wFlags = kStop;
-    CGlobalData::PutPacket(record);
+    TabletDataEX stop;
+    stop.wFlags = kStop;
+    CGlobalData::PutPacket(stop);
     worker.join();
+    CGlobalData::TabletArray[kUsedTabletSlots - 1] = nullptr;
     CGlobalData::SetPacketConsumerRunning(false);
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["allocs_per_record"] = benchmark::Counter(double(allocations) / double(state.iterations()));
