@@ -380,3 +380,28 @@ TEST_F(PacketWorkerTest, RemovalWaitsForTheRecordInHandAndTheExecutorForgetsTheD
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PacketWorkerTest, TheWindowResetsTheWorkersExecutorBetweenRecords)
+{
+    add(0, 0x5201, "M00000000000a");
+    start();
+    feed(keys(0x01), 0x5201, "M00000000000a");
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 1; }));
+    worker.action->SetActionUIAPP(QStringLiteral("/usr/bin/gimp"));
+    worker.action->ResetAction();
+    {
+        WorkerHold hold;
+        EXPECT_EQ(worker.action->action()->m_strUIApp, QStringLiteral("/usr/bin/gimp"));
+        EXPECT_EQ(worker.action->action()->m_pCurTabletKeyAppConfig, nullptr);
+    }
+    // The release after a reset finds no profile of its press: nothing runs.
+    feed(keys(0x00), 0x5201, "M00000000000a");
+    feed(keys(0x02), 0x5201, "M00000000000a");
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 2; }));
+    EXPECT_EQ(sink.keysSoFar()[1].data, QStringLiteral("M00000000000a key 2"));
+    EXPECT_TRUE(sink.keysSoFar()[1].pressed);
+}
+
+} // namespace
