@@ -8,6 +8,8 @@
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
 
+#include <QtGlobal>
+
 #include <cstring>
 
 namespace quill::devicelink {
@@ -26,8 +28,15 @@ bool sameAddress(const char (&mac)[14], const char *address)
 
 void ReceviceTabletHotKeyData(unsigned char *data, int length, int productId, const char *address)
 {
-    if (!data || length < 2)
+    if (!data || length < 2) {
+        // Said once: a device that sends such reports sends many.
+        static bool told = false;
+        if (!told)
+            qWarning("packet entry: a report of %d bytes from %s is too short to read; such reports are dropped",
+                     data ? length : 0, address ? address : "no address");
+        told = true;
         return;
+    }
     CTablet *matched = nullptr;
     int slot = 0;
     for (; address && slot < kUsedTabletSlots; ++slot) {

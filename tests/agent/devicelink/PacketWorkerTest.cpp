@@ -357,6 +357,8 @@ TEST_F(PacketWorkerTest, StatusReportsGoToTheirOwnObjectOnly)
     feed(hex("02 B5 00 03 00 00 2a"), 0x520A, "M00000000000a"); // brightness 42
     feed(hex("02 B5 00 03 00 00 2b"), 0x520A, "M0000000000ff"); // nobody's
     feed(hex("02 B5 00 02 f0 00"), 0x520A, "M00000000000a");    // the display switch
+    feed(QByteArray("\x02", 1), 0x520A, "M00000000000a");         // too short to read
+    ReceviceTabletHotKeyData(nullptr, 32, 0x520A, "M00000000000a");
     ASSERT_EQ(fromDisplay.size(), 1);
     EXPECT_EQ(fromDisplay[0], (QVariantList{1, 113, 42}));
     EXPECT_EQ(fromOther.size(), 0);
