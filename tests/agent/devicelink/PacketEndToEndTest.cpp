@@ -1,6 +1,7 @@
 // Reports from devices played to the real driver, through its notifications,
 // the packet entry, the ring and the worker, to the executor: the agent's
-// whole input road, with the factory settings of a fresh settings folder.
+// whole input road, with a settings folder whose config.xml gives the front
+// application a profile of its own on the tablet.
 
 #include "RealDriverFixture.h"
 #include "TabletFixture.h"
@@ -82,12 +83,15 @@ protected:
     {
         const QString folder = env.home() + QStringLiteral("/.Quillmere");
         QDir().mkpath(folder + QStringLiteral("/apps"));
-        QFile::copy(test::sourcePath(QStringLiteral("resources/config.xml")), folder + QStringLiteral("/config.xml"));
+        // The factory settings with one application profile for the tablet.
+        QFile::copy(test::sourcePath(QStringLiteral("tests/agent/devicelink/data/config.xml")),
+                    folder + QStringLiteral("/config.xml"));
         QFile::copy(test::sourcePath(QStringLiteral("resources/Template.xml")), folder + QStringLiteral("/Template.xml"));
         QFile::setPermissions(folder + QStringLiteral("/config.xml"), QFile::ReadOwner | QFile::WriteOwner);
         store = std::make_unique<XMLHelp>(folder + QStringLiteral("/config.xml"), folder + QStringLiteral("/Template.xml"),
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
+        store->LoadApplist();
         CGlobalData::ResetPacketRing();
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
         platform::setWorkspace(&workspace);
@@ -107,6 +111,7 @@ protected:
         setActionSink(nullptr);
         platform::setWorkspace(nullptr);
         CGlobalData::g_pxmlHelp = nullptr;
+        CGlobalData::g_Applist.clear();
         CGlobalData::ScreenArray[0] = QRect();
         CGlobalData::ResetPacketRing();
     }
@@ -131,12 +136,7 @@ TEST_F(PacketEndToEnd, KeysPenAndRemoteReachTheExecutor)
     CTablet *pen = device(0x5201);
     tagTablet_XMLData *settings = pen->GetTabletXMLData();
     ASSERT_NE(settings, nullptr);
-    auto krita = std::make_shared<tagAppTabletConfigNode>(settings->CommonAppConfig);
-    putText(krita->Keys[0].data, sizeof krita->Keys[0].data, "krita key 0");
-    {
-        WorkerHold hold;
-        settings->AppConfigs.insert(QStringLiteral("/usr/bin/krita"), krita);
-    }
+    ASSERT_TRUE(settings->AppConfigs.contains(QStringLiteral("/usr/bin/krita")));
 
     tablet->sendInputReport(hex("02 F0 01") + QByteArray(61, '\0'));
     tablet->sendInputReport(hex("02 F0 00") + QByteArray(61, '\0'));
