@@ -120,7 +120,9 @@ void DataAction::Handle(TabletDataEX &record)
     if (slot >= kUsedTabletSlots)
         return;
     CTablet *tablet = deviceInSlot(slot);
-    if (!tablet)
+    // A record of a device that left before the worker came to it, its slot
+    // since taken by another product, is not the new device's.
+    if (!tablet || record.nProductId != tablet->m_DeviceAttributes.vend_pid)
         return;
     tagDeviceAttributes identity = tablet->m_DeviceAttributes;
     const uint8_t type = uint8_t(identity.TabletType);

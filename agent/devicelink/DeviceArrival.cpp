@@ -72,7 +72,10 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     putText(identity.TitleName, sizeof identity.TitleName, title.constData());
     tablet->m_DeviceAttributes = identity;
     tablet->m_nPid = productId;
-    CGlobalData::TabletArray[slot] = tablet;
+    {
+        WorkerHold hold;
+        CGlobalData::TabletArray[slot] = tablet;
+    }
     ConnectDeviceToWindow(tablet, window);
 
     tagDeviceInfo summary;

@@ -103,8 +103,7 @@ void CAction::ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart)
         m_pCurTabletKeyAppConfig = nullptr;
         m_keyRef = ProfileRef();
     }
-    if (m_pLoggedBadTablet == tablet)
-        m_pLoggedBadTablet = nullptr;
+    m_LoggedBadMapping.remove(tablet);
 }
 
 void CAction::Reset()

@@ -14,6 +14,7 @@
 #include "common/DriverRecords.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -137,7 +138,7 @@ private:
     ProfileRef m_keyRef;
     int m_nFirstDisplay = 0;
     int m_nSecondDisplay = 1;
-    const tagTablet_XMLData *m_pLoggedBadTablet = nullptr;
+    QSet<const tagTablet_XMLData *> m_LoggedBadMapping;
 };
 
 } // namespace quill

@@ -103,8 +103,8 @@ bool screenEntry(int index, QRect &out)
 
 bool CAction::RefuseMapping(const tagTablet_XMLData *tablet, const char *why)
 {
-    if (m_pLoggedBadTablet != tablet) {
-        m_pLoggedBadTablet = tablet;
+    if (!m_LoggedBadMapping.contains(tablet)) {
+        m_LoggedBadMapping.insert(tablet);
         qWarning() << "pen report of device" << m_nProductId << "not mapped:" << why;
     }
     return false;

@@ -283,12 +283,15 @@ TEST_F(PacketWorkerTest, DevicesBehindOneDongleKeepTheirOwnKeyState)
     EXPECT_EQ(sink.remoteKeys[1].KeyData.PreKey[0], 1);
 }
 
-TEST_F(PacketWorkerTest, ARecordWhoseSlotWasEmptiedIsSkipped)
+TEST_F(PacketWorkerTest, ARecordWhoseSlotWasEmptiedOrRetakenIsSkipped)
 {
     CTablet *gone = add(0, 0x5201, "M00000000000a");
     add(1, 0x5201, "M00000000000b");
+    add(2, 0x5201, "M00000000000c");
     feed(keys(0x01), 0x5201, "M00000000000a");
+    feed(keys(0x01), 0x5201, "M00000000000c");
     CGlobalData::TabletArray[0] = nullptr;
+    add(2, 0x520A, "M00000000000d", 0x30); // the slot's device left, another came
     feed(keys(0x01), 0x5201, "M00000000000b");
     start();
     ASSERT_TRUE(spinUntil([&] { return !sink.keysSoFar().isEmpty(); }));
