@@ -754,10 +754,19 @@ void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
         pair.RingNum = 0;
     }
     const tagDeviceInfo copy = pair;
-    if (copy.bConnect)
-        AddDevice(copy);
-    else
+    if (!copy.bConnect) {
         DelDevice(copy);
+        return;
+    }
+    // A connection repeated without a disconnect between (the dongle says it
+    // again after a channel switch) is the device already listed: a second
+    // entry would leave it connected after its one disconnect.
+    tagDeviceInfo listed;
+    if (FindDevice(listed, copy.MacAddr)) {
+        qDebug("mac: %s is connected already", copy.MacAddr);
+        return;
+    }
+    AddDevice(copy);
 }
 
 } // namespace quill

@@ -130,6 +130,12 @@ TEST_F(TabletStatus, ARemoteConnectingThroughTheDongleLoadsItsSettings)
     EXPECT_TRUE(tablet->FindDevice(found, "M112233445566"));
     EXPECT_FALSE(tablet->FindDevice(found, nullptr));
 
+    // The same connection again is the remote already listed.
+    receive(report32("02 F8 02 02 20 00 00 00 00 00 11 22 33 44 55 66"));
+    EXPECT_EQ(connected.size(), 1);
+    EXPECT_EQ(tablet->m_DeviceList.size(), 1);
+    EXPECT_EQ(tablet->m_pDevicesXMLData->RemoteDataList.size(), 1);
+
     receive(report32("02 F8 01 02 20 00 00 00 00 00 11 22 33 44 55 66"));
     EXPECT_FALSE(slot2.bConnect);
     EXPECT_EQ(gone, (QList<QPair<int, QString>>{{0x20, QStringLiteral("M112233445566")}}));
