@@ -69,6 +69,8 @@ public:
 
     // The runners of an assignment (key strokes, built-in functions).
     void ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote);
+    // A radial-menu item: its function pressed and released at once.
+    void DoRadialMenuAction(tagKeyNode &node);
     // The remote's profile look-ups, key parse and key and dial steps.
     void GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote);
     void ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote);
