@@ -1,19 +1,23 @@
 #include "KeyMenuListView.h"
 
-#include "agent/widgets/LanguageText.h"
+#include "agent/store/GlobalData.h"
 
 #include <QAction>
 #include <QIcon>
 #include <QListView>
 #include <QMenu>
+#include <QSettings>
 
 namespace quill {
 
 namespace {
 
+// The catalog sits below the windows' text helpers: it reads the language
+// file itself, and a missing file or key gives an empty text.
 QString actionText(int id)
 {
-    return languageText(QStringLiteral("Actions.%1").arg(id));
+    QSettings *language = CGlobalData::Language_Config;
+    return language ? language->value(QStringLiteral("Actions.%1").arg(id)).toString() : QString();
 }
 
 } // namespace

@@ -4,14 +4,14 @@
 
 #include "ShotRegistry.h"
 
-#include "agent/functions/DefineModifiersDialog.h"
-#include "agent/functions/KeyCombox.h"
+#include "agent/pickers/DefineModifiersDialog.h"
+#include "agent/pickers/KeyCombox.h"
 #include "agent/functions/KeyMenuListView.h"
-#include "agent/functions/KeyStrokeDialog.h"
-#include "agent/functions/NumberCombox.h"
-#include "agent/functions/RadialDialog.h"
-#include "agent/functions/RadialWidget.h"
-#include "agent/functions/RunApplicationDialog.h"
+#include "agent/pickers/KeyStrokeDialog.h"
+#include "agent/pickers/NumberCombox.h"
+#include "agent/pickers/RadialDialog.h"
+#include "agent/pickers/RadialWidget.h"
+#include "agent/pickers/RunApplicationDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "KeyStrokeDialog.h"
 #include "ui_KeyStrokeDialog.h"
 
-#include "QtKeyCode2MacKeyCode.h"
+#include "agent/functions/QtKeyCode2MacKeyCode.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/widgets/LanguageText.h"
 

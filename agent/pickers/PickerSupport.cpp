@@ -1,7 +1,7 @@
 #include "PickerSupport.h"
 
 #include "DefineModifiersDialog.h"
-#include "KeyMenuListView.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "KeyStrokeDialog.h"
 #include "RunApplicationDialog.h"
 #include "agent/widgets/LanguageText.h"

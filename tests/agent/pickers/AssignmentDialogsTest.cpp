@@ -4,8 +4,8 @@
 
 #include "AssignmentFixture.h"
 
-#include "agent/functions/DefineModifiersDialog.h"
-#include "agent/functions/RunApplicationDialog.h"
+#include "agent/pickers/DefineModifiersDialog.h"
+#include "agent/pickers/RunApplicationDialog.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QCheckBox>

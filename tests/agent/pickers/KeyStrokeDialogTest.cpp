@@ -4,7 +4,7 @@
 
 #include "AssignmentFixture.h"
 
-#include "agent/functions/KeyStrokeDialog.h"
+#include "agent/pickers/KeyStrokeDialog.h"
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
 
 #include <QComboBox>

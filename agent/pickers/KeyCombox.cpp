@@ -1,7 +1,7 @@
 #include "KeyCombox.h"
 #include "ui_KeyCombox.h"
 
-#include "KeyMenuListView.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "PickerSupport.h"
 #include "common/KeyNode.h"
 

@@ -3,11 +3,11 @@
 // labels, and the close button's report for the device's slot.
 
 #include "AssignmentFixture.h"
-#include "ExecutorFixture.h"
+#include "tests/agent/functions/ExecutorFixture.h"
 
 #include "agent/devicelink/CTablet.h"
-#include "agent/functions/RadialDialog.h"
-#include "agent/functions/RadialWidget.h"
+#include "agent/pickers/RadialDialog.h"
+#include "agent/pickers/RadialWidget.h"
 #include "agent/widgets/TextWidgets.h"
 
 #include <QKeyEvent>

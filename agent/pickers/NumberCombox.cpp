@@ -1,7 +1,7 @@
 #include "NumberCombox.h"
 #include "ui_NumberCombox.h"
 
-#include "KeyMenuListView.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "PickerSupport.h"
 #include "agent/widgets/LanguageText.h"
 #include "common/KeyNode.h"

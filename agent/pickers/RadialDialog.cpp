@@ -1,8 +1,8 @@
 #include "RadialDialog.h"
 #include "ui_RadialDialog.h"
 
-#include "CAction.h"
-#include "KeyMenuListView.h"
+#include "agent/functions/CAction.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
@@ -164,17 +164,6 @@ void RadialDialog::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     QWidget::keyPressEvent(event);
-}
-
-void CAction::DoRadialMenuAction(tagKeyNode &node)
-{
-    // The stored field is read only up to its own end, NUL or not.
-    char data[sizeof node.data + 1];
-    std::memcpy(data, node.data, sizeof node.data);
-    data[sizeof node.data] = '\0';
-    qDebug() << "DoRadialMenuAction " << node.id << node.Actid << data;
-    ParseKeyCustomFunction(node.id, node.Actid, data, true, false);
-    ParseKeyCustomFunction(node.id, node.Actid, data, false, false);
 }
 
 } // namespace quill
