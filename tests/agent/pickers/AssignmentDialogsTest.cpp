@@ -5,10 +5,12 @@
 #include "AssignmentFixture.h"
 
 #include "agent/pickers/DefineModifiersDialog.h"
+#include "agent/pickers/KeyStrokeDialog.h"
 #include "agent/pickers/RunApplicationDialog.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -207,6 +209,29 @@ TEST_F(RunApplication, PreviewOpensUnderTheInstallRootAndTakesTheFile)
     EXPECT_EQ(filters, (QStringList{QStringLiteral("app(*.app)"), QStringLiteral("All file(*.*)")}));
     EXPECT_EQ(name->text(), QStringLiteral("report.final"));
     EXPECT_EQ(path->toPlainText(), file.fileName());
+}
+
+} // namespace
+} // namespace quill::test
+
+namespace quill::test {
+namespace {
+
+TEST(AssignmentDialogTexts, TheLanguageFileNamesEveryText)
+{
+    LanguageFile language(englishIni());
+    KeyStrokeDialog keys(nullptr);
+    EXPECT_EQ(keys.findChild<QLabel *>(QStringLiteral("BreakCharacterslabel"))->text(),
+              QStringLiteral("Line Break Character-\"$\""));
+    EXPECT_EQ(keys.findChild<QComboBox *>(QStringLiteral("AddSpecialComboBox"))->itemText(27),
+              QStringLiteral("Increase Brightness"));
+    EXPECT_EQ(keys.findChild<QComboBox *>(QStringLiteral("AddSpecialComboBox"))->count(), 29);
+    RunApplicationDialog run(nullptr);
+    EXPECT_FALSE(run.TakePickedFile(QStringLiteral("/a|b")));
+    EXPECT_EQ(run.findChild<QLabel *>(QStringLiteral("RunAppNoticeLabel"))->text(),
+              QStringLiteral("This file's path holds \"|\" and cannot be used."));
+    DefineModifiersDialog modifiers(nullptr);
+    EXPECT_EQ(modifiers.findChild<QLabel *>(QStringLiteral("KeyboardKeyLabel2"))->text(), QStringLiteral("Mouse Clicks"));
 }
 
 } // namespace
