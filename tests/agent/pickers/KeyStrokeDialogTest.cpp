@@ -5,6 +5,7 @@
 #include "AssignmentFixture.h"
 
 #include "agent/pickers/KeyStrokeDialog.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
 
 #include <QComboBox>
@@ -104,6 +105,22 @@ TEST_F(KeyStroke, ChordsFromModifiersAndKeys)
         EXPECT_EQ(dialog.codes(), QString::fromLatin1(c.codes));
         EXPECT_EQ(dialog.chordCount(), c.chords) << c.codes;
     }
+}
+
+TEST_F(KeyStroke, TheKeyboardLayoutsOwnCodeComesFirst)
+{
+    devicelink::MacDriverHandleClass().InitKeyEvent();
+    // The key monitor has seen this layout type "q" and "w" with the keys at
+    // the US A and S positions (codes 0 and 1).
+    QObject typed;
+    QKeyEvent q(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, 0, 'a', 0, QStringLiteral("q"));
+    QApplication::sendEvent(&typed, &q);
+    QKeyEvent w(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, 0, 's', 0, QStringLiteral("w"));
+    QApplication::sendEvent(&typed, &w);
+    tap(Qt::Key_Q); // the code 0 is written as 170
+    tap(Qt::Key_W);
+    tap(Qt::Key_E); // not seen: the table's code
+    EXPECT_EQ(dialog.codes(), QStringLiteral("81:170,87:1,69:14"));
 }
 
 TEST_F(KeyStroke, DeleteTakesExactlyTheLastChord)
