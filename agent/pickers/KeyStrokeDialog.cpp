@@ -222,13 +222,13 @@ void KeyStrokeDialog::AddKeyboardString(const QString &text, bool continueChord)
     showKeys();
 }
 
-bool KeyStrokeDialog::fits(const QString &item, const QString &text, bool continueChord)
+bool KeyStrokeDialog::fits(const QString &item, const QString &text)
 {
+    // The name may still grow to its full 24 characters after the keys.
     const int bytes = 2 + kNameBytes + 1 + ui->KeyStroke_textEdit->text().toUtf8().size() + 1 + text.toUtf8().size() + 1
                       + codes().toUtf8().size() + 1 + item.toUtf8().size();
     if (bytes <= kMaxDataBytes && ui->KeyStroke_textEdit->text().size() + text.size() + 1 <= 2560)
         return true;
-    Q_UNUSED(continueChord);
     if (!m_bFull) {
         qWarning() << "key stroke full: no more keys fit";
         ui->KeyStrokeFullLabel->setText(languageText(QStringLiteral("KeystrokeDialog.Full"),
@@ -267,7 +267,7 @@ void KeyStrokeDialog::RecordKey(int k)
 
     if (!m_bChordOpen && m_nChordCount > kMaxTypedChords - 1)
         return;
-    if (!fits(item, text, m_bChordOpen))
+    if (!fits(item, text))
         return;
     if (!m_bChordOpen) {
         ++m_nChordCount;
@@ -361,7 +361,7 @@ void KeyStrokeDialog::on_addPrintScreen(int index)
     const QString text = specialText(s);
     if (!m_bChordOpen && m_nChordCount > kMaxSpecialChords - 1)
         return;
-    if (!fits(s.codes, text, m_bChordOpen))
+    if (!fits(s.codes, text))
         return;
     if (m_bChordOpen && !m_codes.isEmpty()) {
         m_codes.last() += QLatin1Char('+') + s.codes;

@@ -56,9 +56,9 @@ public slots:
 
 private:
     void RecordKey(int qtKey);
-    // Adds one item to the codes, in the open chord or as a new one; false
-    // (and the notice) when the string would no longer fit its field.
-    bool fits(const QString &item, const QString &text, bool continueChord);
+    // False (and the notice) when one more item with its text would make
+    // the string longer than a key slot's data field holds.
+    bool fits(const QString &item, const QString &text);
     void showKeys();
 
     Ui::KeyStrokeDialog *ui;
