@@ -21,9 +21,11 @@ public:
 
     // The processes of this login session, this one included.
     virtual QList<ProcessInfo> list() const = 0;
-    // Starts a program by argument vector (no shell), detached; its pid, or 0
-    // when it could not be started.
-    virtual qint64 startDetached(const QString &program, const QStringList &arguments) = 0;
+    // Starts a program by argument vector (no shell), detached, in
+    // `workingDirectory` (empty: this process's); its pid, or 0 when it could
+    // not be started.
+    virtual qint64 startDetached(const QString &program, const QStringList &arguments,
+                                 const QString &workingDirectory = QString()) = 0;
     // Starts a program and waits for it; its exit status, or -1 when it could
     // not be started, crashed or outlived `timeoutMs` (-1: no limit).
     virtual int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) = 0;
@@ -52,7 +54,8 @@ class LinuxProcesses final : public Processes
 {
 public:
     QList<ProcessInfo> list() const override;
-    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    qint64 startDetached(const QString &program, const QStringList &arguments,
+                         const QString &workingDirectory = QString()) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
@@ -72,6 +75,7 @@ public:
         QString program;
         QStringList arguments;
         bool waited = false;
+        QString workingDirectory;
     };
 
     QList<ProcessInfo> running;
@@ -80,7 +84,8 @@ public:
     int exitStatus = 0;              // what startAndWait answers
 
     QList<ProcessInfo> list() const override { return running; }
-    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    qint64 startDetached(const QString &program, const QStringList &arguments,
+                         const QString &workingDirectory = QString()) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override { return 1; }

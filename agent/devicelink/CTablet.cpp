@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
@@ -431,35 +432,7 @@ void CTablet::ReflashDongleDevice()
 
 QString CTablet::ParseRemoteItemLabel(tagKeyNode key)
 {
-    const QString data = QString::fromUtf8(key.data, int(strnlen(key.data, sizeof key.data)));
-    if (data.isEmpty()) {
-        int id = key.Actid;
-        if (id == 602)
-            id = 607;
-        else if (id == 605)
-            id = 608;
-        return CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id));
-    }
-    const QStringList fields = data.split(QLatin1Char('|'));
-    if (fields.size() < 3)
-        return QString();
-    if (key.Actid == 3) {
-        QStringList names;
-        for (const QString &part : fields.at(2).split(QLatin1Char('+'))) {
-            const int n = part.toInt();
-            if (n == 10)
-                names << QStringLiteral("Command");
-            else if (n == 3)
-                names << QStringLiteral("Control");
-            else if (n == 2)
-                names << QStringLiteral("Option");
-            else
-                names << CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(n + 300));
-        }
-        const QString joined = names.join(QLatin1Char('+'));
-        return joined.isEmpty() ? fields.at(1) : joined;
-    }
-    return key.Actid == 601 ? fields.at(2) : fields.at(1);
+    return assignment::remoteItemLabel(key);
 }
 
 void CTablet::SendRingAndLabels(tagRemoteAppConfigNode *profile, const uint8_t id[6], bool pauseBeforeLabel)
