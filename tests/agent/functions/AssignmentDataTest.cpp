@@ -146,3 +146,33 @@ TEST_F(AssignmentData, RemoteKeyLabels)
         EXPECT_EQ(a::remoteItemLabel(r.key), r.label);
     }
 }
+
+TEST(EnglishTexts, EveryFunctionDialModeAndSetHasItsText)
+{
+    test::useLanguageFile(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"));
+    const int catalog[] = {1,   2,   3,   4,   5,   6,   7,   9,   10,  101, 102, 103, 104, 105, 401, 402, 403,
+                           404, 405, 407, 409, 412, 413, 501, 502, 503, 504, 505, 506, 507, 508, 509, 514, 515,
+                           516, 517, 601, 607, 608, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310};
+    QStringList missing;
+    for (int id : catalog) {
+        if (CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(id)).isEmpty())
+            missing << QStringLiteral("Actions.%1").arg(id);
+        if (id > 6 && id < 300 && CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id)).isEmpty())
+            missing << QStringLiteral("Actions_break.%1").arg(id);
+        if (id > 400 && CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id)).isEmpty())
+            missing << QStringLiteral("Actions_break.%1").arg(id);
+    }
+    for (int ring = 0; ring <= 6; ++ring)
+        if (CGlobalData::LanguageText(QStringLiteral("RemoteRing.%1").arg(ring)).isEmpty())
+            missing << QStringLiteral("RemoteRing.%1").arg(ring);
+    for (char set = 'A'; set <= 'E'; ++set)
+        if (CGlobalData::LanguageText(QStringLiteral("RemoteWidget.Set") + QLatin1Char(set)).isEmpty())
+            missing << QStringLiteral("RemoteWidget.Set") + QLatin1Char(set);
+    EXPECT_EQ(missing, QStringList());
+
+    tagKeyNode voice;
+    voice.Actid = 602;
+    EXPECT_EQ(a::remoteItemLabel(voice), CGlobalData::LanguageText(QStringLiteral("Actions_break.607")));
+    EXPECT_EQ(a::displayName(3, QStringLiteral("3|x|10+1+4")), QStringLiteral("Command+Shift+Space"));
+    test::useLanguageFile(QString());
+}
