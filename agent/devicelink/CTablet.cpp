@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/ActionFunctions.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
@@ -437,12 +438,12 @@ QString CTablet::ParseRemoteItemLabel(tagKeyNode key)
 
 void CTablet::SendRingAndLabels(tagRemoteAppConfigNode *profile, const uint8_t id[6], bool pauseBeforeLabel)
 {
-    const int mode = profile->wid >= 1 && profile->wid <= kRemoteRingCount ? profile->wid : 1;
+    const int mode = remotestate::DialMode(*profile);
     const tagRingNode &ring = profile->Rings[mode - 1];
     const tagRingColour colour = ringColour(ring.color, ring.colorbright);
     SetColor(colour.r, colour.g, colour.b, id);
     sleeper().sleepUs(kRemoteReportPauseUs);
-    const int set = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    const int set = remotestate::KeySet(*profile);
     for (int k = 0; k < kRemoteKeysShown; ++k) {
         const QString label = ParseRemoteItemLabel(profile->Sets[set].Keys[k]);
         if (pauseBeforeLabel)
@@ -460,13 +461,13 @@ void CTablet::InitRemoteOLEDAndLed(tagRemote_XMLData *remote)
     tagRemoteAppConfigNode *profile = &remote->CommonAppConfig;
     m_pRemoteAppConfig = profile;
     SetRemoteDirection(uint8_t((remote->rotation & 0xFF) + 1), remote->mac);
-    const int current = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    const int current = remotestate::KeySet(*profile);
     if (!profile->Sets[current].enable) {
         bool found = false;
         for (int step = 1; step < kRemoteSetCount && !found; ++step) {
             const int next = (current + step) % kRemoteSetCount;
             if (profile->Sets[next].enable) {
-                profile->CurSet = int16_t(next);
+                remotestate::SetKeySet(*profile, next);
                 found = true;
             }
         }
@@ -480,7 +481,8 @@ void CTablet::UpdateRemoteOLED(tagRemoteAppConfigNode *profile, const uint8_t id
 {
     if (!profile)
         return;
-    qDebug("pRemoteAppConf->curID %d Ring Index %d", profile->CurSet, profile->wid);
+    qDebug("pRemoteAppConf->curID %d Ring Index %d", remotestate::load(profile->CurSet),
+           remotestate::load(profile->wid));
     SendRingAndLabels(profile, id, true);
 }
 
