@@ -88,6 +88,37 @@ private:
     Trace &m_trace;
 };
 
+// What the reports to a remote say, one entry each: "colour r g b",
+// "speed n" or "text kind index 'label'" (a label sent in several chunks is
+// one entry); "other" for anything else.
+inline QStringList describeRemoteReports(const QList<QByteArray> &reports)
+{
+    QStringList out;
+    bool continues = false;
+    for (const QByteArray &r : reports) {
+        const auto at = [&](int i) { return r.size() > i ? int(uint8_t(r.at(i))) : 0; };
+        QString line = QStringLiteral("other");
+        QString text;
+        if (at(1) == 0xB4 && at(2) == 0x01)
+            line = QStringLiteral("colour %1 %2 %3").arg(at(6)).arg(at(7)).arg(at(8));
+        else if (at(1) == 0xB4 && at(2) == 0x04)
+            line = QStringLiteral("speed %1").arg(at(5));
+        else if (at(1) == 0xB1 && at(2) != 0x0A) {
+            const QByteArray bytes = r.mid(16, at(5));
+            text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+            line = QStringLiteral("text %1 %2 '%3'").arg(at(2)).arg(at(3)).arg(text);
+        }
+        if (continues) {
+            out.last().chop(1);
+            out.last() += text + QLatin1Char('\'');
+        } else {
+            out << line;
+        }
+        continues = at(1) == 0xB1 && at(2) != 0x0A && at(6) > 0 && at(6) != 0xFF;
+    }
+    return out;
+}
+
 class ActionTest : public TabletTest
 {
 protected:

@@ -17,25 +17,6 @@ namespace {
 
 const uint8_t kRemoteMac[6] = {0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
 
-// What one report to the remote says: "colour r g b", "speed n" or
-// "text kind index 'label'".
-QString describe(const QByteArray &r)
-{
-    const auto at = [&](int i) { return int(uint8_t(r.at(i))); };
-    if (at(1) == 0xB4 && at(2) == 0x01)
-        return QStringLiteral("colour %1 %2 %3").arg(at(6)).arg(at(7)).arg(at(8));
-    if (at(1) == 0xB4 && at(2) == 0x04)
-        return QStringLiteral("speed %1").arg(at(5));
-    if (at(1) == 0xB1) {
-        const QByteArray text = r.mid(16, at(5));
-        return QStringLiteral("text %1 %2 '%3'")
-            .arg(at(2))
-            .arg(at(3))
-            .arg(QString::fromUtf16(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2));
-    }
-    return QStringLiteral("other");
-}
-
 class RemoteTest : public ActionTest
 {
 protected:
@@ -93,25 +74,13 @@ protected:
         return trace.text();
     }
 
-    // A text longer than one report's chunk is shown as one entry.
     QStringList reports()
     {
-        QStringList out;
-        bool continues = false;
-        for (const SentReport &s : sentReports(driver)) {
-            const QString line = describe(s.report);
-            if (continues) {
-                const int quote = line.indexOf(QLatin1Char('\''));
-                out.last().chop(1);
-                out.last() += line.mid(quote + 1);
-            } else {
-                out << line;
-            }
-            continues = uint8_t(s.report.at(1)) == 0xB1 && uint8_t(s.report.at(6)) > 0 &&
-                        uint8_t(s.report.at(6)) != 0xFF;
-        }
+        QList<QByteArray> sent;
+        for (const SentReport &s : sentReports(driver))
+            sent << s.report;
         driver.clear();
-        return out;
+        return describeRemoteReports(sent);
     }
 };
 
