@@ -9,6 +9,15 @@
 
 namespace quill {
 
+// A four-character code as its number: fourCC("tbF6") is 0x74624636.
+constexpr uint32_t fourCC(const char (&code)[5])
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24
+         | static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16
+         | static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8
+         | static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
+}
+
 template <typename T>
 inline void putLE(uint8_t *dst, T value)
 {

@@ -132,3 +132,27 @@ const tagOketDevice *findOketDevice(uint16_t productId)
 }
 
 } // namespace quill
+
+namespace quill {
+
+namespace {
+
+const tagOketDevice kGuideRows[] = {
+    {kVendorId, 0x5201, 2, 4, "PenTablet"},
+    {kVendorId, 0x5202, 2, 4, "Tsk_Remote"},
+    {kVendorId, 0x5203, 2, 4, "PenTablet"},
+    {kVendorId, 0x5204, 2, 4, "PenTabletBrisk"},
+    {kVendorId, 0x520A, 2, 4, "DisplayTabletZiruz"},
+    {kVendorId, 0x520B, 2, 4, "DisplayTabletNessa"},
+};
+
+} // namespace
+
+const tagOketDevice *guideDeviceRows(size_t *count)
+{
+    if (count)
+        *count = sizeof kGuideRows / sizeof kGuideRows[0];
+    return kGuideRows;
+}
+
+} // namespace quill

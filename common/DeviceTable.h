@@ -138,4 +138,9 @@ const tagOketDevice *oketDevices(size_t *count);
 // The row of a product id; null when the agent has none.
 const tagOketDevice *findOketDevice(uint16_t productId);
 
+// The devices the first-run guide opens itself, in the order it tries them:
+// the argument of its start-of-reporting report and the model name that
+// names the device's settings template and picture.
+const tagOketDevice *guideDeviceRows(size_t *count);
+
 } // namespace quill

@@ -3,6 +3,7 @@
 // four-character command code ('tbCm') with its input record ('tbCD'); the
 // reply carries the result ('tbRC') and, for queries, the output record.
 
+#include "common/DriverCommands.h"
 #include "platform/AppleEvents.h"
 
 #include <cstdint>
@@ -12,18 +13,6 @@ namespace quill::driver {
 class CTablet;
 
 using platform::fourCC;
-
-constexpr uint32_t kCommandClass = fourCC("tBcl");
-constexpr uint32_t kCommandId = fourCC("tbCt");
-constexpr uint32_t kKeyCommand = fourCC("tbCm");
-constexpr uint32_t kKeyData = fourCC("tbCD");
-constexpr uint32_t kKeyResult = fourCC("tbRC");
-
-// Results: carried out; needed a device and had none, or a device write
-// failed; a code the driver does not know.
-constexpr uint32_t kResultOK = fourCC("trOK");
-constexpr uint32_t kResultError = 0x74724572;   // 'trEr'
-constexpr uint32_t kResultUnknown = 0x74727572; // 'trur'
 
 // Serves one command event; a non-zero status (the command code could not be
 // read) goes back as the event's error, without 'tbRC'.

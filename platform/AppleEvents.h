@@ -4,6 +4,8 @@
 // the reply. Parameters and reply items are keyed by four-character keywords
 // and carry the descriptor's data bytes.
 
+#include "common/Bytes.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -42,14 +44,7 @@ constexpr int errAETimeout = -1712;
 // The keyword under which a reply carries a handler's error (i32).
 inline QString errorKeyword() { return QStringLiteral("errn"); }
 
-// A four-character code as its number: fourCC("tbF6") is 0x74624636.
-constexpr uint32_t fourCC(const char (&code)[5])
-{
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24
-         | static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16
-         | static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8
-         | static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
-}
+using quill::fourCC;
 
 // 'tbF6' <-> "tbF6": the four bytes of a code, most significant first, as
 // characters (Latin-1).

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,7 +97,12 @@ public:
     // "SerialNumber", "InterfaceNumber"); false when missing.
     bool uint32Property(uint32_t serviceId, const char *key, uint32_t &value) const;
 
+    // True once every device attached when start() ran has arrived (or was
+    // found not to be a device). Safe to ask from any thread.
+    bool firstScanDone() const { return m_firstScanDone.load(); }
+
 protected:
+    void markFirstScanDone() { m_firstScanDone.store(true); }
     bool matches(uint16_t vendorId, uint16_t productId) const;
     void deliverArrival(uint32_t serviceId) const
     {
@@ -113,6 +119,7 @@ private:
     std::vector<HidMatch> m_matching;
     DeviceCallback m_arrived;
     DeviceCallback m_removed;
+    std::atomic<bool> m_firstScanDone{false};
 };
 
 // Hands out service ids in 1000..1000000, never one that is still in use.

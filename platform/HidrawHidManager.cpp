@@ -332,6 +332,7 @@ private:
                 udev_device_unref(dev);
             }
         }
+        markFirstScanDone();
     }
 
     void onUevent()

@@ -19,6 +19,7 @@ bool TestHidManager::start()
             deliverArrival(id);
         }
     }
+    markFirstScanDone();
     return true;
 }
 

@@ -94,6 +94,12 @@ void VirtualHidManager::scan()
         if (!known)
             connectTo(path);
     }
+    if (!m_scanned) {
+        m_scanned = true;
+        for (const auto &c : m_connections)
+            m_firstScan.insert(c.first);
+        settleFirstScan(nullptr);
+    }
     // Forget rejections of sockets that are gone, so a new one is tried.
     for (QSet<QString> *keys : {&m_rejected, &m_waiting}) {
         for (auto it = keys->begin(); it != keys->end();)
@@ -168,15 +174,19 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
             }
             c->identified = true;
             const HidDeviceProperties &p = c->identity.properties;
-            if (!matches(p.vendorId, p.productId))
+            if (!matches(p.vendorId, p.productId)) {
+                settleFirstScan(socket);
                 continue; // not ours: stays connected so that it is not retried
+            }
             c->serviceId = m_ids.take();
             if (!c->serviceId) {
                 qWarning() << "No service id left for" << c->path;
+                settleFirstScan(socket);
                 continue;
             }
             const uint32_t id = c->serviceId;
             deliverArrival(id);
+            settleFirstScan(socket);
         } else if (type == kFrameInput) {
             if (c->serviceId && c->onInput && !payload.isEmpty()) {
                 // A hidraw read into a buffer of the declared size cuts a longer
@@ -197,6 +207,15 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
     }
 }
 
+void VirtualHidManager::settleFirstScan(QLocalSocket *socket)
+{
+    if (!m_scanned || firstScanDone())
+        return;
+    m_firstScan.remove(socket);
+    if (m_firstScan.isEmpty())
+        markFirstScanDone();
+}
+
 void VirtualHidManager::onClosed(QLocalSocket *socket)
 {
     drop(socket, true);
@@ -209,6 +228,7 @@ void VirtualHidManager::drop(QLocalSocket *socket, bool deliver)
         return;
     std::unique_ptr<Connection> c = std::move(it->second);
     m_connections.erase(it);
+    settleFirstScan(socket);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

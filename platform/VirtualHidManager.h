@@ -65,6 +65,10 @@ private:
     QSet<QString> m_rejected;
     // Sockets found before their owner listens, logged once and tried again.
     QSet<QString> m_waiting;
+    // The connections of the first scan not yet identified or dropped.
+    QSet<QLocalSocket *> m_firstScan;
+    bool m_scanned = false;
+    void settleFirstScan(QLocalSocket *socket);
 };
 
 } // namespace quill::platform

@@ -7,7 +7,7 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$src/build-fuzz}
 runs=${FUZZ_RUNS:-20000}
 jobs=${FUZZ_JOBS:-$(nproc)}
-targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports)
+targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports fuzz_pen_decoding)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed (apt-get install clang)" >&2

@@ -1,10 +1,12 @@
 #include "agent/devicelink/CTablet.h"
 
+#include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/functions/ActionFunctions.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
+#include "agent/functions/CAction.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
 #include "common/DeviceKey.h"
@@ -89,10 +91,14 @@ CTablet::CTablet() : m_pDevicesXMLData(std::make_unique<tagDevicesXMLData>())
         return true;
     }();
     Q_UNUSED(registered);
+    m_pAction = new CAction;
+    m_pAction->setParent(this);
+    connect(m_pAction, &CAction::PostActionMsg, this, &CTablet::PostActionMsg, Qt::DirectConnection);
 }
 
 CTablet::~CTablet()
 {
+    devicelink::WorkerHold hold;
     DelTablet();
     qDeleteAll(m_DeviceList);
     m_DeviceList.clear();
@@ -107,6 +113,8 @@ void CTablet::ReleseXMLData()
 {
     if (!m_pDevicesXMLData)
         return;
+    devicelink::WorkerHold hold;
+    devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
     m_pDevicesXMLData->pTabletData.reset();
     m_pDevicesXMLData->RemoteDataList.clear();
 }
@@ -145,6 +153,9 @@ bool CTablet::AddTabletPart(const tagDeviceInfo &summary, const char *configName
 
 bool CTablet::AddDevice(tagDeviceInfo summary)
 {
+    // A remote's load replaces a record of the same key.
+    devicelink::WorkerHold hold;
+    devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get(), false);
     m_DeviceList.append(new tagDeviceInfo(summary));
     switch (summary.DevType) {
     case 0x10: case 0x12: case 0x13: case 0x15:
@@ -226,6 +237,7 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
 
 void CTablet::DelDevice(tagDeviceInfo summary)
 {
+    devicelink::WorkerHold hold;
     for (int i = 0; i < m_DeviceList.size(); ++i) {
         tagDeviceInfo *d = m_DeviceList[i];
         if (std::strncmp(d->MacAddr, summary.MacAddr, sizeof d->MacAddr) != 0)
@@ -241,8 +253,10 @@ void CTablet::DelDevice(tagDeviceInfo summary)
 
 void CTablet::RemoveXMLdata(tagDeviceInfo summary)
 {
-    if (isPenTablet(summary.DevType) && m_pDevicesXMLData)
+    if (isPenTablet(summary.DevType) && m_pDevicesXMLData) {
+        devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
         m_pDevicesXMLData->pTabletData.reset();
+    }
 }
 
 bool CTablet::ChangeRemoteDefaultGroupForQZ(int group)
@@ -421,8 +435,11 @@ void CTablet::ReflashDongleDevice()
 {
     if (!isDongleClass(DeviceTypeCode()))
         return;
-    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData)
+    devicelink::WorkerHold hold;
+    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {
+        devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
         m_pDevicesXMLData->pTabletData.reset();
+    }
     for (const tagDeviceInfo *d : m_DeviceList)
         emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
     qDeleteAll(m_DeviceList);
@@ -573,15 +590,17 @@ void CTablet::ReceiveTabletPackets(quint8 *report, int length)
         return;
     if (report[1] == 0xB5)
         ReceiveDisplayStatus(report, length);
-    else if (report[1] == 0xF8)
+    else if (report[1] == 0xF8) {
+        // It changes the pairing record of the identity the worker copies.
+        devicelink::WorkerHold hold;
         ReceiveWirelessConnection(report, length);
+    }
 }
 
 void CTablet::ToggleScreenActive()
 {
-    // The executor's display-switch toggle answers this reply; a device
-    // object without an executor lets it pass.
-    qDebug("ChangeScreenActiveToggle slot %d", int(m_nIndex));
+    m_pAction->m_nTabletId = m_nIndex;
+    m_pAction->ChangeScreenActiveToggle(true, false);
 }
 
 void CTablet::ReceiveDisplayStatus(const quint8 *report, int length)

@@ -5,6 +5,7 @@
 // and the values the device reported; it builds every report the agent sends
 // to a device and keeps the device's part of the display mapping.
 
+#include "agent/devicelink/CParseTabletData.h"
 #include "agent/devicelink/MultiDriverData.h"
 #include "agent/store/DevicesXMLData.h"
 #include "agent/store/TabletDataEX.h"
@@ -147,8 +148,13 @@ public:
     // so that taps on two devices never make one rectangle.
     bool m_bAreaFirstCorner = false;
     bool m_bResetFlag = false;
-    // The device's own action executor; not made yet.
+    // The device's own action executor, for its status reports; owned.
     CAction *m_pAction = nullptr;
+
+    // The report parser of the device that sent `report`: the object's own,
+    // or, behind a dongle, the one of the device whose id the report carries
+    // at bytes 12 to 17. Keys and buttons of two devices never mix.
+    CParseTabletData &ParserFor(const uint8_t *report, int length);
 
 signals:
     void SetAreaOk(short x, short y, short w, short h);
@@ -165,10 +171,21 @@ public slots:
     void ReceivActionMsg(int slot, int message, int value);
 
 private:
+    static constexpr int kSenderParsers = 4;
+    struct SenderParser
+    {
+        bool used = false;
+        uint8_t id[6] = {};
+        CParseTabletData parser;
+    };
+    CParseTabletData m_OwnParser;
+    SenderParser m_SenderParsers[kSenderParsers];
+    int m_nNextSenderParser = 0;
+
     void ReceiveDisplayStatus(const quint8 *report, int length);
     void ReceiveWirelessConnection(const quint8 *report, int length);
     // The display-switch toggle of a pen display's status reply, run by the
-    // object's executor once it has one.
+    // object's executor.
     void ToggleScreenActive();
     bool AddTabletPart(const tagDeviceInfo &summary, const char *configName);
     // The four reports of the tablet's settings savers that honour the reset flag.
@@ -185,4 +202,3 @@ private:
 } // namespace quill
 
 Q_DECLARE_METATYPE(quill::CTablet *)
-Q_DECLARE_METATYPE(quill::tagRemote_XMLData *)

@@ -1,6 +1,7 @@
 #include "agent/devicelink/DeviceArrival.h"
 
 #include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
@@ -71,7 +72,10 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     putText(identity.TitleName, sizeof identity.TitleName, title.constData());
     tablet->m_DeviceAttributes = identity;
     tablet->m_nPid = productId;
-    CGlobalData::TabletArray[slot] = tablet;
+    {
+        WorkerHold hold;
+        CGlobalData::TabletArray[slot] = tablet;
+    }
     ConnectDeviceToWindow(tablet, window);
 
     tagDeviceInfo summary;
@@ -120,6 +124,10 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             return;
         if (!sameDevice(*tablet, path, address))
             continue;
+        // The worker finishes the record in hand first and then finds the
+        // slot empty; its executor lets go of the device's profiles.
+        WorkerHold hold;
+        ForgetDeviceInWorker(tablet->m_pDevicesXMLData.get());
         while (!tablet->m_DeviceList.isEmpty()) {
             tagDeviceInfo *summary = tablet->m_DeviceList.takeFirst();
             const uint8_t type = summary->DevType;

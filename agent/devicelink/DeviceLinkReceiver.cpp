@@ -1,6 +1,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 
 #include "agent/devicelink/DeviceArrival.h"
+#include "agent/devicelink/PacketEntry.h"
 #include "agent/store/GlobalData.h"
 
 namespace quill::devicelink {
@@ -12,6 +13,7 @@ class NoWindow final : public DeviceLinkReceiver
 {
 public:
     void ReceviceTabletAddRemove(char *, int, const char *) override {}
+    void ReceviceTabletHotKeyData(unsigned char *, int, int, const char *) override {}
 };
 
 DeviceLinkReceiver *g_receiver = nullptr;
@@ -21,6 +23,12 @@ DeviceLinkReceiver *g_receiver = nullptr;
 void DeviceLinkReceiver::ReceviceTabletAddRemove(char *devicePath, int state, const char *deviceKey)
 {
     ReceiveTabletAddRemoveDeviceNotification(*this, devicePath, state, deviceKey);
+}
+
+void DeviceLinkReceiver::ReceviceTabletHotKeyData(unsigned char *report, int length, int productId,
+                                                  const char *deviceKey)
+{
+    devicelink::ReceviceTabletHotKeyData(report, length, productId, deviceKey);
 }
 
 QString DeviceLinkReceiver::DeleteMapItem(CTablet *tablet)

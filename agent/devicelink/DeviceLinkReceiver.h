@@ -24,8 +24,8 @@ public:
     // (ReceiveTabletAddRemoveDeviceNotification) run with this receiver as
     // the window.
     virtual void ReceviceTabletAddRemove(char *devicePath, int state, const char *deviceKey);
-    virtual void ReceviceTabletHotKeyData(unsigned char * /*report*/, int /*length*/, int /*productId*/,
-                                          const char * /*deviceKey*/) {}
+    // An input report: the packet entry (devicelink::ReceviceTabletHotKeyData).
+    virtual void ReceviceTabletHotKeyData(unsigned char *report, int length, int productId, const char *deviceKey);
     virtual void ReceiceApplicationActiveName(const char * /*name*/) {}
     virtual void ReceviceWindowOpenHandleNoti(bool) {}
     virtual void ReceviceWindowHideHandleNoti(bool) {}
@@ -38,6 +38,7 @@ public:
     virtual void onRemoteDeviceConnect(int /*slot*/, short /*type*/, REMOTEXMLDATA * /*remote*/) {}
     virtual void onDeviceDisconnect(int /*slot*/, int /*typeCode*/, const QString & /*address*/) {}
     virtual void ReceivActionMsg(int /*slot*/, int /*message*/, int /*value*/) {}
+    virtual void ReceiveRemoteOtherData(REMOTEXMLDATA * /*remote*/, short /*kind*/, int /*value*/, int /*value2*/) {}
     virtual void ReceivMultiData(CTablet *, const MULTIDRDATA &, bool /*eraser*/, int /*pen*/,
                                  const QString & /*deviceKey*/) {}
 

@@ -2,6 +2,7 @@
 // The agent's transport to the driver: one command out as an Apple Event
 // ('tBcl'/'tbCt') to the process named "QuillmereDriver", one reply in.
 
+#include "common/DriverCommands.h"
 #include "platform/AppleEvents.h"
 
 #include <cstdint>
@@ -9,13 +10,6 @@
 namespace quill::devicelink {
 
 using platform::fourCC;
-
-constexpr uint32_t kCommandClass = fourCC("tBcl");
-constexpr uint32_t kCommandId = fourCC("tbCt");
-constexpr uint32_t kKeyCommand = fourCC("tbCm");
-constexpr uint32_t kKeyData = fourCC("tbCD");
-constexpr uint32_t kKeyResult = fourCC("tbRC");
-constexpr uint32_t kResultOK = fourCC("trOK");
 
 // A command the driver does not answer within this time has failed; long
 // enough for a device write with its pauses on a loaded machine.

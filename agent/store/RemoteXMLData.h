@@ -7,6 +7,7 @@
 #include "common/KeyNode.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QString>
 
 #include <cstddef>
@@ -88,3 +89,6 @@ using REMOTEXMLDATA = tagRemote_XMLData;
 using RemoteDataPtr = std::shared_ptr<tagRemote_XMLData>;
 
 } // namespace quill
+
+// Carried by the queued signals that bring a remote's replies to the window.
+Q_DECLARE_METATYPE(quill::tagRemote_XMLData *)

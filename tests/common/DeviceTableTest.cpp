@@ -85,3 +85,19 @@ TEST(DeviceTable, DescriptorTextTakesTheLowBytesAndStopsAtThirtyOneCharacters)
     descriptorText(v, sizeof v, text, sizeof text);
     EXPECT_EQ(std::string(text), "1.2");
 }
+
+TEST(DeviceTable, TheGuidesRowsAreSixOfTheDriversProductsWithTheirModelNames)
+{
+    size_t count = 0;
+    const tagOketDevice *rows = guideDeviceRows(&count);
+    ASSERT_EQ(count, 6u);
+    const char *names[] = {"PenTablet", "Tsk_Remote", "PenTablet", "PenTabletBrisk", "DisplayTabletZiruz", "DisplayTabletNessa"};
+    const uint16_t products[] = {0x5201, 0x5202, 0x5203, 0x5204, 0x520A, 0x520B};
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(rows[i].VendorId, kVendorId);
+        EXPECT_EQ(rows[i].ProductId, products[i]);
+        EXPECT_EQ(rows[i].StartCode, 4);
+        EXPECT_STREQ(rows[i].DeviceName, names[i]);
+        EXPECT_TRUE(isKnownProduct(uint16_t(rows[i].ProductId)));
+    }
+}

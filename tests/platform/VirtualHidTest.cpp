@@ -317,3 +317,30 @@ TEST(HidManager, HexAndServiceIds)
     pool.release(a);
     EXPECT_NE(pool.take(), b);
 }
+
+TEST(VirtualHid, TheFirstScanIsDoneOnceTheDevicesThereHaveArrivedOrFailed)
+{
+    QTemporaryDir dir;
+    VirtualHidDevice good(penDisplay());
+    ASSERT_TRUE(good.plugIn(dir.path(), QStringLiteral("good")));
+    {
+        // A socket nobody listens on does not hold the scan up.
+        const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stale")));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    Host host(dir.path());
+    EXPECT_FALSE(host.manager.firstScanDone());
+    host.manager.start();
+    ASSERT_TRUE(spinUntil([&] { return host.manager.firstScanDone(); }));
+    EXPECT_EQ(host.arrived.size(), 1u);
+
+    QTemporaryDir empty;
+    Host none(empty.path());
+    none.manager.start();
+    EXPECT_TRUE(spinUntil([&] { return none.manager.firstScanDone(); }));
+}

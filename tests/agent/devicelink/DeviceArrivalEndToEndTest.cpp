@@ -2,6 +2,7 @@
 // private session bus, with simulated devices: what the window hears, what
 // the device object holds and what reaches the devices.
 
+#include "RealDriverFixture.h"
 #include "TabletFixture.h"
 
 #include "agent/devicelink/DeviceArrival.h"
@@ -123,18 +124,7 @@ protected:
         return d;
     }
 
-    void startDriver()
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
-        e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-        e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
-        e.remove(QStringLiteral("DISPLAY"));
-        driver.setProcessEnvironment(e);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driver.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
-        ASSERT_TRUE(driver.waitForStarted(5000));
-    }
+    void startDriver() { startRealDriver(driver, hidDir.path(), logPath); }
 
     int occupied() const
     {

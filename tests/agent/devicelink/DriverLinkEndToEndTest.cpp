@@ -2,18 +2,10 @@
 // with a pen tablet (0x5201) and a remote (0x5202) played on virtual-device
 // sockets.
 
-#include "agent/devicelink/DeviceLinkReceiver.h"
-#include "agent/devicelink/MacDriverHandleClass.h"
+#include "RealDriverFixture.h"
+
 #include "agent/devicelink/QuillmereDriverSDK.h"
-#include "platform/AppleEvents.h"
-#include "platform/DBusAppleEvents.h"
-#include "platform/DBusNotificationCenter.h"
-#include "platform/VirtualHidDevice.h"
-#include "support/EventLogFile.h"
-#include "support/PrivateBus.h"
-#include "support/SampleDevices.h"
 #include "support/Spin.h"
-#include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -59,89 +51,21 @@ struct Received : DeviceLinkReceiver
     }
 };
 
-class DriverLink : public ::testing::Test
+class DriverLink : public test::RealDriverTest
 {
 protected:
-    test::TempEnvironment env;
-    test::PrivateBus bus;
-    QTemporaryDir hidDir;
-    QString logPath;
-    std::unique_ptr<platform::DBusNotificationCenter> center;
-    std::unique_ptr<platform::DBusAppleEventClient> client;
     Received received;
-    QProcess driver;
-    std::vector<std::unique_ptr<platform::VirtualHidDevice>> devices;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(bus.isRunning());
-        logPath = env.path() + QStringLiteral("/events.jsonl");
-        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
-        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
-        platform::setNotificationCenter(center.get());
-        platform::setAppleEventClient(client.get());
-        setDeviceLinkReceiver(&received);
-        MacDriverHandleClass::InitMacDriver();
-    }
-
-    void TearDown() override
-    {
-        if (driver.state() != QProcess::NotRunning) {
-            driver.kill();
-            driver.waitForFinished(3000);
-        }
-        setDeviceLinkReceiver(nullptr);
-    }
-
-    platform::VirtualHidDevice *plug(const char *productId)
-    {
-        devices.push_back(std::make_unique<platform::VirtualHidDevice>(test::sampleDevice(productId)));
-        EXPECT_TRUE(devices.back()->plugIn(hidDir.path(), QLatin1String(productId)));
-        return devices.back().get();
-    }
-
-    void startDriver()
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
-        e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-        e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
-        e.remove(QStringLiteral("DISPLAY"));
-        driver.setProcessEnvironment(e);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driver.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
-        ASSERT_TRUE(driver.waitForStarted(5000));
-    }
-
-    std::vector<QJsonObject> logOf(const char *kind) const
-    {
-        std::vector<QJsonObject> out;
-        for (const QJsonObject &o : test::readEventLog(logPath))
-            if (o.value(QStringLiteral("kind")).toString() == QLatin1String(kind))
-                out.push_back(o);
-        return out;
-    }
+    DeviceLinkReceiver &window() override { return received; }
 };
 
 } // namespace
 
 TEST_F(DriverLink, ListsCommandsAndHearsTheDevicesOfTheRealDriver)
 {
-    platform::VirtualHidDevice *tablet = plug("5201");
-    platform::VirtualHidDevice *remote = plug("5202");
-    QList<QByteArray> remoteReceived;
-    QObject::connect(remote, &platform::VirtualHidDevice::outputReport,
-                     [&](const QByteArray &r) { remoteReceived << r; });
+    startWithTabletAndRemote();
     MacDriverHandleClass facade;
-    facade.InitKeyEvent(); // starts the client and its observers
-    startDriver();
     ASSERT_TRUE(spinUntil([&] { return received.addRemove.size() == 2; }, 15000));
-    // The driver listens to the remote once it has switched its channel and
-    // asked for its battery (the report after the switch).
-    ASSERT_TRUE(spinUntil([&] {
-        const int i = remoteReceived.indexOf(hex("02 B0 04") + QByteArray(29, '\0'));
-        return i >= 0 && remoteReceived.size() > i + 1;
-    }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
 
     ASSERT_EQ(facade.InitBackstageDriver(), 2);
 

@@ -1,0 +1,206 @@
+#include "agent/devicelink/DataAction.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/functions/CAction.h"
+#include "agent/store/GlobalData.h"
+#include "common/DeviceTable.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <cstring>
+
+namespace quill::devicelink {
+
+namespace {
+
+// Held by the worker for each record it handles, and by whatever on the
+// main thread must not overlap one: the executor's reset and settings
+// application, and the freeing of what a record's handling reads.
+QRecursiveMutex g_workerLock;
+// The running worker's executor, for ForgetDeviceInWorker.
+CAction *g_workerAction = nullptr;
+
+
+CTablet *deviceInSlot(int slot)
+{
+    return __atomic_load_n(&CGlobalData::TabletArray[slot], __ATOMIC_ACQUIRE);
+}
+
+} // namespace
+
+WorkerHold::WorkerHold()
+{
+    g_workerLock.lock();
+}
+
+WorkerHold::~WorkerHold()
+{
+    g_workerLock.unlock();
+}
+
+void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart)
+{
+    WorkerHold hold;
+    if (g_workerAction)
+        g_workerAction->ForgetDevice(settings, tabletPart);
+}
+
+DataAction::DataAction()
+{
+    m_pAction = new CAction;
+    m_pAction->setParent(this);
+    connect(m_pAction, &CAction::PostActionMsg, this, &DataAction::ReceivActionMsg, Qt::DirectConnection);
+    connect(m_pAction, &CAction::PostRemoteOtherData, this, &DataAction::ReceiveRemoteOtherValue,
+            Qt::DirectConnection);
+}
+
+DataAction::~DataAction()
+{
+    WorkerHold hold;
+    if (g_workerAction == m_pAction)
+        g_workerAction = nullptr;
+}
+
+void DataAction::ResetAction()
+{
+    WorkerHold hold;
+    m_pAction->Reset();
+}
+
+void DataAction::SetActionUIAPP(QString application)
+{
+    WorkerHold hold;
+    if (m_pAction)
+        m_pAction->setUIApp(application);
+}
+
+void DataAction::RequestStop()
+{
+    m_bStop = true;
+    CGlobalData::g_usedSem.release();
+}
+
+void DataAction::ReceivActionMsg(int slot, int message, int value)
+{
+    qDebug() << "DataAction ReceivActionMsg:" << slot << message << value;
+    emit PostActionMsg(slot, message, value);
+}
+
+void DataAction::ReceiveRemoteOtherValue(tagRemote_XMLData *remote, short kind, int value, int value2)
+{
+    emit PostRemoteOtherData(remote, kind, value, value2);
+}
+
+void DataAction::run()
+{
+    {
+        WorkerHold hold;
+        g_workerAction = m_pAction;
+    }
+    CGlobalData::SetPacketConsumerRunning(true);
+    TabletDataEX record;
+    while (CGlobalData::TakePacket(record, m_bStop)) {
+        WorkerHold hold;
+        Handle(record);
+    }
+    CGlobalData::SetPacketConsumerRunning(false);
+    {
+        WorkerHold hold;
+        if (g_workerAction == m_pAction)
+            g_workerAction = nullptr;
+    }
+    thread()->quit();
+}
+
+void DataAction::Handle(TabletDataEX &record)
+{
+    const int slot = record.nIndex;
+    if (slot >= kUsedTabletSlots)
+        return;
+    CTablet *tablet = deviceInSlot(slot);
+    // A record of a device that left before the worker came to it, its slot
+    // since taken by another product, is not the new device's.
+    if (!tablet || record.nProductId != tablet->m_DeviceAttributes.vend_pid)
+        return;
+    tagDeviceAttributes identity = tablet->m_DeviceAttributes;
+    const uint8_t type = uint8_t(identity.TabletType);
+    tagDeviceInfo summary;
+    if (isPenTabletClass(type) || isPenDisplayClass(type) || isRemoteClass(type)) {
+        if (!tablet->FindDevice(summary, identity.mac)) {
+            qDebug(isRemoteClass(type) ? "Can not Find USB Remote Device" : "Can not Find USB Tablet Device");
+            return;
+        }
+        std::memcpy(record.DevKey, identity.mac, sizeof record.DevKey);
+        record.DevKey[sizeof record.DevKey - 1] = 0;
+        if (isRemoteClass(type))
+            record.wFlags |= 0x20;
+    } else if (isDongleClass(type)) {
+        if (!tablet->FindDevice(summary, record.DevKey)) {
+            qDebug("Can not Find Dongle Device");
+            return;
+        }
+    } else {
+        return; // no device of the system has another type
+    }
+
+    m_pAction->m_nTabletId = slot;
+    m_pAction->SetDisplayNumbers(tablet->m_nScreenIndex, tablet->m_nSwitchScreen);
+    if (tablet->m_bSetAreaMode) {
+        tablet->SetAreaAction(record);
+        return;
+    }
+    bool skip = false;
+    tagDevicesXMLData *settings = tablet->m_pDevicesXMLData.get();
+    const tagMultiDriverData data = m_pAction->AnalysisTabletData(record, identity, settings, summary, skip);
+    emit SentMultiData(tablet, data, m_pAction->m_bEraserEndInUse != 0, m_pAction->m_nPenIndex,
+                       QString::fromLatin1(summary.MacAddr, int(strnlen(summary.MacAddr, sizeof summary.MacAddr))));
+    m_pAction->setTskWorkAreaScroll(tablet->m_fWorkAreaScrollX, tablet->m_fWorkAreaScrollY);
+    m_pAction->ActionTabletData(record, settings, summary, skip);
+}
+
+PacketWorker StartPacketWorker(DeviceLinkReceiver &window)
+{
+    qRegisterMetaType<CTablet *>();
+    qRegisterMetaType<tagMultiDriverData>("MULTIDRDATA");
+    qRegisterMetaType<tagMultiDriverData>();
+    qRegisterMetaType<tagRemote_XMLData *>();
+
+    PacketWorker worker;
+    worker.action = new DataAction;
+    QObject *context = window.signalContext();
+    DeviceLinkReceiver *w = &window;
+    QObject::connect(worker.action, &DataAction::SentMultiData, context,
+                     [w](CTablet *t, const tagMultiDriverData &data, bool eraser, int pen, const QString &key) {
+                         w->ReceivMultiData(t, data, eraser, pen, key);
+                     }, Qt::QueuedConnection);
+    QObject::connect(worker.action, &DataAction::PostActionMsg, context,
+                     [w](int slot, int message, int value) { w->ReceivActionMsg(slot, message, value); },
+                     Qt::QueuedConnection);
+    QObject::connect(worker.action, &DataAction::PostRemoteOtherData, context,
+                     [w](tagRemote_XMLData *remote, short kind, int value, int value2) {
+                         w->ReceiveRemoteOtherData(remote, kind, value, value2);
+                     }, Qt::QueuedConnection);
+    worker.thread = new QThread;
+    worker.action->moveToThread(worker.thread);
+    QObject::connect(worker.thread, &QThread::started, worker.action, &DataAction::run);
+    QObject::connect(worker.thread, &QThread::finished, worker.action, &QObject::deleteLater);
+    worker.thread->start(QThread::InheritPriority);
+    return worker;
+}
+
+bool StopPacketWorker(PacketWorker &worker, unsigned long timeoutMs)
+{
+    if (!worker.thread)
+        return true;
+    if (worker.action)
+        worker.action->RequestStop();
+    if (!worker.thread->wait(timeoutMs))
+        return false;
+    delete worker.thread;
+    worker = PacketWorker();
+    return true;
+}
+
+} // namespace quill::devicelink

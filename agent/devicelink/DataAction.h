@@ -1,0 +1,90 @@
+#pragma once
+// The packet worker: one thread takes the parsed reports out of the packet
+// ring in order and runs the action executor on them. What concerns the
+// agent's windows leaves it as queued signals.
+
+#include "agent/devicelink/MultiDriverData.h"
+#include "agent/store/DevicesXMLData.h"
+#include "agent/store/TabletDataEX.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class QThread;
+
+namespace quill {
+class CAction;
+class CTablet;
+}
+
+namespace quill::devicelink {
+
+class DeviceLinkReceiver;
+
+class DataAction : public QObject
+{
+    Q_OBJECT
+public:
+    DataAction();
+    ~DataAction() override;
+
+    // Act on the worker's executor between two records.
+    void ResetAction();
+    void SetActionUIAPP(QString application);
+    // Ends `run` once the record in hand is done; the thread then finishes.
+    void RequestStop();
+
+    CAction *action() const { return m_pAction; }
+
+public slots:
+    // The worker loop; entered once, on the worker thread, when it starts.
+    void run();
+    void ReceivActionMsg(int slot, int message, int value);
+    void ReceiveRemoteOtherValue(quill::tagRemote_XMLData *remote, short kind, int value, int value2);
+
+signals:
+    void SentMultiData(quill::CTablet *tablet, quill::tagMultiDriverData data, bool eraser, int pen, QString key);
+    void PostActionMsg(int slot, int message, int value);
+    void PostRemoteOtherData(quill::tagRemote_XMLData *remote, short kind, int value, int value2);
+
+private:
+    void Handle(TabletDataEX &record);
+
+    CAction *m_pAction = nullptr;
+    std::atomic<bool> m_bStop{false};
+};
+
+// Held by main-thread code while it frees what the worker reads (a device
+// object, its summaries, its settings record or a part of it): the worker
+// is then between two records and touches none of them. Holds nest.
+class WorkerHold
+{
+public:
+    WorkerHold();
+    ~WorkerHold();
+    WorkerHold(const WorkerHold &) = delete;
+    WorkerHold &operator=(const WorkerHold &) = delete;
+};
+
+// Makes the running worker's executor drop its pointers into a device's
+// settings, which are about to be freed; waits for the record in hand.
+// With `tabletPart` false only the remotes' records are about to go.
+void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart = true);
+
+// The worker and its thread, as the main window keeps them.
+struct PacketWorker
+{
+    DataAction *action = nullptr;
+    QThread *thread = nullptr;
+};
+
+// Creates the worker, wires its results to the window's receivers (queued,
+// on the window's thread) and starts its thread at the caller's priority.
+PacketWorker StartPacketWorker(DeviceLinkReceiver &window);
+// Stops the worker and waits for its thread; the worker deletes itself.
+// False when the thread did not finish within `timeoutMs`.
+bool StopPacketWorker(PacketWorker &worker, unsigned long timeoutMs = 10000);
+
+} // namespace quill::devicelink

@@ -1,0 +1,455 @@
+#include "agent/functions/CAction.h"
+
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/OketSystemBridge.h"
+#include "common/DeviceTable.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstring>
+
+namespace quill {
+
+namespace {
+
+std::atomic<ActionSink *> g_sink{nullptr};
+
+// The remote whose report the analysis handled last, shared by every
+// executor; only compared, never followed.
+std::atomic<tagRemote_XMLData *> g_lastRemote{nullptr};
+
+constexpr uint16_t kPenData = 0x01;
+constexpr uint16_t kKeys = 0x02;
+constexpr uint16_t kDial = 0x04;
+constexpr uint16_t kPenButtons = 0x08;
+constexpr uint16_t kReply = 0x10;
+
+
+// The group of functions that click a mouse button.
+constexpr int16_t kMouseGroup = 1;
+// The group of the eraser function.
+constexpr int16_t kEraserGroup = 7;
+constexpr int16_t kEraserFunction = 7;
+
+} // namespace
+
+std::atomic<bool> CAction::m_bEraser{false};
+std::atomic<bool> CAction::m_bChangeStatus{false};
+
+ActionSink &actionSink()
+{
+    static ActionSink nothing;
+    ActionSink *s = g_sink.load();
+    return s ? *s : nothing;
+}
+
+void setActionSink(ActionSink *sink)
+{
+    g_sink.store(sink);
+}
+
+CAction::CAction()
+{
+    m_bEraser = false;
+    m_bChangeStatus = false;
+    const QString path = QCoreApplication::applicationFilePath();
+    m_strOwnFileName = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void CAction::setTskWorkAreaScroll(float x, float y)
+{
+    m_fWorkAreaScrollX = x;
+    m_fWorkAreaScrollY = y;
+}
+
+void CAction::SetDisplayNumbers(int first, int second)
+{
+    m_nFirstDisplay = first;
+    m_nSecondDisplay = second;
+}
+
+void CAction::setCurrentProfile(tagAppTabletConfigNode *profile, TabletProfilePtr owner,
+                                const tagTablet_XMLData *tablet)
+{
+    m_pCurTabletAppConfig = profile;
+    m_curRef.owner = std::move(owner);
+    m_curRef.tablet = m_curRef.owner ? nullptr : tablet;
+}
+
+void CAction::takeKeyPressProfile()
+{
+    m_pCurTabletKeyAppConfig = m_pCurTabletAppConfig;
+    m_keyRef = m_curRef;
+}
+
+void CAction::ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart)
+{
+    if (!settings)
+        return;
+    // The remote state is the remote keys' own; none of it may outlive a
+    // remote record, so all of it goes.
+    m_pCurRemoteAppConfig = nullptr;
+    m_pCurRemoteKeyAppConfig = nullptr;
+    m_pRemoteConfigCache = nullptr;
+    const tagTablet_XMLData *tablet = settings->pTabletData.get();
+    if (!tabletPart || !tablet)
+        return;
+    if (m_curRef.tablet == tablet) {
+        m_pCurTabletAppConfig = nullptr;
+        m_curRef = ProfileRef();
+    }
+    if (m_keyRef.tablet == tablet) {
+        m_pCurTabletKeyAppConfig = nullptr;
+        m_keyRef = ProfileRef();
+    }
+    m_LoggedBadMapping.remove(tablet);
+}
+
+void CAction::Reset()
+{
+    m_pCurTabletKeyAppConfig = nullptr;
+    m_pCurTabletAppConfig = nullptr;
+    m_curRef = ProfileRef();
+    m_keyRef = ProfileRef();
+    m_pCurRemoteAppConfig = nullptr;
+    m_pCurRemoteKeyAppConfig = nullptr;
+    m_pRemoteConfigCache = nullptr;
+    m_bEraser = false;
+    m_bChangeStatus = false;
+    m_nTabletId = 0;
+    m_nProductId = 0;
+    m_nPenIndex = 0;
+    m_bCaptionSuppressed = 1;
+}
+
+const tagPenNode *CAction::CurrentPen(const tagAppTabletConfigNode *profile) const
+{
+    if (!profile)
+        return nullptr;
+    return m_nPenIndex == 1 ? &profile->ThinPen : &profile->LargePen;
+}
+
+// ---------------------------------------------------------------- analysis
+
+tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAttributes &identity,
+                                               tagDevicesXMLData *settings, tagDeviceInfo &summary, bool &skip)
+{
+    m_nProductId = identity.vend_pid;
+    m_MultiData = tagMultiDriverData();
+    m_MultiData.wFlags = record.wFlags;
+    m_bKeyFound = false;
+    const uint8_t type = summary.DevType;
+
+    if (isPenTabletClass(type) || isPenDisplayClass(type)) {
+        tagTablet_XMLData *tablet = settings ? settings->pTabletData.get() : nullptr;
+        if (record.wFlags & kPenData) {
+            FindForeAppConfig(tablet);
+            if (!ParsePenData(record, identity, tablet))
+                skip = true;
+            if (record.wFlags & kPenButtons) {
+                m_MultiData.bBtnMask = record.bBtnMask;
+                m_MultiData.bBtnDown = record.bBtnDown;
+                // The tip goes down only once the pen really presses; a touch
+                // that never gave pressure gives neither press nor release.
+                if (m_MultiData.nPressure == 0) {
+                    if ((m_MultiData.bBtnMask & 1) && m_MultiData.bBtnDown == 1) {
+                        // Barrel presses of the same report stay presses.
+                        m_MultiData.bBtnMask &= ~1;
+                        if (m_MultiData.bBtnMask == 0)
+                            m_MultiData.bBtnDown = 0;
+                        m_bTipLatch = 1;
+                    } else if ((m_MultiData.bBtnMask & 1) && m_MultiData.bBtnDown == 0 && m_bTipLatch) {
+                        m_MultiData.bBtnMask &= ~1;
+                        m_bTipLatch = 0;
+                    }
+                } else if (m_bTipLatch) {
+                    m_MultiData.bBtnMask |= 1;
+                    m_MultiData.bBtnDown = 1;
+                    m_bTipLatch = 0;
+                }
+            }
+        }
+        if (record.wFlags & kKeys) {
+            FindForeAppConfig(tablet);
+            ParseKeyData(record, tablet);
+        }
+        if (record.wFlags & kDial) {
+            FindForeAppConfig(tablet);
+            m_MultiData.nRingId = record.nRingIndex;
+            m_MultiData.nRingDir = record.nRingDir;
+        }
+    } else if (isRemoteClass(type)) {
+        tagRemote_XMLData *remote = FindTheRemoteXml(record.DevKey, settings);
+        if (remote) {
+            if (record.wFlags & kKeys) {
+                if (remote->Loaded || remote != g_lastRemote.load() || !m_pCurRemoteAppConfig) {
+                    qDebug() << "remoteXml->bFirstload";
+                    remote->Loaded = 0;
+                    m_pRemoteConfigCache = nullptr;
+                    GetCurrenRemoteFunctionAppConfig(remote);
+                }
+                ParseRemotKeyData(record, remote);
+                if (m_MultiData.bKeyDown == 1)
+                    FindRemoteForeAppConfig(remote);
+            }
+            if (record.wFlags & kDial) {
+                if (!m_pCurRemoteAppConfig || remote->Loaded || remote != g_lastRemote.load())
+                    GetCurrenRemoteFunctionAppConfig(remote);
+                m_MultiData.nRingId = record.nRingIndex;
+                m_MultiData.nRingDir = record.nRingDir;
+                FindRemoteForeAppConfig(remote);
+            }
+        }
+        g_lastRemote.store(remote);
+    }
+    return m_MultiData;
+}
+
+void CAction::FindForeAppConfig(tagTablet_XMLData *tablet)
+{
+    if (!tablet)
+        return;
+    bool unchanged = false;
+    const QString path = devicelink::GetForegroundApp(unchanged);
+    const bool agentInFront = !m_strOwnFileName.isEmpty() && path.contains(m_strOwnFileName);
+    const QString name = agentInFront ? m_strUIApp : path;
+
+    const TabletProfilePtr own = tablet->AppConfigs.value(name);
+    if (own)
+        setCurrentProfile(own.get(), own, tablet);
+    else
+        setCurrentProfile(&tablet->CommonAppConfig, nullptr, tablet);
+
+    if (agentInFront || unchanged || !own)
+        return;
+    const tagPenNode *pen = CurrentPen(own.get());
+    const int16_t id = pen->PenBtn[0].Key.Actid;
+    const int mode = (id >= 101 && id <= 106) ? 2 : id == kEraserFunction ? 1 : 0;
+    devicelink::MacDriverHandleClass().sendMouseEvent((m_nPenIndex == 1 ? 32 : 16) + mode, true, m_nProductId);
+}
+
+tagRemote_XMLData *CAction::FindTheRemoteXml(char *deviceKey, tagDevicesXMLData *settings)
+{
+    if (!settings || !deviceKey)
+        return nullptr;
+    tagRemote_XMLData *found = nullptr;
+    for (const RemoteDataPtr &remote : settings->RemoteDataList)
+        if (remote && std::strncmp(remote->MacAddr, deviceKey, sizeof remote->MacAddr) == 0)
+            found = remote.get();
+    return found;
+}
+
+short CAction::GetKeyIndex(tagTablet_XMLData *tablet, short keyNumber)
+{
+    if (!tablet)
+        return -1;
+    for (int i = 0; i < kProfileKeyCount; ++i)
+        if (tablet->DefaultAppConfig.Keys[i].Motid == keyNumber)
+            return short(i);
+    return -1;
+}
+
+void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
+{
+    if (!tablet)
+        return;
+    const int keyCount = qMin<int>(kProfileKeyCount, tablet->TabletConfig.DeviceKeyNum);
+    const int orientation = tablet->TabletConfig.Orientation;
+    for (int n = 1; n <= kProfileKeyCount; ++n) {
+        const uint8_t now = record.KeyData.CurKey[n - 1];
+        if (now == record.KeyData.PreKey[n - 1])
+            continue;
+        const bool down = now != 0;
+        qDebug() << (down ? "KeyDown:" : "KeyUp:") << n;
+        int index = GetKeyIndex(tablet, short(n));
+        if (index < 0 || index >= keyCount)
+            continue;
+        // The key row reads backwards on a turned tablet.
+        if (orientation == 2 || orientation == 3)
+            index = keyCount - 1 - index;
+        if (index < 0 || index >= keyCount)
+            continue;
+        qDebug() << (down ? "id down:" : "id Up:") << index;
+        m_MultiData.nKeyIndex = int16_t(index);
+        m_MultiData.bKeyDown = down ? 1 : 0;
+        m_bKeyFound = true;
+    }
+}
+
+// ------------------------------------------------------------------ action
+
+void CAction::ActionTabletData(TabletDataEX &record, tagDevicesXMLData *settings, tagDeviceInfo &summary, bool skip)
+{
+    const uint8_t type = summary.DevType;
+    tagTablet_XMLData *tablet = settings ? settings->pTabletData.get() : nullptr;
+    if (isPenTabletClass(type)) {
+        if (!skip)
+            DoTabletAction(record, tablet, false);
+    } else if (isPenDisplayClass(type)) {
+        if (!skip)
+            DoTabletAction(record, tablet, true);
+    } else if (isRemoteClass(type)) {
+        tagRemote_XMLData *remote = FindTheRemoteXml(record.DevKey, settings);
+        if (!remote)
+            return;
+        if (record.wFlags & kKeys)
+            DoRemoteAction(record, remote, summary.mac);
+        if (record.wFlags & kDial)
+            DoRemoteRingAction(record, remote);
+        if ((record.wFlags & kReply) &&
+            (record.nReplyKind == 1 || record.nReplyKind == 8 || record.nReplyKind == 16))
+            emit PostRemoteOtherData(remote, short(record.nReplyKind), record.nReplyValue1, record.nReplyValue2);
+    }
+}
+
+void CAction::DoRemoteAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *address)
+{
+    if (record.wFlags & kKeys)
+        DoRemoteKeyAction(record, remote, address);
+    EraserChange();
+}
+
+void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bool penDisplay)
+{
+    if (record.wFlags & kReply) {
+        if (record.nReplyKind == 8)
+            emit PostActionMsg(m_nTabletId, record.nReplyValue2 == 1 ? 802 : 801, record.nReplyValue1);
+        else if (record.nReplyKind == 1 && record.nReplyValue2 == 0)
+            emit PostActionMsg(m_nTabletId, 803, record.nReplyValue1);
+    }
+    if (!tablet) {
+        qDebug() << "!ptabletXmlData";
+        return;
+    }
+    const tagTabletConfig &c = tablet->TabletConfig;
+    if ((record.wFlags & kPenData) && m_bChangeStatus)
+        EraserChange();
+    // Pen buttons and keys of a turned pen display do nothing.
+    if (c.RotateDisableKey && penDisplay && c.Orientation != 0)
+        return;
+    if (record.wFlags & kPenButtons) {
+        const uint8_t disabled = m_nPenIndex == 1 ? c.ThinPen_DisablePenButtons : c.LargePen_DisablePenButtons;
+        if (disabled)
+            return;
+        DoPenBtnAction(false);
+        EraserChange();
+    }
+    if ((record.wFlags & kKeys) && !c.DisableQuickKey && m_bKeyFound) {
+        if (m_MultiData.bKeyDown)
+            takeKeyPressProfile();
+        const int index = m_MultiData.nKeyIndex;
+        if (m_pCurTabletKeyAppConfig && index >= 0 && index < kProfileKeyCount) {
+            m_bFromPenButton = 0;
+            const tagKeyItemNode &key = m_pCurTabletKeyAppConfig->Keys[index];
+            ParseKeyCustomFunction(key.id, key.Actid, key.data, m_MultiData.bKeyDown != 0, false);
+        }
+        EraserChange();
+    }
+}
+
+void CAction::EraserChange()
+{
+    if (!m_bChangeStatus)
+        return;
+    const bool eraser = m_bEraser;
+    qDebug() << "m_bChangeStatus" << "m_bEraser" << (eraser ? "true" : "false");
+    devicelink::MacDriverHandleClass().SetChangeBEMode(eraser, m_nProductId);
+    m_bChangeStatus = false;
+}
+
+void CAction::RunButtonFunction(int slot, bool pressed)
+{
+    const tagPenNode *pen = CurrentPen(m_pCurTabletKeyAppConfig);
+    if (!pen)
+        return;
+    const tagKeyNode &key = pen->PenBtn[slot].Key;
+    ParseKeyCustomFunction(key.id, key.Actid, key.data, pressed, false);
+}
+
+void CAction::DoPenBtnAction(bool)
+{
+    const bool pressed = m_MultiData.bBtnDown != 0;
+    const tagPenNode *current = CurrentPen(m_pCurTabletAppConfig);
+    const bool hoverClick = current && current->HoverClick == 1;
+    for (int slot = 0; slot < 4; ++slot) {
+        if (!(m_MultiData.bBtnMask & (1 << slot)))
+            continue;
+        if (slot == 0 && m_bEraserEndErases)
+            continue;
+        if (slot == 0 && !m_bEraserEndInUse) {
+            // The tip: it fires the mouse-click buttons armed while hovering.
+            if (!hoverClick || !m_pCurTabletKeyAppConfig)
+                continue;
+            if (pressed) {
+                for (int16_t button : qAsConst(m_HeldButtons)) {
+                    RunButtonFunction(button, true);
+                    m_FiredButtons.append(button);
+                }
+            } else {
+                while (!m_FiredButtons.isEmpty())
+                    RunButtonFunction(m_FiredButtons.takeFirst(), false);
+            }
+            continue;
+        }
+        if (pressed)
+            takeKeyPressProfile();
+        if (!m_pCurTabletKeyAppConfig) {
+            qDebug() << "Error DoPenBtnAction: m_pCurTabletKeyAppConfig == nullptr";
+            continue;
+        }
+        const tagKeyNode &key = CurrentPen(m_pCurTabletKeyAppConfig)->PenBtn[slot].Key;
+        // The driver itself reports an eraser end that erases.
+        if (slot == 0 && key.Actid == kEraserFunction)
+            return;
+        m_bFromPenButton = 1;
+        if (!hoverClick || key.id != kMouseGroup) {
+            ParseKeyCustomFunction(key.id, key.Actid, key.data, pressed, false);
+            continue;
+        }
+        if (pressed) {
+            m_HeldButtons.append(int16_t(slot));
+            if (m_MultiData.bStatus & 1) {
+                m_FiredButtons.append(int16_t(slot));
+                RunButtonFunction(slot, true);
+            }
+        } else {
+            m_HeldButtons.removeOne(int16_t(slot));
+            while (m_FiredButtons.removeOne(int16_t(slot)))
+                RunButtonFunction(slot, false);
+        }
+    }
+}
+
+// ------------------------------------------- what the function runners take
+
+void CAction::ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote)
+{
+    actionSink().keyFunction(*this, group, id, data, pressed, remote);
+}
+
+void CAction::ChangeScreenActiveToggle(bool pressed, bool remote)
+{
+    actionSink().screenActiveToggle(*this, pressed, remote);
+}
+
+void CAction::GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote)
+{
+    m_pCurRemoteAppConfig = remote ? &remote->CommonAppConfig : nullptr;
+}
+
+void CAction::ParseRemotKeyData(TabletDataEX &, tagRemote_XMLData *) {}
+
+void CAction::FindRemoteForeAppConfig(tagRemote_XMLData *) {}
+
+void CAction::DoRemoteKeyAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *)
+{
+    actionSink().remoteKey(*this, record, remote);
+}
+
+void CAction::DoRemoteRingAction(TabletDataEX &record, tagRemote_XMLData *remote)
+{
+    actionSink().remoteRing(*this, record, remote);
+}
+
+} // namespace quill

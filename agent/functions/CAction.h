@@ -1,0 +1,145 @@
+#pragma once
+// The action executor: turns one parsed device report into the functions the
+// user assigned to the pen's buttons and eraser end, the tablet keys and the
+// remote's keys and dial. The analysis step picks the front application's
+// profile and decodes pen, key and dial data; the action step hands every
+// change to the executor of that kind of assignment.
+//
+// One executor is used by one thread only: the packet worker's on the worker,
+// a device object's and the radial menu's on the main thread.
+
+#include "agent/devicelink/MultiDriverData.h"
+#include "agent/store/DevicesXMLData.h"
+#include "agent/store/TabletDataEX.h"
+#include "common/DriverRecords.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+
+namespace quill {
+
+class CAction;
+
+// Where the executor hands what it has decided: the function runners for key
+// strokes, built-in functions and the remote. Until those are installed the
+// executor's calls end here; tests install one that records them.
+class ActionSink
+{
+public:
+    virtual ~ActionSink() = default;
+    virtual void keyFunction(CAction &, int16_t /*group*/, int16_t /*id*/, const char * /*data*/,
+                             bool /*pressed*/, bool /*remote*/) {}
+    virtual void screenActiveToggle(CAction &, bool /*pressed*/, bool /*remote*/) {}
+    virtual void remoteKey(CAction &, const TabletDataEX &, tagRemote_XMLData *) {}
+    virtual void remoteRing(CAction &, const TabletDataEX &, tagRemote_XMLData *) {}
+};
+
+ActionSink &actionSink();
+void setActionSink(ActionSink *sink); // nullptr restores the one that does nothing
+
+class CAction : public QObject
+{
+    Q_OBJECT
+public:
+    CAction();
+
+    tagMultiDriverData AnalysisTabletData(TabletDataEX &record, tagDeviceAttributes &identity,
+                                          tagDevicesXMLData *settings, tagDeviceInfo &summary, bool &skip);
+    void ActionTabletData(TabletDataEX &record, tagDevicesXMLData *settings, tagDeviceInfo &summary, bool skip);
+    void DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bool penDisplay);
+    void DoRemoteAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *address);
+
+    void FindForeAppConfig(tagTablet_XMLData *tablet);
+    tagRemote_XMLData *FindTheRemoteXml(char *deviceKey, tagDevicesXMLData *settings);
+    bool ParsePenData(TabletDataEX &record, tagDeviceAttributes &identity, tagTablet_XMLData *tablet);
+    void ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet);
+    short GetKeyIndex(tagTablet_XMLData *tablet, short keyNumber);
+    void DoPenBtnAction(bool);
+
+    void Reset();
+    void ChangeScreenActiveToggle(bool pressed, bool remote);
+    void setUIApp(QString application) { m_strUIApp = application; }
+    void setTskWorkAreaScroll(float x, float y);
+    int InitInput() { return 0; }
+
+    // The runners of an assignment (key strokes, built-in functions).
+    void ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote);
+    // The remote's profile look-ups, key parse and key and dial steps.
+    void GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote);
+    void ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote);
+    void FindRemoteForeAppConfig(tagRemote_XMLData *remote);
+    void DoRemoteKeyAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *address);
+    void DoRemoteRingAction(TabletDataEX &record, tagRemote_XMLData *remote);
+
+    // The pen display's two display numbers of the device object whose
+    // report comes next (its bound screen and its second screen, 1-based).
+    void SetDisplayNumbers(int first, int second);
+    // Drops every pointer into a device's settings about to be freed; the
+    // application profiles the executor still holds stay alive on their own.
+    // With `tabletPart` false only the remotes' records are about to go.
+    void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
+
+    // Class-wide state shared by every executor.
+    static std::atomic<bool> m_bEraser;        // the eraser function is held down
+    static std::atomic<bool> m_bChangeStatus;  // m_bEraser changed, the driver not told yet
+
+    int m_nTabletId = 0;                       // device slot of the report
+    tagMultiDriverData m_MultiData;
+    uint8_t m_bEraserEndErases = 0;
+    uint8_t m_bFromPenButton = 0;
+    uint8_t m_bTipLatch = 0;
+    tagAppTabletConfigNode *m_pCurTabletAppConfig = nullptr;
+    tagAppTabletConfigNode *m_pCurTabletKeyAppConfig = nullptr;
+    QString m_strUIApp;
+    QString m_strOwnFileName;
+    tagRemoteAppConfigNode *m_pCurRemoteAppConfig = nullptr;
+    tagRemoteAppConfigNode *m_pCurRemoteKeyAppConfig = nullptr;
+    tagRemoteAppConfigNode *m_pRemoteConfigCache = nullptr;
+    uint8_t m_bCaptionSuppressed = 0;
+    float m_fWorkAreaScrollX = 0;
+    float m_fWorkAreaScrollY = 0;
+    uint8_t m_bEraserEndInUse = 0;
+    int m_nPenIndex = 0;
+    int m_nProductId = 0;
+    QVector<int16_t> m_HeldButtons;
+    QVector<int16_t> m_FiredButtons;
+
+signals:
+    void PostActionMsg(int tabletId, int msgId, int msgData);
+    void PostRemoteOtherData(quill::tagRemote_XMLData *remoteXml, short type, int value, int charging);
+
+private:
+    // A profile the executor acts on, with what keeps it valid: the shared
+    // owner of an application profile, or the tablet record that embeds the
+    // common profile (dropped by ForgetTablet).
+    struct ProfileRef
+    {
+        TabletProfilePtr owner;
+        const tagTablet_XMLData *tablet = nullptr;
+    };
+    void setCurrentProfile(tagAppTabletConfigNode *profile, TabletProfilePtr owner, const tagTablet_XMLData *tablet);
+    void takeKeyPressProfile();
+    void EraserChange();
+    void RunPenButton(int slot, bool pressed);
+    void RunButtonFunction(int slot, bool pressed);
+    const tagPenNode *CurrentPen(const tagAppTabletConfigNode *profile) const;
+    // Logs a pen mapping that cannot be made, once per tablet record.
+    bool RefuseMapping(const tagTablet_XMLData *tablet, const char *why);
+
+    // The last key parse found a key of the tablet's row; a report whose keys
+    // are all unknown runs nothing.
+    bool m_bKeyFound = false;
+    ProfileRef m_curRef;
+    ProfileRef m_keyRef;
+    int m_nFirstDisplay = 0;
+    int m_nSecondDisplay = 1;
+    QSet<const tagTablet_XMLData *> m_LoggedBadMapping;
+};
+
+} // namespace quill
+

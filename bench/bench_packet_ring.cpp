@@ -1,0 +1,99 @@
+// The packet ring at full speed: the packet entry (matching, parsing,
+// queueing) fills it on one thread while a second thread takes the records
+// out as the worker does, with nothing done for them. Every report is a key
+// change, which the ring must carry (none may be dropped), so the figure is
+// what the ring sustains, not what it throws away.
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/PacketEntry.h"
+#include "agent/store/GlobalData.h"
+#include "common/Bytes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+// Every heap allocation of the process is counted, so a benchmark can report
+// how many one record costs.
+static std::atomic<long> g_allocations{0};
+
+void *operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept
+{
+    return operator new(size, t);
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace quill;
+
+constexpr uint16_t kStop = 0x8000;
+
+void BM_PacketRing(benchmark::State &state)
+{
+    CGlobalData::ResetPacketRing();
+    CGlobalData::SetPacketConsumerRunning(true);
+    std::thread worker([] {
+        TabletDataEX record;
+        uint64_t sum = 0;
+        do {
+            CGlobalData::TakePacket(record);
+            sum += record.KeyData.CurKey[0];
+        } while (record.wFlags != kStop);
+        benchmark::DoNotOptimize(sum);
+    });
+
+    // A device object in the last slot, so that the entry looks at them all.
+    static const char kKey[] = "M0a0b0c0d0e0f";
+    CTablet tablet;
+    putText(tablet.m_DeviceAttributes.mac, sizeof tablet.m_DeviceAttributes.mac, kKey);
+    tablet.m_DeviceAttributes.vend_pid = 0x5201;
+    CGlobalData::TabletArray[kUsedTabletSlots - 1] = &tablet;
+
+    // Key 1 goes down and up in turn.
+    uint8_t report[32] = {0x02, 0xF0};
+    uint32_t n = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        report[2] = uint8_t(++n & 1);
+        devicelink::ReceviceTabletHotKeyData(report, sizeof report, 0x5201, kKey);
+    }
+    const long allocations = g_allocations.load() - before;
+
+    TabletDataEX stop;
+    stop.wFlags = kStop;
+    CGlobalData::PutPacket(stop);
+    worker.join();
+    CGlobalData::TabletArray[kUsedTabletSlots - 1] = nullptr;
+    CGlobalData::SetPacketConsumerRunning(false);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["allocs_per_record"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["dropped"] = benchmark::Counter(double(CGlobalData::DroppedPackets()));
+}
+BENCHMARK(BM_PacketRing)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
