@@ -174,6 +174,8 @@ void ActionFunctions::ResetRemoteState()
 {
     m_pCurRemoteAppConfig = nullptr;
     m_pCurRemoteKeyAppConfig = nullptr;
+    m_CurRemoteOwner.reset();
+    m_KeyRemoteOwner.reset();
     m_RemoteConfigCache.clear();
     m_bSeveralReleased = 0;
     m_bSeveralPressed = 0;
@@ -706,6 +708,7 @@ int ActionFunctions::GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote)
     if (it == m_RemoteConfigCache.end())
         it = m_RemoteConfigCache.insert(key, &remote->CommonAppConfig);
     m_pCurRemoteAppConfig = it.value();
+    m_CurRemoteOwner.reset();
     return 1;
 }
 
@@ -720,10 +723,12 @@ void ActionFunctions::FindRemoteForeAppConfig(tagRemote_XMLData *remote)
         return;
     const auto it = remote->AppConfigs.constFind(front);
     if (it != remote->AppConfigs.constEnd()) {
-        m_pCurRemoteAppConfig = it.value().get();
+        m_CurRemoteOwner = it.value();
+        m_pCurRemoteAppConfig = m_CurRemoteOwner.get();
         if (!m_pCurRemoteAppConfig)
             return;
     } else {
+        m_CurRemoteOwner.reset();
         m_pCurRemoteAppConfig = &remote->CommonAppConfig;
     }
     if (CTablet *device = SlotDevice(m_nTabletId))
@@ -795,7 +800,7 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
     const bool pressed = m_bRemoteKeyPressed != 0;
     qDebug() << "KeyIndex" << index;
     if (pressed)
-        m_pCurRemoteKeyAppConfig = m_pCurRemoteAppConfig;
+        TakeRemoteKeyPressProfile();
     tagRemoteAppConfigNode *profile = m_pCurRemoteKeyAppConfig;
     if (!profile)
         return;
@@ -812,9 +817,15 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
     }
 }
 
-void ActionFunctions::DoRemoteRingAction()
+void ActionFunctions::TakeRemoteKeyPressProfile()
 {
     m_pCurRemoteKeyAppConfig = m_pCurRemoteAppConfig;
+    m_KeyRemoteOwner = m_CurRemoteOwner;
+}
+
+void ActionFunctions::DoRemoteRingAction()
+{
+    TakeRemoteKeyPressProfile();
     tagRemoteAppConfigNode *profile = m_pCurRemoteKeyAppConfig;
     if (!profile)
         return;

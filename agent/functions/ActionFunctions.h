@@ -97,9 +97,12 @@ public:
     uint8_t m_bFromPenButton = 0;        // 1: started by a pen button, 0: by a key
     int m_nPenIndex = 0;                 // 0 large pen, 1 thin pen
 
-    // Remote state.
+    // Remote state. An application's profile is held by its owner too, so
+    // that a page removing the profile does not free it under a held key.
     tagRemoteAppConfigNode *m_pCurRemoteAppConfig = nullptr;
     tagRemoteAppConfigNode *m_pCurRemoteKeyAppConfig = nullptr;
+    RemoteProfilePtr m_CurRemoteOwner;
+    RemoteProfilePtr m_KeyRemoteOwner;
     QMap<QString, tagRemoteAppConfigNode *> m_RemoteConfigCache;
     uint8_t m_bCaptionSuppressed = 1;
     uint8_t m_bSeveralReleased = 0;
@@ -121,6 +124,7 @@ private:
     void PlayChord(std::initializer_list<unsigned long> chord, bool pressed);
     void MouseCommand(int command, bool pressed);
     void OpenSystemApplication(const char *path, bool pressed);
+    void TakeRemoteKeyPressProfile();
     void RunApplication(const QString &data);
     void Tumble(bool pressed);
     CTablet *SlotDevice(int slot) const;

@@ -132,6 +132,10 @@ TEST_F(RemoteTest, AKeyReleasesWithTheProfileOfItsPress)
     // Key 1 went down under the editor: its release is the editor's.
     EXPECT_EQ(keys({}), QStringLiteral("12^"));
     EXPECT_EQ(keys({1}), QStringLiteral("13v"));
+    // A page removes the painter's profile while its key is held.
+    remote->AppConfigs.clear();
+    painter.reset();
+    EXPECT_EQ(keys({}), QStringLiteral("13^"));
 }
 
 TEST_F(RemoteTest, TheSetKeyStepsToTheNextEnabledSetAndRewritesTheScreen)
