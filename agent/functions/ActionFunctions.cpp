@@ -87,36 +87,6 @@ QString setText(int set)
 
 } // namespace
 
-// ------------------------------------------------------------ remote state
-
-namespace remotestate {
-
-int KeySet(const tagRemoteAppConfigNode &profile)
-{
-    return std::clamp<int>(load(profile.CurSet), 0, kRemoteSetCount - 1);
-}
-
-void SetKeySet(tagRemoteAppConfigNode &profile, int set)
-{
-    store(profile.CurSet, int16_t(std::clamp(set, 0, kRemoteSetCount - 1)));
-}
-
-int DialMode(tagRemoteAppConfigNode &profile)
-{
-    const int mode = load(profile.wid);
-    if (mode >= 1 && mode <= kRemoteRingCount)
-        return mode;
-    store(profile.wid, 1);
-    return 1;
-}
-
-void SetDialMode(tagRemoteAppConfigNode &profile, int mode)
-{
-    store(profile.wid, int16_t(mode >= 1 && mode <= kRemoteRingCount ? mode : 1));
-}
-
-} // namespace remotestate
-
 // -------------------------------------------------------- layout remap
 
 void RemapKeyForLayout(int layout, unsigned char key, unsigned char out[5])

@@ -20,21 +20,6 @@ namespace quill {
 
 class CTablet;
 
-// The current key set and dial mode of a remote profile: the remote pages
-// change them on the main thread while the worker's executor steps them.
-namespace remotestate {
-inline int16_t load(const int16_t &field) { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
-inline void store(int16_t &field, int16_t value) { __atomic_store_n(&field, value, __ATOMIC_RELEASE); }
-// The profile's key set, brought into 0 to 4 (settings and imported files
-// may hold anything).
-int KeySet(const tagRemoteAppConfigNode &profile);
-void SetKeySet(tagRemoteAppConfigNode &profile, int set);
-// The profile's dial mode (1 to 4); a value outside is taken as mode 1 and
-// stored so.
-int DialMode(tagRemoteAppConfigNode &profile);
-void SetDialMode(tagRemoteAppConfigNode &profile, int mode);
-} // namespace remotestate
-
 // The keyboard-layout remap of built-in chords for the keyboard chosen in
 // the guide (0 English ... 10 Spanish): out[0] replaces the key (0: no key),
 // out[1] is a second key or 0, out[2] to out[4] are 0.
