@@ -107,6 +107,8 @@ bool TestAuthorization::obtain(const QString &, const QStringList &, Handler han
 QByteArray TestAuthorization::request(const QByteArray &line)
 {
     requests << line;
+    if (beforeEach)
+        beforeEach(line);
     return m_handler ? m_handler(line) : QByteArray();
 }
 

@@ -59,6 +59,7 @@ public:
 
     bool grant = true;
     int obtained = 0;
+    std::function<void(const QByteArray &request)> beforeEach; // called before each request is answered
     QList<QByteArray> requests;
     bool released = false;
 
