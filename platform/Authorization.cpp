@@ -16,6 +16,8 @@ namespace {
 Authorization *g_authorization = nullptr;
 }
 
+SystemAuthorization::SystemAuthorization() : asRoot(::geteuid() == 0) {}
+
 SystemAuthorization::~SystemAuthorization()
 {
     release();
@@ -24,7 +26,7 @@ SystemAuthorization::~SystemAuthorization()
 bool SystemAuthorization::obtain(const QString &program, const QStringList &arguments, Handler handler)
 {
     release();
-    if (::geteuid() == 0) {
+    if (asRoot) {
         m_inProcess = std::move(handler);
         return true;
     }

@@ -38,10 +38,14 @@ public:
 class SystemAuthorization final : public Authorization
 {
 public:
+    SystemAuthorization();
     ~SystemAuthorization() override;
     bool obtain(const QString &program, const QStringList &arguments, Handler handler) override;
     QByteArray request(const QByteArray &line) override;
     void release() override;
+
+    // Whether this process has the rights already (it runs as root).
+    bool asRoot;
 
 private:
     Handler m_inProcess;

@@ -299,3 +299,94 @@ TEST(UninstallerStrings, TablesWithCommentsEscapesAndDamage)
 }
 
 } // namespace
+
+namespace {
+
+// The installed program's elevated side, reached through a pkexec that a
+// test puts first on PATH: one that runs what it is given, or one that
+// refuses as a cancelled prompt does.
+class ElevatedRemoval : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::installBuild(env.root()));
+        bin = env.path() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+        program = env.root() + QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere");
+    }
+    void TearDown() override { qputenv("PATH", oldPath); }
+    void fakePkexec(const QByteArray &body)
+    {
+        QFile f(bin + QStringLiteral("/pkexec"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+
+    test::TempEnvironment env;
+    QString bin, program;
+    QByteArray oldPath;
+};
+
+TEST_F(ElevatedRemoval, TheElevatedCopyRemovesByNumberUnderItsOwnRoot)
+{
+    fakePkexec("exec \"$@\"");
+    // Whatever the environment names as the root, the copy works in the
+    // installation it belongs to.
+    test::TempEnvironment elsewhere;
+    QDir().mkpath(elsewhere.root() + QStringLiteral("/Library/LaunchAgents"));
+    QFile decoy(elsewhere.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.close();
+
+    platform::SystemAuthorization auth;
+    auth.asRoot = false;
+    ASSERT_TRUE(auth.obtain(program, {QStringLiteral("--remove-elevated")}, nullptr));
+    EXPECT_EQ(auth.request("2"), QByteArray("ok"));
+    EXPECT_EQ(auth.request("../../etc"), QByteArray("error no such entry"));
+    auth.release();
+    EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist")));
+    EXPECT_TRUE(decoy.exists());
+}
+
+TEST_F(ElevatedRemoval, ARefusedPromptGivesNoRights)
+{
+    fakePkexec("exit 126");
+    platform::SystemAuthorization auth;
+    auth.asRoot = false;
+    EXPECT_FALSE(auth.obtain(program, {QStringLiteral("--remove-elevated")}, nullptr));
+    EXPECT_TRUE(auth.request("2").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist")));
+}
+
+TEST_F(ElevatedRemoval, OutsideItsInstalledBundleTheElevatedSideRefusesToStart)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUILLMERE_UNINSTALLER), {QStringLiteral("--remove-elevated")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty()); // never "ready"
+}
+
+TEST(InstalledLayout, TheFlagFolderIsEveryonesWithTheInstalledFlagsAndTheLaunchAgent)
+{
+    test::TempEnvironment env;
+    ASSERT_TRUE(test::installBuild(env.root()));
+    const QFileInfo folder(env.root() + QStringLiteral("/Applications/Quillmere/.guide"));
+    ASSERT_TRUE(folder.isDir());
+    EXPECT_TRUE(folder.permissions().testFlag(QFile::WriteOther));
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"), flags));
+    EXPECT_EQ(flags, (QVariantMap{{QStringLiteral("guide"), qlonglong(0)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
+    QVariantMap agent;
+    ASSERT_TRUE(platform::readPropertyList(
+        env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"), agent));
+    EXPECT_EQ(agent.value(QStringLiteral("Label")).toString(), QStringLiteral("com.quillmere.quillmeretablet"));
+    EXPECT_TRUE(QFileInfo(env.root() + QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/Resources/en.lproj/Localizable.strings")).isFile());
+}
+
+} // namespace
