@@ -114,10 +114,10 @@ int ProcessNotifaction::isFirstOpenQuillmGuide()
     QThread::msleep(10);
     // The installation may still be putting the flag file in place.
     const QString installed = guide::installedFlagFile();
-    bool present = QFile::exists(installed) || QFile::exists(installed);
-    for (int i = 0; i < 10 && !present; ++i) {
-        QThread::msleep(1);
-        present = QFile::exists(installed);
+    // Two looks at once, then up to ten more 1 ms apart; on either way.
+    for (int look = 0; look < 12 && !QFile::exists(installed); ++look) {
+        if (look >= 2)
+            QThread::msleep(1);
     }
     if (guide::EnsureRunFlagFile()) {
         const qlonglong guide = guide::RunFlagValue(QStringLiteral("guide"));
@@ -164,6 +164,7 @@ void ProcessNotifaction::OpenLocationApp(const QString &bundlePath)
 
 void ProcessNotifaction::onShowWindow()
 {
+    // Two looks at once, then up to ten more 20 ms apart (about 200 ms).
     bool up = isRunQuillmere() == 2 || isRunQuillmere() == 2;
     for (int i = 0; i < 10 && !up; ++i) {
         trace("find 11111");
