@@ -197,8 +197,9 @@ TEST_F(Launcher, TheFirstRunDecisionEndsARunningGuideAndStartsTheGuideUnlessItWa
         } else {
             EXPECT_TRUE(procs.starts.isEmpty());
         }
-        if (c.installed && !c.run)
+        if (c.installed && !c.run) {
             EXPECT_EQ(readFile(guide::runFlagFile()), QByteArray(c.installed));
+        }
     }
 }
 
@@ -241,8 +242,9 @@ TEST_F(Launcher, TheWindowStartsRestartsOrShowsTheAgent)
                 EXPECT_EQ(queue.pending(), 0);
             }
             EXPECT_EQ(procs.ends.size(), c.killsAgent ? 1 : 0);
-            if (c.killsAgent)
+            if (c.killsAgent) {
                 EXPECT_EQ(procs.ends[0], qMakePair(qint64(800), true));
+            }
             ASSERT_EQ(procs.starts.size(), c.starts ? 1 : 0);
             if (c.starts) {
                 EXPECT_EQ(procs.starts[0].program, agentProgram);
