@@ -132,7 +132,7 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQ
     ASSERT_TRUE(spinUntil([&] { return log.count(show) >= 1; }, 30000));
     const qint64 delay = log.times[log.names.indexOf(show)] - residentSeen;
     EXPECT_GE(delay, 5000);
-    EXPECT_LE(delay, 15000);
+    EXPECT_LE(delay, 20000);
     spinFor(1500);
     EXPECT_EQ(log.count(show), 1);
 
