@@ -121,8 +121,8 @@ QList<ProcessInfo> LinuxProcesses::list() const
     return result;
 }
 
-qint64 LinuxProcesses::startDetached(const QString &program, const QStringList &arguments,
-                                     const QString &workingDirectory)
+qint64 LinuxProcesses::startDetachedIn(const QString &program, const QStringList &arguments,
+                                       const QString &workingDirectory)
 {
     qint64 pid = 0;
     if (!QProcess::startDetached(program, arguments, workingDirectory, &pid)) {
@@ -166,8 +166,8 @@ qint64 LinuxProcesses::selfPid() const
     return static_cast<qint64>(getpid());
 }
 
-qint64 TestProcesses::startDetached(const QString &program, const QStringList &arguments,
-                                    const QString &workingDirectory)
+qint64 TestProcesses::startDetachedIn(const QString &program, const QStringList &arguments,
+                                      const QString &workingDirectory)
 {
     starts << Start{program, arguments, false, workingDirectory};
     qint64 pid = m_nextPid++;

@@ -268,7 +268,7 @@ void ActionFunctions::RunApplication(const QString &data)
         const int slash = command.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : command.left(slash + 1);
         qDebug() << "Start" << command;
-        platform::processes().startDetached(command, {}, folder);
+        platform::processes().startDetachedIn(command, {}, folder);
         return;
     }
     if (command.endsWith(QLatin1String(".app"))) {
