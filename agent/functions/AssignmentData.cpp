@@ -125,6 +125,14 @@ QString remoteItemLabel(const tagKeyNode &node)
     const QStringList f = fields(data);
     if (f.size() < 3)
         return QString();
+    if (node.Actid == kModifiersForm) {
+        // Named afresh in the current language, as the remote page names them.
+        QStringList names;
+        for (short code : readModifierCodes(f.at(2)))
+            names << modifierText(code);
+        const QString joined = names.join(QLatin1Char('+'));
+        return joined.isEmpty() ? f.at(1) : joined;
+    }
     return node.Actid == kRunApplicationId ? f.at(2) : f.at(1);
 }
 

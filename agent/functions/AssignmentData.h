@@ -101,8 +101,10 @@ QString modifierText(int code);
 QString displayName(int16_t id, const QString &data);
 
 // The label of a remote key slot on the remote's screen: with three or more
-// fields field 1 (field 2 for id 601); an unassigned slot (no data) shows
-// the translation of "Actions_break.<id>" (602 and 605 take 607's and 608's).
+// fields field 1, field 2 for id 601, and for modifiers (id 3) the texts of
+// their codes joined by "+" (field 1 when that gives nothing); an unassigned
+// slot (no data) shows the translation of "Actions_break.<id>" (602 and 605
+// take 607's and 608's).
 QString remoteItemLabel(const tagKeyNode &node);
 
 // Copies a data string into a field of `size` bytes (2,560 in a key slot,

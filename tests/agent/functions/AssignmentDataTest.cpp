@@ -135,7 +135,8 @@ TEST_F(AssignmentData, RemoteKeyLabels)
         {node(6, 601, "6|1|Painter|/usr/bin/painter"), "Painter"},
         {node(2, 2, "2|Copy|Command+c|16777250:55+67:8"), "Copy"},
         {node(2, 2, "2||Command+c|16777250:55+67:8"), ""},          // the keys text is not used
-        {node(3, 3, "3|Command+shift|10+1"), "Command+shift"},      // the texts as stored
+        {node(3, 3, "3|Command+shift|10+1"), "Command+Shift key"},  // named afresh
+        {node(3, 3, "3|Stored|"), "Stored"},
         {node(2, 2, "2|Copy"), ""},
         {node(6, 602, ""), "Voice"},
         {node(4, 409, ""), "Switch"},
