@@ -28,8 +28,7 @@ constexpr uint16_t kReply = 0x10;
 
 // The group of functions that click a mouse button.
 constexpr int16_t kMouseGroup = 1;
-// The group of the eraser function.
-constexpr int16_t kEraserGroup = 7;
+// The function id of the eraser.
 constexpr int16_t kEraserFunction = 7;
 
 } // namespace

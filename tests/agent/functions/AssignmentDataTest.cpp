@@ -82,8 +82,9 @@ TEST_F(AssignmentData, FormsSplitIntoFieldsChordsAndNames)
         SCOPED_TRACE(r.data);
         const QStringList f = a::fields(QString::fromUtf8(r.data));
         EXPECT_EQ(f.size(), r.fields);
-        if (r.id == 2)
+        if (r.id == 2) {
             EXPECT_EQ(a::readChords(f.size() == 4 ? f.at(3) : QString()), r.chords);
+        }
         EXPECT_EQ(a::displayName(r.id, QString::fromUtf8(r.data)), r.shown);
     }
     EXPECT_EQ(a::readModifierCodes(QStringLiteral("10+1+x")), (QVector<short>{10, 1, 0}));
