@@ -17,6 +17,9 @@ constexpr uint64_t kOptionFlag = 0x80000;
 // applications.
 constexpr uint16_t kSwitcherModifierKeyCode = kOptionKeyCode;
 constexpr uint16_t kSwitcherStepKeyCode = 48; // Tab
+// Showing the desktop: Super+D (Super is the design's Control, 59).
+constexpr uint16_t kShowDesktopModifierKeyCode = 59;
+constexpr uint16_t kShowDesktopKeyCode = 2; // D
 
 // The system-defined event of one media key (NX_KEYTYPE_* number) going
 // down or up, with the flags the system gives its own.

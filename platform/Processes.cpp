@@ -121,10 +121,11 @@ QList<ProcessInfo> LinuxProcesses::list() const
     return result;
 }
 
-qint64 LinuxProcesses::startDetached(const QString &program, const QStringList &arguments)
+qint64 LinuxProcesses::startDetachedIn(const QString &program, const QStringList &arguments,
+                                       const QString &workingDirectory)
 {
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid)) {
+    if (!QProcess::startDetached(program, arguments, workingDirectory, &pid)) {
         qWarning("Could not start %s", qUtf8Printable(program));
         return 0;
     }
@@ -165,9 +166,10 @@ qint64 LinuxProcesses::selfPid() const
     return static_cast<qint64>(getpid());
 }
 
-qint64 TestProcesses::startDetached(const QString &program, const QStringList &arguments)
+qint64 TestProcesses::startDetachedIn(const QString &program, const QStringList &arguments,
+                                      const QString &workingDirectory)
 {
-    starts << Start{program, arguments, false};
+    starts << Start{program, arguments, false, workingDirectory};
     qint64 pid = m_nextPid++;
     running << ProcessInfo{pid, QFileInfo(program).fileName()};
     return pid;
@@ -175,7 +177,7 @@ qint64 TestProcesses::startDetached(const QString &program, const QStringList &a
 
 int TestProcesses::startAndWait(const QString &program, const QStringList &arguments, int)
 {
-    starts << Start{program, arguments, true};
+    starts << Start{program, arguments, true, QString()};
     return exitStatus;
 }
 

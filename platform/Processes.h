@@ -24,6 +24,14 @@ public:
     // Starts a program by argument vector (no shell), detached; its pid, or 0
     // when it could not be started.
     virtual qint64 startDetached(const QString &program, const QStringList &arguments) = 0;
+    // The same in `workingDirectory`. A double that has no use for the
+    // folder may leave this one as it is.
+    virtual qint64 startDetachedIn(const QString &program, const QStringList &arguments,
+                                   const QString &workingDirectory)
+    {
+        Q_UNUSED(workingDirectory);
+        return startDetached(program, arguments);
+    }
     // Starts a program and waits for it; its exit status, or -1 when it could
     // not be started, crashed or outlived `timeoutMs` (-1: no limit).
     virtual int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) = 0;
@@ -52,7 +60,12 @@ class LinuxProcesses final : public Processes
 {
 public:
     QList<ProcessInfo> list() const override;
-    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    qint64 startDetached(const QString &program, const QStringList &arguments) override
+    {
+        return startDetachedIn(program, arguments, QString());
+    }
+    qint64 startDetachedIn(const QString &program, const QStringList &arguments,
+                           const QString &workingDirectory) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
@@ -72,6 +85,7 @@ public:
         QString program;
         QStringList arguments;
         bool waited = false;
+        QString workingDirectory;
     };
 
     QList<ProcessInfo> running;
@@ -80,7 +94,12 @@ public:
     int exitStatus = 0;              // what startAndWait answers
 
     QList<ProcessInfo> list() const override { return running; }
-    qint64 startDetached(const QString &program, const QStringList &arguments) override;
+    qint64 startDetached(const QString &program, const QStringList &arguments) override
+    {
+        return startDetachedIn(program, arguments, QString());
+    }
+    qint64 startDetachedIn(const QString &program, const QStringList &arguments,
+                           const QString &workingDirectory) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override { return 1; }

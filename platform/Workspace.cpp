@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
@@ -18,6 +20,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
@@ -53,8 +57,28 @@ static unsigned long windowProperty(Display *dpy, Window window, const char *nam
 int Workspace::addObserver(WorkspaceEvent event, Observer observer)
 {
     int id = m_nextId++;
-    m_entries.append(Entry{id, event, std::move(observer)});
+    m_entries.append(Entry{id, event, std::move(observer), {}});
     return id;
+}
+
+int Workspace::addApplicationObserver(WorkspaceEvent event, ApplicationObserver observer)
+{
+    int id = m_nextId++;
+    m_entries.append(Entry{id, event, {}, std::move(observer)});
+    return id;
+}
+
+void Workspace::announceApplication(WorkspaceEvent event, const QString &path)
+{
+    const QList<Entry> entries = m_entries;
+    for (const Entry &e : entries) {
+        if (e.event != event)
+            continue;
+        if (e.applicationObserver)
+            e.applicationObserver(event, path);
+        else
+            e.observer(event);
+    }
 }
 
 void Workspace::removeObserver(int id)
@@ -71,7 +95,7 @@ void Workspace::raise(WorkspaceEvent event)
 {
     const QList<Entry> entries = m_entries;
     for (const Entry &e : entries) {
-        if (e.event == event)
+        if (e.event == event && e.observer)
             e.observer(event);
     }
 }
@@ -155,6 +179,10 @@ class LinuxWorkspace::Watcher : public LinuxWorkspaceWatcher
     using LinuxWorkspaceWatcher::LinuxWorkspaceWatcher;
 };
 
+namespace {
+QString executableOf(int64_t pid);
+}
+
 LinuxWorkspace::LinuxWorkspace()
     : m_watcher(new Watcher([this](WorkspaceEvent event) { raise(event); }))
 {
@@ -168,7 +196,7 @@ LinuxWorkspace::LinuxWorkspace()
         m_watcher->pollEvery500Ms([this] {
             const int64_t front = frontApplicationPid();
             if (front && front != m_lastFrontPid && m_lastFrontPid)
-                raise(WorkspaceEvent::DidActivateApplication);
+                announceApplication(WorkspaceEvent::DidActivateApplication, executableOf(front));
             if (front)
                 m_lastFrontPid = front;
         });
@@ -321,6 +349,69 @@ Workspace &workspace()
 void setWorkspace(Workspace *service)
 {
     g_workspace = service;
+}
+
+} // namespace quill::platform
+
+namespace quill::platform {
+
+// The object that answers a second start's request to activate this program.
+class ActivationServer : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "com.quillmere.Workspace")
+public:
+    using QObject::QObject;
+
+public slots:
+    Q_SCRIPTABLE void Activate()
+    {
+        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+        if (!uid.isValid() || uid.value() != ::getuid()) {
+            qWarning("Workspace: an activation request from another user refused");
+            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
+            return;
+        }
+        // Answer first: the caller waits and ends right after.
+        QMetaObject::invokeMethod(this, [] {
+            workspace().announceApplication(WorkspaceEvent::DidActivateApplication,
+                                            executableOf(QCoreApplication::applicationPid()));
+        }, Qt::QueuedConnection);
+    }
+};
+
+bool serveActivation()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    static ActivationServer *server = nullptr;
+    if (server)
+        return true;
+    const QString name = QStringLiteral("com.quillmere.pid%1").arg(QCoreApplication::applicationPid());
+    auto *candidate = new ActivationServer(QCoreApplication::instance());
+    if (!bus.isConnected() || !bus.registerService(name)
+        || !bus.registerObject(QStringLiteral("/com/quillmere/Workspace"), candidate,
+                               QDBusConnection::ExportScriptableSlots)) {
+        qWarning("Workspace: activation requests cannot be served on the session bus");
+        delete candidate;
+        return false;
+    }
+    server = candidate;
+    return true;
+}
+
+bool requestActivation(qint64 pid, int timeoutMs)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.quillmere.pid%1").arg(pid),
+                                                      QStringLiteral("/com/quillmere/Workspace"),
+                                                      QStringLiteral("com.quillmere.Workspace"),
+                                                      QStringLiteral("Activate"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning("Workspace: process %lld did not take the activation: %s", pid,
+                 qUtf8Printable(reply.errorMessage()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace quill::platform

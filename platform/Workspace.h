@@ -18,6 +18,7 @@ enum class WorkspaceEvent {
     DidActivateApplication, // another application came to the front
     DidWake,                // the system woke from sleep
     ScreensDidSleep,        // the displays went dark
+    DidHideApplication,     // an application hid its windows (no source on Linux)
 };
 
 // One running application: its name (the executable's file name) and path.
@@ -31,6 +32,8 @@ class Workspace
 {
 public:
     using Observer = std::function<void(WorkspaceEvent)>;
+    // For the application events: the application's executable path too.
+    using ApplicationObserver = std::function<void(WorkspaceEvent, const QString &path)>;
 
     virtual ~Workspace() = default;
     // The process name of the front application; empty when unknown.
@@ -45,7 +48,12 @@ public:
     virtual QString desktopPicture(uint32_t displayId) const = 0;
 
     int addObserver(WorkspaceEvent event, Observer observer);
+    int addApplicationObserver(WorkspaceEvent event, ApplicationObserver observer);
     void removeObserver(int id);
+
+    // Raises an application event for the application at `path`; the plain
+    // observers of the event are called as well.
+    void announceApplication(WorkspaceEvent event, const QString &path);
 
 protected:
     void raise(WorkspaceEvent event);
@@ -56,6 +64,7 @@ private:
         int id;
         WorkspaceEvent event;
         Observer observer;
+        ApplicationObserver applicationObserver;
     };
     QList<Entry> m_entries;
     int m_nextId = 1;
@@ -108,5 +117,16 @@ private:
 
 Workspace &workspace();
 void setWorkspace(Workspace *service); // nullptr restores the Linux one
+
+// Opening a program that already runs activates the running one. On the
+// session bus the running program serves "Activate" on its bus name
+// com.quillmere.pid<PID>, path /com/quillmere/Workspace, interface
+// com.quillmere.Workspace; a call from a process of another user is refused.
+// An accepted call raises DidActivateApplication with the running program's
+// own executable path. False with a log line when the bus refuses.
+bool serveActivation();
+// Asks the process `pid` to activate itself; false when it did not answer
+// within `timeoutMs`.
+bool requestActivation(qint64 pid, int timeoutMs = 5000);
 
 } // namespace quill::platform

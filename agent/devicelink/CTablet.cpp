@@ -3,6 +3,7 @@
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/XMLHelp.h"
@@ -448,45 +449,17 @@ void CTablet::ReflashDongleDevice()
 
 QString CTablet::ParseRemoteItemLabel(tagKeyNode key)
 {
-    const QString data = QString::fromUtf8(key.data, int(strnlen(key.data, sizeof key.data)));
-    if (data.isEmpty()) {
-        int id = key.Actid;
-        if (id == 602)
-            id = 607;
-        else if (id == 605)
-            id = 608;
-        return CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id));
-    }
-    const QStringList fields = data.split(QLatin1Char('|'));
-    if (fields.size() < 3)
-        return QString();
-    if (key.Actid == 3) {
-        QStringList names;
-        for (const QString &part : fields.at(2).split(QLatin1Char('+'))) {
-            const int n = part.toInt();
-            if (n == 10)
-                names << QStringLiteral("Command");
-            else if (n == 3)
-                names << QStringLiteral("Control");
-            else if (n == 2)
-                names << QStringLiteral("Option");
-            else
-                names << CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(n + 300));
-        }
-        const QString joined = names.join(QLatin1Char('+'));
-        return joined.isEmpty() ? fields.at(1) : joined;
-    }
-    return key.Actid == 601 ? fields.at(2) : fields.at(1);
+    return assignment::remoteItemLabel(key);
 }
 
 void CTablet::SendRingAndLabels(tagRemoteAppConfigNode *profile, const uint8_t id[6], bool pauseBeforeLabel)
 {
-    const int mode = profile->wid >= 1 && profile->wid <= kRemoteRingCount ? profile->wid : 1;
+    const int mode = remotestate::DialMode(*profile);
     const tagRingNode &ring = profile->Rings[mode - 1];
     const tagRingColour colour = ringColour(ring.color, ring.colorbright);
     SetColor(colour.r, colour.g, colour.b, id);
     sleeper().sleepUs(kRemoteReportPauseUs);
-    const int set = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    const int set = remotestate::KeySet(*profile);
     for (int k = 0; k < kRemoteKeysShown; ++k) {
         const QString label = ParseRemoteItemLabel(profile->Sets[set].Keys[k]);
         if (pauseBeforeLabel)
@@ -504,13 +477,13 @@ void CTablet::InitRemoteOLEDAndLed(tagRemote_XMLData *remote)
     tagRemoteAppConfigNode *profile = &remote->CommonAppConfig;
     m_pRemoteAppConfig = profile;
     SetRemoteDirection(uint8_t((remote->rotation & 0xFF) + 1), remote->mac);
-    const int current = std::clamp<int>(profile->CurSet, 0, kRemoteSetCount - 1);
+    const int current = remotestate::KeySet(*profile);
     if (!profile->Sets[current].enable) {
         bool found = false;
         for (int step = 1; step < kRemoteSetCount && !found; ++step) {
             const int next = (current + step) % kRemoteSetCount;
             if (profile->Sets[next].enable) {
-                profile->CurSet = int16_t(next);
+                remotestate::SetKeySet(*profile, next);
                 found = true;
             }
         }
@@ -524,7 +497,8 @@ void CTablet::UpdateRemoteOLED(tagRemoteAppConfigNode *profile, const uint8_t id
 {
     if (!profile)
         return;
-    qDebug("pRemoteAppConf->curID %d Ring Index %d", profile->CurSet, profile->wid);
+    qDebug("pRemoteAppConf->curID %d Ring Index %d", remotestate::load(profile->CurSet),
+           remotestate::load(profile->wid));
     SendRingAndLabels(profile, id, true);
 }
 

@@ -28,20 +28,39 @@ constexpr uint16_t kReply = 0x10;
 
 // The group of functions that click a mouse button.
 constexpr int16_t kMouseGroup = 1;
-// The group of the eraser function.
-constexpr int16_t kEraserGroup = 7;
+// The function id of the eraser.
 constexpr int16_t kEraserFunction = 7;
 
 } // namespace
 
-std::atomic<bool> CAction::m_bEraser{false};
-std::atomic<bool> CAction::m_bChangeStatus{false};
+
+void ActionSink::keyFunction(CAction &action, int16_t group, int16_t id, const char *data, bool pressed,
+                             bool remote)
+{
+    action.ActionFunctions::ParseKeyCustomFunction(group, id, data, pressed, remote);
+}
+
+void ActionSink::screenActiveToggle(CAction &action, bool pressed, bool remote)
+{
+    action.ActionFunctions::ChangeScreenActiveToggle(pressed, remote);
+}
+
+void ActionSink::remoteKey(CAction &action, const TabletDataEX &, tagRemote_XMLData *remote)
+{
+    if (remote)
+        action.DoRemoteKeys(remote, action.m_pRemoteAddress ? action.m_pRemoteAddress : remote->mac);
+}
+
+void ActionSink::remoteRing(CAction &action, const TabletDataEX &, tagRemote_XMLData *)
+{
+    action.ActionFunctions::DoRemoteRingAction();
+}
 
 ActionSink &actionSink()
 {
-    static ActionSink nothing;
+    static ActionSink runner;
     ActionSink *s = g_sink.load();
-    return s ? *s : nothing;
+    return s ? *s : runner;
 }
 
 void setActionSink(ActionSink *sink)
@@ -89,9 +108,7 @@ void CAction::ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart)
         return;
     // The remote state is the remote keys' own; none of it may outlive a
     // remote record, so all of it goes.
-    m_pCurRemoteAppConfig = nullptr;
-    m_pCurRemoteKeyAppConfig = nullptr;
-    m_pRemoteConfigCache = nullptr;
+    ResetRemoteState();
     const tagTablet_XMLData *tablet = settings->pTabletData.get();
     if (!tabletPart || !tablet)
         return;
@@ -112,15 +129,12 @@ void CAction::Reset()
     m_pCurTabletAppConfig = nullptr;
     m_curRef = ProfileRef();
     m_keyRef = ProfileRef();
-    m_pCurRemoteAppConfig = nullptr;
-    m_pCurRemoteKeyAppConfig = nullptr;
-    m_pRemoteConfigCache = nullptr;
+    ResetRemoteState();
     m_bEraser = false;
     m_bChangeStatus = false;
     m_nTabletId = 0;
     m_nProductId = 0;
     m_nPenIndex = 0;
-    m_bCaptionSuppressed = 1;
 }
 
 const tagPenNode *CAction::CurrentPen(const tagAppTabletConfigNode *profile) const
@@ -186,7 +200,7 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
                 if (remote->Loaded || remote != g_lastRemote.load() || !m_pCurRemoteAppConfig) {
                     qDebug() << "remoteXml->bFirstload";
                     remote->Loaded = 0;
-                    m_pRemoteConfigCache = nullptr;
+                    m_RemoteConfigCache.clear();
                     GetCurrenRemoteFunctionAppConfig(remote);
                 }
                 ParseRemotKeyData(record, remote);
@@ -198,6 +212,8 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
                     GetCurrenRemoteFunctionAppConfig(remote);
                 m_MultiData.nRingId = record.nRingIndex;
                 m_MultiData.nRingDir = record.nRingDir;
+                m_nRingId = record.nRingIndex;
+                m_nRingDir = record.nRingDir;
                 FindRemoteForeAppConfig(remote);
             }
         }
@@ -433,18 +449,20 @@ void CAction::ChangeScreenActiveToggle(bool pressed, bool remote)
     actionSink().screenActiveToggle(*this, pressed, remote);
 }
 
-void CAction::GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote)
+void CAction::ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote)
 {
-    m_pCurRemoteAppConfig = remote ? &remote->CommonAppConfig : nullptr;
+    ActionFunctions::ParseRemotKeyData(record, remote);
+    if (m_nRemoteKeyIndex >= 0) {
+        m_MultiData.nKeyIndex = m_nRemoteKeyIndex;
+        m_MultiData.bKeyDown = m_bRemoteKeyPressed;
+    }
 }
 
-void CAction::ParseRemotKeyData(TabletDataEX &, tagRemote_XMLData *) {}
-
-void CAction::FindRemoteForeAppConfig(tagRemote_XMLData *) {}
-
-void CAction::DoRemoteKeyAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *)
+void CAction::DoRemoteKeyAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *address)
 {
+    m_pRemoteAddress = address;
     actionSink().remoteKey(*this, record, remote);
+    m_pRemoteAddress = nullptr;
 }
 
 void CAction::DoRemoteRingAction(TabletDataEX &record, tagRemote_XMLData *remote)

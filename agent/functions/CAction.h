@@ -9,6 +9,7 @@
 // a device object's and the radial menu's on the main thread.
 
 #include "agent/devicelink/MultiDriverData.h"
+#include "agent/functions/ActionFunctions.h"
 #include "agent/store/DevicesXMLData.h"
 #include "agent/store/TabletDataEX.h"
 #include "common/DriverRecords.h"
@@ -25,24 +26,24 @@ namespace quill {
 
 class CAction;
 
-// Where the executor hands what it has decided: the function runners for key
-// strokes, built-in functions and the remote. Until those are installed the
-// executor's calls end here; tests install one that records them.
+// Where the executor hands what it has decided: this one runs the functions
+// (key strokes, built-in functions, the remote's keys and dial); tests
+// install one that records the calls instead.
 class ActionSink
 {
 public:
     virtual ~ActionSink() = default;
-    virtual void keyFunction(CAction &, int16_t /*group*/, int16_t /*id*/, const char * /*data*/,
-                             bool /*pressed*/, bool /*remote*/) {}
-    virtual void screenActiveToggle(CAction &, bool /*pressed*/, bool /*remote*/) {}
-    virtual void remoteKey(CAction &, const TabletDataEX &, tagRemote_XMLData *) {}
-    virtual void remoteRing(CAction &, const TabletDataEX &, tagRemote_XMLData *) {}
+    virtual void keyFunction(CAction &action, int16_t group, int16_t id, const char *data, bool pressed,
+                             bool remote);
+    virtual void screenActiveToggle(CAction &action, bool pressed, bool remote);
+    virtual void remoteKey(CAction &action, const TabletDataEX &record, tagRemote_XMLData *remote);
+    virtual void remoteRing(CAction &action, const TabletDataEX &record, tagRemote_XMLData *remote);
 };
 
 ActionSink &actionSink();
-void setActionSink(ActionSink *sink); // nullptr restores the one that does nothing
+void setActionSink(ActionSink *sink); // nullptr restores the one that runs the functions
 
-class CAction : public QObject
+class CAction : public QObject, public ActionFunctions
 {
     Q_OBJECT
 public:
@@ -67,14 +68,15 @@ public:
     void setTskWorkAreaScroll(float x, float y);
     int InitInput() { return 0; }
 
-    // The runners of an assignment (key strokes, built-in functions).
+    // An assignment of a key or pen button, through the sink.
     void ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote);
     // A radial-menu item: its function pressed and released at once.
     void DoRadialMenuAction(tagKeyNode &node);
-    // The remote's profile look-ups, key parse and key and dial steps.
-    void GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote);
+    // The remote's key parse, also into the analysis record; its key and
+    // dial steps, through the sink.
     void ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote);
-    void FindRemoteForeAppConfig(tagRemote_XMLData *remote);
+    using ActionFunctions::DoRemoteKeyAction;
+    using ActionFunctions::DoRemoteRingAction;
     void DoRemoteKeyAction(TabletDataEX &record, tagRemote_XMLData *remote, unsigned char *address);
     void DoRemoteRingAction(TabletDataEX &record, tagRemote_XMLData *remote);
 
@@ -86,34 +88,29 @@ public:
     // With `tabletPart` false only the remotes' records are about to go.
     void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
 
-    // Class-wide state shared by every executor.
-    static std::atomic<bool> m_bEraser;        // the eraser function is held down
-    static std::atomic<bool> m_bChangeStatus;  // m_bEraser changed, the driver not told yet
-
-    int m_nTabletId = 0;                       // device slot of the report
+    // The device slot, product id, pen index, from-pen-button flag, the
+    // eraser flags and the remote state are the function runners'.
     tagMultiDriverData m_MultiData;
     uint8_t m_bEraserEndErases = 0;
-    uint8_t m_bFromPenButton = 0;
     uint8_t m_bTipLatch = 0;
     tagAppTabletConfigNode *m_pCurTabletAppConfig = nullptr;
     tagAppTabletConfigNode *m_pCurTabletKeyAppConfig = nullptr;
     QString m_strUIApp;
     QString m_strOwnFileName;
-    tagRemoteAppConfigNode *m_pCurRemoteAppConfig = nullptr;
-    tagRemoteAppConfigNode *m_pCurRemoteKeyAppConfig = nullptr;
-    tagRemoteAppConfigNode *m_pRemoteConfigCache = nullptr;
-    uint8_t m_bCaptionSuppressed = 0;
     float m_fWorkAreaScrollX = 0;
     float m_fWorkAreaScrollY = 0;
     uint8_t m_bEraserEndInUse = 0;
-    int m_nPenIndex = 0;
-    int m_nProductId = 0;
+    // The address of the remote whose keys run now.
+    unsigned char *m_pRemoteAddress = nullptr;
     QVector<int16_t> m_HeldButtons;
     QVector<int16_t> m_FiredButtons;
 
 signals:
     void PostActionMsg(int tabletId, int msgId, int msgData);
     void PostRemoteOtherData(quill::tagRemote_XMLData *remoteXml, short type, int value, int charging);
+
+protected:
+    void postActionMessage(int slot, int message, int value) override { emit PostActionMsg(slot, message, value); }
 
 private:
     // A profile the executor acts on, with what keeps it valid: the shared

@@ -6,18 +6,15 @@
 #include <QIcon>
 #include <QListView>
 #include <QMenu>
-#include <QSettings>
 
 namespace quill {
 
 namespace {
 
-// The catalog sits below the windows' text helpers: it reads the language
-// file itself, and a missing file or key gives an empty text.
+// A missing language file or key gives an empty text.
 QString actionText(int id)
 {
-    QSettings *language = CGlobalData::Language_Config;
-    return language ? language->value(QStringLiteral("Actions.%1").arg(id)).toString() : QString();
+    return CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(id));
 }
 
 } // namespace

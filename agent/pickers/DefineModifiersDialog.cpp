@@ -1,6 +1,7 @@
 #include "DefineModifiersDialog.h"
 #include "ui_DefineModifiersDialog.h"
 
+#include "agent/functions/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 
 namespace quill {
@@ -52,13 +53,12 @@ DefineModifiersDialog::~DefineModifiersDialog()
 
 void DefineModifiersDialog::LoadDataForDialog(const QString &data)
 {
-    const QStringList parts = data.split(QLatin1Char('|'));
-    if (parts.size() != 3 || parts[0] != QLatin1String("3") || parts[2].isEmpty())
+    const QStringList parts = assignment::fields(data);
+    if (parts.size() != assignment::kModifiersFields || parts[0] != QLatin1String("3") || parts[2].isEmpty())
         return;
-    for (const QString &part : parts[2].split(QLatin1Char('+'))) {
-        bool ok = false;
-        const int code = part.toInt(&ok);
-        for (int i = 0; ok && i < int(m_boxes.size()); ++i)
+    // An unreadable code reads as 0, which names no box.
+    for (short code : assignment::readModifierCodes(parts[2])) {
+        for (int i = 0; i < int(m_boxes.size()); ++i)
             if (codeOf(i) == code)
                 m_boxes[size_t(i)]->setChecked(true);
     }

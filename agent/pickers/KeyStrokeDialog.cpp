@@ -3,6 +3,7 @@
 
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <QButtonGroup>
@@ -160,13 +161,10 @@ KeyStrokeDialog::~KeyStrokeDialog()
 
 void KeyStrokeDialog::LoadDataForDialog(const QString &data)
 {
-    const QStringList parts = data.split(QLatin1Char('|'));
-    if (parts.size() != 4 || parts[0] != QLatin1String("2"))
+    const QStringList parts = assignment::fields(data);
+    if (parts.size() != assignment::kKeyStrokeFields || parts[0] != QLatin1String("2"))
         return;
-    QString name = parts[1];
-    if (name.contains(QLatin1String("*#")))
-        name = languageText(QStringLiteral("Custom.") + name, name);
-    ui->ShortcutNameLineEdit2->setText(name);
+    ui->ShortcutNameLineEdit2->setText(assignment::shownName(parts[1]));
     m_codes = parts[3].split(QLatin1Char(','));
     if (parts[3].isEmpty())
         m_codes.clear();
@@ -189,9 +187,7 @@ QString KeyStrokeDialog::GetKeyStrokeData(QString &data, QString &keysText) cons
     const QString name = ui->ShortcutNameLineEdit2->text();
     keysText = ui->KeyStroke_textEdit->text();
     data = QStringLiteral("2|") + name + QLatin1Char('|') + keysText + QLatin1Char('|') + codes();
-    if (!name.isEmpty())
-        return name;
-    return keysText.size() >= 16 ? keysText.left(15) : keysText;
+    return assignment::displayName(assignment::kKeyStrokeForm, data);
 }
 
 void KeyStrokeDialog::SetBreakLabelVisable(bool visible)

@@ -4,41 +4,17 @@
 #include "agent/functions/KeyMenuListView.h"
 #include "KeyStrokeDialog.h"
 #include "RunApplicationDialog.h"
-#include "agent/widgets/LanguageText.h"
+#include "agent/functions/AssignmentData.h"
 
 #include <QMenu>
 
-#include <cstring>
 #include <memory>
 
 namespace quill::picker {
 
-namespace {
-
-QString modifierText(int code)
-{
-    switch (code) {
-    case 2: return QStringLiteral("Option");
-    case 3: return QStringLiteral("Control");
-    case 10: return QStringLiteral("Command");
-    default: return languageText(QStringLiteral("Actions.%1").arg(code + 300));
-    }
-}
-
-QString shownName(const QString &name)
-{
-    if (!name.contains(QLatin1String("*#")))
-        return name;
-    return languageText(QStringLiteral("Custom.") + name, name);
-}
-
-} // namespace
-
 QString fieldText(const char *data, int size)
 {
-    if (!data)
-        return QString();
-    return QString::fromUtf8(data, int(strnlen(data, size_t(size))));
+    return assignment::readField(data, size_t(size));
 }
 
 Lines assignmentLines(short id, const QString &data, const QString &catalogText, bool storedModifierTexts)
@@ -46,23 +22,17 @@ Lines assignmentLines(short id, const QString &data, const QString &catalogText,
     Lines lines{catalogText, QString()};
     if (data.isEmpty())
         return lines;
-    const QStringList parts = data.split(QLatin1Char('|'));
-    if (id == 2) {
-        const QString name = shownName(parts.value(1));
-        const QString keys = parts.value(2);
-        lines.second = keys;
-        lines.first = !name.isEmpty() ? name : (keys.size() >= 16 ? keys.left(15) : keys);
-    } else if (id == 3 && parts.size() == 3) {
+    const QStringList parts = assignment::fields(data);
+    if (id == assignment::kKeyStrokeForm) {
+        lines.first = assignment::displayName(id, data);
+        lines.second = parts.value(2);
+    } else if (id == assignment::kModifiersForm && parts.size() == assignment::kModifiersFields) {
         if (storedModifierTexts)
             lines.first = parts[1];
-        if (!parts[2].isEmpty()) {
-            QStringList names;
-            for (const QString &code : parts[2].split(QLatin1Char('+')))
-                names << modifierText(code.toInt());
-            lines.first = lines.second = names.join(QLatin1Char('+'));
-        }
-    } else if (id == 601) {
-        lines.second = parts.value(2);
+        if (!parts[2].isEmpty())
+            lines.first = lines.second = assignment::displayName(id, data);
+    } else if (id == assignment::kRunApplicationId) {
+        lines.second = assignment::displayName(id, data);
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "RadialDialog.h"
 #include "ui_RadialDialog.h"
 
+#include "agent/functions/AssignmentData.h"
 #include "agent/functions/CAction.h"
 #include "agent/functions/KeyMenuListView.h"
 #include "agent/devicelink/CTablet.h"
@@ -88,11 +89,12 @@ QString RadialDialog::GetRadialName(const tagRadialBaseNode &node) const
     KeyMenuListView catalog;
     catalog.CreateMenuList(6);
     const QString text = catalog.GetActionString(node.Actid);
-    const QString data = QString::fromUtf8(node.data, int(strnlen(node.data, sizeof node.data)));
-    if (node.Actid != 2 || data.isEmpty())
+    const QString data = assignment::readField(node);
+    if (node.Actid != assignment::kKeyStrokeForm || data.isEmpty())
         return text;
-    // A short string reads its missing fields as empty.
-    const QStringList fields = data.split(QLatin1Char('|'));
+    // The name as stored, not its translation; a short string reads its
+    // missing fields as empty.
+    const QStringList fields = assignment::fields(data);
     const QString name = fields.value(1);
     if (!name.isEmpty())
         return name;

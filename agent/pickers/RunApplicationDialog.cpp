@@ -1,6 +1,7 @@
 #include "RunApplicationDialog.h"
 #include "ui_RunApplicationDialog.h"
 
+#include "agent/functions/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 #include "platform/Paths.h"
 
@@ -37,8 +38,8 @@ RunApplicationDialog::~RunApplicationDialog()
 
 void RunApplicationDialog::LoadDataForDialog(const QString &data)
 {
-    const QStringList parts = data.split(QLatin1Char('|'));
-    if (parts.size() != 4 || parts[0] != QLatin1String("6"))
+    const QStringList parts = assignment::fields(data);
+    if (parts.size() != assignment::kRunApplicationFields || parts[0] != QLatin1String("6"))
         return;
     ui->RunApplineEdit->setText(parts[2].left(24));
     ui->RunApptextEdit->setPlainText(parts[3]);

@@ -62,6 +62,38 @@ struct tagRemoteAppConfigNode
 
 static_assert(sizeof(tagRemoteAppConfigNode) == 283096, "tagRemoteAppConfigNode is 283,096 bytes");
 
+// The current key set and dial mode of a profile: the remote pages change
+// them on the main thread while the worker's executor steps them, so both
+// sides read and write them through these.
+namespace remotestate {
+inline int16_t load(const int16_t &field) { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
+inline void store(int16_t &field, int16_t value) { __atomic_store_n(&field, value, __ATOMIC_RELEASE); }
+// The key set, brought into 0 to 4 (settings and imported files may hold
+// anything).
+inline int KeySet(const tagRemoteAppConfigNode &profile)
+{
+    const int set = load(profile.CurSet);
+    return set < 0 ? 0 : set >= kRemoteSetCount ? kRemoteSetCount - 1 : set;
+}
+inline void SetKeySet(tagRemoteAppConfigNode &profile, int set)
+{
+    store(profile.CurSet, int16_t(set < 0 ? 0 : set >= kRemoteSetCount ? kRemoteSetCount - 1 : set));
+}
+// The dial mode, 1 to 4; a value outside is taken as mode 1 and stored so.
+inline int DialMode(tagRemoteAppConfigNode &profile)
+{
+    const int mode = load(profile.wid);
+    if (mode >= 1 && mode <= kRemoteRingCount)
+        return mode;
+    store(profile.wid, 1);
+    return 1;
+}
+inline void SetDialMode(tagRemoteAppConfigNode &profile, int mode)
+{
+    store(profile.wid, int16_t(mode >= 1 && mode <= kRemoteRingCount ? mode : 1));
+}
+} // namespace remotestate
+
 using RemoteProfilePtr = std::shared_ptr<tagRemoteAppConfigNode>;
 using RemoteProfileHash = QHash<QString, RemoteProfilePtr>;
 

@@ -109,7 +109,7 @@ public:
 private:
     void writeRings(QDomElement r, const tagRemoteAppConfigNode &profile)
     {
-        r.setAttribute(QStringLiteral("wid"), int(profile.wid));
+        r.setAttribute(QStringLiteral("wid"), int(remotestate::load(profile.wid)));
         int k = 0;
         for (QDomElement mode = r.firstChildElement(); !mode.isNull() && k < kRemoteRingCount;
              mode = mode.nextSiblingElement(), ++k) {

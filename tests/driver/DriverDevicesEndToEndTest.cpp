@@ -8,6 +8,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/PrivateBus.h"
+#include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
 
@@ -75,12 +76,7 @@ protected:
 
     void startDriver()
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
-        driverProcess.setProcessEnvironment(e);
-        driverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driverProcess.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
-        ASSERT_TRUE(driverProcess.waitForStarted(5000));
+        ASSERT_TRUE(test::startDriver(driverProcess, test::driverEnvironment(hidDir.path())));
     }
 
     std::unique_ptr<Played> plug(VirtualDeviceIdentity identity, const QString &name)

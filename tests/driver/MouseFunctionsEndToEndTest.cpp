@@ -12,6 +12,7 @@
 #include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
@@ -90,15 +91,7 @@ protected:
     // plugged in so far, and waits until it has taken them all.
     void startDriver(const QString &displays = QStringLiteral("1920x1080+0+0"))
     {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir.path());
-        e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-        e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), displays);
-        e.remove(QStringLiteral("DISPLAY")); // the log only: no real pointer moves
-        driverProcess.setProcessEnvironment(e);
-        driverProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driverProcess.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
-        ASSERT_TRUE(driverProcess.waitForStarted(5000));
+        ASSERT_TRUE(test::startDriver(driverProcess, test::driverEnvironment(hidDir.path(), logPath, displays)));
         const int expected = int(devices.size());
         ASSERT_TRUE(spinUntil([&] { return arrivals == expected; })) << arrivals << " of " << expected;
     }

@@ -7,6 +7,7 @@
 #include "platform/DBusAppleEvents.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/Programs.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
@@ -47,17 +48,9 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
     ASSERT_TRUE(QDir().mkpath(hidDir));
     const QString logPath = env.path() + QStringLiteral("/events.jsonl");
 
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
-    pe.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-    pe.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
-    pe.remove(QStringLiteral("DISPLAY"));
-
+    const QProcessEnvironment pe = test::driverEnvironment(hidDir, logPath);
     Program driver;
-    driver.process.setProcessEnvironment(pe);
-    driver.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.process.start(QStringLiteral(QUILLMERE_DRIVER), QStringList());
-    ASSERT_TRUE(driver.process.waitForStarted(5000));
+    ASSERT_TRUE(test::startDriver(driver.process, pe, QStringLiteral(QUILLMERE_DRIVER)));
 
     Program sim;
     sim.process.setProcessEnvironment(pe);
@@ -153,12 +146,8 @@ TEST(PenEndToEnd, WithoutUinputOneLogLineAndTheEventLogOfBefore)
     ASSERT_TRUE(QDir().mkpath(hidDir));
     const QString logPath = env.path() + QStringLiteral("/events.jsonl");
 
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    pe.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
-    pe.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-    pe.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
+    QProcessEnvironment pe = test::driverEnvironment(hidDir, logPath);
     pe.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
-    pe.remove(QStringLiteral("DISPLAY"));
 
     Program driver;
     driver.process.setProcessEnvironment(pe);

@@ -11,14 +11,18 @@
 #include <QFile>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace quill::test {
 
 namespace {
 
 std::vector<uint8_t> descriptor(const std::vector<uint8_t> &body)
 {
-    std::vector<uint8_t> d{uint8_t(body.size() + 2), 0x03};
-    d.insert(d.end(), body.begin(), body.end());
+    std::vector<uint8_t> d(body.size() + 2);
+    d[0] = uint8_t(body.size() + 2);
+    d[1] = 0x03;
+    std::copy(body.begin(), body.end(), d.begin() + 2);
     return d;
 }
 

@@ -106,6 +106,40 @@ TEST_F(GuideServices, TheRunFlagFileIsMadeFromTheInstalledOneAndKeepsOtherKeys)
     EXPECT_EQ(readFile(runFlagFile()), negative);
 }
 
+TEST_F(GuideServices, TheRunFlagFileIsReadStrictlyAndResetWithItsOtherKeys)
+{
+    QDir().mkpath(flagsFolder());
+    EXPECT_EQ(RunFlagValue(QStringLiteral("guide")), 0); // no file
+    EXPECT_FALSE(ResetGuideFlag());
+    EXPECT_FALSE(QFile::exists(runFlagFile()));
+
+    const QVariantMap foreign{{QStringLiteral("guide"), qlonglong(1)},
+                              {QStringLiteral("when"), QByteArray("\x01\x02")},
+                              {QStringLiteral("count"), 2.5},
+                              {QStringLiteral("on"), true},
+                              {QStringLiteral("text"), QStringLiteral(" 7 ")},
+                              {QStringLiteral("word"), QStringLiteral("seven")}};
+    ASSERT_TRUE(platform::writePropertyList(runFlagFile(), foreign));
+    EXPECT_EQ(RunFlagValue(QStringLiteral("guide")), 1);
+    EXPECT_EQ(RunFlagValue(QStringLiteral("text")), 7);
+    EXPECT_EQ(RunFlagValue(QStringLiteral("word")), 0);
+    EXPECT_EQ(RunFlagValue(QStringLiteral("missing")), 0);
+
+    ASSERT_TRUE(ResetGuideFlag());
+    QVariantMap after;
+    ASSERT_TRUE(platform::readPropertyList(runFlagFile(), after));
+    QVariantMap expected = foreign;
+    expected.insert(QStringLiteral("guide"), qlonglong(0));
+    EXPECT_EQ(after, expected); // each foreign value with its type
+
+    // The launcher's copy of the installed file when the run file is missing.
+    QFile::remove(runFlagFile());
+    EXPECT_FALSE(EnsureRunFlagFile());
+    ASSERT_TRUE(platform::writePropertyList(installedFlagFile(), {{QStringLiteral("guide"), qlonglong(1)}}));
+    EXPECT_TRUE(EnsureRunFlagFile());
+    EXPECT_EQ(readFile(runFlagFile()), readFile(installedFlagFile()));
+}
+
 TEST_F(GuideServices, LayoutFilesReplaceTheUsersOnlyWhenCompletelyCopied)
 {
     installFiles();

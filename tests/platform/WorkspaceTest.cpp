@@ -59,6 +59,22 @@ protected:
     Window window = None;
 };
 
+TEST(TestWorkspaceEvents, ApplicationEventsReachBothKindsOfObserverOfTheirEventOnly)
+{
+    TestWorkspace workspace;
+    QStringList seen;
+    workspace.addObserver(WorkspaceEvent::DidActivateApplication, [&](WorkspaceEvent) { seen << QStringLiteral("plain"); });
+    const int hidden = workspace.addApplicationObserver(
+        WorkspaceEvent::DidHideApplication, [&](WorkspaceEvent, const QString &path) { seen << QStringLiteral("hid ") + path; });
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { seen << path; });
+    workspace.announceApplication(WorkspaceEvent::DidActivateApplication, QStringLiteral("/usr/bin/krita"));
+    workspace.announceApplication(WorkspaceEvent::DidHideApplication, QStringLiteral("/usr/bin/gimp"));
+    workspace.removeObserver(hidden);
+    workspace.announceApplication(WorkspaceEvent::DidHideApplication, QStringLiteral("/usr/bin/gimp"));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("plain"), QStringLiteral("/usr/bin/krita"), QStringLiteral("hid /usr/bin/gimp")}));
+}
+
 TEST_F(X11Workspace, TheFrontApplicationIsTheActiveWindowsProcess)
 {
     LinuxWorkspace workspace;
@@ -74,6 +90,9 @@ TEST_F(X11Workspace, TheFrontPathPidLaunchedApplicationsAndActivation)
     LinuxWorkspace workspace;
     int activations = 0;
     workspace.addObserver(WorkspaceEvent::DidActivateApplication, [&](WorkspaceEvent) { ++activations; });
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
     EXPECT_EQ(workspace.frontApplicationPath(), QString());
     EXPECT_TRUE(workspace.launchedApplications().isEmpty());
 
@@ -95,12 +114,14 @@ TEST_F(X11Workspace, TheFrontPathPidLaunchedApplicationsAndActivation)
     // slowly the workspace looks.
     Window other = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
     setCardinal(dpy, other, "_NET_WM_PID", XA_CARDINAL, 1);
-    for (int i = 0; i < 10 && activations == 0; ++i) {
+    for (int i = 0; i < 10 && (activations == 0 || !activated.contains(self)); ++i) {
         setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, i % 2 ? window : other);
         XSync(dpy, False);
         QTest::qWait(700);
     }
     EXPECT_GE(activations, 1);
+    // The application observers learn which program came to the front.
+    EXPECT_TRUE(activated.contains(self)) << activated.join(' ').toStdString();
 }
 
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)

@@ -20,6 +20,25 @@ bool installBuild(const QString &root)
     return install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
 }
 
+QProcessEnvironment driverEnvironment(const QString &hidDir, const QString &eventLog, const QString &displays)
+{
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
+    if (!eventLog.isEmpty())
+        e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), eventLog);
+    e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), displays);
+    e.remove(QStringLiteral("DISPLAY"));
+    return e;
+}
+
+bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const QString &program)
+{
+    driver.setProcessEnvironment(environment);
+    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    driver.start(program.isEmpty() ? builtProgram(QStringLiteral("driver/QuillmereDriver")) : program, QStringList());
+    return driver.waitForStarted(5000);
+}
+
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -17,6 +17,16 @@ QString builtProgram(const QString &relativePath);
 // reason on standard error, when that fails.
 bool installBuild(const QString &root);
 
+// The environment the driver runs with in a test: its devices played on the
+// sockets in `hidDir`, its events logged to `eventLog` (none when empty), the
+// displays `displays`, and no X server, so no real pointer moves.
+QProcessEnvironment driverEnvironment(const QString &hidDir, const QString &eventLog = QString(),
+                                      const QString &displays = QStringLiteral("1920x1080+0+0"));
+
+// Starts `program` (the driver of the build tree when empty) in `environment`,
+// its log forwarded to the test's; false when it did not start.
+bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const QString &program = QString());
+
 // Waits until `name` has an owner on the bus; false after `timeoutMs`.
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 10000);
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 

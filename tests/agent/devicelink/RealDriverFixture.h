@@ -11,6 +11,7 @@
 #include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
 
@@ -27,15 +28,7 @@ namespace quill::test {
 // and one 1920 x 1080 display, logging its events to `logPath`.
 inline void startRealDriver(QProcess &driver, const QString &hidDir, const QString &logPath)
 {
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hidDir);
-    e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), logPath);
-    e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
-    e.remove(QStringLiteral("DISPLAY"));
-    driver.setProcessEnvironment(e);
-    driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    driver.start(QStringLiteral(QUILLMERE_BUILD_DIR "/driver/QuillmereDriver"), QStringList());
-    ASSERT_TRUE(driver.waitForStarted(5000));
+    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir, logPath)));
 }
 
 class RealDriverTest : public ::testing::Test

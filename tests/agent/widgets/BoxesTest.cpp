@@ -246,8 +246,9 @@ TEST_P(Boxes, ShowTheirTextsAndButtonsAndReturnByTheButton)
             EXPECT_FALSE(dialog->findChild<QWidget *>(name)->isVisible()) << qPrintable(name);
 
         EXPECT_EQ(execClicking(*dialog, c.acceptButton), QDialog::Accepted);
-        if (!c.rejectButton.isEmpty())
+        if (!c.rejectButton.isEmpty()) {
             EXPECT_EQ(execClicking(*dialog, c.rejectButton), QDialog::Rejected);
+        }
         dialog->show();
         EXPECT_EQ(execWhile(*dialog, [&] { dialog->close(); }), QDialog::Rejected);
     }

@@ -1,0 +1,154 @@
+#include "agent/functions/AssignmentData.h"
+
+#include "agent/store/GlobalData.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+namespace quill::assignment {
+
+namespace {
+
+QString fieldAt(const QStringList &f, int i)
+{
+    return i < f.size() ? f.at(i) : QString();
+}
+
+// A key stroke's keys text is shown whole only while it is short.
+constexpr int kShortKeysText = 16;
+
+} // namespace
+
+QString readField(const char *field, size_t size)
+{
+    if (!field)
+        return QString();
+    return QString::fromUtf8(field, int(strnlen(field, size)));
+}
+
+QStringList fields(const QString &data)
+{
+    return data.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+}
+
+int formTag(const QStringList &f)
+{
+    return f.isEmpty() ? 0 : f.first().toInt();
+}
+
+KeyChord readChord(const QString &chord)
+{
+    KeyChord keys;
+    const QVector<QStringRef> items = chord.splitRef(QLatin1Char('+'), Qt::KeepEmptyParts);
+    for (const QStringRef &item : items) {
+        const QVector<QStringRef> parts = item.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (parts.size() != 2)
+            continue;
+        keys.append({int(parts.at(0).toUInt()), uint16_t(parts.at(1).toUInt())});
+    }
+    return keys;
+}
+
+QVector<KeyChord> readChords(const QString &codes)
+{
+    QVector<KeyChord> chords;
+    for (const QString &chord : codes.split(QLatin1Char(','), Qt::KeepEmptyParts))
+        chords.append(readChord(chord));
+    return chords;
+}
+
+QVector<short> readModifierCodes(const QString &codes)
+{
+    QVector<short> list;
+    for (const QString &code : codes.split(QLatin1Char('+'), Qt::KeepEmptyParts))
+        list.append(short(code.toInt()));
+    return list;
+}
+
+QString shownName(const QString &name)
+{
+    if (!name.contains(QLatin1String("*#")))
+        return name;
+    const QString text = CGlobalData::LanguageText(QStringLiteral("Custom.") + name);
+    return text.isEmpty() ? name : text;
+}
+
+QString modifierText(int code)
+{
+    switch (code) {
+    case kModifierCommand:
+        return QStringLiteral("Command");
+    case kModifierOption:
+        return QStringLiteral("Option");
+    case kModifierControl:
+        return QStringLiteral("Control");
+    default:
+        return CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(300 + code));
+    }
+}
+
+QString displayName(int16_t id, const QString &data)
+{
+    const QStringList f = fields(data);
+    if (id == kKeyStrokeForm) {
+        const QString name = fieldAt(f, 1);
+        if (!name.isEmpty())
+            return shownName(name);
+        const QString keys = fieldAt(f, 2);
+        return keys.size() < kShortKeysText ? keys : keys.left(kShortKeysText - 1);
+    }
+    if (id == kModifiersForm) {
+        if (f.size() != kModifiersFields)
+            return QString();
+        QStringList names;
+        for (short code : readModifierCodes(f.at(2)))
+            names << modifierText(code);
+        return names.join(QLatin1Char('+'));
+    }
+    if (id == kRunApplicationId)
+        return fieldAt(f, 2);
+    return QString();
+}
+
+QString remoteItemLabel(const tagKeyNode &node)
+{
+    const QString data = readField(node);
+    if (data.isEmpty()) {
+        int id = node.Actid;
+        if (id == 602)
+            id = 607;
+        else if (id == 605)
+            id = 608;
+        return CGlobalData::LanguageText(QStringLiteral("Actions_break.%1").arg(id));
+    }
+    const QStringList f = fields(data);
+    if (f.size() < 3)
+        return QString();
+    if (node.Actid == kModifiersForm) {
+        // Named afresh in the current language, as the remote page names them.
+        QStringList names;
+        for (short code : readModifierCodes(f.at(2)))
+            names << modifierText(code);
+        const QString joined = names.join(QLatin1Char('+'));
+        return joined.isEmpty() ? f.at(1) : joined;
+    }
+    return node.Actid == kRunApplicationId ? f.at(2) : f.at(1);
+}
+
+bool writeField(char *field, size_t size, const QString &data)
+{
+    if (!field || size == 0)
+        return false;
+    const QByteArray bytes = data.toUtf8();
+    if (size_t(bytes.size()) >= size) {
+        qWarning("Assignment data of %d bytes does not fit a field of %zu bytes; not stored",
+                 int(bytes.size()), size);
+        return false;
+    }
+    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+    std::memset(field + bytes.size(), 0, size - size_t(bytes.size()));
+    return true;
+}
+
+} // namespace quill::assignment

@@ -1,0 +1,64 @@
+#include "launcher/MainWindow.h"
+
+#include "launcher/ProcessNotifaction.h"
+#include "ui_MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+
+namespace quill::launcher {
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::LauncherWindow)
+{
+    ui->setupUi(this);
+    InitSystemTray();
+    ProcessNotifaction notifaction;
+    switch (notifaction.isRunQuillmere()) {
+    case 2:
+        notifaction.onShowQuillmereUI();
+        break;
+    case 1:
+        // An agent without its driver is started again; its start brings the driver.
+        notifaction.KillQuillmereAgent();
+        notifaction.OpenLocationApp(AgentBundle());
+        notifaction.onShowWindow();
+        break;
+    default:
+        notifaction.OpenLocationApp(AgentBundle());
+        notifaction.onShowWindow();
+        break;
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    ProcessNotifaction().onHideQuillmereUI();
+    delete ui;
+}
+
+void MainWindow::InitSystemTray()
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qDebug() << "No system tray: the launcher runs without its icon";
+        return;
+    }
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setToolTip(QStringLiteral("Quillmere"));
+    m_tray->setIcon(QIcon(QStringLiteral(":/image/Res/tray.png")));
+    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::onActivated);
+    m_tray->setVisible(true);
+}
+
+void MainWindow::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        ProcessNotifaction().onShowQuillmereUI();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    qDebug() << "closeEvent";
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace quill::launcher

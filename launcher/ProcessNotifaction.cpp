@@ -1,0 +1,238 @@
+#include "launcher/ProcessNotifaction.h"
+
+#include "guide/FlagFiles.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Opener.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+#include "platform/Workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <climits>
+#include <cstdio>
+
+namespace quill::launcher {
+
+bool g_show_appUI = false;
+bool g_hide_appUI = false;
+
+namespace {
+
+const QString kAgentName = QStringLiteral("QuillmereAgent");
+const QString kDriverName = QStringLiteral("QuillmereDriver");
+const QString kLauncherName = QStringLiteral("Quillmere");
+const QString kGuideName = QStringLiteral("QuillmereGuide");
+const QString kLauncherFragment = QStringLiteral("Quillmere.app/Contents/MacOS/Quillmere");
+const QString kShow = QStringLiteral("OnShowTrueQuillmereUI");
+const QString kHide = QStringLiteral("OnHideTrueQuillmereUI");
+
+bool g_registered = false;
+bool g_quitOnce = false;
+QList<int> g_notificationIds;
+QList<int> g_workspaceIds;
+
+void trace(const char *line)
+{
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void post(const QString &name)
+{
+    platform::notificationCenter().post(name, QString());
+}
+
+// The fragment at a position after the first character, as an absolute
+// path always has its "/" first.
+bool isLauncherPath(const QString &path)
+{
+    return path.indexOf(kLauncherFragment) > 0;
+}
+
+} // namespace
+
+QString AgentBundle()
+{
+    return platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app"));
+}
+
+ProcessNotifaction::ProcessNotifaction()
+{
+    if (g_registered || !QCoreApplication::instance())
+        return;
+    g_registered = true;
+    platform::NotificationCenter &center = platform::notificationCenter();
+    g_notificationIds << center.addObserver(QStringLiteral("OnQuitQuillmereUI"), QString(),
+                                            [](const platform::Notification &) { OnQuitNotification(); });
+    g_notificationIds << center.addObserver(QStringLiteral("OnOpenQuillmereUI"), QString(),
+                                            [](const platform::Notification &) { OnOpenNotification(); });
+    platform::Workspace &workspace = platform::workspace();
+    g_workspaceIds << workspace.addApplicationObserver(
+        platform::WorkspaceEvent::DidActivateApplication,
+        [](platform::WorkspaceEvent, const QString &path) { ReceiceApplicationActiveName(path); });
+    g_workspaceIds << workspace.addApplicationObserver(
+        platform::WorkspaceEvent::DidHideApplication,
+        [](platform::WorkspaceEvent, const QString &path) { ReceiceApplicationHideName(path); });
+}
+
+void ProcessNotifaction::ResetForTest()
+{
+    for (int id : qAsConst(g_notificationIds))
+        platform::notificationCenter().removeObserver(id);
+    for (int id : qAsConst(g_workspaceIds))
+        platform::workspace().removeObserver(id);
+    g_notificationIds.clear();
+    g_workspaceIds.clear();
+    g_registered = false;
+    g_quitOnce = false;
+    g_show_appUI = false;
+    g_hide_appUI = false;
+}
+
+bool ProcessNotifaction::GetRunQuillmere(qint64 *other)
+{
+    // findByName leaves this process out.
+    const QList<platform::ProcessInfo> found = platform::processes().findByName(kLauncherName);
+    if (found.isEmpty())
+        return false;
+    if (other)
+        *other = found.front().pid;
+    return true;
+}
+
+int ProcessNotifaction::isFirstOpenQuillmGuide()
+{
+    platform::Processes &procs = platform::processes();
+    const QList<platform::ProcessInfo> guides = procs.findByName(kGuideName);
+    if (!guides.isEmpty())
+        procs.end(guides.front().pid, true);
+    QThread::msleep(10);
+    // The installation may still be putting the flag file in place.
+    const QString installed = guide::installedFlagFile();
+    // Two looks at once, then up to ten more 1 ms apart; on either way.
+    for (int look = 0; look < 12 && !QFile::exists(installed); ++look) {
+        if (look >= 2)
+            QThread::msleep(1);
+    }
+    if (guide::EnsureRunFlagFile()) {
+        const qlonglong guide = guide::RunFlagValue(QStringLiteral("guide"));
+        if (guide != 0)
+            return int(qBound<qlonglong>(INT_MIN, guide, INT_MAX)); // never 0 once bounded
+    }
+    const QString program = platform::bundleExecutable(
+        platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereGuide.app")));
+    procs.startDetached(program, {QStringLiteral("/mini")});
+    return 0;
+}
+
+int ProcessNotifaction::isRunQuillmere()
+{
+    const qint64 self = platform::processes().selfPid();
+    bool agent = false;
+    bool driver = false;
+    for (const platform::ProcessInfo &p : platform::processes().list()) {
+        if (p.pid == self)
+            continue;
+        if (p.name.compare(kAgentName, Qt::CaseInsensitive) == 0)
+            agent = true;
+        else if (p.name.compare(kDriverName, Qt::CaseInsensitive) == 0)
+            driver = true;
+        if (agent && driver)
+            break;
+    }
+    if (agent)
+        return driver ? 2 : 1;
+    return driver ? 3 : 0;
+}
+
+void ProcessNotifaction::KillQuillmereAgent()
+{
+    const QList<platform::ProcessInfo> agents = platform::processes().findByName(kAgentName);
+    if (!agents.isEmpty())
+        platform::processes().end(agents.front().pid, true);
+}
+
+void ProcessNotifaction::OpenLocationApp(const QString &bundlePath)
+{
+    platform::openPath(bundlePath);
+}
+
+void ProcessNotifaction::onShowWindow()
+{
+    // Two looks at once, then up to ten more 20 ms apart (about 200 ms).
+    bool up = isRunQuillmere() == 2 || isRunQuillmere() == 2;
+    for (int i = 0; i < 10 && !up; ++i) {
+        trace("find 11111");
+        QThread::msleep(20);
+        up = isRunQuillmere() == 2;
+    }
+    trace("find 22222");
+    platform::runOnMainThread(6000, on_show_window_callback);
+    trace("find 4444");
+}
+
+void ProcessNotifaction::onShowQuillmereUI()
+{
+    post(kShow);
+}
+
+void ProcessNotifaction::onHideQuillmereUI()
+{
+    post(kHide);
+}
+
+void on_show_window_callback()
+{
+    trace("find 3333");
+    ProcessNotifaction().onShowQuillmereUI();
+}
+
+void ReceiceApplicationActiveName(const QString &path)
+{
+    std::printf("ActiveName:%s,g_show_appUI:%d\n", qUtf8Printable(path), int(g_show_appUI));
+    std::fflush(stdout);
+    if (isLauncherPath(path)) {
+        if (!g_show_appUI)
+            post(kShow);
+        g_show_appUI = true;
+    } else {
+        g_show_appUI = false;
+    }
+    g_hide_appUI = false;
+}
+
+void ReceiceApplicationHideName(const QString &path)
+{
+    std::printf("HideName:%s\n", qUtf8Printable(path));
+    std::fflush(stdout);
+    if (isLauncherPath(path)) {
+        if (!g_hide_appUI)
+            post(kHide);
+        g_hide_appUI = true;
+    } else {
+        g_hide_appUI = false;
+    }
+    g_show_appUI = false;
+}
+
+void OnQuitNotification()
+{
+    trace("OnHideNotification");
+    if (g_quitOnce)
+        return;
+    g_quitOnce = true;
+    // By our own pid: a name would match any program called so.
+    platform::processes().end(platform::processes().selfPid(), true);
+}
+
+void OnOpenNotification()
+{
+    trace("On open ");
+}
+
+} // namespace quill::launcher

@@ -1,0 +1,160 @@
+// The installed programs in a temporary root, home and session bus, without
+// a device: the launcher's first run through the real guide, the second
+// start, the stand-in agent and the real driver, the delayed show and the
+// quit.
+
+#include "platform/Processes.h"
+#include "platform/PropertyList.h"
+#include "support/PrivateBus.h"
+#include "support/Programs.h"
+#include "support/Spin.h"
+#include "support/TempEnvironment.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+// Every distributed notification on the bus, with the time it came.
+class NotificationLog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NotificationLog(QDBusConnection connection) : m_connection(connection)
+    {
+        m_connection.connect(QString(), QStringLiteral("/com/quillmere/DistributedNotifications"),
+                             QStringLiteral("com.quillmere.DistributedNotifications"), QStringLiteral("Notification"),
+                             this, SLOT(onNotification(QString, QString, QVariantMap)));
+        clock.start();
+    }
+    int count(const QString &name) const { return names.count(name); }
+
+    QStringList names;
+    QList<qint64> times;
+    QElapsedTimer clock;
+
+private slots:
+    void onNotification(const QString &name, const QString &, const QVariantMap &)
+    {
+        names << name;
+        times << clock.elapsed();
+    }
+
+private:
+    QDBusConnection m_connection;
+};
+
+class LauncherProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(installBuild(env.root()));
+        const QString agent = env.root()
+            + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent");
+        QDir().mkpath(QFileInfo(agent).absolutePath());
+        QFile::remove(agent);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLMERE_STAND_IN_AGENT), agent));
+        const QString hid = env.path() + QStringLiteral("/hid");
+        QDir().mkpath(hid);
+        qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
+        qputenv("QUILLMERE_DISPLAYS", "1920x1080+0+0");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("DISPLAY");
+        launcher = env.root() + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere");
+    }
+    void TearDown() override
+    {
+        // What the programs started: by pid, on this test's bus only.
+        for (const QString &name : {QStringLiteral("Quillmere"), QStringLiteral("QuillmereAgent"),
+                                    QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereGuide")}) {
+            for (const platform::ProcessInfo &p : procs.findByName(name))
+                procs.end(p.pid, true);
+        }
+    }
+    qint64 pidOf(const QString &name) const
+    {
+        const QList<platform::ProcessInfo> found = procs.findByName(name);
+        return found.isEmpty() ? 0 : found.front().pid;
+    }
+    int runLauncher()
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(launcher, QStringList());
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(3000);
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    PrivateBus bus;
+    TempEnvironment env;
+    platform::LinuxProcesses procs;
+    QString launcher;
+};
+
+TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQuit)
+{
+    NotificationLog log(bus.connect());
+    ASSERT_EQ(runLauncher(), 0);
+    EXPECT_TRUE(QFile::exists(env.home() + QStringLiteral("/.Quillmere/config.xml")));
+    EXPECT_TRUE(QFile::exists(env.home() + QStringLiteral("/.Quillmere/Template.xml")));
+
+    // The guide finds no device, marks the first run as done and opens the
+    // launcher again, which starts the agent, which starts the driver.
+    qint64 resident = 0;
+    ASSERT_TRUE(spinUntil([&] { return (resident = pidOf(QStringLiteral("Quillmere"))) != 0; }, 60000));
+    const qint64 residentSeen = log.clock.elapsed();
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(
+        env.root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"), flags));
+    EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
+    EXPECT_EQ(flags.value(QStringLiteral("KeyBoard")).toInt(), 0);
+    EXPECT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("QuillmereAgent")) && pidOf(QStringLiteral("QuillmereDriver")); }, 20000));
+
+    const QString show = QStringLiteral("OnShowTrueQuillmereUI");
+    ASSERT_TRUE(spinUntil([&] { return log.count(show) >= 1; }, 30000));
+    const qint64 delay = log.times[log.names.indexOf(show)] - residentSeen;
+    EXPECT_GE(delay, 5000);
+    EXPECT_LE(delay, 20000);
+    spinFor(1500);
+    EXPECT_EQ(log.count(show), 1);
+
+    // Opening it again activates the running one: one more show.
+    EXPECT_EQ(runLauncher(), 0);
+    EXPECT_TRUE(spinUntil([&] { return log.count(show) == 2; }, 10000));
+    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
+
+    const qint64 agent = pidOf(QStringLiteral("QuillmereAgent"));
+    const qint64 driver = pidOf(QStringLiteral("QuillmereDriver"));
+    QDBusMessage quit = QDBusMessage::createSignal(QStringLiteral("/com/quillmere/DistributedNotifications"),
+                                                   QStringLiteral("com.quillmere.DistributedNotifications"),
+                                                   QStringLiteral("Notification"));
+    quit << QStringLiteral("OnQuitQuillmereUI") << QString() << QVariantMap();
+    ASSERT_TRUE(bus.connect().send(quit));
+    EXPECT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("Quillmere")) == 0; }, 10000));
+    spinFor(500);
+    EXPECT_EQ(log.count(QStringLiteral("OnHideTrueQuillmereUI")), 0);
+    EXPECT_EQ(pidOf(QStringLiteral("QuillmereAgent")), agent);
+    EXPECT_EQ(pidOf(QStringLiteral("QuillmereDriver")), driver);
+}
+
+} // namespace
+
+#include "LauncherProgramTest.moc"

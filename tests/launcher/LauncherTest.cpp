@@ -1,0 +1,323 @@
+// The launcher in process on the process, workspace and notification
+// doubles, in a temporary home and install root.
+
+#include "guide/FlagFiles.h"
+#include "launcher/LauncherStartup.h"
+#include "launcher/MainWindow.h"
+#include "launcher/ProcessNotifaction.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Processes.h"
+#include "platform/PropertyList.h"
+#include "platform/Workspace.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quill;
+using namespace quill::launcher;
+using quill::platform::ProcessInfo;
+
+namespace {
+
+const QString kShow = QStringLiteral("OnShowTrueQuillmereUI");
+const QString kHide = QStringLiteral("OnHideTrueQuillmereUI");
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+class Launcher : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<test::TempEnvironment>();
+        platform::setProcesses(&procs);
+        platform::setNotificationCenter(&center);
+        platform::setWorkspace(&workspace);
+        platform::setClock(&clock);
+        platform::setManualMainQueue(&queue);
+        ProcessNotifaction::ResetForTest();
+        resources = AgentContents() + QStringLiteral("/Resources");
+        writeFile(resources + QStringLiteral("/config.xml"), "agent config");
+        writeFile(resources + QStringLiteral("/Template.xml"), "agent template");
+        writeFile(resources + QStringLiteral("/apps/Krita.xml"), "krita");
+        const QString agent = AgentContents() + QStringLiteral("/MacOS/QuillmereAgent");
+        writeFile(agent, "#!/bin/sh\n");
+        QFile(agent).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(QFileInfo(guide::runFlagFile()).absolutePath());
+        QDir().mkpath(env->home());
+    }
+    void TearDown() override
+    {
+        ProcessNotifaction::ResetForTest();
+        platform::setManualMainQueue(nullptr);
+        platform::setClock(nullptr);
+        platform::setWorkspace(nullptr);
+        platform::setNotificationCenter(nullptr);
+        platform::setProcesses(nullptr);
+        env.reset();
+    }
+
+    int posted(const QString &name) const
+    {
+        int n = 0;
+        for (const platform::Notification &p : center.posted)
+            n += p.name == name ? 1 : 0;
+        return n;
+    }
+    QString folder() const { return ConfigurationFolder(); }
+    QString guideProgram() const
+    {
+        return env->root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereGuide.app/Contents/MacOS/QuillmereGuide");
+    }
+    void advance(int ms)
+    {
+        clock.advanceMs(ms);
+        queue.runDue(clock.monotonicMs());
+    }
+
+    std::unique_ptr<test::TempEnvironment> env;
+    platform::TestProcesses procs;
+    platform::LocalNotificationCenter center;
+    platform::TestWorkspace workspace;
+    platform::TestClock clock;
+    platform::ManualMainQueue queue;
+    QString resources;
+};
+
+TEST_F(Launcher, SeedsTheSettingsFolderForEachStateItFinds)
+{
+    struct Case
+    {
+        const char *what;
+        bool folder, config, templ;
+        Seeding seeding;
+        QByteArray config_after, template_after;
+        bool apps;
+    };
+    const Case cases[] = {
+        {"both present", true, true, true, Seeding::Existing, "user config", "agent template", false},
+        {"template deleted", true, true, false, Seeding::Existing, "user config", QByteArray(), false},
+        {"no config", true, false, true, Seeding::Existing, "agent config", "older template", true},
+        {"no folder", false, false, false, Seeding::Created, "agent config", "agent template", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        if (c.folder)
+            QDir().mkpath(folder());
+        if (c.config)
+            writeFile(folder() + QStringLiteral("/config.xml"), "user config");
+        if (c.templ)
+            writeFile(folder() + QStringLiteral("/Template.xml"), c.config ? "user template" : "older template");
+        EXPECT_EQ(SeedConfigurationFolder(), c.seeding);
+        EXPECT_EQ(readFile(folder() + QStringLiteral("/config.xml")), c.config_after);
+        EXPECT_EQ(QFile::exists(folder() + QStringLiteral("/Template.xml")), !c.template_after.isNull());
+        EXPECT_EQ(readFile(folder() + QStringLiteral("/Template.xml")), c.template_after);
+        EXPECT_EQ(QFile::exists(folder() + QStringLiteral("/apps/Krita.xml")), c.apps);
+        EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/Template.xml.new")));
+    }
+}
+
+TEST_F(Launcher, AFailedTemplateCopyLeavesTheOldOne)
+{
+    QDir().mkpath(folder());
+    writeFile(folder() + QStringLiteral("/config.xml"), "user config");
+    writeFile(folder() + QStringLiteral("/Template.xml"), "user template");
+    QFile::remove(resources + QStringLiteral("/Template.xml"));
+    EXPECT_EQ(SeedConfigurationFolder(), Seeding::Existing);
+    EXPECT_EQ(readFile(folder() + QStringLiteral("/Template.xml")), "user template");
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(Launcher, AFolderThatCannotBeMadeIsNoFirstRun)
+{
+    writeFile(env->home() + QStringLiteral("/.Quillmere"), "a file in the way");
+    EXPECT_EQ(SeedConfigurationFolder(), Seeding::CreationFailed);
+}
+
+TEST_F(Launcher, TheFirstRunDecisionEndsARunningGuideAndStartsTheGuideUnlessItWasDone)
+{
+    struct Case
+    {
+        const char *what;
+        const char *installed; // nullptr: no installed flag file
+        const char *run;       // nullptr: no run flag file
+        int result;
+    };
+    const char *zero = "<plist><dict><key>guide</key><integer>0</integer></dict></plist>";
+    const Case cases[] = {
+        {"guide 0", zero, zero, 0},
+        {"no key", zero, "<plist><dict><key>KeyBoard</key><integer>3</integer></dict></plist>", 0},
+        {"unreadable", zero, "not a property list", 0},
+        {"no plists", nullptr, nullptr, 0},
+        {"text without a number", zero, "<plist><dict><key>guide</key><string>yes</string></dict></plist>", 0},
+        {"guide 1", zero, "<plist><dict><key>guide</key><integer>1</integer></dict></plist>", 1},
+        {"guide -1", zero, "<plist><dict><key>guide</key><integer>-1</integer></dict></plist>", -1},
+        {"copied from the installed one", "<plist><dict><key>guide</key><integer>1</integer></dict></plist>",
+         nullptr, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(guide::installedFlagFile());
+        QFile::remove(guide::runFlagFile());
+        if (c.installed)
+            writeFile(guide::installedFlagFile(), c.installed);
+        if (c.run)
+            writeFile(guide::runFlagFile(), c.run);
+        procs.running = {ProcessInfo{700, QStringLiteral("quillmereguide")}, ProcessInfo{701, QStringLiteral("QuillmereGuide")}};
+        procs.ends.clear();
+        procs.starts.clear();
+
+        EXPECT_EQ(ProcessNotifaction().isFirstOpenQuillmGuide(), c.result);
+        ASSERT_EQ(procs.ends.size(), 1);
+        EXPECT_EQ(procs.ends[0], qMakePair(qint64(700), true));
+        if (c.result == 0) {
+            ASSERT_EQ(procs.starts.size(), 1);
+            EXPECT_EQ(procs.starts[0].program, guideProgram());
+            EXPECT_EQ(procs.starts[0].arguments, QStringList{QStringLiteral("/mini")});
+        } else {
+            EXPECT_TRUE(procs.starts.isEmpty());
+        }
+        if (c.installed && !c.run) {
+            EXPECT_EQ(readFile(guide::runFlagFile()), QByteArray(c.installed));
+        }
+    }
+}
+
+TEST_F(Launcher, TheWindowStartsRestartsOrShowsTheAgent)
+{
+    const QString agentProgram = AgentContents() + QStringLiteral("/MacOS/QuillmereAgent");
+    const ProcessInfo agent{800, QStringLiteral("QuillmereAgent")};
+    const ProcessInfo driver{801, QStringLiteral("quillmeredriver")};
+    struct Case
+    {
+        const char *what;
+        QList<ProcessInfo> running;
+        bool killsAgent, starts;
+    };
+    const Case cases[] = {
+        {"agent and driver", {agent, driver}, false, false},
+        {"agent only", {agent}, true, true},
+        {"neither", {}, false, true},
+        {"driver only", {driver}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        procs.running = c.running;
+        procs.starts.clear();
+        procs.ends.clear();
+        center.posted.clear();
+        {
+            MainWindow window;
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(window.size(), QSize(400, 300));
+            if (!c.starts) {
+                EXPECT_EQ(posted(kShow), 1);
+                EXPECT_EQ(queue.pending(), 0);
+            } else {
+                EXPECT_EQ(posted(kShow), 0);
+                advance(5900);
+                EXPECT_EQ(posted(kShow), 0);
+                advance(100);
+                EXPECT_EQ(posted(kShow), 1);
+                EXPECT_EQ(queue.pending(), 0);
+            }
+            EXPECT_EQ(procs.ends.size(), c.killsAgent ? 1 : 0);
+            if (c.killsAgent) {
+                EXPECT_EQ(procs.ends[0], qMakePair(qint64(800), true));
+            }
+            ASSERT_EQ(procs.starts.size(), c.starts ? 1 : 0);
+            if (c.starts) {
+                EXPECT_EQ(procs.starts[0].program, agentProgram);
+                EXPECT_TRUE(procs.starts[0].arguments.isEmpty());
+            }
+            EXPECT_EQ(posted(kHide), 0);
+        }
+        EXPECT_EQ(posted(kHide), 1); // the window's end
+    }
+}
+
+TEST_F(Launcher, ActivationHidingTrayAndQuitFollowTheFlags)
+{
+    procs.running = {ProcessInfo{800, QStringLiteral("QuillmereAgent")}, ProcessInfo{801, QStringLiteral("QuillmereDriver")}};
+    ProcessNotifaction registration;
+    MainWindow window;
+    center.posted.clear();
+    const QString launcher = env->root() + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere");
+    const QString agent = AgentContents() + QStringLiteral("/MacOS/QuillmereAgent");
+    const QString other = QStringLiteral("/usr/bin/krita");
+    auto activate = [&](const QString &path) {
+        workspace.announceApplication(platform::WorkspaceEvent::DidActivateApplication, path);
+    };
+    auto hide = [&](const QString &path) {
+        workspace.announceApplication(platform::WorkspaceEvent::DidHideApplication, path);
+    };
+
+    activate(launcher);
+    activate(launcher);
+    EXPECT_EQ(posted(kShow), 1);
+    activate(other);
+    activate(launcher);
+    EXPECT_EQ(posted(kShow), 2);
+    activate(agent); // the agent's own path is not the launcher's
+    EXPECT_FALSE(g_show_appUI);
+    activate(QStringLiteral("Quillmere.app/Contents/MacOS/Quillmere")); // only after the first character
+    EXPECT_EQ(posted(kShow), 2);
+
+    hide(launcher);
+    hide(launcher);
+    EXPECT_EQ(posted(kHide), 1);
+    hide(other);
+    hide(launcher);
+    EXPECT_EQ(posted(kHide), 2);
+    EXPECT_FALSE(g_show_appUI);
+    activate(launcher); // hiding cleared the show flag
+    EXPECT_EQ(posted(kShow), 3);
+
+    window.onActivated(QSystemTrayIcon::Trigger);
+    window.onActivated(QSystemTrayIcon::Trigger);
+    window.onActivated(QSystemTrayIcon::Context);
+    window.onActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(posted(kShow), 5);
+
+    center.post(QStringLiteral("OnOpenQuillmereUI"), QString());
+    EXPECT_TRUE(procs.ends.isEmpty());
+    center.posted.clear();
+    center.post(QStringLiteral("OnQuitQuillmereUI"), QString());
+    center.post(QStringLiteral("OnQuitQuillmereUI"), QString());
+    ASSERT_EQ(procs.ends.size(), 1);
+    EXPECT_EQ(procs.ends[0], qMakePair(procs.selfPid(), true));
+    EXPECT_EQ(posted(kHide), 0);
+}
+
+TEST_F(Launcher, AnotherLauncherIsFoundWithoutRegardToCaseButNeverThisOne)
+{
+    ProcessNotifaction n;
+    qint64 other = 0;
+    procs.running = {ProcessInfo{procs.selfPid(), QStringLiteral("Quillmere")}, ProcessInfo{9, QStringLiteral("QuillmereAgent")}};
+    EXPECT_FALSE(n.GetRunQuillmere(&other));
+    procs.running << ProcessInfo{10, QStringLiteral("quillmere")};
+    EXPECT_TRUE(n.GetRunQuillmere(&other));
+    EXPECT_EQ(other, 10);
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+// UninstallQuillmere's window on an installation from `make install` in a
+// temporary root, with the authorization double and stand-in programs on a
+// private bus.
+
+#include "guide/FlagFiles.h"
+#include "platform/Authorization.h"
+#include "platform/Processes.h"
+#include "platform/PropertyList.h"
+#include "support/PrivateBus.h"
+#include "support/Programs.h"
+#include "support/Spin.h"
+#include "support/TempEnvironment.h"
+#include "uninstaller/AppDelegate.h"
+#include "uninstaller/Localization.h"
+#include "uninstaller/Removal.h"
+#include "ui_AppDelegate.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quill;
+using namespace quill::uninstaller;
+
+namespace {
+
+// The real process list, with the ends recorded in their order.
+class RecordingProcesses final : public platform::Processes
+{
+public:
+    QList<platform::ProcessInfo> list() const override { return m_real.list(); }
+    qint64 startDetached(const QString &p, const QStringList &a) override { return m_real.startDetached(p, a); }
+    int startAndWait(const QString &p, const QStringList &a, int t) override { return m_real.startAndWait(p, a, t); }
+    bool end(qint64 pid, bool force) override
+    {
+        ended << qMakePair(pid, force);
+        return m_real.end(pid, force);
+    }
+    qint64 selfPid() const override { return m_real.selfPid(); }
+
+    QList<QPair<qint64, bool>> ended;
+
+private:
+    platform::LinuxProcesses m_real;
+};
+
+QStringList tree(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next().mid(root.size());
+    entries.sort();
+    return entries;
+}
+
+class UninstallProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        env = std::make_unique<test::TempEnvironment>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, env->home() + QStringLiteral("/.config"));
+        ASSERT_TRUE(test::installBuild(env->root()));
+        platform::setProcesses(&procs);
+        platform::setAuthorization(&auth);
+        qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(QStringLiteral(QUILLMERE_SOURCE_DIR "/uninstaller")));
+        QDir().mkpath(env->home() + QStringLiteral("/.Quillmere/apps"));
+        QFile config(env->home() + QStringLiteral("/.Quillmere/config.xml"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<Config/>");
+        config.close();
+        QVariantMap flags{{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(4)},
+                          {QStringLiteral("other"), QStringLiteral("kept")}};
+        ASSERT_TRUE(platform::writePropertyList(guide::runFlagFile(), flags));
+        window = std::make_unique<AppDelegate>();
+        window->reportStayed = [this](const QStringList &paths) { stayed << paths; };
+        QObject::connect(window.get(), &AppDelegate::finished, [this](int code) { exitCodes << code; });
+        window->applicationDidFinishLaunching({QStringLiteral("en-GB")});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        for (QProcess *p : standIns) {
+            p->kill();
+            p->waitForFinished(5000);
+            delete p;
+        }
+        platform::setAuthorization(nullptr);
+        platform::setProcesses(nullptr);
+        qunsetenv("QUILLMERE_RESOURCES_DIR");
+        env.reset();
+    }
+
+    // A copy of sleep under `name`, running.
+    qint64 startStandIn(const QString &name, const QString &program = QString(), const QStringList &args = {})
+    {
+        QString exe = program;
+        if (exe.isEmpty()) {
+            QDir().mkpath(env->path() + QStringLiteral("/bin"));
+            exe = env->path() + QStringLiteral("/bin/") + name;
+            if (!QFile::exists(exe))
+                QFile::copy(QStringLiteral("/bin/sleep"), exe);
+        }
+        auto *p = new QProcess;
+        p->start(exe, args.isEmpty() ? QStringList{QStringLiteral("300")} : args);
+        p->waitForStarted(5000);
+        standIns << p;
+        const qint64 pid = p->processId();
+        test::spinUntil([&] { return platform::LinuxProcesses::processName(pid) == QFileInfo(exe).canonicalFilePath().section(QLatin1Char('/'), -1); }, 5000);
+        return pid;
+    }
+    bool alive(qint64 pid) const
+    {
+        for (QProcess *p : standIns) {
+            if (p->processId() == pid)
+                return p->state() != QProcess::NotRunning && !p->waitForFinished(0);
+        }
+        return false;
+    }
+    QString at(const QString &path) const { return env->root() + path; }
+    QList<int> requestedEntries() const
+    {
+        QList<int> entries;
+        for (const QByteArray &r : auth.requests)
+            entries << r.toInt();
+        return entries;
+    }
+
+    test::PrivateBus bus;
+    std::unique_ptr<test::TempEnvironment> env;
+    RecordingProcesses procs;
+    platform::TestAuthorization auth;
+    std::unique_ptr<AppDelegate> window;
+    QList<QProcess *> standIns;
+    QStringList stayed;
+    QList<int> exitCodes;
+};
+
+TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
+{
+    const qint64 driver1 = startStandIn(QStringLiteral("QuillmereDriver"));
+    const qint64 driver2 = startStandIn(QStringLiteral("QuillmereDriver"));
+    const qint64 agent = startStandIn(QStringLiteral("QuillmereAgent"));
+    const qint64 guidePid = startStandIn(QStringLiteral("QuillmereGuide"));
+    const qint64 launcher = startStandIn(QStringLiteral("quillmere"));
+    const qint64 other = startStandIn(QStringLiteral("sh"), QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("sleep 300; : QuillmereAgent")});
+    QVariantMap atFirstRemoval;
+    auth.beforeEach = [&](const QByteArray &request) {
+        if (request == "0")
+            platform::readPropertyList(guide::runFlagFile(), atFirstRemoval);
+    };
+
+    window->form()->checkBtn->setChecked(true);
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(auth.obtained, 1);
+    EXPECT_TRUE(auth.released);
+    ASSERT_EQ(procs.ended.size(), 5);
+    const QSet<qint64> drivers{procs.ended[0].first, procs.ended[1].first};
+    EXPECT_EQ(drivers, (QSet<qint64>{driver1, driver2}));
+    EXPECT_EQ(procs.ended[2].first, agent);
+    EXPECT_EQ(procs.ended[3].first, guidePid);
+    EXPECT_EQ(procs.ended[4].first, launcher);
+    for (const auto &e : procs.ended)
+        EXPECT_TRUE(e.second);
+    EXPECT_TRUE(test::spinUntil([&] { return !alive(driver1) && !alive(launcher); }));
+    EXPECT_TRUE(alive(other));
+
+    EXPECT_EQ(atFirstRemoval.value(QStringLiteral("guide")), QVariant(qlonglong(0)));
+    EXPECT_EQ(atFirstRemoval.value(QStringLiteral("other")).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(requestedEntries(), (QList<int>{RunFlagFile, InstalledFlagFile, LaunchAgent, SecondDriver,
+                                              SecondDriverFolder, Launcher, Guide, Agent, FlagFolder, DriverFolder,
+                                              InstallationFolder}));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/Application Support/Quillmere"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"))));
+    EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+}
+
+TEST_F(UninstallProgram, WithoutTheFlagFolderOrTheSecondDriverTheirFoldersStay)
+{
+    QDir(at(QStringLiteral("/Applications/Quillmere/.guide"))).removeRecursively();
+    QDir(at(QStringLiteral("/Library/Application Support/Quillmere/QuillmereDriver.app"))).removeRecursively();
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    EXPECT_EQ(requestedEntries(), (QList<int>{LaunchAgent, Launcher, Guide, Agent, Uninstaller}));
+    EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app"))));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/Quillmere.app"))));
+    EXPECT_TRUE(QFileInfo(at(QStringLiteral("/Library/Application Support/Quillmere"))).isDir());
+    // Not ticked: the user's settings stay.
+    EXPECT_TRUE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere/config.xml")));
+    EXPECT_EQ(exitCodes, QList<int>{0});
+}
+
+TEST_F(UninstallProgram, CancelOrARefusedPromptChangesNothing)
+{
+    const qint64 driver = startStandIn(QStringLiteral("QuillmereDriver"));
+    const QStringList before = tree(env->path());
+    QTest::mouseClick(window->form()->cancelLabel, Qt::LeftButton);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_EQ(auth.obtained, 0);
+
+    auth.grant = false;
+    window->form()->checkBtn->setChecked(true);
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+    EXPECT_EQ(exitCodes, (QList<int>{0, 0}));
+    EXPECT_EQ(auth.obtained, 1);
+    EXPECT_TRUE(auth.requests.isEmpty());
+    EXPECT_TRUE(procs.ended.isEmpty());
+    EXPECT_TRUE(alive(driver));
+    EXPECT_EQ(tree(env->path()), before);
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(guide::runFlagFile(), flags));
+    EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
+}
+
+TEST_F(UninstallProgram, ALinkOnTheWayIsNeverFollowedAndALinkAtTheEntryGoesAsALink)
+{
+    const QString outside = env->path() + QStringLiteral("/outside");
+    const QString driverFolder = at(QStringLiteral("/Applications/Quillmere/Driver"));
+    ASSERT_TRUE(QDir(driverFolder).rename(driverFolder, outside));
+    ASSERT_TRUE(QFile::link(outside, driverFolder));
+    const QStringList inside = tree(outside);
+    ASSERT_FALSE(inside.isEmpty());
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    EXPECT_EQ(tree(outside), inside);
+    EXPECT_FALSE(QFileInfo(driverFolder).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere"))));
+    // The guide and the agent lay behind the link: named as staying.
+    EXPECT_EQ(stayed, (QStringList{at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereGuide.app")),
+                                   at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app"))}));
+}
+
+TEST_F(UninstallProgram, TheElevatedSideTakesOnlyEntryNumbers)
+{
+    EXPECT_EQ(AnswerRemoval(env->root(), "/etc/passwd"), QByteArray("error no such entry"));
+    EXPECT_EQ(AnswerRemoval(env->root(), "12"), QByteArray("error no such entry"));
+    EXPECT_EQ(AnswerRemoval(env->root(), "-1"), QByteArray("error no such entry"));
+    EXPECT_EQ(AnswerRemoval(env->root(), "2"), QByteArray("ok"));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"))));
+    EXPECT_EQ(AnswerRemoval(env->root(), "2"), QByteArray("ok")); // nothing left there
+}
+
+TEST_F(UninstallProgram, LanguagesAndTexts)
+{
+    const struct
+    {
+        const char *preferred, *code;
+    } cases[] = {{"en-GB", "en"}, {"zh-Hant-TW", "zh-Hant"}, {"pt-BR", "pt"}, {"ja", "ja"},
+                 {"zh-HK", "en"}, {"es-419", "en"},          {"zh-Hans-CN", "zh-Hans"}, {"x", "en"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ChooseLanguage({QString::fromLatin1(c.preferred), QStringLiteral("fr")}), QLatin1String(c.code))
+            << c.preferred;
+    EXPECT_TRUE(ChooseLanguage({}).isNull());
+
+    // English is shipped; the window stays above the others.
+    EXPECT_EQ(window->form()->uninstallLabel->text(), QStringLiteral("Uninstall"));
+    EXPECT_EQ(window->form()->cancelLabel->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->form()->contentLabel->text().startsWith(QStringLiteral("Actions")));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(StoredLanguage(), QStringLiteral("en"));
+
+    window->initWithLanguage({QStringLiteral("ja-JP")});
+    EXPECT_EQ(StoredLanguage(), QStringLiteral("ja"));
+    EXPECT_EQ(window->form()->contentLabel->text(), QStringLiteral("Actions.1"));
+    EXPECT_EQ(window->form()->cancelLabel->text(), QStringLiteral("Actions.2"));
+    EXPECT_EQ(window->form()->uninstallLabel->text(), QStringLiteral("Actions.3"));
+    EXPECT_EQ(window->form()->checkBtn->text(), QStringLiteral("Actions.4"));
+    EXPECT_EQ(window->form()->tipLabel->text(), QStringLiteral("Actions.5"));
+
+    window->initWithLanguage({}); // an empty list stores nothing
+    EXPECT_EQ(StoredLanguage(), QStringLiteral("ja"));
+}
+
+TEST(UninstallerStrings, TablesWithCommentsEscapesAndDamage)
+{
+    QHash<QString, QString> table;
+    ASSERT_TRUE(ParseStrings("/* c */\n\"a\" = \"x \\\"y\\\"\";\n// line\n\"b\"=\"\\n\";", table));
+    EXPECT_EQ(table.value(QStringLiteral("a")), QStringLiteral("x \"y\""));
+    EXPECT_EQ(table.value(QStringLiteral("b")), QStringLiteral("\n"));
+    for (const char *bad : {"\"a\" = \"x\"", "\"a\" \"x\";", "\"a\" = \"x;", "a = \"x\";"})
+        EXPECT_FALSE(ParseStrings(bad, table)) << bad;
+    EXPECT_EQ(table.size(), 2); // a damaged table changes nothing
+}
+
+} // namespace
+
+namespace {
+
+// The installed program's elevated side, reached through a pkexec that a
+// test puts first on PATH: one that runs what it is given, or one that
+// refuses as a cancelled prompt does.
+class ElevatedRemoval : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::installBuild(env.root()));
+        bin = env.path() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+        program = env.root() + QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere");
+    }
+    void TearDown() override { qputenv("PATH", oldPath); }
+    void fakePkexec(const QByteArray &body)
+    {
+        QFile f(bin + QStringLiteral("/pkexec"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    }
+
+    test::TempEnvironment env;
+    QString bin, program;
+    QByteArray oldPath;
+};
+
+TEST_F(ElevatedRemoval, TheElevatedCopyRemovesByNumberUnderItsOwnRoot)
+{
+    fakePkexec("exec \"$@\"");
+    // Whatever the environment names as the root, the copy works in the
+    // installation it belongs to.
+    test::TempEnvironment elsewhere;
+    QDir().mkpath(elsewhere.root() + QStringLiteral("/Library/LaunchAgents"));
+    QFile decoy(elsewhere.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"));
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.close();
+
+    platform::SystemAuthorization auth;
+    auth.asRoot = false;
+    ASSERT_TRUE(auth.obtain(program, {QStringLiteral("--remove-elevated")}, nullptr));
+    EXPECT_EQ(auth.request("2"), QByteArray("ok"));
+    EXPECT_EQ(auth.request("../../etc"), QByteArray("error no such entry"));
+    auth.release();
+    EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist")));
+    EXPECT_TRUE(decoy.exists());
+}
+
+TEST_F(ElevatedRemoval, ARefusedPromptGivesNoRights)
+{
+    fakePkexec("exit 126");
+    platform::SystemAuthorization auth;
+    auth.asRoot = false;
+    EXPECT_FALSE(auth.obtain(program, {QStringLiteral("--remove-elevated")}, nullptr));
+    EXPECT_TRUE(auth.request("2").isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist")));
+}
+
+TEST_F(ElevatedRemoval, OutsideItsInstalledBundleTheElevatedSideRefusesToStart)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUILLMERE_UNINSTALLER), {QStringLiteral("--remove-elevated")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty()); // never "ready"
+}
+
+TEST(InstalledLayout, TheFlagFolderIsEveryonesWithTheInstalledFlagsAndTheLaunchAgent)
+{
+    test::TempEnvironment env;
+    ASSERT_TRUE(test::installBuild(env.root()));
+    const QFileInfo folder(env.root() + QStringLiteral("/Applications/Quillmere/.guide"));
+    ASSERT_TRUE(folder.isDir());
+    EXPECT_TRUE(folder.permissions().testFlag(QFile::WriteOther));
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"), flags));
+    EXPECT_EQ(flags, (QVariantMap{{QStringLiteral("guide"), qlonglong(0)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
+    QVariantMap agent;
+    ASSERT_TRUE(platform::readPropertyList(
+        env.root() + QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"), agent));
+    EXPECT_EQ(agent.value(QStringLiteral("Label")).toString(), QStringLiteral("com.quillmere.quillmeretablet"));
+    EXPECT_TRUE(QFileInfo(env.root() + QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/Resources/en.lproj/Localizable.strings")).isFile());
+}
+
+} // namespace

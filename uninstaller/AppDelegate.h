@@ -1,0 +1,60 @@
+#pragma once
+// The uninstaller's window and its sequence: the user confirms, grants
+// administrator rights, and the programs are ended and removed.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace Ui {
+class UninstallWindow;
+}
+
+namespace quill::uninstaller {
+
+class AppDelegate : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppDelegate(QWidget *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start: remembers the home folder and sets the texts for the
+    // preferred languages.
+    void applicationDidFinishLaunching(const QStringList &preferredLanguages);
+    void initWithLanguage(const QStringList &preferredLanguages);
+
+    void OnCancel();
+    void OnUninstall();
+
+    bool authorization();
+    void quitQuillmereDriver();
+    void quitQuillmereAgent();
+    void quitQuillmereGuide();
+    void quitQuillmere();
+    bool isExistLocationFilePath(const QString &path, bool isDir) const;
+
+    // What stayed after the removals, shown to the user in one message; a
+    // test may take it instead.
+    std::function<void(const QStringList &stayed)> reportStayed;
+
+    Ui::UninstallWindow *form() const { return ui; }
+
+signals:
+    // The program ends with this code (always 0).
+    void finished(int code);
+
+private:
+    bool removeElevated(int entry);
+    void removeUserSettings();
+
+    Ui::UninstallWindow *ui;
+    QString homePath;
+    QString m_root; // the install root the removals work in
+    bool m_authorized = false;
+    QStringList m_stayed;
+};
+
+} // namespace quill::uninstaller

@@ -1,0 +1,47 @@
+#pragma once
+// What the uninstaller removes with administrator rights: a fixed list of
+// entries under the install root, asked for by number only, so the elevated
+// side never takes a path from anyone.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace quill::uninstaller {
+
+// The entries, in the order they are removed.
+enum Entry {
+    RunFlagFile,
+    InstalledFlagFile,
+    LaunchAgent,
+    SecondDriver,
+    SecondDriverFolder,
+    Launcher,
+    Guide,
+    Agent,
+    FlagFolder,
+    DriverFolder,
+    InstallationFolder,
+    Uninstaller,
+    EntryCount
+};
+
+// The entry's absolute path as the design names it ("/Applications/...").
+QString EntryPath(int entry);
+
+// The install root of the running executable when it runs from its
+// installed bundle (<root>/Applications/Quillmere/UninstallQuillmere.app);
+// empty otherwise.
+QString ExecutableInstallRoot();
+
+// Removes entry `entry` under `root` recursively, after checking that no
+// symbolic link lies between the root and it; a link at the entry is removed
+// as a link. True when nothing is left there (a missing entry included);
+// otherwise false with the reason in `error`.
+bool RemoveEntry(const QString &root, int entry, QString *error);
+
+// The elevated side's answer to one request line (an entry number):
+// "ok", or "error <reason>".
+QByteArray AnswerRemoval(const QString &root, const QByteArray &request);
+
+} // namespace quill::uninstaller

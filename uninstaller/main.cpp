@@ -1,0 +1,39 @@
+// UninstallQuillmere: removes the installation, the user's settings on
+// request. Started with "--remove-elevated" (through pkexec, by itself) it
+// is the elevated side that removes the installation's fixed entries.
+
+#include "platform/Authorization.h"
+#include "platform/SystemLog.h"
+#include "uninstaller/AppDelegate.h"
+#include "uninstaller/Removal.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstring>
+
+using namespace quill;
+using namespace quill::uninstaller;
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--remove-elevated") == 0) {
+        platform::installSystemLog("UninstallQuillmere");
+        // The root comes from where this program lies, never from the
+        // environment or the arguments of whoever started it.
+        const QString root = ExecutableInstallRoot();
+        if (root.isNull()) {
+            qWarning("UninstallQuillmere: not run from its installed bundle; nothing is removed");
+            return 1;
+        }
+        return platform::serveElevated([root](const QByteArray &request) { return AnswerRemoval(root, request); });
+    }
+    QApplication app(argc, argv);
+    platform::installSystemLog("UninstallQuillmere");
+    AppDelegate window;
+    QObject::connect(&window, &AppDelegate::finished, &app, [&app](int code) { app.exit(code); });
+    window.applicationDidFinishLaunching(QLocale::system().uiLanguages());
+    window.show();
+    app.exec();
+    return 0;
+}
