@@ -123,7 +123,7 @@ const RegisterShot radial("RadialDialog", [] {
     set = tagRadialSetNode();
     setData(set.Items[0].node, 2, 2, "2|Copy|Command+c|16777250:55+67:8");
     setData(set.Items[1].node, 2, 2, "2|Paste|Command+v|16777250:55+86:9");
-    setData(set.Items[2].node, 5, 515, "");
+    setData(set.Items[2].node, 5, 502, "");
     setData(set.Items[3].node, 5, 505, "");
     setData(set.Items[4].node, 5, 506, "");
     setData(set.Items[5].node, 2, 2, "2||Shift+Command+z|16777248:56+16777250:55+90:6");

@@ -3,6 +3,7 @@
 // labels, and the close button's report for the device's slot.
 
 #include "AssignmentFixture.h"
+#include "tests/agent/functions/ActionFixture.h"
 #include "tests/agent/functions/ExecutorFixture.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -11,6 +12,7 @@
 #include "agent/widgets/TextWidgets.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -115,6 +117,23 @@ TEST_F(RadialMenu, AnItemRunsPressedAndReleasedThenCloses)
     pressAt(ring, 20, 170); // sector 0
     const QString copy = QStringLiteral("2|Copy|Command+c|16777250:55+67:8");
     EXPECT_EQ(sink.keys, (QList<KeyCall>{{2, 2, copy, true, false}, {2, 2, copy, false, false}}));
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(RadialMenu, AnItemPostsItsKeysDownAndUp)
+{
+    setActionSink(nullptr); // the executor's own runners
+    Trace trace;
+    TraceSink keys(trace);
+    TraceSleeper sleeps;
+    sleeps.trace = &trace;
+    platform::setEventSink(&keys);
+    devicelink::setSleeper(&sleeps);
+    pressAt(ring, 20, 170);
+    devicelink::setSleeper(nullptr);
+    platform::setEventSink(nullptr);
+    QStringList posted = trace.entries.filter(QRegularExpression(QStringLiteral("^[0-9]+[v^]$")));
+    EXPECT_EQ(posted.join(QLatin1Char(' ')), QStringLiteral("55v 8v 55^ 8^"));
     EXPECT_FALSE(dialog->isVisible());
 }
 
