@@ -1,8 +1,8 @@
 #include "KeyCombox.h"
 #include "ui_KeyCombox.h"
 
-#include "agent/functions/KeyMenuListView.h"
 #include "PickerSupport.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "common/KeyNode.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "NumberCombox.h"
 #include "ui_NumberCombox.h"
 
-#include "agent/functions/KeyMenuListView.h"
 #include "PickerSupport.h"
+#include "agent/functions/KeyMenuListView.h"
 #include "agent/widgets/LanguageText.h"
 #include "common/KeyNode.h"
 

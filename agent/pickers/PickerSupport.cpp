@@ -1,10 +1,10 @@
 #include "PickerSupport.h"
 
 #include "DefineModifiersDialog.h"
-#include "agent/functions/KeyMenuListView.h"
 #include "KeyStrokeDialog.h"
 #include "RunApplicationDialog.h"
 #include "agent/functions/AssignmentData.h"
+#include "agent/functions/KeyMenuListView.h"
 
 #include <QMenu>
 

@@ -1,19 +1,17 @@
 #include "RadialDialog.h"
 #include "ui_RadialDialog.h"
 
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/functions/CAction.h"
 #include "agent/functions/KeyMenuListView.h"
-#include "agent/devicelink/CTablet.h"
-#include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
 
 #include <QCursor>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
-
-#include <cstring>
 
 namespace quill {
 
