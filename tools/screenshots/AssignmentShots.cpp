@@ -4,14 +4,14 @@
 
 #include "ShotRegistry.h"
 
-#include "agent/pickers/DefineModifiersDialog.h"
-#include "agent/pickers/KeyCombox.h"
+#include "agent/functions/pickers/DefineModifiersDialog.h"
+#include "agent/functions/pickers/KeyCombox.h"
 #include "agent/functions/KeyMenuListView.h"
-#include "agent/pickers/KeyStrokeDialog.h"
-#include "agent/pickers/NumberCombox.h"
-#include "agent/pickers/RadialDialog.h"
-#include "agent/pickers/RadialWidget.h"
-#include "agent/pickers/RunApplicationDialog.h"
+#include "agent/functions/pickers/KeyStrokeDialog.h"
+#include "agent/functions/pickers/NumberCombox.h"
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/functions/pickers/RadialWidget.h"
+#include "agent/functions/pickers/RunApplicationDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 // the entry it ticks and what a pick reports.
 
 #include "agent/functions/KeyMenuListView.h"
-#include "tests/agent/pickers/AssignmentFixture.h"
+#include "tests/agent/functions/pickers/AssignmentFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -4,7 +4,7 @@
 
 #include "AssignmentFixture.h"
 
-#include "agent/pickers/KeyStrokeDialog.h"
+#include "agent/functions/pickers/KeyStrokeDialog.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
 

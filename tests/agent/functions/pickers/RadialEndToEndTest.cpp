@@ -6,7 +6,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DataAction.h"
-#include "agent/pickers/RadialDialog.h"
+#include "agent/functions/pickers/RadialDialog.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "platform/Workspace.h"
@@ -50,7 +50,7 @@ protected:
     {
         const QString folder = env.home() + QStringLiteral("/.Quillmere");
         QDir().mkpath(folder + QStringLiteral("/apps"));
-        for (const QString name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+        for (const QString &name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
             QFile::copy(test::sourcePath(QStringLiteral("resources/") + name), folder + QLatin1Char('/') + name);
             QFile::setPermissions(folder + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
         }

@@ -7,8 +7,8 @@
 #include "tests/agent/functions/ExecutorFixture.h"
 
 #include "agent/devicelink/CTablet.h"
-#include "agent/pickers/RadialDialog.h"
-#include "agent/pickers/RadialWidget.h"
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/functions/pickers/RadialWidget.h"
 #include "agent/widgets/TextWidgets.h"
 
 #include <QKeyEvent>
@@ -61,7 +61,7 @@ TEST(RadialRing, RepaintsOnlyWhenTheSectorChanges)
 {
     RadialWidget ring;
     ring.show();
-    QTest::qWaitForWindowExposed(&ring);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&ring));
     QApplication::processEvents();
     moveTo(&ring, 150, 100);
     const int first = ring.paintCount();

@@ -4,8 +4,8 @@
 
 #include "AssignmentFixture.h"
 
-#include "agent/pickers/KeyCombox.h"
-#include "agent/pickers/NumberCombox.h"
+#include "agent/functions/pickers/KeyCombox.h"
+#include "agent/functions/pickers/NumberCombox.h"
 #include "agent/widgets/TextWidgets.h"
 
 #include <QCheckBox>

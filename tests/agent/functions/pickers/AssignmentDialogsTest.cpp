@@ -4,9 +4,9 @@
 
 #include "AssignmentFixture.h"
 
-#include "agent/pickers/DefineModifiersDialog.h"
-#include "agent/pickers/KeyStrokeDialog.h"
-#include "agent/pickers/RunApplicationDialog.h"
+#include "agent/functions/pickers/DefineModifiersDialog.h"
+#include "agent/functions/pickers/KeyStrokeDialog.h"
+#include "agent/functions/pickers/RunApplicationDialog.h"
 #include "tests/support/TempEnvironment.h"
 
 #include <QCheckBox>
