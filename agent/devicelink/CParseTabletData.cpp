@@ -34,7 +34,7 @@ inline void putDeviceKey(const uint8_t *report, int length, TabletDataEX *out)
 
 bool CParseTabletData::ChangeDataToKeyState(const uint8_t *report, int count, tagDevKeyData &keys)
 {
-    std::memset(&keys, 0, sizeof keys);
+    keys = tagDevKeyData{};
     std::memcpy(keys.PreKey, m_KeyState, sizeof keys.PreKey);
     bool anyDown = false;
     for (int k = 0; k < kKeyCount && k / 8 < count; ++k) {

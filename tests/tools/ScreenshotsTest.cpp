@@ -53,8 +53,9 @@ TEST(Screenshots, EveryRegisteredWindowIsWrittenAtItsFormsSize)
         const QImage image(out.path() + QLatin1Char('/') + name + QStringLiteral(".png"));
         ASSERT_FALSE(image.isNull());
         const auto form = formSizes.find(name);
-        if (form != formSizes.end())
+        if (form != formSizes.end()) {
             EXPECT_EQ(image.size(), form->second);
+        }
         // Something is drawn: not a single colour.
         bool varied = false;
         const QRgb first = image.pixel(0, 0);
