@@ -6,6 +6,7 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/MainWindow.h"
+#include "platform/Paths.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@ int main(int argc, char **argv)
     app.setStyleSheet(applicationStyleSheet());
 
     if (!link.GetQuillmereDriverRun()) {
-        devicelink::OpenLocationApplication("/Applications/Quillmere/Driver/QuillmereDriver.app");
+        const QByteArray driver =
+            platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")).toUtf8();
+        devicelink::OpenLocationApplication(driver.constData());
         QThread::usleep(500000);
     }
 
