@@ -70,6 +70,8 @@ public:
 
     // An assignment of a key or pen button, through the sink.
     void ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote);
+    // A radial-menu item: its function pressed and released at once.
+    void DoRadialMenuAction(tagKeyNode &node);
     // The remote's key parse, also into the analysis record; its key and
     // dial steps, through the sink.
     void ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote);

@@ -1,0 +1,74 @@
+#pragma once
+// The radial menu: a window centred on the cursor with a ring of eight items
+// and a bar of buttons (pin, settings, drag handle) below it. A click on an
+// item runs the item's function and closes the menu, unless the item keeps
+// it open or the menu is pinned.
+
+#include "agent/store/RadialXMLData.h"
+
+#include <QDialog>
+#include <QPoint>
+
+#include <array>
+#include <functional>
+
+namespace Ui { class RadialDialog; }
+
+namespace quill {
+
+class CAction;
+class FixLengTextLabel;
+
+class RadialDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // What the close button does once the window is gone: by default tells
+    // the driver, for the device's product id, that the menu no longer needs
+    // pen reports. The settings window puts its own use count of that
+    // forwarding here; null restores the default.
+    using CloseHandler = std::function<void(int slot, int productId)>;
+    static void SetCloseHandler(CloseHandler handler);
+
+    explicit RadialDialog(QWidget *parent = nullptr);
+    ~RadialDialog() override;
+
+    // The radial set of the current device's current profile (not owned).
+    void Init(tagRadialSetNode *radial);
+    void SetTabletId(int slot) { m_nTabletId = slot; }
+    void RelashLabel();
+    QString GetRadialName(const tagRadialBaseNode &node) const;
+
+    Ui::RadialDialog *form() const { return ui; }
+    FixLengTextLabel *itemLabel(int i) const { return m_Labels[size_t(i)]; }
+    CAction *executor() const { return m_pAction; }
+
+signals:
+    void PostActionMsg(int tabletId, int msgId, int msgData);
+    void ShowRadialPage();
+
+public slots:
+    void ReciveItemClicked(short sector);
+    void ReceivActionMsg(int a, int b, int c) { emit PostActionMsg(a, b, c); }
+    void on_BtnLock_clicked();
+    void on_BtnLock_2_clicked();
+    void on_BtnSetting_clicked() { emit ShowRadialPage(); }
+    void on_BtnClose_clicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void CentreOnCursor();
+
+    tagRadialSetNode *m_pRadial = nullptr;
+    Ui::RadialDialog *ui;
+    QPoint m_DragStart;
+    bool m_bDragging = false;
+    CAction *m_pAction = nullptr;
+    std::array<FixLengTextLabel *, kRadialItemCount> m_Labels{};
+    int m_nTabletId = 0;
+};
+
+} // namespace quill

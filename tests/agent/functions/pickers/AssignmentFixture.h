@@ -1,0 +1,66 @@
+#pragma once
+// What the catalog, dialog and picker tests share: a language file of their
+// own with a text for every function, so that names can be told apart, and
+// a way to answer the modal windows a picker opens.
+
+#include "tests/agent/widgets/WidgetFixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+namespace quill::test {
+
+// "Actions.<id>=Function <id>" for every id, and a few texts the dialogs use.
+class FunctionTexts
+{
+public:
+    FunctionTexts()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Texts.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << "[language]\n";
+        for (int id : {1, 2, 3, 4, 5, 6, 7, 9, 10, 101, 102, 103, 104, 105, 401, 402, 403, 404, 405, 407, 409, 412,
+                       413, 501, 502, 503, 504, 505, 506, 507, 508, 509, 514, 515, 516, 517, 601, 607, 608})
+            out << "Actions." << id << "=Function " << id << "\n";
+        out << "Actions.301=Shift key\nActions.304=Space bar\nActions.305=Left button\n"
+               "Actions.306=Right button\nActions.307=Middle button\nActions.308=Wheel button\n";
+        out << "Custom.*#Save=Save file\n";
+        out.flush();
+        file.close();
+        m_language = std::make_unique<LanguageFile>(path);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LanguageFile> m_language;
+};
+
+// Runs `act` once the next modal window or pop-up menu is up, then returns;
+// the window itself is handed to `act`.
+inline void whenModalOpens(std::function<void(QWidget *)> act)
+{
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [act, poll](int tries) {
+        QWidget *window = QApplication::activePopupWidget();
+        if (!window)
+            window = QApplication::activeModalWidget();
+        if (window && window->isVisible()) {
+            act(window);
+            return;
+        }
+        if (tries < 500)
+            QTimer::singleShot(10, [poll, tries] { (*poll)(tries + 1); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(0); });
+}
+
+} // namespace quill::test

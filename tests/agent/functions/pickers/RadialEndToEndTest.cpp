@@ -1,0 +1,164 @@
+// The radial menu with the real driver and a simulated pen tablet: while the
+// menu is open the driver passes pen reports on to the agent; the close
+// button ends that, unless another user of the forwarding still holds it.
+
+#include "tests/agent/devicelink/RealDriverFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DataAction.h"
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLHelp.h"
+#include "platform/Workspace.h"
+#include "tests/agent/devicelink/TabletFixture.h"
+#include "support/Spin.h"
+
+#include <QDir>
+#include <QPushButton>
+
+using namespace quill;
+using namespace quill::devicelink;
+using quill::test::spinUntil;
+
+namespace {
+
+struct Window : DeviceLinkReceiver
+{
+    int pen = 0;
+    int keys = 0;
+    void ReceivMultiData(CTablet *, const MULTIDRDATA &d, bool, int, const QString &) override
+    {
+        if (d.wFlags & 0x01)
+            ++pen;
+        if (d.wFlags & 0x02)
+            ++keys;
+    }
+};
+
+class RadialEndToEnd : public test::RealDriverTest
+{
+protected:
+    Window received;
+    platform::TestWorkspace workspace;
+    std::unique_ptr<XMLHelp> store;
+    PacketWorker worker;
+    tagRadialSetNode set;
+
+    DeviceLinkReceiver &window() override { return received; }
+
+    void SetUp() override
+    {
+        const QString folder = env.home() + QStringLiteral("/.Quillmere");
+        QDir().mkpath(folder + QStringLiteral("/apps"));
+        for (const QString &name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+            QFile::copy(test::sourcePath(QStringLiteral("resources/") + name), folder + QLatin1Char('/') + name);
+            QFile::setPermissions(folder + QLatin1Char('/') + name, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        store = std::make_unique<XMLHelp>(folder + QStringLiteral("/config.xml"), folder + QStringLiteral("/Template.xml"),
+                                          folder + QStringLiteral("/apps/"));
+        CGlobalData::g_pxmlHelp = store.get();
+        store->LoadApplist();
+        CGlobalData::ResetPacketRing();
+        platform::setWorkspace(&workspace);
+        RealDriverTest::SetUp();
+        worker = StartPacketWorker(received);
+    }
+
+    void TearDown() override
+    {
+        RadialDialog::SetCloseHandler(nullptr);
+        EXPECT_TRUE(StopPacketWorker(worker));
+        RealDriverTest::TearDown();
+        for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
+            delete CGlobalData::TabletArray[slot];
+            CGlobalData::TabletArray[slot] = nullptr;
+        }
+        platform::setWorkspace(nullptr);
+        CGlobalData::g_pxmlHelp = nullptr;
+        CGlobalData::g_Applist.clear();
+        CGlobalData::ScreenArray[0] = QRect();
+        CGlobalData::ResetPacketRing();
+    }
+
+    int slotOf(int productId) const
+    {
+        for (int slot = 0; slot < kUsedTabletSlots; ++slot)
+            if (CTablet *t = CGlobalData::TabletArray[slot]; t && t->m_DeviceAttributes.vend_pid == productId)
+                return slot;
+        return -1;
+    }
+
+    // The tablet's key reports reach the agent: the driver has set the
+    // device up (its object may exist a little earlier).
+    bool keysAreHeard()
+    {
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            const int keys = received.keys;
+            tablet->sendInputReport(test::hex("02 F0 01") + QByteArray(61, '\0'));
+            tablet->sendInputReport(test::hex("02 F0 00") + QByteArray(61, '\0'));
+            if (spinUntil([&] { return received.keys >= keys + 2; }, 500))
+                return true;
+        }
+        return false;
+    }
+
+    // Three pen reports, then a key press and release: the key's records
+    // arriving tell that the pen reports before them were taken or dropped.
+    int penReportsThrough()
+    {
+        const int pen = received.pen;
+        const int keys = received.keys;
+        for (int i = 1; i <= 3; ++i) {
+            QByteArray r = test::hex("02 A0") + QByteArray(62, '\0');
+            r[2] = char(0x10 * i);
+            r[3] = char(0x10);
+            r[4] = char(0x20);
+            tablet->sendInputReport(r);
+        }
+        tablet->sendInputReport(test::hex("02 F0 01") + QByteArray(61, '\0'));
+        tablet->sendInputReport(test::hex("02 F0 00") + QByteArray(61, '\0'));
+        EXPECT_TRUE(spinUntil([&] { return received.keys >= keys + 2; }, 10000));
+        return received.pen - pen;
+    }
+
+    void closeWithTheButton(int slot)
+    {
+        RadialDialog menu;
+        menu.SetTabletId(slot);
+        menu.Init(&set);
+        menu.findChild<QPushButton *>(QStringLiteral("BtnClose"))->click();
+        EXPECT_FALSE(menu.isVisible());
+        MacDriverHandleClass().InitBackstageDriver(); // a round trip: the driver has what was sent
+    }
+};
+
+TEST_F(RadialEndToEnd, TheCloseButtonEndsTheForwardingOfPenReports)
+{
+    tablet = plug("5201");
+    MacDriverHandleClass().InitKeyEvent();
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return slotOf(0x5201) >= 0; }, 15000));
+    const int slot = slotOf(0x5201);
+    ASSERT_TRUE(keysAreHeard());
+
+    EXPECT_EQ(penReportsThrough(), 0); // nothing asked for them yet
+
+    MacDriverHandleClass facade;
+    facade.sendOpenRadioMenu(true, 0x5201);
+    facade.InitBackstageDriver();
+    EXPECT_EQ(penReportsThrough(), 3);
+
+    // Another user of the forwarding (the diagnostic window) still holds it.
+    int released = 0;
+    RadialDialog::SetCloseHandler([&released](int, int) { ++released; });
+    closeWithTheButton(slot);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(penReportsThrough(), 3);
+
+    // No other user: the driver is told and the reports stop.
+    RadialDialog::SetCloseHandler(nullptr);
+    closeWithTheButton(slot);
+    EXPECT_EQ(penReportsThrough(), 0);
+}
+
+} // namespace
