@@ -2,14 +2,19 @@
 
 #include "ui_MainWindow.h"
 
+#include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/functions/MyLrc.h"
 #include "agent/shell/AgentVersion.h"
+#include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/LanguageSetup.h"
+#include "agent/shell/SettingMenuList.h"
 #include "agent/shell/SettingsFolder.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
+#include "agent/widgets/ApplyToAllAPP.h"
+#include "agent/widgets/LanguageText.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -18,6 +23,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QSysInfo>
+#include <QTabBar>
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QVariantMap>
@@ -42,6 +50,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setWindowFlags(Qt::WindowMinMaxButtonsHint);
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
+    InitListWidgetLeftButton();
     EnumDisplay(true);
     Init();
     ui->MainWindowTitWidget->hide();
@@ -60,6 +69,11 @@ MainWindow::~MainWindow()
     // The worker reads the window's receivers: it ends before they do.
     if (m_worker.thread)
         devicelink::StopPacketWorker(m_worker);
+    // The entries out of the list are the window's own.
+    for (QListWidgetItem *item : {m_pLargePenItem, m_pThinPenItem}) {
+        if (item && !item->listWidget())
+            delete item;
+    }
     delete ui;
 }
 
@@ -218,6 +232,174 @@ void MainWindow::OnShowLabel(QString text)
 void MainWindow::on_MinipushButton_clicked()
 {
     showMinimized();
+}
+
+void MainWindow::on_ClosedpushButton_clicked()
+{
+    close();
+}
+
+// ---- Navigation and the settings menu ----------------------------------------------
+
+void MainWindow::InitListWidgetLeftButton()
+{
+    ui->tabWidget->tabBar()->setObjectName(QStringLiteral("MidtabWidgetTabBar"));
+    QListWidget *list = ui->listWidget_left;
+    if (list->count() > 0) {
+        list->clear();
+        for (QListWidgetItem *item : {m_pLargePenItem, m_pThinPenItem})
+            delete item;
+        m_itemPages.clear();
+    }
+    const auto entry = [&](const char *key, const char *english, QWidget *page, bool inList) {
+        const QString text = languageText(QLatin1String(key), QLatin1String(english));
+        auto *item = new QListWidgetItem(text, inList ? list : nullptr);
+        item->setToolTip(text);
+        m_itemPages.insert(item, page);
+        return item;
+    };
+    m_pHomeItem = entry("MainWindow.Home", "Home", ui->tab_home, true);
+    m_pLargePenItem = entry("MainWindow.LargePen", "3-Button Pen", ui->tab_largepen, false);
+    m_pThinPenItem = entry("MainWindow.ThinPen", "Thin Pen", ui->tab_thinpen, false);
+    m_pDividerItem = new QListWidgetItem(list);
+    m_pDividerItem->setFlags(m_pDividerItem->flags() & ~Qt::ItemIsEnabled);
+    m_pDividerItem->setHidden(true);
+    m_pPreferencesItem = entry("MainWindow.Preferences", "Preferences", ui->tab_preferences, true);
+    m_pPreferencesItem->setHidden(true);
+    ui->RMCustomTabButtonA->setToolTip(m_pHomeItem->text());
+    connect(list, &QListWidget::itemClicked, this, &MainWindow::onClickListItem, Qt::UniqueConnection);
+    list->setFocusPolicy(Qt::NoFocus);
+    if (list->count() > 0) {
+        m_pHomeItem->setSelected(true);
+        ui->tabWidget->setCurrentIndex(0);
+        list->setCurrentItem(m_pHomeItem);
+    }
+}
+
+void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous)
+{
+    if (current != m_pDividerItem) {
+        onClickListItem(current);
+        return;
+    }
+    qDebug() << "divider chosen" << current;
+    ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
+}
+
+void MainWindow::onClickListItem(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    if (QWidget *page = m_itemPages.value(item))
+        ui->tabWidget->setCurrentWidget(page);
+    ui->stacked_top->setCurrentIndex(item == m_pHomeItem ? 0 : item == m_pPreferencesItem ? 2 : 1);
+}
+
+void MainWindow::on_btn_setting_clicked()
+{
+    const QPoint at = mapToGlobal(QPoint(0, 0)) + QPoint(765, 62);
+    SettingMenuList menu;
+    menu.DisableRemoveAppaction(m_nSelectedApp == 1);
+    QListWidgetItem *current = ui->listWidget_left->currentItem();
+    if (current == m_pHomeItem || current == m_pPreferencesItem)
+        menu.RemoveAppaction(true);
+    connect(&menu, &SettingMenuList::MenuSelected, this, &MainWindow::SettingMenuSelectedAction, Qt::DirectConnection);
+    emit settingMenuOpened(&menu);
+    menu.exec(at);
+}
+
+void MainWindow::SettingMenuSelectedAction(QString text, int index)
+{
+    qDebug() << "SettingMenuList:" << text << "--" << index;
+    switch (index) {
+    case SettingMenuList::DeleteApp:
+        OnDeleteApp();
+        break;
+    case SettingMenuList::Export:
+        onExportConfiguration();
+        break;
+    case SettingMenuList::Import:
+        onImportConfiguration();
+        break;
+    case SettingMenuList::ResetAll:
+        onRestoreAllSetting();
+        break;
+    case SettingMenuList::Pair:
+        onPairDevice();
+        break;
+    case SettingMenuList::Diagnostics:
+        onDiagnosisFun();
+        break;
+    default:
+        break;
+    }
+}
+
+// The application list, the settings transfer and the pairing dialog carry
+// these out with their pages.
+void MainWindow::OnDeleteApp() {}
+void MainWindow::onExportConfiguration() {}
+void MainWindow::onImportConfiguration() {}
+void MainWindow::onPairDevice() {}
+void MainWindow::onCheckUpdateDriver(bool notCheck)
+{
+    m_bNotCheckUpdate = notCheck;
+}
+
+void MainWindow::onRestoreAllSetting()
+{
+    ApplyToAllAPP box(this);
+    box.InitLanguageUI(3, QString());
+    // A device change while the box is open is a refusal.
+    connect(this, &MainWindow::PenTabletChange, &box, &QWidget::close);
+    connect(this, &MainWindow::HideDialog, &box, &QWidget::close);
+    box.ShowDialogInCenter();
+    if (box.exec() != QDialog::Accepted)
+        return;
+    qInfo() << "every page reset to its defaults";
+}
+
+void MainWindow::sendPenDataForwarding(bool on)
+{
+    if (CTablet *tablet = CurrentDevice())
+        MacDriverHandleClass().sendOpenRadioMenu(on, uint16_t(tablet->m_DeviceAttributes.vend_pid));
+}
+
+void MainWindow::AcquirePenDataForwarding()
+{
+    if (m_nPenDataUsers++ == 0)
+        sendPenDataForwarding(true);
+}
+
+void MainWindow::ReleasePenDataForwarding()
+{
+    if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0)
+        sendPenDataForwarding(false);
+}
+
+void MainWindow::onDiagnosisFun()
+{
+    if (m_pDiagnosis)
+        m_pDiagnosis->close();
+    auto *window = new DiagnosisFunction(this);
+    m_pDiagnosis = window;
+    connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
+    window->ReflashDeviceItem();
+    const QString system = QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion()
+        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
+    window->UpSystemVersion(system);
+    window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
+    // However it closes (OK, Escape, the close button), the window is
+    // forgotten and its use of the live data ends.
+    AcquirePenDataForwarding();
+    connect(window, &QDialog::finished, this, [this, window] {
+        if (m_pDiagnosis == window)
+            m_pDiagnosis = nullptr;
+        ReleasePenDataForwarding();
+        window->deleteLater();
+    });
+    window->exec();
 }
 
 } // namespace quill

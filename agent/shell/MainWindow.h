@@ -5,11 +5,16 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/WindowFrame.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
+
+class QListWidgetItem;
 
 namespace Ui {
 class MainWindow;
@@ -23,6 +28,8 @@ class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    Ui::MainWindow *ui;
 
     bool Init();
     void InitConfigfiles();
@@ -40,11 +47,50 @@ public:
     void ReceviceWindowOpenHandleNoti(bool) override;
     void ReceviceWindowHideHandleNoti(bool) override;
 
+    // The left list's fixed entries and the page each shows.
+    void InitListWidgetLeftButton();
+    QListWidgetItem *homeItem() const { return m_pHomeItem; }
+    QListWidgetItem *largePenItem() const { return m_pLargePenItem; }
+    QListWidgetItem *thinPenItem() const { return m_pThinPenItem; }
+    QListWidgetItem *dividerItem() const { return m_pDividerItem; }
+    QListWidgetItem *preferencesItem() const { return m_pPreferencesItem; }
+    QWidget *pageOf(QListWidgetItem *item) const { return m_itemPages.value(item); }
+    void setSelectedAppIndex(int index) { m_nSelectedApp = index; }
+
+    // The driver passes every report of the current device while any window
+    // that shows its live data is open: the first user turns it on, the last
+    // one's leaving turns it off.
+    void AcquirePenDataForwarding();
+    void ReleasePenDataForwarding();
+    int penDataForwardingUsers() const { return m_nPenDataUsers; }
+    DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+
 public slots:
     void OnShowLabel(QString text);
     void on_MinipushButton_clicked();
+    void on_ClosedpushButton_clicked();
+    void on_listWidget_left_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void onClickListItem(QListWidgetItem *item);
+    void on_btn_setting_clicked();
+    void SettingMenuSelectedAction(QString text, int index);
+    void OnDeleteApp();
+    void onExportConfiguration();
+    void onImportConfiguration();
+    void onRestoreAllSetting();
+    void onPairDevice();
+    void onDiagnosisFun();
+    void onCheckUpdateDriver(bool notCheck);
+
+signals:
+    void PenTabletChange();
+    void HideDialog();
+    void DongleConnect(bool connected);
+    // The settings menu is about to run (tests and screenshots reach it here).
+    void settingMenuOpened(QWidget *menu);
 
 protected:
+    // Tells the driver to pass, or stop passing, the current device's reports.
+    virtual void sendPenDataForwarding(bool on);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -60,8 +106,6 @@ protected:
     bool notShowWiredConMessage() const { return m_bNotShowWiredConMessage; }
     const QString &driverVersion() const { return m_strDriverVersion; }
 
-    Ui::MainWindow *ui;
-
 private:
     devicelink::PacketWorker m_worker;
     QString m_strLanguage;
@@ -74,6 +118,14 @@ private:
     QPoint m_savedPositions[kMaxWindowScreens + 1];
     bool m_bFirstActivate = false;
     QuitChord m_quitChord;
+    QListWidgetItem *m_pHomeItem = nullptr;
+    QListWidgetItem *m_pLargePenItem = nullptr;
+    QListWidgetItem *m_pThinPenItem = nullptr;
+    QListWidgetItem *m_pDividerItem = nullptr;
+    QListWidgetItem *m_pPreferencesItem = nullptr;
+    QHash<QListWidgetItem *, QWidget *> m_itemPages;
+    QPointer<DiagnosisFunction> m_pDiagnosis;
+    int m_nPenDataUsers = 0;
 };
 
 } // namespace quill
