@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QSysInfo>
 #include <QTabBar>
@@ -51,6 +52,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
     InitListWidgetLeftButton();
+    InitLanguageUI();
     EnumDisplay(true);
     Init();
     ui->MainWindowTitWidget->hide();
@@ -237,6 +239,41 @@ void MainWindow::on_MinipushButton_clicked()
 void MainWindow::on_ClosedpushButton_clicked()
 {
     close();
+}
+
+// ---- Texts ----------------------------------------------------------------------------
+
+namespace {
+
+// The form's English text stays unless the language file has one.
+template <typename Widget>
+void setIfTranslated(Widget *widget, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        widget->setText(text);
+}
+
+} // namespace
+
+void MainWindow::InitLanguageUI()
+{
+    setIfTranslated(ui->btn_update, "Common.Updatebtn");
+    ui->btn_update->hide();
+    setIfTranslated(ui->btn_firmwareupdate, "Update.UpdateFirmware");
+    ui->btn_firmwareupdate->hide();
+    setIfTranslated(ui->Preferencesabel2, "MainWindow.Title2");
+}
+
+void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth)
+{
+    label->resize(label->sizeHint().width(), label->height());
+    if (maxWidth > 0 && label->width() > maxWidth) {
+        label->resize(maxWidth, button->height());
+        button->move(label->x() + maxWidth, button->y());
+        return;
+    }
+    button->move(label->x() + label->width() + 4, button->y());
 }
 
 // ---- Navigation and the settings menu ----------------------------------------------

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+class QLabel;
 class QListWidgetItem;
 
 namespace Ui {
@@ -46,6 +47,12 @@ public:
 
     void ReceviceWindowOpenHandleNoti(bool) override;
     void ReceviceWindowHideHandleNoti(bool) override;
+
+    // The window's texts from the language file; runs once.
+    void InitLanguageUI();
+    // Sizes `label` to its text and puts `button` after it; with a maximum
+    // width (above 0) the label is cut to it and the button follows it there.
+    static void EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth);
 
     // The left list's fixed entries and the page each shows.
     void InitListWidgetLeftButton();
