@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -67,7 +68,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     MacDriverHandleClass().SendPostQuitUI();
-    devicelink::setDeviceLinkReceiver(nullptr);
+    if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
+        devicelink::setDeviceLinkReceiver(nullptr);
     // The worker reads the window's receivers: it ends before they do.
     if (m_worker.thread)
         devicelink::StopPacketWorker(m_worker);
@@ -99,9 +101,11 @@ void MainWindow::InitConfigfiles()
 bool MainWindow::Init()
 {
     devicelink::setDeviceLinkReceiver(this);
+    // The guide writes these flags when the user chose them; no file is no choice.
     QVariantMap flags;
-    platform::readPropertyList(platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist")),
-                               flags);
+    const QString guideFlags = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
+    if (QFileInfo::exists(guideFlags))
+        platform::readPropertyList(guideFlags, flags);
     m_bNotCheckUpdate = flags.value(QStringLiteral("notcheckupdate")).toBool();
     m_bNotShowWiredConMessage = flags.value(QStringLiteral("notshowwiredconmessage")).toBool();
     m_strDriverVersion = MacDriverHandleClass().GetDriverCurrentVersion();

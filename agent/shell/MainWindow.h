@@ -45,6 +45,13 @@ public:
     static bool IsDriverUIPath(const QString &bundlePath);
     QPoint savedPosition(int screen) const { return m_savedPositions[screen]; }
 
+    const QString &language() const { return m_strLanguage; }
+    const QString &configVersion() const { return m_strConfigVersion; }
+    const QString &appsPath() const { return m_strAppsPath; }
+    bool notCheckUpdate() const { return m_bNotCheckUpdate; }
+    bool notShowWiredConMessage() const { return m_bNotShowWiredConMessage; }
+    const QString &driverVersion() const { return m_strDriverVersion; }
+
     void ReceviceWindowOpenHandleNoti(bool) override;
     void ReceviceWindowHideHandleNoti(bool) override;
 
@@ -105,13 +112,6 @@ protected:
     void mousePressEvent(QMouseEvent *) override {}
     void mouseMoveEvent(QMouseEvent *) override {}
     void mouseReleaseEvent(QMouseEvent *) override {}
-
-    const QString &language() const { return m_strLanguage; }
-    const QString &configVersion() const { return m_strConfigVersion; }
-    const QString &appsPath() const { return m_strAppsPath; }
-    bool notCheckUpdate() const { return m_bNotCheckUpdate; }
-    bool notShowWiredConMessage() const { return m_bNotShowWiredConMessage; }
-    const QString &driverVersion() const { return m_strDriverVersion; }
 
 private:
     devicelink::PacketWorker m_worker;
