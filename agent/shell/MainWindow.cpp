@@ -43,6 +43,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quillmere"));
+    // No key yet: the display settings register the one the user chose.
+    m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
     setAttribute(Qt::WA_TranslucentBackground);
     {
         MacDriverHandleClass link;
@@ -63,6 +65,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lab_logo->setPixmap(QPixmap(QStringLiteral(":/image/Res/logi.png")));
     ui->lab_logo->setScaledContents(true);
     installEventFilter(this);
+    connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
 }
 
 MainWindow::~MainWindow()

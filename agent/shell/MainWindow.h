@@ -7,6 +7,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/WindowFrame.h"
+#include "platform/GlobalHotKey.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -78,6 +79,7 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
 
 public slots:
     void OnShowLabel(QString text);
@@ -94,6 +96,9 @@ public slots:
     void onPairDevice();
     void onDiagnosisFun();
     void onCheckUpdateDriver(bool notCheck);
+    // The display-switch shortcut; the display settings register its key
+    // and act on it.
+    void onCatchHotKey() {}
 
 signals:
     void PenTabletChange();
@@ -133,6 +138,7 @@ private:
     QHash<QListWidgetItem *, QWidget *> m_itemPages;
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
+    platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
 };
 
 } // namespace quill

@@ -36,8 +36,10 @@ protected:
         platform::setDisplays(nullptr);
         platform::setNotificationCenter(nullptr);
     }
+    // The agent has one window: the one before goes first.
     MainWindow &open()
     {
+        window.reset();
         window = std::make_unique<MainWindow>();
         return *window;
     }
