@@ -15,6 +15,7 @@
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
+#include "common/DirectoryCopy.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
@@ -99,6 +100,34 @@ void MainWindow::InitConfigfiles()
         CGlobalData::g_pxmlHelp = new XMLHelp(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
     // Captions are asked for from the worker too: they are shown on this thread.
     connect(CGlobalData::Show_Info, &MyLrc::EmitAction, this, &MainWindow::OnShowLabel);
+}
+
+QString MainWindow::GetXMLFileVersion(const QString &path, QString &)
+{
+    return quill::GetXMLFileVersion(path);
+}
+
+bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
+{
+    const QString mine = quill::GetXMLFileVersion(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+                                                  + QStringLiteral("/.Quillmere/config.xml"));
+    if (mine.isEmpty()) {
+        reason.clear();
+        return false;
+    }
+    m_strConfigVersion = mine;
+    qDebug() << "XmlVersion" << mine;
+    const QString theirs = quill::GetXMLFileVersion(path);
+    if (theirs.isEmpty()) {
+        reason.clear();
+        return false;
+    }
+    return mine == theirs;
+}
+
+bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)
+{
+    return quill::copyDirectoryFiles(source, target, overwrite);
 }
 
 bool MainWindow::Init()

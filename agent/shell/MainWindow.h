@@ -35,6 +35,12 @@ public:
 
     bool Init();
     void InitConfigfiles();
+    // The settings version of an XML settings file (see SettingsFolder.h).
+    static QString GetXMLFileVersion(const QString &path, QString &unused);
+    // True when ~/.Quillmere/config.xml and the file at `path` carry one and
+    // the same settings version; on a missing version `reason` is emptied.
+    bool GetConfigXMLFileVersion(const QString &path, QString &reason);
+    static bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
     void InitSystemTray() {}
     // Places the window on the screen under the pointer (at its last place
     // there) and brings it to the front.

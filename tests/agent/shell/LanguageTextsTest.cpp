@@ -5,6 +5,7 @@
 #include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/LanguageText.h"
+#include "common/DeviceTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TestDisplays.h"
 #include "support/TempEnvironment.h"
@@ -113,4 +114,17 @@ TEST(LanguageTexts, AHelpButtonFollowsItsLabel)
 
     MainWindow::EditPushBtnPositionForQLabel(&label, &button, natural + 50);
     EXPECT_EQ(button.pos(), QPoint(30 + natural + 4, 44));
+}
+
+TEST(LanguageTexts, EveryProductOfTheDeviceTableHasATitle)
+{
+    QSettings names(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/name_config.ini"), QSettings::IniFormat);
+    size_t count = 0;
+    const tagOketDevice *rows = oketDevices(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) {
+        const QString key =
+            QStringLiteral("Common/PID_") + QStringLiteral("%1").arg(rows[i].ProductId, 4, 16, QLatin1Char('0')).toUpper();
+        EXPECT_FALSE(names.value(key).toString().isEmpty()) << qPrintable(key);
+    }
 }

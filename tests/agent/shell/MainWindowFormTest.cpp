@@ -10,6 +10,7 @@
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -123,4 +124,31 @@ TEST_F(MainWindowForm, ClicksReachTheSlotsByName)
     w.OnShowDriver();
     w.ui->ClosedpushButton->click();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(MainWindowForm, TheSettingsVersionComparedWithAnotherFile)
+{
+    MainWindow &w = open();
+    const QString other = env.path() + QStringLiteral("/other.xml");
+    const auto write = [](const QString &path, const char *version) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<?xml version=\"1.0\"?><QuillmereConfig><Devices version=\"") + version
+                + "\"/></QuillmereConfig>");
+    };
+    QString reason = QStringLiteral("kept");
+    write(other, "1.0");
+    EXPECT_FALSE(w.GetConfigXMLFileVersion(other, reason)); // no settings of the user
+    EXPECT_TRUE(reason.isEmpty());
+    reason = QStringLiteral("kept");
+    QDir().mkpath(env.home() + QStringLiteral("/.Quillmere"));
+    write(env.home() + QStringLiteral("/.Quillmere/config.xml"), "1.3");
+    EXPECT_TRUE(w.GetConfigXMLFileVersion(other, reason));
+    EXPECT_EQ(w.configVersion(), QStringLiteral("1"));
+    write(other, "2.0");
+    EXPECT_FALSE(w.GetConfigXMLFileVersion(other, reason));
+    EXPECT_EQ(reason, QStringLiteral("kept"));
+    write(other, "");
+    EXPECT_FALSE(w.GetConfigXMLFileVersion(other, reason));
+    EXPECT_TRUE(reason.isEmpty());
 }
