@@ -6,6 +6,7 @@
 // (MainWindowFiles.cpp) and the keyboard page (MainWindowKeyboard.cpp) are
 // parts of this one class.
 
+#include "common/DirectoryCopy.h"
 #include "guide/GuideRecords.h"
 #include "guide/HidApi.h"
 
@@ -29,10 +30,7 @@ class CTablet;
 // whose files the guide leaves alone).
 QString LayoutLanguage(int keyboardIndex);
 
-// Copies the folder `source` into `target` (made when missing), entries in
-// name order without regard to case, hidden ones left out; an existing file
-// is replaced only with `overwrite`. False at the first failure.
-bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
+using quill::copyDirectoryFiles;
 
 class MainWindow : public QMainWindow, public HotPlugReceiver
 {

@@ -84,31 +84,6 @@ QString LayoutLanguage(int keyboardIndex)
     }
 }
 
-bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)
-{
-    QDir targetDir(target);
-    if (!targetDir.exists() && !QDir().mkdir(targetDir.absolutePath()))
-        return false;
-    const QDir sourceDir(source);
-    if (!sourceDir.exists())
-        return true;
-    const QFileInfoList entries =
-        sourceDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
-        const QString to = targetDir.filePath(entry.fileName());
-        if (entry.isDir()) {
-            if (!copyDirectoryFiles(entry.filePath(), to, overwrite))
-                return false;
-            continue;
-        }
-        if (overwrite && QFile::exists(to))
-            QFile::remove(to);
-        if (!QFile::copy(entry.filePath(), to))
-            return false;
-    }
-    return true;
-}
-
 void MainWindow::InitConfigfiles()
 {
     const QString language = QString::fromUtf8(MacDriverHandleClass().GetSystemLanguage());

@@ -3,8 +3,10 @@
 # The driver serves a simulated pen tablet; the simulator plays one pen stroke
 # and prints every output report the tablet receives, the driver's device
 # notifications are shown as they go out, and the events the driver posted
-# are printed from the event log. From a terminal the driver then keeps
-# running (and the log keeps being shown) until Ctrl-C.
+# are printed from the event log. Then the agent starts from its bundle with
+# the tablet plugged in, and its log is printed. From a terminal the driver
+# and the agent then keep running (and their logs keep being shown) until
+# Ctrl-C.
 set -euo pipefail
 build=$1
 root=$QUILLMERE_ROOT
@@ -71,10 +73,30 @@ else
   echo "(none)"
 fi
 
+# The settings agent from its bundle, with the tablet plugged in again and
+# left there (offscreen when there is no X server).
+agent="$root/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent"
+agent_log="$build/agent.log"
+if [ -x "$agent" ]; then
+  echo
+  echo "Plugging the tablet in again, left plugged, and starting QuillmereAgent; its log follows:"
+  "$simulator" --product 0x5201 "sleep 100" >/dev/null &
+  pids+=($!)
+  [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+  "$agent" >"$agent_log" 2>&1 &
+  pids+=($!)
+  sleep 3
+  cat "$agent_log"
+fi
+
 if [ -t 0 ]; then
   echo
-  echo "The driver keeps running; new events follow (Ctrl-C stops it)."
+  echo "The driver and the agent keep running; new events and the agent's log follow (Ctrl-C stops them)."
   tail -n 0 -f "$QUILLMERE_EVENT_LOG" &
   pids+=($!)
+  if [ -f "$agent_log" ]; then
+    tail -n 0 -f "$agent_log" &
+    pids+=($!)
+  fi
   wait "$driver_pid"
 fi

@@ -356,11 +356,7 @@ void CTablet::SetSleepTime(short time, const uint8_t id[6])
 
 void CTablet::SetRemoteOledText(short kind, short index, int c, QString text, const uint8_t id[6])
 {
-    if (text.contains(QLatin1String("*#"))) {
-        const QString translated = CGlobalData::LanguageText(QStringLiteral("Custom.") + text);
-        if (!translated.isEmpty())
-            text = translated;
-    }
+    text = CGlobalData::CustomNameText(text);
     int units = std::min<int>(text.size(), kOledTextMaxUnits);
     // The cut falls between characters, never inside a surrogate pair.
     if (units < text.size() && units > 0 && text.at(units - 1).isHighSurrogate())

@@ -390,7 +390,8 @@ void MacDriverHandleClass::SetPlistVersion(const QString &plistPath, const QStri
         return;
     plist.insert(shortKey, shortVersion);
     plist.insert(buildKey, version);
-    platform::writePropertyList(plistPath, plist);
+    if (!platform::writePropertyList(plistPath, plist))
+        qWarning("Writing the version into %s failed", qUtf8Printable(plistPath));
 }
 
 QStringList MacDriverHandleClass::GetAllScreenImagePath()

@@ -68,10 +68,7 @@ QVector<short> readModifierCodes(const QString &codes)
 
 QString shownName(const QString &name)
 {
-    if (!name.contains(QLatin1String("*#")))
-        return name;
-    const QString text = CGlobalData::LanguageText(QStringLiteral("Custom.") + name);
-    return text.isEmpty() ? name : text;
+    return CGlobalData::CustomNameText(name);
 }
 
 QString modifierText(int code)

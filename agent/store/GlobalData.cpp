@@ -159,4 +159,12 @@ QString CGlobalData::LanguageText(const QString &key)
     return Language_Config->value(key).toString();
 }
 
+QString CGlobalData::CustomNameText(const QString &name)
+{
+    if (!name.contains(QLatin1String("*#")))
+        return name;
+    const QString text = LanguageText(QStringLiteral("Custom.") + name);
+    return text.isEmpty() ? name : text;
+}
+
 } // namespace quill

@@ -99,6 +99,9 @@ public:
     // the key or its value is missing. Safe from any thread: the one settings
     // object is shared by the main thread and the action executor.
     static QString LanguageText(const QString &key);
+    // A stored name as it is shown: one holding "*#" through the key
+    // "Custom." + the name when that has a text, otherwise unchanged.
+    static QString CustomNameText(const QString &name);
 };
 
 } // namespace quill

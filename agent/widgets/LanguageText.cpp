@@ -30,4 +30,21 @@ QString insertName(QString text, const QString &marker, const QString &name)
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
+QString linkedText(const QString &text, const QString &address, bool *hasLink)
+{
+    const int open = text.lastIndexOf(QLatin1Char('['));
+    const int close = text.lastIndexOf(QLatin1Char(']'));
+    const bool link = open > 0 && close > open;
+    if (hasLink)
+        *hasLink = link;
+    if (!link)
+        return text;
+    const QString words = text.mid(open + 1, close - open - 1);
+    // The address comes from a file the user can edit: it goes into the
+    // attribute escaped, so it cannot end the anchor early.
+    const QString anchor =
+        QStringLiteral("<a style='color:darkblue;'  href=\"%1\">%2</a>").arg(address.toHtmlEscaped(), words);
+    return QString(text).replace(open, words.size() + 2, anchor);
+}
+
 } // namespace quill

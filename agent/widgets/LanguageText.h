@@ -20,4 +20,9 @@ QString languageText(const QString &key, const QString &english);
 // that shows it literally.
 QString insertName(QString text, const QString &marker, const QString &name);
 
+// A help text with its link: the part between the last "[" and the last "]"
+// becomes an anchor to `address` (escaped), when both lie after the first
+// character and in that order; `hasLink` tells which happened.
+QString linkedText(const QString &text, const QString &address, bool *hasLink = nullptr);
+
 } // namespace quill

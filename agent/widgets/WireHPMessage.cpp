@@ -63,18 +63,8 @@ void WireHPMessage::setTexts()
         QStringLiteral("<font>Remove wireless dongle and switch to wired connection via the USB cable that came "
                        "with your device. This is necessary for certain remote working environments."
                        "[Learn more]</font>"));
-    const int open = text.lastIndexOf(QLatin1Char('['));
-    const int close = text.lastIndexOf(QLatin1Char(']'));
     bool links = false;
-    if (open > 0 && close > open) {
-        const QString words = text.mid(open + 1, close - open - 1);
-        // The address comes from a file the user can edit: it goes into the
-        // attribute escaped, so it cannot end the anchor early.
-        const QString anchor = QStringLiteral("<a style='color:darkblue;'  href=\"%1\">%2</a>")
-                                   .arg(supportAddress().toHtmlEscaped(), words);
-        text.replace(open, words.size() + 2, anchor);
-        links = true;
-    }
+    text = linkedText(text, supportAddress(), &links);
     ui->WiredConnectionTips3->setText(text);
     ui->WiredConnectionTips3->setOpenExternalLinks(links);
 

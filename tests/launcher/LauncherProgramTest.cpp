@@ -5,6 +5,7 @@
 
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
+#include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/Spin.h"
@@ -25,35 +26,6 @@ using namespace quill;
 using namespace quill::test;
 
 namespace {
-
-// Every distributed notification on the bus, with the time it came.
-class NotificationLog : public QObject
-{
-    Q_OBJECT
-public:
-    explicit NotificationLog(QDBusConnection connection) : m_connection(connection)
-    {
-        m_connection.connect(QString(), QStringLiteral("/com/quillmere/DistributedNotifications"),
-                             QStringLiteral("com.quillmere.DistributedNotifications"), QStringLiteral("Notification"),
-                             this, SLOT(onNotification(QString, QString, QVariantMap)));
-        clock.start();
-    }
-    int count(const QString &name) const { return names.count(name); }
-
-    QStringList names;
-    QList<qint64> times;
-    QElapsedTimer clock;
-
-private slots:
-    void onNotification(const QString &name, const QString &, const QVariantMap &)
-    {
-        names << name;
-        times << clock.elapsed();
-    }
-
-private:
-    QDBusConnection m_connection;
-};
 
 class LauncherProgram : public ::testing::Test
 {
@@ -143,11 +115,7 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQ
 
     const qint64 agent = pidOf(QStringLiteral("QuillmereAgent"));
     const qint64 driver = pidOf(QStringLiteral("QuillmereDriver"));
-    QDBusMessage quit = QDBusMessage::createSignal(QStringLiteral("/com/quillmere/DistributedNotifications"),
-                                                   QStringLiteral("com.quillmere.DistributedNotifications"),
-                                                   QStringLiteral("Notification"));
-    quit << QStringLiteral("OnQuitQuillmereUI") << QString() << QVariantMap();
-    ASSERT_TRUE(bus.connect().send(quit));
+    ASSERT_TRUE(log.post(QStringLiteral("OnQuitQuillmereUI")));
     EXPECT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("Quillmere")) == 0; }, 10000));
     spinFor(500);
     EXPECT_EQ(log.count(QStringLiteral("OnHideTrueQuillmereUI")), 0);
@@ -157,4 +125,3 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQ
 
 } // namespace
 
-#include "LauncherProgramTest.moc"

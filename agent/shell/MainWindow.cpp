@@ -1,0 +1,478 @@
+#include "agent/shell/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/OketSystemBridge.h"
+#include "agent/functions/MyLrc.h"
+#include "agent/shell/AgentVersion.h"
+#include "agent/shell/DiagnosisFunction.h"
+#include "agent/shell/LanguageSetup.h"
+#include "agent/shell/SettingMenuList.h"
+#include "agent/shell/SettingsFolder.h"
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLHelp.h"
+#include "agent/widgets/ApplyToAllAPP.h"
+#include "agent/widgets/LanguageText.h"
+#include "common/DirectoryCopy.h"
+#include "platform/Displays.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QSysInfo>
+#include <QTabBar>
+#include <QPixmap>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace quill {
+
+using devicelink::MacDriverHandleClass;
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Quillmere"));
+    // No key yet: the display settings register the one the user chose.
+    m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
+    setAttribute(Qt::WA_TranslucentBackground);
+    {
+        MacDriverHandleClass link;
+        link.SendPostShowUI();
+        link.InitKeyEvent();
+    }
+    setWindowFlags(Qt::WindowMinMaxButtonsHint);
+    qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
+    InitConfigfiles();
+    InitListWidgetLeftButton();
+    InitLanguageUI();
+    EnumDisplay(true);
+    Init();
+    ui->MainWindowTitWidget->hide();
+    ui->main_widget->setGeometry(0, -35, 996, 727);
+    setGeometry(222, 104, 996, 692);
+    CGlobalData::g_key_select = MacDriverHandleClass().GetKeyBoardSelect();
+    ui->lab_logo->setPixmap(QPixmap(QStringLiteral(":/image/Res/logi.png")));
+    ui->lab_logo->setScaledContents(true);
+    installEventFilter(this);
+    connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
+}
+
+MainWindow::~MainWindow()
+{
+    MacDriverHandleClass().SendPostQuitUI();
+    if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
+        devicelink::setDeviceLinkReceiver(nullptr);
+    // The worker reads the window's receivers: it ends before they do.
+    if (m_worker.thread)
+        devicelink::StopPacketWorker(m_worker);
+    // The entries out of the list are the window's own.
+    for (QListWidgetItem *item : {m_pLargePenItem, m_pThinPenItem}) {
+        if (item && !item->listWidget())
+            delete item;
+    }
+    delete ui;
+}
+
+void MainWindow::InitConfigfiles()
+{
+    m_strLanguage = ChooseLanguageName(SystemPreferredLanguages());
+    SettingsFolderPaths paths;
+    paths.contents = ContentsFolderOfProgramDir(QCoreApplication::applicationDirPath());
+    paths.home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    m_strAppsPath = paths.userApps();
+    m_strConfigVersion = PrepareSettingsFolder(paths);
+    if (!CGlobalData::Show_Info)
+        CGlobalData::Show_Info = new MyLrc;
+    SetupLanguageConfig(paths.resources(), m_strLanguage);
+    if (!CGlobalData::g_pxmlHelp)
+        CGlobalData::g_pxmlHelp = new XMLHelp(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
+    // Captions are asked for from the worker too: they are shown on this thread.
+    connect(CGlobalData::Show_Info, &MyLrc::EmitAction, this, &MainWindow::OnShowLabel);
+}
+
+QString MainWindow::GetXMLFileVersion(const QString &path, QString &)
+{
+    return quill::GetXMLFileVersion(path);
+}
+
+bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
+{
+    const QString mine = quill::GetXMLFileVersion(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
+                                                  + QStringLiteral("/.Quillmere/config.xml"));
+    if (mine.isEmpty()) {
+        reason.clear();
+        return false;
+    }
+    m_strConfigVersion = mine;
+    qDebug() << "XmlVersion" << mine;
+    const QString theirs = quill::GetXMLFileVersion(path);
+    if (theirs.isEmpty()) {
+        reason.clear();
+        return false;
+    }
+    return mine == theirs;
+}
+
+bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)
+{
+    return quill::copyDirectoryFiles(source, target, overwrite);
+}
+
+bool MainWindow::Init()
+{
+    devicelink::setDeviceLinkReceiver(this);
+    // The guide writes these flags when the user chose them; no file is no choice.
+    QVariantMap flags;
+    const QString guideFlags = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
+    if (QFileInfo::exists(guideFlags))
+        platform::readPropertyList(guideFlags, flags);
+    m_bNotCheckUpdate = flags.value(QStringLiteral("notcheckupdate")).toBool();
+    m_bNotShowWiredConMessage = flags.value(QStringLiteral("notshowwiredconmessage")).toBool();
+    m_strDriverVersion = MacDriverHandleClass().GetDriverCurrentVersion();
+    if (m_strDriverVersion.isNull())
+        m_strDriverVersion = kAgentShortVersion;
+    qDebug() << "driver version" << m_strDriverVersion;
+    if (!m_worker.thread)
+        m_worker = devicelink::StartPacketWorker(*this);
+    return true;
+}
+
+namespace {
+
+QString windowPositionsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/.Quillmere/dialogpos.ini");
+}
+
+} // namespace
+
+void MainWindow::EnumDisplay(bool)
+{
+    platform::DisplayInfo list[kMaxWindowScreens];
+    const int count = std::min(platform::displays().activeDisplays(list, kMaxWindowScreens), kMaxWindowScreens);
+    QRect all;
+    for (int i = 0; i < count; ++i) {
+        const QRect screen(qRound(list[i].x), qRound(list[i].y), qRound(list[i].width), qRound(list[i].height));
+        CGlobalData::ScreenArray[i + 1] = screen;
+        CGlobalData::LogicScreenArray[i + 1] = screen;
+        all |= screen;
+    }
+    CGlobalData::ScreenArray[0] = all;
+    CGlobalData::LogicScreenArray[0] = all;
+    CGlobalData::ScreenNum = count;
+    ReadWindowPositions(windowPositionsPath(), m_savedPositions, count);
+}
+
+void MainWindow::OnShowDriver()
+{
+    const int screen = ScreenOfPoint(QCursor::pos(), CGlobalData::ScreenArray, CGlobalData::ScreenNum);
+    // The saved places are the client area's origin: the client area goes
+    // there, so a window shown and dragged again does not creep by its frame.
+    if (screen > 0)
+        setGeometry(QRect(WindowPlaceOnScreen(CGlobalData::ScreenArray[screen], m_savedPositions[screen], size()),
+                          size()));
+    MacDriverHandleClass link;
+    if (isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive && !isMinimized()) {
+        link.onShowForeFontApp(this);
+        return;
+    }
+    link.onShowWindow(this);
+}
+
+void MainWindow::ReceviceWindowOpenHandleNoti(bool)
+{
+    if (isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive && !isMinimized())
+        return;
+    OnShowDriver();
+}
+
+void MainWindow::ReceviceWindowHideHandleNoti(bool)
+{
+    hide();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this)
+        return false;
+    switch (event->type()) {
+    case QEvent::NonClientAreaMouseButtonRelease: {
+        const QPoint centre = frameGeometry().topLeft() + QPoint(width() / 2, height() / 2);
+        const int screen = ScreenOfPoint(centre, CGlobalData::ScreenArray, CGlobalData::ScreenNum);
+        if (screen == 0)
+            return false;
+        m_savedPositions[screen] = mapToGlobal(QPoint(0, 0));
+        WriteWindowPositions(windowPositionsPath(), m_savedPositions, CGlobalData::ScreenNum);
+        return false;
+    }
+    case QEvent::WindowActivate:
+        if (m_bFirstActivate)
+            return false;
+        qDebug() << "WindowActivate";
+        m_bFirstActivate = true;
+        return true;
+    case QEvent::WindowDeactivate:
+        qDebug() << "WindowDeactivate";
+        return false;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    m_quitChord.press(event->key());
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent *)
+{
+    if (!m_quitChord.release())
+        return;
+    qInfo() << "quit chord";
+    hide();
+    MacDriverHandleClass().SendPostQuitUI();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    hide();
+    event->ignore();
+}
+
+bool MainWindow::IsDriverUIPath(const QString &bundlePath)
+{
+    return bundlePath.indexOf(QLatin1String("Quillmere"), 0, Qt::CaseInsensitive) > 0;
+}
+
+bool MainWindow::IsCurFocusWinIsDriverUI()
+{
+    bool unchanged = false;
+    return IsDriverUIPath(devicelink::GetForegroundApp(unchanged));
+}
+
+void MainWindow::OnShowLabel(QString text)
+{
+    CGlobalData::Show_Info->ShowInfoText(text, true);
+}
+
+void MainWindow::on_MinipushButton_clicked()
+{
+    showMinimized();
+}
+
+void MainWindow::on_ClosedpushButton_clicked()
+{
+    close();
+}
+
+// ---- Texts ----------------------------------------------------------------------------
+
+namespace {
+
+// The form's English text stays unless the language file has one.
+template <typename Widget>
+void setIfTranslated(Widget *widget, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        widget->setText(text);
+}
+
+} // namespace
+
+void MainWindow::InitLanguageUI()
+{
+    setIfTranslated(ui->btn_update, "Common.Updatebtn");
+    ui->btn_update->hide();
+    setIfTranslated(ui->btn_firmwareupdate, "Update.UpdateFirmware");
+    ui->btn_firmwareupdate->hide();
+    setIfTranslated(ui->Preferencesabel2, "MainWindow.Title2");
+}
+
+void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth)
+{
+    label->resize(label->sizeHint().width(), label->height());
+    if (maxWidth > 0 && label->width() > maxWidth) {
+        label->resize(maxWidth, button->height());
+        button->move(label->x() + maxWidth, button->y());
+        return;
+    }
+    button->move(label->x() + label->width() + 4, button->y());
+}
+
+// ---- Navigation and the settings menu ----------------------------------------------
+
+void MainWindow::InitListWidgetLeftButton()
+{
+    ui->tabWidget->tabBar()->setObjectName(QStringLiteral("MidtabWidgetTabBar"));
+    QListWidget *list = ui->listWidget_left;
+    if (list->count() > 0) {
+        list->clear();
+        for (QListWidgetItem *item : {m_pLargePenItem, m_pThinPenItem})
+            delete item;
+        m_itemPages.clear();
+    }
+    const auto entry = [&](const char *key, const char *english, QWidget *page, bool inList) {
+        const QString text = languageText(QLatin1String(key), QLatin1String(english));
+        auto *item = new QListWidgetItem(text, inList ? list : nullptr);
+        item->setToolTip(text);
+        m_itemPages.insert(item, page);
+        return item;
+    };
+    m_pHomeItem = entry("MainWindow.Home", "Home", ui->tab_home, true);
+    m_pLargePenItem = entry("MainWindow.LargePen", "3-Button Pen", ui->tab_largepen, false);
+    m_pThinPenItem = entry("MainWindow.ThinPen", "Thin Pen", ui->tab_thinpen, false);
+    m_pDividerItem = new QListWidgetItem(list);
+    m_pDividerItem->setFlags(m_pDividerItem->flags() & ~Qt::ItemIsEnabled);
+    m_pDividerItem->setHidden(true);
+    m_pPreferencesItem = entry("MainWindow.Preferences", "Preferences", ui->tab_preferences, true);
+    m_pPreferencesItem->setHidden(true);
+    ui->RMCustomTabButtonA->setToolTip(m_pHomeItem->text());
+    connect(list, &QListWidget::itemClicked, this, &MainWindow::onClickListItem, Qt::UniqueConnection);
+    list->setFocusPolicy(Qt::NoFocus);
+    if (list->count() > 0) {
+        m_pHomeItem->setSelected(true);
+        ui->tabWidget->setCurrentIndex(0);
+        list->setCurrentItem(m_pHomeItem);
+    }
+}
+
+void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous)
+{
+    if (current != m_pDividerItem) {
+        onClickListItem(current);
+        return;
+    }
+    qDebug() << "divider chosen" << current;
+    ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
+}
+
+void MainWindow::onClickListItem(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    if (QWidget *page = m_itemPages.value(item))
+        ui->tabWidget->setCurrentWidget(page);
+    ui->stacked_top->setCurrentIndex(item == m_pHomeItem ? 0 : item == m_pPreferencesItem ? 2 : 1);
+}
+
+void MainWindow::on_btn_setting_clicked()
+{
+    const QPoint at = mapToGlobal(QPoint(0, 0)) + QPoint(765, 62);
+    SettingMenuList menu;
+    menu.DisableRemoveAppaction(m_nSelectedApp == 1);
+    QListWidgetItem *current = ui->listWidget_left->currentItem();
+    if (current == m_pHomeItem || current == m_pPreferencesItem)
+        menu.RemoveAppaction(true);
+    connect(&menu, &SettingMenuList::MenuSelected, this, &MainWindow::SettingMenuSelectedAction, Qt::DirectConnection);
+    emit settingMenuOpened(&menu);
+    menu.exec(at);
+}
+
+void MainWindow::SettingMenuSelectedAction(QString text, int index)
+{
+    qDebug() << "SettingMenuList:" << text << "--" << index;
+    switch (index) {
+    case SettingMenuList::DeleteApp:
+        OnDeleteApp();
+        break;
+    case SettingMenuList::Export:
+        onExportConfiguration();
+        break;
+    case SettingMenuList::Import:
+        onImportConfiguration();
+        break;
+    case SettingMenuList::ResetAll:
+        onRestoreAllSetting();
+        break;
+    case SettingMenuList::Pair:
+        onPairDevice();
+        break;
+    case SettingMenuList::Diagnostics:
+        onDiagnosisFun();
+        break;
+    default:
+        break;
+    }
+}
+
+// The application list, the settings transfer and the pairing dialog carry
+// these out with their pages.
+void MainWindow::OnDeleteApp() {}
+void MainWindow::onExportConfiguration() {}
+void MainWindow::onImportConfiguration() {}
+void MainWindow::onPairDevice() {}
+void MainWindow::onCheckUpdateDriver(bool notCheck)
+{
+    m_bNotCheckUpdate = notCheck;
+}
+
+void MainWindow::onRestoreAllSetting()
+{
+    ApplyToAllAPP box(this);
+    box.InitLanguageUI(3, QString());
+    // A device change while the box is open is a refusal.
+    connect(this, &MainWindow::PenTabletChange, &box, &QWidget::close);
+    connect(this, &MainWindow::HideDialog, &box, &QWidget::close);
+    box.ShowDialogInCenter();
+    if (box.exec() != QDialog::Accepted)
+        return;
+    qInfo() << "every page reset to its defaults";
+}
+
+void MainWindow::sendPenDataForwarding(bool on)
+{
+    if (CTablet *tablet = CurrentDevice())
+        MacDriverHandleClass().sendOpenRadioMenu(on, uint16_t(tablet->m_DeviceAttributes.vend_pid));
+}
+
+void MainWindow::AcquirePenDataForwarding()
+{
+    if (m_nPenDataUsers++ == 0)
+        sendPenDataForwarding(true);
+}
+
+void MainWindow::ReleasePenDataForwarding()
+{
+    if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0)
+        sendPenDataForwarding(false);
+}
+
+void MainWindow::onDiagnosisFun()
+{
+    if (m_pDiagnosis)
+        m_pDiagnosis->close();
+    auto *window = new DiagnosisFunction(this);
+    m_pDiagnosis = window;
+    connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
+    window->ReflashDeviceItem();
+    const QString system = QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion()
+        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+    window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
+    window->UpSystemVersion(system);
+    window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
+    // However it closes (OK, Escape, the close button), the window is
+    // forgotten and its use of the live data ends.
+    AcquirePenDataForwarding();
+    connect(window, &QDialog::finished, this, [this, window] {
+        if (m_pDiagnosis == window)
+            m_pDiagnosis = nullptr;
+        ReleasePenDataForwarding();
+        window->deleteLater();
+    });
+    window->exec();
+}
+
+} // namespace quill

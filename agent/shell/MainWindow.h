@@ -1,0 +1,150 @@
+#pragma once
+// The agent's one settings window. It receives what the device link hands
+// the window (device arrival, reports, show and hide requests) and owns the
+// packet worker's thread.
+
+#include "agent/devicelink/DataAction.h"
+#include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/shell/DiagnosisFunction.h"
+#include "agent/shell/WindowFrame.h"
+#include "platform/GlobalHotKey.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QListWidgetItem;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace quill {
+
+class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    Ui::MainWindow *ui;
+
+    bool Init();
+    void InitConfigfiles();
+    // The settings version of an XML settings file (see SettingsFolder.h).
+    static QString GetXMLFileVersion(const QString &path, QString &unused);
+    // True when ~/.Quillmere/config.xml and the file at `path` carry one and
+    // the same settings version; on a missing version `reason` is emptied.
+    bool GetConfigXMLFileVersion(const QString &path, QString &reason);
+    static bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
+    void InitSystemTray() {}
+    // Places the window on the screen under the pointer (at its last place
+    // there) and brings it to the front.
+    void OnShowDriver();
+    // The screens and the window's saved place on each.
+    void EnumDisplay(bool reportChange) override;
+    // The front application is one of this installation's programs.
+    static bool IsCurFocusWinIsDriverUI();
+    static bool IsDriverUIPath(const QString &bundlePath);
+    QPoint savedPosition(int screen) const { return m_savedPositions[screen]; }
+
+    const QString &language() const { return m_strLanguage; }
+    const QString &configVersion() const { return m_strConfigVersion; }
+    const QString &appsPath() const { return m_strAppsPath; }
+    bool notCheckUpdate() const { return m_bNotCheckUpdate; }
+    bool notShowWiredConMessage() const { return m_bNotShowWiredConMessage; }
+    const QString &driverVersion() const { return m_strDriverVersion; }
+
+    void ReceviceWindowOpenHandleNoti(bool) override;
+    void ReceviceWindowHideHandleNoti(bool) override;
+
+    // The window's texts from the language file; runs once.
+    void InitLanguageUI();
+    // Sizes `label` to its text and puts `button` after it; with a maximum
+    // width (above 0) the label is cut to it and the button follows it there.
+    static void EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth);
+
+    // The left list's fixed entries and the page each shows.
+    void InitListWidgetLeftButton();
+    QListWidgetItem *homeItem() const { return m_pHomeItem; }
+    QListWidgetItem *largePenItem() const { return m_pLargePenItem; }
+    QListWidgetItem *thinPenItem() const { return m_pThinPenItem; }
+    QListWidgetItem *dividerItem() const { return m_pDividerItem; }
+    QListWidgetItem *preferencesItem() const { return m_pPreferencesItem; }
+    QWidget *pageOf(QListWidgetItem *item) const { return m_itemPages.value(item); }
+    void setSelectedAppIndex(int index) { m_nSelectedApp = index; }
+
+    // The driver passes every report of the current device while any window
+    // that shows its live data is open: the first user turns it on, the last
+    // one's leaving turns it off.
+    void AcquirePenDataForwarding();
+    void ReleasePenDataForwarding();
+    int penDataForwardingUsers() const { return m_nPenDataUsers; }
+    DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+
+public slots:
+    void OnShowLabel(QString text);
+    void on_MinipushButton_clicked();
+    void on_ClosedpushButton_clicked();
+    void on_listWidget_left_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void onClickListItem(QListWidgetItem *item);
+    void on_btn_setting_clicked();
+    void SettingMenuSelectedAction(QString text, int index);
+    void OnDeleteApp();
+    void onExportConfiguration();
+    void onImportConfiguration();
+    void onRestoreAllSetting();
+    void onPairDevice();
+    void onDiagnosisFun();
+    void onCheckUpdateDriver(bool notCheck);
+    // The display-switch shortcut; the display settings register its key
+    // and act on it.
+    void onCatchHotKey() {}
+
+signals:
+    void PenTabletChange();
+    void HideDialog();
+    void DongleConnect(bool connected);
+    // The settings menu is about to run (tests and screenshots reach it here).
+    void settingMenuOpened(QWidget *menu);
+
+protected:
+    // Tells the driver to pass, or stop passing, the current device's reports.
+    virtual void sendPenDataForwarding(bool on);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *) override {}
+    void mouseMoveEvent(QMouseEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *) override {}
+
+private:
+    devicelink::PacketWorker m_worker;
+    QString m_strLanguage;
+    QString m_strAppsPath;
+    QString m_strConfigVersion;
+    QString m_strDriverVersion;
+    bool m_bNotCheckUpdate = false;
+    bool m_bNotShowWiredConMessage = false;
+    int m_nSelectedApp = 1;
+    QPoint m_savedPositions[kMaxWindowScreens + 1];
+    bool m_bFirstActivate = false;
+    QuitChord m_quitChord;
+    QListWidgetItem *m_pHomeItem = nullptr;
+    QListWidgetItem *m_pLargePenItem = nullptr;
+    QListWidgetItem *m_pThinPenItem = nullptr;
+    QListWidgetItem *m_pDividerItem = nullptr;
+    QListWidgetItem *m_pPreferencesItem = nullptr;
+    QHash<QListWidgetItem *, QWidget *> m_itemPages;
+    QPointer<DiagnosisFunction> m_pDiagnosis;
+    int m_nPenDataUsers = 0;
+    platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+};
+
+} // namespace quill

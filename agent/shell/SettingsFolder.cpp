@@ -1,0 +1,84 @@
+#include "agent/shell/SettingsFolder.h"
+
+#include "common/DirectoryCopy.h"
+
+#include <QDateTime>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace quill {
+
+QString SettingsVersionOf(const QString &versionAttribute)
+{
+    const int dot = versionAttribute.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? versionAttribute.left(dot) : versionAttribute;
+}
+
+QString GetXMLFileVersion(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(&file, false, &message, &line, &column)) {
+        qDebug().nospace() << "parse file failed at line " << line << ",column " << column << "," << message << " ("
+                           << path << ")";
+        return QString();
+    }
+    const QDomElement root = document.documentElement();
+    qDebug() << root.tagName();
+    const QDomElement first = root.firstChild().toElement();
+    if (first.isNull() || !first.hasAttribute(QStringLiteral("version")))
+        return QString();
+    const QString version = first.attribute(QStringLiteral("version"));
+    qDebug() << version;
+    return SettingsVersionOf(version);
+}
+
+QString ContentsFolderOfProgramDir(const QString &programDir)
+{
+    QString contents = programDir;
+    contents.remove(QStringLiteral("MacOS"));
+    if (!contents.endsWith(QLatin1Char('/')))
+        contents += QLatin1Char('/');
+    return contents;
+}
+
+QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
+{
+    const QString version = GetXMLFileVersion(paths.userConfig());
+    if (!version.isEmpty()) {
+        qDebug() << "XmlVersion" << version;
+        if (QFileInfo::exists(paths.bundleTemplate())) {
+            QFile::remove(paths.userTemplate());
+            QFile::copy(paths.bundleTemplate(), paths.userTemplate());
+        }
+    } else {
+        qInfo() << "GetConfigXMLFileVersion Error";
+        // The user's file may still hold settings worth recovering by hand:
+        // it is only replaced once a copy of it is kept.
+        bool kept = true;
+        if (QFileInfo::exists(paths.userConfig())) {
+            const QString backup = paths.userConfig() + QStringLiteral(".bad-")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            kept = QFile::copy(paths.userConfig(), backup);
+            if (kept)
+                qWarning("%s has no settings version; kept as %s and replaced by the factory settings",
+                         qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));
+            else
+                qWarning("%s has no settings version and could not be kept as %s; left as it is",
+                         qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));
+        }
+        if (kept)
+            copyDirectoryFiles(paths.factoryFolder(), paths.userFolder(), true);
+    }
+    copyDirectoryFiles(paths.bundleApps(), paths.userFolder() + QStringLiteral("/apps/"), true);
+    return version;
+}
+
+} // namespace quill

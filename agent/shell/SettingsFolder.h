@@ -1,0 +1,45 @@
+#pragma once
+// The user's settings folder ~/.Quillmere as the agent finds it at each
+// start: a user settings file that carries a settings version is kept (its
+// template refreshed from the bundle), any other is replaced by the factory
+// copy after a backup beside it, and the bundle's per-application defaults
+// replace the user's copies of the same names.
+
+#include <QString>
+
+namespace quill {
+
+// The settings version of a version attribute's value: cut before its last
+// "." when that "." is not the first character (1.2.3 -> 1.2, .5 -> .5).
+QString SettingsVersionOf(const QString &versionAttribute);
+
+// The settings version of an XML settings file: the "version" attribute of
+// the root element's first child (when that is an element), cut as above.
+// Empty for a missing or unreadable file, one that does not parse (the line
+// and column are logged), or a first child without the attribute.
+QString GetXMLFileVersion(const QString &path);
+
+struct SettingsFolderPaths
+{
+    QString contents; // the bundle's Contents folder, ending in "/"
+    QString home;     // the user's home folder
+
+    QString resources() const { return contents + QStringLiteral("Resources"); }
+    QString factoryFolder() const { return resources() + QStringLiteral("/config/"); }
+    QString bundleTemplate() const { return resources() + QStringLiteral("/Template.xml"); }
+    QString bundleApps() const { return resources() + QStringLiteral("/apps"); }
+    QString userFolder() const { return home + QStringLiteral("/.Quillmere"); }
+    QString userConfig() const { return userFolder() + QStringLiteral("/config.xml"); }
+    QString userTemplate() const { return userFolder() + QStringLiteral("/Template.xml"); }
+    QString userApps() const { return home + QStringLiteral("/.Quillmere/apps/"); }
+};
+
+// The Contents folder of a program folder (…/Contents/MacOS): every "MacOS"
+// removed, ending in "/".
+QString ContentsFolderOfProgramDir(const QString &programDir);
+
+// Brings the settings folder into shape (see above). Answers the user
+// settings file's settings version, empty when the file was replaced.
+QString PrepareSettingsFolder(const SettingsFolderPaths &paths);
+
+} // namespace quill

@@ -1,0 +1,64 @@
+// QuillmereAgent: the settings agent. One runs per session; it starts the
+// driver when none runs, prepares ~/.Quillmere and keeps the settings window,
+// shown or hidden, until the session ends.
+
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/OketSystemBridge.h"
+#include "agent/shell/AgentVersion.h"
+#include "agent/shell/MainWindow.h"
+#include "platform/Paths.h"
+#include "resources/ArtResources.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QThread>
+#include <QtDebug>
+
+using namespace quill;
+using devicelink::MacDriverHandleClass;
+
+int main(int argc, char **argv)
+{
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    MacDriverHandleClass link;
+    MacDriverHandleClass::InitMacDriver();
+    const bool running = link.GetQuillmereAgentRun();
+    qDebug() << "GetQuillmereAgentRun:" << running;
+    if (running)
+        return 0;
+
+    QApplication app(argc, argv);
+    initArtResources();
+    app.setStyleSheet(applicationStyleSheet());
+
+    if (!link.GetQuillmereDriverRun()) {
+        const QByteArray driver =
+            platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")).toUtf8();
+        devicelink::OpenLocationApplication(driver.constData());
+        QThread::usleep(500000);
+    }
+
+    QString contents = QCoreApplication::applicationDirPath();
+    contents.remove(QStringLiteral("MacOS"));
+    link.SetPlistVersion(contents + QStringLiteral("/Info.plist"), kAgentShortVersion, kAgentBuildVersion);
+
+    const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Bold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(bold);
+    if (!families.isEmpty())
+        app.setFont(QFont(families.first()));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
+    QCoreApplication::setApplicationName(QStringLiteral("Driver"));
+
+    auto *window = new MainWindow;
+    app.setQuitOnLastWindowClosed(false);
+    qDebug() << "font" << app.font().family() << QFont().defaultFamily() << app.font().pointSize();
+    window->InitSystemTray();
+    if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini"))
+        window->hide();
+    else
+        window->OnShowDriver();
+    const int code = app.exec();
+    delete window;
+    return code;
+}

@@ -1,0 +1,98 @@
+// The installed agent in a temporary root, home and session bus: the settings
+// folder of a fresh home, the driver started once, the bundle's version, the
+// show notification, and a second agent that leaves at once.
+
+#include "platform/Processes.h"
+#include "platform/PropertyList.h"
+#include "support/NotificationLog.h"
+#include "support/PrivateBus.h"
+#include "support/Programs.h"
+#include "support/Spin.h"
+#include "support/TempEnvironment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+class AgentProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.isRunning());
+        ASSERT_TRUE(installBuild(env.root()));
+        const QString hid = env.path() + QStringLiteral("/hid");
+        QDir().mkpath(hid);
+        qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
+        qputenv("QUILLMERE_DISPLAYS", "1920x1080+0+0");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qunsetenv("DISPLAY");
+        agent = env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent");
+        infoPlist = env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/Info.plist");
+    }
+    void TearDown() override
+    {
+        // What the agent started: by pid, on this test's bus only.
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+    }
+    int pidCount(const QString &name) const { return procs.findByName(name).size(); }
+
+    PrivateBus bus;
+    TempEnvironment env;
+    platform::LinuxProcesses procs;
+    StartedPrograms programs;
+    QString agent, infoPlist;
+};
+
+TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
+{
+    QVariantMap version;
+    ASSERT_TRUE(platform::readPropertyList(infoPlist, version));
+    EXPECT_EQ(version.value(QStringLiteral("CFBundleShortVersionString")).toString(), QStringLiteral("1.3.5"));
+    version.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("0.9"));
+    version.insert(QStringLiteral("CFBundleVersion"), QStringLiteral("1"));
+    ASSERT_TRUE(platform::writePropertyList(infoPlist, version));
+
+    NotificationLog log(bus.connect());
+    QProcess *first = programs.start(agent, {QStringLiteral("/mini")});
+    ASSERT_TRUE(first->waitForStarted(10000));
+    ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000));
+
+    // The show is posted before the settings folder is prepared.
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(folder + QStringLiteral("/apps/Photoshop.xml")); }, 30000));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/config.xml")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Template.xml")));
+    const QStringList apps = QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(apps.contains(QStringLiteral("Photoshop.xml")));
+    EXPECT_TRUE(apps.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
+
+    EXPECT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 20000));
+    ASSERT_TRUE(platform::readPropertyList(infoPlist, version));
+    EXPECT_EQ(version.value(QStringLiteral("CFBundleShortVersionString")).toString(), QStringLiteral("1.3.5"));
+    EXPECT_EQ(version.value(QStringLiteral("CFBundleVersion")).toString(), QStringLiteral("88"));
+
+    // A second agent finds the first and leaves without a trace on the bus.
+    QProcess second;
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(agent, QStringList());
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    spinFor(500);
+    EXPECT_EQ(log.count(QStringLiteral("OnShowQuillmereAgent")), 1);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 1);
+}
+
+} // namespace

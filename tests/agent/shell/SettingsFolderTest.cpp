@@ -1,0 +1,149 @@
+// The settings folder at the agent's start: the settings version rule, a
+// fresh home, a current user file kept with its template refreshed, files
+// without a version replaced after a backup, the per-application defaults.
+
+#include "agent/shell/SettingsFolder.h"
+
+#include "support/CapturedLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray settings(const char *firstChild)
+{
+    return QByteArray("<?xml version=\"1.0\"?>\n<QuillmereConfig>") + firstChild + "<AppList/></QuillmereConfig>\n";
+}
+
+// A bundle with its factory files and two per-application defaults, and a home.
+class SettingsFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        paths.contents = ContentsFolderOfProgramDir(dir.path() + QStringLiteral("/Agent.app/Contents/MacOS"));
+        paths.home = dir.path() + QStringLiteral("/home");
+        QDir().mkpath(paths.home);
+        write(paths.factoryFolder() + QStringLiteral("config.xml"), settings("<Devices version=\"1.0\"/>"));
+        write(paths.factoryFolder() + QStringLiteral("Template.xml"), "factory template");
+        write(paths.bundleTemplate(), "bundle template");
+        write(paths.bundleApps() + QStringLiteral("/Photoshop.xml"), "shipped");
+        write(paths.bundleApps() + QStringLiteral("/.DS_Store"), "hidden");
+    }
+    QStringList backups() const
+    {
+        return QDir(paths.userFolder()).entryList({QStringLiteral("config.xml.bad-*")}, QDir::Files);
+    }
+
+    QTemporaryDir dir;
+    SettingsFolderPaths paths;
+};
+
+} // namespace
+
+TEST(SettingsVersion, IsCutBeforeTheLastDotUnlessItLeads)
+{
+    const struct
+    {
+        const char *attribute, *version;
+    } cases[] = {{"1.2.3", "1.2"}, {"1.2", "1"}, {"12", "12"}, {".5", ".5"}, {"2.0.1", "2.0"}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SettingsVersionOf(QString::fromLatin1(c.attribute)), QLatin1String(c.version)) << c.attribute;
+}
+
+TEST(SettingsVersion, OfAFile)
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/config.xml");
+    const struct
+    {
+        QByteArray content;
+        const char *version;
+    } cases[] = {
+        {settings("<Devices version=\"2.0.1\"/>"), "2.0"},
+        {settings("<!-- note --><Devices version=\"2.0.1\"/>"), ""},
+        {settings("<Devices/>"), ""},
+        {settings("<Devices version=\"2.0.1\"/>").left(40), ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        write(file, c.content);
+        EXPECT_EQ(GetXMLFileVersion(file), QLatin1String(c.version)) << c.content.constData();
+    }
+    EXPECT_EQ(GetXMLFileVersion(dir.path() + QStringLiteral("/missing.xml")), QString());
+}
+
+TEST_F(SettingsFolder, AFreshHomeGetsTheFactoryFilesAndTheDefaults)
+{
+    EXPECT_EQ(PrepareSettingsFolder(paths), QString());
+    EXPECT_EQ(read(paths.userConfig()), read(paths.factoryFolder() + QStringLiteral("config.xml")));
+    EXPECT_EQ(read(paths.userTemplate()), "factory template");
+    EXPECT_EQ(QDir(paths.userApps()).entryList(QDir::Files | QDir::Hidden), QStringList{"Photoshop.xml"});
+    EXPECT_TRUE(backups().isEmpty());
+    // The next start finds the factory file current.
+    EXPECT_EQ(PrepareSettingsFolder(paths), QStringLiteral("1"));
+}
+
+TEST_F(SettingsFolder, ACurrentFileStaysAndItsTemplateIsRefreshed)
+{
+    const QByteArray mine = settings("<Devices version=\"2.0.1\"/>");
+    write(paths.userConfig(), mine);
+    write(paths.userTemplate(), "old template");
+    write(paths.userApps() + QStringLiteral("Photoshop.xml"), "edited");
+    write(paths.userApps() + QStringLiteral("Mine.xml"), "mine");
+
+    EXPECT_EQ(PrepareSettingsFolder(paths), QStringLiteral("2.0"));
+    EXPECT_EQ(read(paths.userConfig()), mine);
+    EXPECT_EQ(read(paths.userTemplate()), "bundle template");
+    EXPECT_EQ(read(paths.userApps() + QStringLiteral("Photoshop.xml")), "shipped");
+    EXPECT_EQ(read(paths.userApps() + QStringLiteral("Mine.xml")), "mine");
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+TEST_F(SettingsFolder, AFileWithoutAVersionIsKeptAsABackupAndReplaced)
+{
+    const QByteArray cases[] = {settings("<!-- first --><Devices version=\"2.0.1\"/>"),
+                                settings("<Devices version=\"2.0.1\"/>").left(50)};
+    for (const QByteArray &bad : cases) {
+        QDir(paths.userFolder()).removeRecursively();
+        write(paths.userConfig(), bad);
+        CapturedLog log;
+        EXPECT_EQ(PrepareSettingsFolder(paths), QString());
+        EXPECT_EQ(read(paths.userConfig()), read(paths.factoryFolder() + QStringLiteral("config.xml")));
+        EXPECT_EQ(read(paths.userTemplate()), "factory template");
+        ASSERT_EQ(backups().size(), 1);
+        EXPECT_EQ(read(paths.userFolder() + QLatin1Char('/') + backups().front()), bad);
+        EXPECT_FALSE(log.matching(QStringLiteral("kept as")).isEmpty());
+    }
+    // The half file's parse error is logged with its place.
+    QDir(paths.userFolder()).removeRecursively();
+    write(paths.userConfig(), cases[1]);
+    CapturedLog log;
+    PrepareSettingsFolder(paths);
+    ASSERT_EQ(log.matching(QStringLiteral("parse file failed at line")).size(), 1);
+    EXPECT_TRUE(log.matching(QStringLiteral("parse file failed at line"))
+                    .front()
+                    .contains(QRegularExpression(QStringLiteral("line \\d+,column \\d+"))));
+}
