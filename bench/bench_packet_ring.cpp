@@ -9,41 +9,12 @@
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-// Every heap allocation of the process is counted, so a benchmark can report
-// how many one record costs.
-static std::atomic<long> g_allocations{0};
-
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept
-{
-    return operator new(size, t);
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,12 +46,12 @@ void BM_PacketRing(benchmark::State &state)
     // Key 1 goes down and up in turn.
     uint8_t report[32] = {0x02, 0xF0};
     uint32_t n = 0;
-    const long before = g_allocations.load();
+    const long before = bench::allocationCount();
     for (auto _ : state) {
         report[2] = uint8_t(++n & 1);
         devicelink::ReceviceTabletHotKeyData(report, sizeof report, 0x5201, kKey);
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench::allocationCount() - before;
 
     TabletDataEX stop;
     stop.wFlags = kStop;

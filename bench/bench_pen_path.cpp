@@ -11,41 +11,12 @@
 #include "platform/VirtualPen.h"
 #include "platform/Workspace.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Every heap allocation of the process is counted, so a benchmark can report
-// how many one report costs.
-static std::atomic<long> g_allocations{0};
-
-void *operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void *operator new[](std::size_t size, const std::nothrow_t &t) noexcept
-{
-    return operator new(size, t);
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -172,12 +143,12 @@ void runStroke(benchmark::State &state, uint8_t status, int mouseFunction = 0)
         driver.tablet->SendMacMouseEvent(mouseFunction, true);
     driver.tablet->OnEventCallBackEx(reports[1].data(), 18);
     size_t i = 0;
-    const long before = g_allocations.load();
+    const long before = bench::allocationCount();
     for (auto _ : state) {
         const auto &r = reports[i++ & 255];
         driver.tablet->OnEventCallBackEx(r.data(), int(r.size()));
     }
-    const long allocations = g_allocations.load() - before;
+    const long allocations = bench::allocationCount() - before;
     state.counters["allocs_per_report"] =
         benchmark::Counter(double(allocations) / double(state.iterations()));
 }
