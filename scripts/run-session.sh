@@ -3,10 +3,10 @@
 # The driver serves a simulated pen tablet; the simulator plays one pen stroke
 # and prints every output report the tablet receives, the driver's device
 # notifications are shown as they go out, and the events the driver posted
-# are printed from the event log. Then the agent starts from its bundle with
-# the tablet plugged in, and its log is printed. From a terminal the driver
-# and the agent then keep running (and their logs keep being shown) until
-# Ctrl-C.
+# are printed from the event log. Then Quillmere is opened as a user opens it,
+# through the launcher, which starts the agent; the tablet is plugged in again
+# and their logs are printed. From a terminal the driver, the launcher and the
+# agent then keep running (and their logs keep being shown) until Ctrl-C.
 set -euo pipefail
 build=$1
 root=$QUILLMERE_ROOT
@@ -29,6 +29,8 @@ cleanup() {
   wait 2>/dev/null || true
   rm -f "$build/notifications.fifo"
 }
+notifications="$build/notifications.log"
+: >"$notifications"
 trap cleanup EXIT INT TERM
 
 if command -v dbus-monitor >/dev/null 2>&1; then
@@ -39,8 +41,8 @@ if command -v dbus-monitor >/dev/null 2>&1; then
   mkfifo "$fifo"
   dbus-monitor --session "type='signal',interface='com.quillmere.DistributedNotifications'" >"$fifo" 2>/dev/null &
   pids+=($!)
-  grep --line-buffered -oE '"OnDev[A-Za-z]+"|"vid_[^"]*"|"M[0-9a-f]{12}"' <"$fifo" |
-    sed -u 's/^/notification: /' &
+  grep --line-buffered -oE '"OnDev[A-Za-z]+"|"On[A-Za-z]+QuillmereUI"|"vid_[^"]*"|"M[0-9a-f]{12}"' <"$fifo" |
+    sed -u 's/^/notification: /' | tee "$notifications" &
 fi
 
 echo "Starting QuillmereDriver under $root with virtual devices in $QUILLMERE_VIRTUAL_HID_DIR"
@@ -73,25 +75,51 @@ else
   echo "(none)"
 fi
 
-# The settings agent from its bundle, with the tablet plugged in again and
-# left there (offscreen when there is no X server).
+# Then the user opens Quillmere from its bundle, as from the Applications
+# folder: on a first run the launcher starts the guide, which (with no device
+# attached) finishes at once and opens the launcher again; that one starts the
+# agent and, about 6 s later, asks it to show its window. The tablet is
+# plugged in again once the agent runs, and left there. The launcher, the
+# guide and the agent they start share one log (offscreen when there is no X
+# server).
+launcher="$root/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"
 agent="$root/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent"
 agent_log="$build/agent.log"
-if [ -x "$agent" ]; then
+# The programs the launcher starts are detached from this script: they are
+# found by their executables under this root and ended by pid.
+started_programs() {
+  for exe in "$launcher" "$agent" "$root/Applications/Quillmere/Driver/QuillmereGuide.app/Contents/MacOS/QuillmereGuide"; do
+    pgrep -x -f "$exe( .*)?" || true
+  done
+}
+end_started() {
+  for p in $(started_programs); do kill "$p" 2>/dev/null || true; done
+}
+trap 'end_started; cleanup' EXIT INT TERM
+if [ -x "$launcher" ] && [ -x "$agent" ]; then
   echo
-  echo "Plugging the tablet in again, left plugged, and starting QuillmereAgent; its log follows:"
+  echo "Opening Quillmere (the launcher); its log, the guide's and the agent's follow:"
+  [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
+  # On a first run this one ends once the guide is started; later it stays.
+  "$launcher" >"$agent_log" 2>&1 &
+  for _ in $(seq 1 100); do
+    pgrep -x -f "$agent( .*)?" >/dev/null && break
+    sleep 0.2
+  done
+  echo "Plugging the tablet in again, left plugged."
   "$simulator" --product 0x5201 "sleep 100" >/dev/null &
   pids+=($!)
-  [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
-  "$agent" >"$agent_log" 2>&1 &
-  pids+=($!)
-  sleep 3
+  for _ in $(seq 1 75); do
+    grep -q "OnShowTrueQuillmereUI" "$notifications" && break
+    sleep 0.2
+  done
+  sleep 1
   cat "$agent_log"
 fi
 
 if [ -t 0 ]; then
   echo
-  echo "The driver and the agent keep running; new events and the agent's log follow (Ctrl-C stops them)."
+  echo "The driver, the launcher and the agent keep running; new events and the agent's log follow (Ctrl-C stops them)."
   tail -n 0 -f "$QUILLMERE_EVENT_LOG" &
   pids+=($!)
   if [ -f "$agent_log" ]; then

@@ -1,7 +1,6 @@
 // The installed programs in a temporary root, home and session bus, without
 // a device: the launcher's first run through the real guide, the second
-// start, the stand-in agent and the real driver, the delayed show and the
-// quit.
+// start, the agent and the driver it opens, the delayed show and the quit.
 
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
@@ -34,11 +33,8 @@ protected:
     {
         ASSERT_TRUE(bus.isRunning());
         ASSERT_TRUE(installBuild(env.root()));
-        const QString agent = env.root()
-            + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent");
-        QDir().mkpath(QFileInfo(agent).absolutePath());
-        QFile::remove(agent);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLMERE_STAND_IN_AGENT), agent));
+        ASSERT_TRUE(QFile::exists(env.root()
+            + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent")));
         const QString hid = env.path() + QStringLiteral("/hid");
         QDir().mkpath(hid);
         qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
