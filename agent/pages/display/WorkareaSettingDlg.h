@@ -7,6 +7,7 @@
 // The device may leave while the dialog is open; it is held weakly, and the
 // closing steps then leave it alone.
 
+#include "agent/devicelink/CTablet.h"
 #include "agent/widgets/PentabletDialog.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class WorkareaSettingDlg;
 
 namespace quill {
 
-class CTablet;
+
 
 class WorkareaSettingDlg : public PentabletDialog
 {
