@@ -31,7 +31,8 @@ protected:
     void TearDown() override
     {
         platform::setDisplays(nullptr);
-        tablet->m_DeviceList.clear();
+        if (tablet)
+            tablet->m_DeviceList.clear();
         TabletTest::TearDown();
     }
 
