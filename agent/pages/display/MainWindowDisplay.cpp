@@ -140,13 +140,17 @@ void MainWindow::RecvScreenChangeTimeout()
                                                         page->rememberedScreens(), page->rememberedScreenCount());
     if (recheck.skip)
         return;
-    device->LoadLastScreemMapping(
-        QString::fromLatin1(device->m_DeviceInfo.MacAddr,
-                            int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr))));
+    const QString key = QString::fromLatin1(device->m_DeviceInfo.MacAddr,
+                                            int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr)));
+    // A screen went away: the mapping the device had with this many screens
+    // comes back when one is stored; only without one is it reset, so the
+    // reset never overwrites what the user chose for this layout.
+    const bool stored = CTablet::HasLastScreenMapping(key);
+    device->LoadLastScreemMapping(key);
     if (recheck.rechecked)
         m_mappingRechecked = true;
     if (recheck.reinit)
-        page->InitTablet(device, recheck.reset);
+        page->InitTablet(device, recheck.reset && !stored);
     m_afterWake = false;
 }
 
