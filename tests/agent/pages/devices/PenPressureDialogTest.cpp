@@ -47,6 +47,14 @@ TEST_F(PressureDialogTest, BuiltOnThePenTipTabWithItsFixedParts)
     auto *text = static_cast<QGraphicsTextItem *>(items.first());
     EXPECT_EQ(text->toPlainText(), QStringLiteral("High"));
     EXPECT_EQ(text->rotation(), 270.0);
+    // Texts from the language file, those with commas whole.
+    EXPECT_TRUE(ui->PenPressuresTipsText3->toPlainText().endsWith(QStringLiteral("move the slider to the left.")));
+    EXPECT_TRUE(ui->PenTiltTipsLabel->text().contains(
+        QStringLiteral("href=\"https://quillmere.org/support/pen-tilt\">Learn more about using this feature.</a>")));
+    EXPECT_TRUE(ui->PenTiltTipsLabel->openExternalLinks());
+    EXPECT_EQ(ui->PenDoubleClickOffLabel->text(), QStringLiteral("Min"));
+    EXPECT_EQ(ui->PenActionToolButton1->x(),
+              ui->PenClickActionModeLabel->x() + ui->PenClickActionModeLabel->width() + 10);
 }
 
 TEST_F(PressureDialogTest, TabsSizeTheDialogAndRouteTheCanvas)
