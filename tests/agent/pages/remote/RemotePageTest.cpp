@@ -405,6 +405,15 @@ TEST_F(RemotePageTest, EchoesOnlyStore)
     EXPECT_EQ(remote->SleepTime, 45);
     page->UpdateOledBrightness(2);
     EXPECT_EQ(page->GetOledBright(), 503);
+    remote->rotation = 2;
+    const RemoteWidget::CustomizeMarks marks = page->GetCustomizeMarks();
+    EXPECT_EQ(marks.orientation, 103);
+    EXPECT_EQ(marks.sleep, 301);
+    EXPECT_EQ(marks.brightness, 503);
+    page->UpdateSleepTimeForRemote(150);
+    EXPECT_EQ(page->GetCustomizeMarks().sleep, 304) << "above 120 minutes marks 120";
+    page->UpdateSleepTimeForRemote(0);
+    EXPECT_EQ(page->GetCustomizeMarks().sleep, 305);
     EXPECT_TRUE(driver.commands().isEmpty());
     EXPECT_EQ(config(), before);
 }
