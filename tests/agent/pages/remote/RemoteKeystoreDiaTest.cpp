@@ -249,6 +249,18 @@ TEST_F(Keystroke, ABuiltInNameIsWrittenBackAsStored)
     EXPECT_TRUE(dialog.GetData().startsWith(QStringLiteral("4|Undo stepsx|Command+Z|")));
 }
 
+TEST(KeystrokeLookup, AKeyTheLayoutHasNotShownTakesTheFixedTable)
+{
+    // The driver link's own look-up, with no keyboard layout seen: it answers
+    // at once and the fixed table gives the code.
+    RemoteKeystoreDia dialog(nullptr);
+    QLineEdit *left = dialog.form()->KL_textEdit;
+    giveFocus(left);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier);
+    QApplication::sendEvent(left, &press);
+    EXPECT_EQ(dialog.leftCodes(), QStringLiteral("90:6"));
+}
+
 TEST_F(Keystroke, AStoredCommaStrokeIsShownFromItsCodes)
 {
     dialog.LoadDataForDialog(QStringLiteral("4|c|A,,,B|Z|65:170,44:43,66:11|90:6"));
