@@ -1,0 +1,58 @@
+#include "agent/pages/profiles/RemovePairDevice.h"
+
+#include "agent/pages/profiles/PairDeviceComfirDialog.h"
+#include "agent/pages/profiles/PairingTexts.h"
+#include "agent/widgets/LanguageText.h"
+#include "ui_RemovePairDevice.h"
+
+namespace quill {
+
+RemovePairDevice::RemovePairDevice(QWidget *parent)
+    : PentabletDialog(parent)
+    , ui(new Ui::RemovePairDevice)
+{
+    ui->setupUi(this);
+    SetQGraphicsDropShadowEffect(ui->RemoveDeviceWidget);
+    const QList<QPair<QWidget *, const char *>> texts = {{ui->RemoveDeviceTitlelabel, "ChangePair.title"},
+                                                         {ui->button_cancel, "Common.cancel"},
+                                                         {ui->button_remove, "ChangePair.remove"},
+                                                         {ui->button_replace, "ChangePair.replace"}};
+    for (const auto &t : texts) {
+        const QString text = languageText(QLatin1String(t.second));
+        if (text.isEmpty())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(t.first))
+            label->setText(text);
+        else if (auto *button = qobject_cast<QAbstractButton *>(t.first))
+            button->setText(text);
+    }
+}
+
+RemovePairDevice::~RemovePairDevice()
+{
+    delete ui;
+}
+
+void RemovePairDevice::SetChangePairDeviceTextEdit(QString name, int slot)
+{
+    showCentredText(ui->PairTextEdit, pairing::changeQuestion(name, slot));
+}
+
+void RemovePairDevice::on_button_remove_clicked()
+{
+    reject();
+    emit on_remove_device();
+}
+
+void RemovePairDevice::on_button_replace_clicked()
+{
+    reject();
+    emit on_replace_device();
+}
+
+void RemovePairDevice::on_button_cancel_clicked()
+{
+    reject();
+}
+
+} // namespace quill
