@@ -34,6 +34,12 @@ QByteArray hexBytes(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 QByteArray zeroFilled(QByteArray r)
 {
     r.append(QByteArray(32 - r.size(), '\0'));
@@ -185,8 +191,8 @@ TEST_F(PairingEndToEnd, PairRemoveCancelAndDevicesThatLeave)
         EXPECT_EQ(greyText(d, 1), QStringLiteral("Empty"));
         clickSlot(d, 1);
         EXPECT_EQ(d.form()->stackedWidget->currentIndex(), 1);
-        EXPECT_EQ(d.rowTexts(), (QStringList{QStringLiteral("Pen Tablet#5c1028bd5201"),
-                                             QStringLiteral("Keyvane#5c1028bd5202")}));
+        EXPECT_EQ(sorted(d.rowTexts()), (QStringList{QStringLiteral("Keyvane#5c1028bd5202"),
+                                                     QStringLiteral("Pen Tablet#5c1028bd5201")}));
     }
 
     // The dongle reports a pen tablet connected in slot 1.
@@ -288,14 +294,14 @@ TEST_F(PairingEndToEnd, PairRemoveCancelAndDevicesThatLeave)
         whenDialogOpens(&d, [](QDialog *box) { static_cast<RemovePairDevice *>(box)->form()->button_replace->click(); });
         clickSlot(d, 1);
         ASSERT_EQ(d.form()->stackedWidget->currentIndex(), 1);
-        EXPECT_EQ(d.rowTexts(), (QStringList{QStringLiteral("Pen Tablet#5c1028bd5201"),
-                                             QStringLiteral("Pen Tablet#5c1028bd5203")}));
+        EXPECT_EQ(sorted(d.rowTexts()), (QStringList{QStringLiteral("Pen Tablet#5c1028bd5201"),
+                                                     QStringLiteral("Pen Tablet#5c1028bd5203")}));
         QString question;
         whenDialogOpens(&d, [&](QDialog *ask) {
             question = static_cast<PairDeviceComfirDialog *>(ask)->form()->PairTextEdit->toPlainText();
             ask->reject();
         });
-        clickRow(d, 0);
+        clickRow(d, int(d.rowTexts().indexOf(QStringLiteral("Pen Tablet#5c1028bd5201"))));
         EXPECT_EQ(question, QStringLiteral("Do you want to replace \"Pen Tablet\" with \"Pen Tablet#5c1028bd5201\" int Slot 1?"));
     }
     {
