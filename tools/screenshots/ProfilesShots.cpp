@@ -11,7 +11,7 @@
 #include "agent/pages/profiles/RemovePairDevice.h"
 #include "agent/store/GlobalData.h"
 
-#include "quillmere_profiles_autogen/include/ui_DiagnosisFunction.h"
+#include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
 
 #include <QComboBox>
 #include <QStackedWidget>

@@ -12,7 +12,7 @@
 #include "platform/TestDisplays.h"
 #include "support/Spin.h"
 
-#include "quillmere_profiles_autogen/include/ui_DiagnosisFunction.h"
+#include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
 
 #include <QApplication>
 #include <QDir>

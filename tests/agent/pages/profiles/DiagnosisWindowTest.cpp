@@ -7,7 +7,7 @@
 #include "agent/devicelink/DevicePause.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 
-#include "quillmere_profiles_autogen/include/ui_DiagnosisFunction.h"
+#include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
 
 #include <initializer_list>
 

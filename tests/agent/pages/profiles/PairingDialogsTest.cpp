@@ -7,8 +7,8 @@
 #include "agent/pages/profiles/PairDeviceComfirDialog.h"
 #include "agent/pages/profiles/RemovePairDevice.h"
 
-#include "quillmere_profiles_autogen/include/ui_PairDeviceComfirDialog.h"
-#include "quillmere_profiles_autogen/include/ui_RemovePairDevice.h"
+#include "quillmere_profilepages_autogen/include/ui_PairDeviceComfirDialog.h"
+#include "quillmere_profilepages_autogen/include/ui_RemovePairDevice.h"
 
 #include <QTimer>
 

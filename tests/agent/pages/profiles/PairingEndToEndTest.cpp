@@ -12,9 +12,9 @@
 #include "support/CapturedLog.h"
 #include "support/Spin.h"
 
-#include "quillmere_profiles_autogen/include/ui_PairDevice.h"
-#include "quillmere_profiles_autogen/include/ui_PairDeviceComfirDialog.h"
-#include "quillmere_profiles_autogen/include/ui_RemovePairDevice.h"
+#include "quillmere_profilepages_autogen/include/ui_PairDevice.h"
+#include "quillmere_profilepages_autogen/include/ui_PairDeviceComfirDialog.h"
+#include "quillmere_profilepages_autogen/include/ui_RemovePairDevice.h"
 #include "agent/pages/profiles/PairDeviceComfirDialog.h"
 #include "agent/pages/profiles/RemovePairDevice.h"
 
