@@ -55,44 +55,34 @@ DiagnosisFunction::~DiagnosisFunction()
 
 void DiagnosisFunction::InitLanguageUI()
 {
-    const QList<QPair<QWidget *, const char *>> texts = {
-        {ui->labelDiagnosisFunctionTitle, "DiagnosisFunction.Title"},
-        {ui->labeldiagnosis_DTestName, "DiagnosisFunction.Group1.Name"},
-        {ui->labeldiagnosis_ProductName, "DiagnosisFunction.product"},
-        {ui->labeldiagnosis_DeviceName, "DiagnosisFunction.device"},
-        {ui->labeldiagnosis_KeyBoard, "DiagnosisFunction.KeyBoard"},
-        {ui->labeldiagnosis_ICVersion, "DiagnosisFunction.icversion"},
-        {ui->labeldiagnosis_ConnectedDUT, "DiagnosisFunction.PairedDevices"},
-        {ui->labeldiagnosis_currentX, "DiagnosisFunction.currentx"},
-        {ui->labeldiagnosis_currentY, "DiagnosisFunction.currenty"},
-        {ui->labeldiagnosis_currentZ, "DiagnosisFunction.currentz"},
-        {ui->labeldiagnosis_currentXTilt, "DiagnosisFunction.XTilt"},
-        {ui->labeldiagnosis_currentYTilt, "DiagnosisFunction.YTilt"},
-        {ui->labeldiagnosis_curPen, "DiagnosisFunction.Pen"},
-        {ui->labeldiagnosis_curPenBTN, "DiagnosisFunction.PenButton"},
-        {ui->labeldiagnosis_EraserDir, "DiagnosisFunction.EraserDirection"},
-        {ui->labeldiagnosis_curBTNCode, "DiagnosisFunction.ButtonCode"},
-        {ui->labeldiagnosis_Wheel, "DiagnosisFunction.Wheel"},
-        {ui->labeldiagnosis_systemVersion, "DiagnosisFunction.systemversion"},
-        {ui->labeldiagnosis_DriverVerion, "DiagnosisFunction.deviceversion"},
-        {ui->labeldiagnosis_XmlVerion, "DiagnosisFunction.xmlversion"},
-        {ui->labeldiagnosis_WintableTest, "DiagnosisFunction.wintabletest"},
-        {ui->labellabel_Driverinstall, "DiagnosisFunction.driverinstalltest"},
-        {ui->DisplayModeNoLabel, "DiagnosisFunction.DisplayModeNoLabel"},
-        {ui->DisplayPoweron, "DiagnosisFunction.DisplayPoweron"},
-        {ui->DisplayContext, "DiagnosisFunction.DisplayContext"},
-        {ui->AutomaticUpdateCheckBox, "DiagnosisFunction.AutomaticUpdateCheckBox"},
-        {ui->LogLagMode, "DiagnosisFunction.LogLagMode"},
-        {ui->Diagnosis_closebtn, "Common.Close"}};
-    for (const auto &t : texts) {
-        const QString text = languageText(QLatin1String(t.second));
-        if (text.isEmpty())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(t.first))
-            label->setText(text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(t.first))
-            button->setText(text);
-    }
+    setTranslatedText(ui->labelDiagnosisFunctionTitle, "DiagnosisFunction.Title");
+    setTranslatedText(ui->labeldiagnosis_DTestName, "DiagnosisFunction.Group1.Name");
+    setTranslatedText(ui->labeldiagnosis_ProductName, "DiagnosisFunction.product");
+    setTranslatedText(ui->labeldiagnosis_DeviceName, "DiagnosisFunction.device");
+    setTranslatedText(ui->labeldiagnosis_KeyBoard, "DiagnosisFunction.KeyBoard");
+    setTranslatedText(ui->labeldiagnosis_ICVersion, "DiagnosisFunction.icversion");
+    setTranslatedText(ui->labeldiagnosis_ConnectedDUT, "DiagnosisFunction.PairedDevices");
+    setTranslatedText(ui->labeldiagnosis_currentX, "DiagnosisFunction.currentx");
+    setTranslatedText(ui->labeldiagnosis_currentY, "DiagnosisFunction.currenty");
+    setTranslatedText(ui->labeldiagnosis_currentZ, "DiagnosisFunction.currentz");
+    setTranslatedText(ui->labeldiagnosis_currentXTilt, "DiagnosisFunction.XTilt");
+    setTranslatedText(ui->labeldiagnosis_currentYTilt, "DiagnosisFunction.YTilt");
+    setTranslatedText(ui->labeldiagnosis_curPen, "DiagnosisFunction.Pen");
+    setTranslatedText(ui->labeldiagnosis_curPenBTN, "DiagnosisFunction.PenButton");
+    setTranslatedText(ui->labeldiagnosis_EraserDir, "DiagnosisFunction.EraserDirection");
+    setTranslatedText(ui->labeldiagnosis_curBTNCode, "DiagnosisFunction.ButtonCode");
+    setTranslatedText(ui->labeldiagnosis_Wheel, "DiagnosisFunction.Wheel");
+    setTranslatedText(ui->labeldiagnosis_systemVersion, "DiagnosisFunction.systemversion");
+    setTranslatedText(ui->labeldiagnosis_DriverVerion, "DiagnosisFunction.deviceversion");
+    setTranslatedText(ui->labeldiagnosis_XmlVerion, "DiagnosisFunction.xmlversion");
+    setTranslatedText(ui->labeldiagnosis_WintableTest, "DiagnosisFunction.wintabletest");
+    setTranslatedText(ui->labellabel_Driverinstall, "DiagnosisFunction.driverinstalltest");
+    setTranslatedText(ui->DisplayModeNoLabel, "DiagnosisFunction.DisplayModeNoLabel");
+    setTranslatedText(ui->DisplayPoweron, "DiagnosisFunction.DisplayPoweron");
+    setTranslatedText(ui->DisplayContext, "DiagnosisFunction.DisplayContext");
+    setTranslatedText(ui->AutomaticUpdateCheckBox, "DiagnosisFunction.AutomaticUpdateCheckBox");
+    setTranslatedText(ui->LogLagMode, "DiagnosisFunction.LogLagMode");
+    setTranslatedText(ui->Diagnosis_closebtn, "Common.Close");
     m_strPen = languageText(QStringLiteral("DiagnosisFunction.Pen"), QStringLiteral("Pen"));
     m_strInvert = languageText(QStringLiteral("DiagnosisFunction.Invert"), QStringLiteral("Invert"));
     m_strPenTablet = languageText(QStringLiteral("Common.PenTablet"), QStringLiteral("Pen Tablet"));

@@ -48,6 +48,8 @@ PairDevice::PairDevice(QWidget *parent)
     const QPoint at = ui->TipsButton->pos();
     ui->TipsButton->SetTipsWidgetSize(204, 400);
     ui->TipsButton->SetTipsWidgetPos(-214 - at.x(), -10 - at.y());
+    ui->TipsButton->setPressIcons(QStringLiteral(":/image/Res/Helpicon-Active.png"),
+                                  QStringLiteral(":/image/Res/Helpicon-Inactive.png"));
     ui->TipsButton->setIconSize(QSize(43, 43));
     for (int slot = 1; slot <= 2; ++slot) {
         NumberCombox *box = slotBox(slot);
@@ -93,21 +95,16 @@ void PairDevice::InitLanguageUI()
 {
     m_strTabletTypeName = pairing::tabletTypeName();
     m_strRemoteTypeName = pairing::remoteTypeName();
-    const QList<QPair<QWidget *, const char *>> texts = {
-        {ui->UseReceiverLabel, "PairDevice.Receiver"},     {ui->ConectedUseDeviceLabel, "PairDevice.ConnectUsb"},
-        {ui->PairDeviceRefreshBtn, "PairDevice.Refresh"},  {ui->PairDeviceCloseBtn, "Common.Close"},
-        {ui->PairDeviceBackBtn, "Common.GoBack"},          {ui->WirelessPairTips1, "PairDevice.tips1"},
-        {ui->WirelessPairTips2, "PairDevice.tips2"},       {ui->WirelessPairTips3, "PairDevice.tips3"},
-        {ui->PairDeviceTitle, "PairDevice.tips4"},         {ui->PairDevicePage2Tip1, "PairDevice.tips5"}};
-    for (const auto &t : texts) {
-        const QString text = languageText(QLatin1String(t.second));
-        if (text.isEmpty())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(t.first))
-            label->setText(text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(t.first))
-            button->setText(text);
-    }
+    setTranslatedText(ui->UseReceiverLabel, "PairDevice.Receiver");
+    setTranslatedText(ui->ConectedUseDeviceLabel, "PairDevice.ConnectUsb");
+    setTranslatedText(ui->PairDeviceRefreshBtn, "PairDevice.Refresh");
+    setTranslatedText(ui->PairDeviceCloseBtn, "Common.Close");
+    setTranslatedText(ui->PairDeviceBackBtn, "Common.GoBack");
+    setTranslatedText(ui->WirelessPairTips1, "PairDevice.tips1");
+    setTranslatedText(ui->WirelessPairTips2, "PairDevice.tips2");
+    setTranslatedText(ui->WirelessPairTips3, "PairDevice.tips3");
+    setTranslatedText(ui->PairDeviceTitle, "PairDevice.tips4");
+    setTranslatedText(ui->PairDevicePage2Tip1, "PairDevice.tips5");
     ui->TipsButton->SetTipsText(languageText(QStringLiteral("PairDevice.tipspage"), QString::fromUtf8(kTipsPage)), false);
 }
 

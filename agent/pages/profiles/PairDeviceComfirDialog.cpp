@@ -47,24 +47,16 @@ PairDeviceComfirDialog::~PairDeviceComfirDialog()
 
 void PairDeviceComfirDialog::InitLanguageUI(int mode)
 {
-    auto setIfAny = [](QAbstractButton *button, const char *key) {
-        const QString text = languageText(QLatin1String(key));
-        if (!text.isEmpty())
-            button->setText(text);
-    };
     switch (mode) {
-    case 0: {
-        const QString title = languageText(QStringLiteral("PairDevice.title"));
-        if (!title.isEmpty())
-            ui->PairDeviceTitlelabel->setText(title);
-        setIfAny(ui->ApplyAPP_ok, "Common.yes");
-        setIfAny(ui->ApplyAPP_cancel, "Common.no");
+    case 0:
+        setTranslatedText(ui->PairDeviceTitlelabel, "PairDevice.title");
+        setTranslatedText(ui->ApplyAPP_ok, "Common.yes");
+        setTranslatedText(ui->ApplyAPP_cancel, "Common.no");
         break;
-    }
     case 1:
         ui->PairDeviceTitlelabel->setText(languageText(QStringLiteral("RemoveDevice.title"), QStringLiteral("Remove Device")));
-        setIfAny(ui->ApplyAPP_ok, "ChangePair.remove");
-        setIfAny(ui->ApplyAPP_cancel, "Common.cancel");
+        setTranslatedText(ui->ApplyAPP_ok, "ChangePair.remove");
+        setTranslatedText(ui->ApplyAPP_cancel, "Common.cancel");
         break;
     case 2:
         ui->PairDeviceTitlelabel->setText(

@@ -13,19 +13,10 @@ RemovePairDevice::RemovePairDevice(QWidget *parent)
 {
     ui->setupUi(this);
     SetQGraphicsDropShadowEffect(ui->RemoveDeviceWidget);
-    const QList<QPair<QWidget *, const char *>> texts = {{ui->RemoveDeviceTitlelabel, "ChangePair.title"},
-                                                         {ui->button_cancel, "Common.cancel"},
-                                                         {ui->button_remove, "ChangePair.remove"},
-                                                         {ui->button_replace, "ChangePair.replace"}};
-    for (const auto &t : texts) {
-        const QString text = languageText(QLatin1String(t.second));
-        if (text.isEmpty())
-            continue;
-        if (auto *label = qobject_cast<QLabel *>(t.first))
-            label->setText(text);
-        else if (auto *button = qobject_cast<QAbstractButton *>(t.first))
-            button->setText(text);
-    }
+    setTranslatedText(ui->RemoveDeviceTitlelabel, "ChangePair.title");
+    setTranslatedText(ui->button_cancel, "Common.cancel");
+    setTranslatedText(ui->button_remove, "ChangePair.remove");
+    setTranslatedText(ui->button_replace, "ChangePair.replace");
 }
 
 RemovePairDevice::~RemovePairDevice()
