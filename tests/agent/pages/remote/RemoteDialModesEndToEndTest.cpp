@@ -3,10 +3,10 @@
 // the mode's colour and speed, and the remote's dial then plays the left
 // keys when turned back and the right keys when turned on.
 
-#include "agent/functions/RemoteRoadFixture.h"
+#include "RemotePageRoadFixture.h"
+
 #include "agent/pages/remote/DiaClickSequenceSettings.h"
 #include "agent/pages/remote/RemoteKeystoreDia.h"
-#include "agent/pages/remote/RemoteWidget.h"
 #include "tests/agent/functions/pickers/AssignmentFixture.h"
 
 #include "ui_DiaClickSequenceSettings.h"
@@ -17,7 +17,7 @@
 using namespace quill;
 using quill::test::spinUntil;
 
-using DialModesRoad = quill::test::RemoteRoadTest;
+using DialModesRoad = quill::test::RemotePageRoad;
 
 namespace {
 
@@ -43,13 +43,8 @@ QStringList pressed(const QStringList &log)
 
 TEST_F(DialModesRoad, AKeystrokeModeSetOnThePageIsLitAndPlayedByTheDial)
 {
-    startWithTabletAndRemote();
-    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
-    ASSERT_TRUE(spinUntil([&] { return remoteSlot() >= 0; }, 15000));
-    const int slot = remoteSlot();
-    tagRemote_XMLData *record = CGlobalData::TabletArray[slot]->m_pDevicesXMLData->RemoteDataList.first().get();
-    RemoteWidget page(record);
-    page.SetCurrentDeviceNum(slot);
+    startPage();
+    ASSERT_TRUE(page);
     remotestate::SetDialMode(record->CommonAppConfig, 1);
 
     test::whenModalOpens([](QWidget *window) {
@@ -67,7 +62,7 @@ TEST_F(DialModesRoad, AKeystrokeModeSetOnThePageIsLitAndPlayedByTheDial)
         dialog->form()->ClickSeqSetDialOKBtn->click();
     });
     const int from = remoteReceived.size();
-    page.onDialSeqWidgetMousePress(1);
+    page->onDialSeqWidgetMousePress(1);
     const tagRingNode &mode = record->CommonAppConfig.Rings[0];
     ASSERT_EQ(mode.id, 4);
     EXPECT_EQ(QString::fromUtf8(mode.data),
