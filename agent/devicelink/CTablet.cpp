@@ -23,7 +23,7 @@ using devicelink::MacDriverHandleClass;
 using devicelink::sleeper;
 using devicelink::kRemoteReportPauseUs;
 
-const tagRingColour kRingColourTable[kRingColours][kRingLevels] = {
+const LightTable kRingColourTable = {
     {{0, 0, 0}, {85, 64, 85}, {170, 125, 170}, {255, 190, 255}},
     {{0, 0, 0}, {85, 0, 54}, {170, 0, 122}, {255, 0, 160}},
     {{0, 0, 0}, {0, 2, 85}, {0, 12, 170}, {0, 28, 254}},
@@ -34,9 +34,42 @@ const tagRingColour kRingColourTable[kRingColours][kRingLevels] = {
     {{0, 0, 0}, {82, 2, 0}, {164, 7, 0}, {247, 19, 0}},
 };
 
+const LightTable kLedColourTable = {
+    {{0, 0, 0}, {18, 11, 9}, {150, 77, 47}, {255, 120, 90}},
+    {{0, 0, 0}, {21, 0, 5}, {85, 0, 22}, {255, 0, 66}},
+    {{0, 0, 0}, {0, 0, 20}, {0, 0, 85}, {0, 0, 254}},
+    {{0, 0, 0}, {0, 13, 16}, {0, 86, 67}, {0, 255, 200}},
+    {{0, 0, 0}, {4, 14, 1}, {20, 86, 3}, {60, 255, 0}},
+    {{0, 0, 0}, {30, 12, 0}, {128, 50, 0}, {255, 85, 0}},
+    {{0, 0, 0}, {33, 3, 0}, {140, 12, 0}, {253, 20, 0}},
+    {{0, 0, 0}, {15, 0, 0}, {80, 0, 0}, {247, 0, 0}},
+};
+
+tagRingColour lightTableColour(const LightTable &table, int colour, int level)
+{
+    constexpr int kMediumLevel = 2;
+    if (colour < 0 || colour >= kRingColours)
+        colour = 0;
+    if (level < 0 || level >= kRingLevels)
+        level = kMediumLevel;
+    return table[colour][level];
+}
+
 tagRingColour ringColour(int colour, int level)
 {
-    return kRingColourTable[std::clamp(colour, 0, kRingColours - 1)][std::clamp(level, 0, kRingLevels - 1)];
+    return lightTableColour(kRingColourTable, colour, level);
+}
+
+tagRingColour ledColour(int colour, int level)
+{
+    return lightTableColour(kLedColourTable, colour, level);
+}
+
+tagRingColour tabletLightColour(int colour, int level, const tagTabletConfig *directlyAttached)
+{
+    if (directlyAttached && directlyAttached->Orientation != 0 && directlyAttached->RotateDisableKey != 0)
+        level = 0;
+    return ledColour(colour, level);
 }
 
 namespace {

@@ -252,7 +252,7 @@ TEST_F(TabletReports, PairingNeedsAConnectedDevice)
     EXPECT_TRUE(driver.commands().isEmpty());
 }
 
-TEST(RingColours, ValuesOutsideTheTableAreClamped)
+TEST(RingColours, ColourOutsideTheTableIsColourZeroLevelOutsideIsMedium)
 {
     struct Row
     {
@@ -261,7 +261,7 @@ TEST(RingColours, ValuesOutsideTheTableAreClamped)
     };
     const Row rows[] = {
         {0, 3, 255, 190, 255}, {7, 3, 247, 19, 0}, {2, 1, 0, 2, 85}, {3, 0, 0, 0, 0},
-        {-4, 3, 255, 190, 255}, {99, 2, 164, 7, 0}, {5, 9, 255, 165, 0}, {5, -1, 0, 0, 0},
+        {-4, 3, 255, 190, 255}, {99, 2, 170, 125, 170}, {5, 9, 170, 100, 0}, {5, -1, 170, 100, 0},
     };
     for (const Row &r : rows) {
         const tagRingColour c = ringColour(r.colour, r.level);
