@@ -12,6 +12,7 @@
 #include "agent/devicelink/DeviceArrival.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
+#include "agent/devicelink/RemoteProfileSend.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/ActionMessages.h"
 #include "agent/pages/devices/AppSwitching.h"
@@ -19,8 +20,11 @@
 #include "agent/pages/devices/HomePenInfoWidget.h"
 #include "agent/pages/devices/JingXiMode.h"
 #include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/display/PreferencesMapping.h"
+#include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/GlobalData.h"
+#include "platform/Paths.h"
 #include "agent/widgets/MenuCombox.h"
 #include "agent/widgets/QPrefenceItemWidget.h"
 #include "agent/widgets/TeskSettingQSlider.h"
@@ -612,7 +616,7 @@ void MainWindow::UpdateUIForChangeDevices(bool remotes, short)
         name = name.left(dot);
     const auto edited = CGlobalData::EditAppMap.constFind(path);
     if (edited != CGlobalData::EditAppMap.constEnd()) {
-        const QString stored = FieldText(edited->name, sizeof edited->name);
+        const QString stored = edited->Name;
         if (!stored.isEmpty())
             name = stored;
     }
@@ -716,6 +720,60 @@ void MainWindow::onTurnHomeClickedWidget(QListWidgetItem *entry)
         ui->listWidget_left->setCurrentItem(entry);
     }
     onClickListItem(entry);
+}
+
+void MainWindow::onClickListItem(QListWidgetItem *entry)
+{
+    if (!entry)
+        return;
+    QListWidget *list = ui->listWidget_left;
+    const int row = list->row(entry);
+    const int largePenRow = m_pLargePenItem->listWidget() ? list->row(m_pLargePenItem) : -1;
+    if (QWidget *page = m_itemPages.value(entry))
+        ui->tabWidget->setCurrentWidget(page);
+    m_bDeviceFollow = false;
+    qDebug() << "ID" << row;
+    CTablet *current = CurrentDevice();
+    if (entry == m_pHomeItem) {
+        ui->stacked_top->setCurrentIndex(0);
+    } else if (entry == m_pPreferencesItem) {
+        ui->stacked_top->setCurrentIndex(2);
+        ui->widget_mapping->UpdateUI();
+        ui->DisplayNameLabel->setText(StoredName(current));
+        m_bDeviceFollow = true;
+        const int type = current ? current->m_DeviceAttributes.TabletType : 0;
+        if (type == kClassSmallPenDisplay) {
+            ui->TeskDeviceSettingPicture->setStyleSheet(QStringLiteral(
+                "border:0px;background:transparent;image:url(:/image/Res/TeskDeviceSettingPicture_QZ.png);"));
+            ui->DisplayNameLabel->setStyleSheet(QStringLiteral("font-size: 26px;color: #000000;font-weight: bold;"));
+        } else if (type == kClassLargePenDisplay) {
+            ui->TeskDeviceSettingPicture->setStyleSheet(QStringLiteral(
+                "border:0px;background:transparent;image:url(:/image/Res/TeskDeviceSettingPicture.png);"));
+            ui->DisplayNameLabel->setStyleSheet(QStringLiteral("font-size: 26px;color: #f2f2f2;font-weight: bold;"));
+        }
+    } else {
+        ui->stacked_top->setCurrentIndex(1);
+        if (largePenRow < 0 || row < largePenRow) {
+            const int index = m_devicePages.indexOf(qobject_cast<PentabletWidget *>(m_itemPages.value(entry)));
+            if (index >= 0 && ui->preference_items->currentNumber() != index + 1)
+                ui->preference_items->setSelectAppItem(index, true);
+        } else if (row == largePenRow || row == largePenRow + 1) {
+            m_bDeviceFollow = true;
+        } else if (auto *page = qobject_cast<RemoteWidget *>(m_itemPages.value(entry))) {
+            if (tagRemote_XMLData *record = page->GetRemoteXmlData()) {
+                if (CTablet *holder = SlotDevice(page->GetCurTabletID()))
+                    holder->m_pRemoteAppConfig = devicelink::RemoteProfileFor(*record, currentAppPath());
+            }
+            page->SetRemoteWidgetName();
+            m_pCurRemotePage = page;
+        }
+    }
+    if (row != 0) {
+        showNormal();
+        raise();
+        activateWindow();
+        MacDriverHandleClass().onShowWindow(this);
+    }
 }
 
 // ---- Per-application switching -----------------------------------------------------
@@ -913,8 +971,6 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         }
         if (device)
             GetDisplaySwitchCMBIndex(device);
-        if (m_pDiagnosis)
-            m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
         break;
     case pages::kMsgTwelfthColourMode: {
         QListWidget *colours = ui->PreferColorListView;
@@ -986,7 +1042,7 @@ void MainWindow::ShowWindowAt(QListWidgetItem *target, CTablet *guard)
             select();
         return;
     }
-    OnShowDriver(false);
+    OnShowDriver();
     if (!atTarget)
         select();
 }
