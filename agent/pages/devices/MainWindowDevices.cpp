@@ -638,8 +638,12 @@ void MainWindow::InitHomeUI()
         connect(tile, &HomePenInfoWidget::ItemRenameClicked, this, &MainWindow::onHomeItemClickedRenameButton);
     }
     ui->stacked_top->setCurrentIndex(0);
-    m_strDriverVersion = MacDriverHandleClass().GetDriverCurrentVersion();
-    ui->lab_version->setText(m_strDriverVersion);
+    // Without a version (no bundle to read it from) the form's text stays.
+    const QString version = MacDriverHandleClass().GetDriverCurrentVersion();
+    if (!version.isEmpty()) {
+        m_strDriverVersion = version;
+        ui->lab_version->setText(version);
+    }
 }
 
 pages::tagHomeCellInfo MainWindow::SetHomeCellInfo(int type, QListWidgetItem *entry, QString name, int kind,
