@@ -34,17 +34,6 @@ const LightTable kRingColourTable = {
     {{0, 0, 0}, {82, 2, 0}, {164, 7, 0}, {247, 19, 0}},
 };
 
-const LightTable kLedColourTable = {
-    {{0, 0, 0}, {18, 11, 9}, {150, 77, 47}, {255, 120, 90}},
-    {{0, 0, 0}, {21, 0, 5}, {85, 0, 22}, {255, 0, 66}},
-    {{0, 0, 0}, {0, 0, 20}, {0, 0, 85}, {0, 0, 254}},
-    {{0, 0, 0}, {0, 13, 16}, {0, 86, 67}, {0, 255, 200}},
-    {{0, 0, 0}, {4, 14, 1}, {20, 86, 3}, {60, 255, 0}},
-    {{0, 0, 0}, {30, 12, 0}, {128, 50, 0}, {255, 85, 0}},
-    {{0, 0, 0}, {33, 3, 0}, {140, 12, 0}, {253, 20, 0}},
-    {{0, 0, 0}, {15, 0, 0}, {80, 0, 0}, {247, 0, 0}},
-};
-
 tagRingColour lightTableColour(const LightTable &table, int colour, int level)
 {
     constexpr int kMediumLevel = 2;
@@ -58,18 +47,6 @@ tagRingColour lightTableColour(const LightTable &table, int colour, int level)
 tagRingColour ringColour(int colour, int level)
 {
     return lightTableColour(kRingColourTable, colour, level);
-}
-
-tagRingColour ledColour(int colour, int level)
-{
-    return lightTableColour(kLedColourTable, colour, level);
-}
-
-tagRingColour tabletLightColour(int colour, int level, const tagTabletConfig *directlyAttached)
-{
-    if (directlyAttached && directlyAttached->Orientation != 0 && directlyAttached->RotateDisableKey != 0)
-        level = 0;
-    return ledColour(colour, level);
 }
 
 namespace {

@@ -35,18 +35,11 @@ constexpr int kRingLevels = 4;
 using LightTable = tagRingColour[kRingColours][kRingLevels];
 // The remote's dial ring by colour (row) and level (column); level 0 is off.
 extern const LightTable kRingColourTable;
-// The tablet's and pen display's light, the same shape with other values.
-extern const LightTable kLedColourTable;
-// The entry of either table for a colour and level from settings or an
-// imported file: a colour outside the table reads as colour 0, a level
-// outside it as the medium level 2.
+// The entry of a light table (the ring's, or the tablet's of TabletLight.h)
+// for a colour and level from settings or an imported file: a colour outside
+// the table reads as colour 0, a level outside it as the medium level 2.
 tagRingColour lightTableColour(const LightTable &table, int colour, int level);
 tagRingColour ringColour(int colour, int level);
-tagRingColour ledColour(int colour, int level);
-// The light a tablet or pen display shows for a profile's colour and level.
-// A pen display turned away from its normal orientation with its keys' rotate
-// switch on keeps its light off: the light would shine from the wrong side.
-tagRingColour tabletLightColour(int colour, int level, const tagTabletConfig *directlyAttached);
 
 // Points in device counts, as the pen reports them.
 struct tagAreaPoint

@@ -3,6 +3,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/RemoteProfileSend.h"
+#include "agent/devicelink/TabletLight.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
 
@@ -18,8 +19,7 @@ constexpr int16_t kEraseFunction = 7;
 constexpr int16_t kFirstClickFunction = 101;
 constexpr int16_t kLastClickFunction = 106;
 
-void PushPenProfile(MacDriverHandleClass &facade, CTablet *device, tagAppTabletConfigNode &profile,
-                    tagDeviceInfo *paired)
+void PushPenProfile(MacDriverHandleClass &facade, CTablet *device, tagAppTabletConfigNode &profile)
 {
     const int productId = device->m_nPid;
     profile.LargePen.PenIndex = 0;
@@ -28,10 +28,7 @@ void PushPenProfile(MacDriverHandleClass &facade, CTablet *device, tagAppTabletC
     facade.SetPenPressureData(&profile.ThinPen, productId);
     facade.sendMouseEvent(EraserModeCommand(0, profile.LargePen.PenBtn[0].Key.Actid), true, productId);
     facade.sendMouseEvent(EraserModeCommand(1, profile.ThinPen.PenBtn[0].Key.Actid), true, productId);
-    const tagTablet_XMLData *settings = device->GetTabletXMLData();
-    const tagTabletConfig *direct = paired || !settings ? nullptr : &settings->TabletConfig;
-    const tagRingColour colour = tabletLightColour(profile.ColorId, profile.ColorBright, direct);
-    device->SetColor(colour.r, colour.g, colour.b, paired);
+    SendTabletLight(device, profile.ColorId, profile.ColorBright);
 }
 
 void PushRemoteProfile(const QString &appPath, const RemoteTarget &target)
@@ -104,14 +101,14 @@ void PushApplicationProfiles(const QString &appPath, const QList<CTablet *> &pag
                                << device->m_nIndex.load() << "; it keeps its profile";
                     break;
                 }
-                PushPenProfile(facade, device, *profile, paired);
+                PushPenProfile(facade, device, *profile);
             }
             continue;
         }
         if (!((type >= 0x10 && type <= 0x1F) || type == kClassLargePenDisplay) || !device->GetTabletXMLData())
             continue;
         profile = GetTabletAppConfig(appPath, device);
-        PushPenProfile(facade, device, *profile, nullptr);
+        PushPenProfile(facade, device, *profile);
     }
     for (const RemoteTarget &remote : remotes)
         PushRemoteProfile(appPath, remote);

@@ -187,7 +187,7 @@ int MainWindow::PenTabletExitItem(const char *key, short type)
 {
     const QByteArray wanted(key ? key : "");
     for (int i = 0; i < m_devicePages.size(); ++i) {
-        CTablet *device = m_devicePages[i]->GetTablet();
+        CTablet *device = m_devicePages[i]->GetWidgetTablet();
         if (tagDeviceInfo *sub = ListedSubDevice(device, type, wanted)) {
             qInfo() << "PenTabletExitItem " << type << sub->DevType << wanted;
             return i;
@@ -229,7 +229,7 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
         const int index = PenTabletExitItem(sub->MacAddr, type);
         if (index < 0)
             continue;
-        CTablet *owner = m_devicePages[index]->GetTablet();
+        CTablet *owner = m_devicePages[index]->GetWidgetTablet();
         if (!owner || !isDongleClass(owner->DeviceTypeCode()) || isDongleClass(device->DeviceTypeCode()))
             return;
         handover = index;
@@ -251,7 +251,7 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
     }
 
     if (handover >= 0) {
-        CTablet *owner = m_devicePages[handover]->GetTablet();
+        CTablet *owner = m_devicePages[handover]->GetWidgetTablet();
         if (owner == CurrentDevice()) {
             SetCurrentDevice(device);
             if (tagTablet_XMLData *settings = device->GetTabletXMLData())
@@ -509,7 +509,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
         CheckChangeRemoteDefaultForQZ(1);
         int index = -1;
         for (int i = 0; i < m_devicePages.size() && index < 0; ++i)
-            if (m_devicePages[i]->GetTablet() == device)
+            if (m_devicePages[i]->GetWidgetTablet() == device)
                 index = i;
         const bool hadPage = index >= 0;
         RemoveDevicePage(index);
@@ -706,7 +706,7 @@ void MainWindow::UpdateTabletBatteryDisplay(int level, int charging, int slot)
     if (!device)
         return;
     for (PentabletWidget *page : m_devicePages) {
-        if (page->GetTablet() != device)
+        if (page->GetWidgetTablet() != device)
             continue;
         page->SetBatteryValue(level, charging);
         UpdateHomePenInfoCell(m_itemPages.key(page, nullptr), charging != 0, level);
@@ -794,7 +794,7 @@ void MainWindow::ActionForAppChange(QString appPath)
 {
     QList<CTablet *> devices;
     for (PentabletWidget *page : m_devicePages)
-        devices << page->GetTablet();
+        devices << page->GetWidgetTablet();
     QList<pages::RemoteTarget> remotes;
     for (RemoteWidget *page : m_remotePages)
         remotes << pages::RemoteTarget{page->GetRemoteXmlData(), page->GetCurTabletID()};
@@ -926,7 +926,7 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         break;
     case pages::kMsgInkChanged:
         for (int i = 0; i < m_devicePages.size() && i < 5; ++i)
-            if (m_devicePages[i]->GetTablet())
+            if (m_devicePages[i]->GetWidgetTablet())
                 m_devicePages[i]->UpdateInkStatus();
         break;
     case pages::kMsgDisplaySwitch:

@@ -122,6 +122,7 @@ TEST_F(ProfilePush, TheApplicationsOwnProfileGoesToTheTabletWithItsLightAndErase
 TEST_F(ProfilePush, ARotatedPenDisplayWithItsRotateSwitchOnGetsItsLightOff)
 {
     tablet->m_DeviceAttributes.TabletType = 0x30;
+    tablet->m_DeviceAttributes.DeviceType[1] = 0x30;
     settings().CommonAppConfig.ColorId = 3;
     settings().CommonAppConfig.ColorBright = 2;
     settings().TabletConfig.Orientation = 1;

@@ -8,6 +8,8 @@
 #include "agent/widgets/QPrefenceItemWidget.h"
 #include "agent/widgets/WireHPMessage.h"
 
+#include "ui_PentabletWidget.h"
+
 #include <QCheckBox>
 #include <QTest>
 #include <QTimer>
@@ -33,7 +35,7 @@ TEST_F(DeviceWindowTest, AtStartATabletAndADongleTakeTheirSlotsAndTheTabletItsPa
     EXPECT_EQ(window->CurrentDevice(), tablet);
     ASSERT_EQ(window->devicePages().size(), 1);
     PentabletWidget *page = window->devicePages()[0];
-    EXPECT_EQ(page->GetTablet(), tablet);
+    EXPECT_EQ(page->GetWidgetTablet(), tablet);
     EXPECT_EQ(ui->tabWidget->widget(1), page);
     EXPECT_EQ(window->pageOf(ui->listWidget_left->item(1)), page);
     const QString name = ui->listWidget_left->item(1)->text();
@@ -54,7 +56,7 @@ TEST_F(DeviceWindowTest, AtStartATabletAndADongleTakeTheirSlotsAndTheTabletItsPa
     bool charging = false;
     EXPECT_EQ(ui->widget_home_1->battery()->GetBatteryValue(charging), 64);
     EXPECT_TRUE(charging);
-    EXPECT_EQ(page->batteryLevel(), 64);
+    EXPECT_EQ(page->form()->PenTabletBattery->GetBatteryValue(charging), 64);
     window->ReceivActionMsg(1, 801, 12);
     window->ReceivActionMsg(7, 801, 12);
     EXPECT_EQ(ui->widget_home_1->battery()->GetBatteryValue(charging), 64);
@@ -138,7 +140,7 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
     paired.bConnect = true;
     ASSERT_TRUE(dongle->AddDevice(paired));
     ASSERT_EQ(window->devicePages().size(), 1);
-    EXPECT_EQ(window->devicePages()[0]->GetTablet(), dongle);
+    EXPECT_EQ(window->devicePages()[0]->GetWidgetTablet(), dongle);
     EXPECT_EQ(window->CurrentDevice(), dongle);
 
     driver->devices << listedDevice(2, 0x5201, kTablet, "tablet", 0x12);
@@ -147,7 +149,7 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
     CTablet *cable = CGlobalData::TabletArray[1];
     ASSERT_NE(cable, nullptr);
     ASSERT_EQ(window->devicePages().size(), 1);
-    EXPECT_EQ(window->devicePages()[0]->GetTablet(), cable);
+    EXPECT_EQ(window->devicePages()[0]->GetWidgetTablet(), cable);
     EXPECT_EQ(window->CurrentDevice(), cable);
     EXPECT_FALSE(driver->commandsOf("tbF ").isEmpty());
     EXPECT_EQ(ui->preference_items->models().size(), 1);
@@ -156,7 +158,7 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
     notify("tablet", 2, kTablet);
     EXPECT_EQ(CGlobalData::TabletArray[1], nullptr);
     ASSERT_EQ(window->devicePages().size(), 1);
-    EXPECT_EQ(window->devicePages()[0]->GetTablet(), dongle);
+    EXPECT_EQ(window->devicePages()[0]->GetWidgetTablet(), dongle);
     EXPECT_EQ(window->CurrentDevice(), dongle);
     EXPECT_NE(dongle->GetTabletXMLData(), nullptr);
     EXPECT_EQ(tileIcons(), (QStringList{"Home_PenTablet12.png", "Thin Pen12.png", "Large Pen12.png"}));
