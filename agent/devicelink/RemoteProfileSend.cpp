@@ -2,6 +2,9 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DevicePause.h"
+#include "agent/store/GlobalData.h"
+
+#include <QMutexLocker>
 
 namespace quill::devicelink {
 
@@ -10,7 +13,11 @@ void SendRemoteProfile(CTablet *device, tagRemote_XMLData &record, tagRemoteAppC
     if (!device || !profile)
         return;
     device->m_pRemoteAppConfig = profile;
-    const tagRingNode &ring = profile->Rings[remotestate::DialMode(*profile) - 1];
+    tagRingNode ring;
+    {
+        QMutexLocker lock(&CGlobalData::RemoteMutex);
+        ring = profile->Rings[remotestate::DialMode(*profile) - 1];
+    }
     const tagRingColour colour = ringColour(ring.color, ring.colorbright);
     device->SetColor(colour.r, colour.g, colour.b, record.mac);
     sleeper().sleepUs(kRemoteProfileGapUs);

@@ -69,7 +69,7 @@ TEST_F(DeviceWindowTest, UnpluggingTheTabletTakesEverythingOfItAndKeepsTheListFo
     ASSERT_EQ(window->devicePages().size(), 1);
     ASSERT_EQ(window->remotePages().size(), 1);
     const QString tabletName = ui->listWidget_left->item(1)->text();
-    const QString remoteName = window->remotePages()[0]->shownName();
+    const QString remoteName = QString::fromUtf8(window->remotePages()[0]->GetRemoteXmlData()->name);
     EXPECT_EQ(listTexts(), (QStringList{"Home", tabletName, "3-Button Pen", "Thin Pen", remoteName, "|", "Preferences"}));
     EXPECT_EQ(tileIcons(), (QStringList{"Home_PenTablet12.png", "Thin Pen12.png", "Large Pen12.png", "Remote21.png"}));
     EXPECT_FALSE(ui->widget_home_4->renameButton()->isHidden());
