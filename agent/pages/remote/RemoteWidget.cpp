@@ -4,7 +4,6 @@
 #include "RemoteDialClickSeqWidget.h"
 #include "RemotePageRules.h"
 #include "agent/devicelink/CTablet.h"
-#include "agent/devicelink/RemoteProfileSend.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/functions/KeyMenuListView.h"
 #include "agent/functions/pickers/NumberCombox.h"
@@ -199,8 +198,12 @@ void RemoteWidget::OnSelectAppItem(QString path, int index, bool sendOled)
 
 void RemoteWidget::UpdateRemoteOLEDText()
 {
-    if (m_pRemoteXml)
-        devicelink::SendRemoteProfile(ServingDevice(), *m_pRemoteXml, m_pCurAppConfig);
+    CTablet *device = ServingDevice();
+    if (!device || !m_pCurAppConfig)
+        return;
+    device->m_pRemoteAppConfig = m_pCurAppConfig;
+    SendCurrentDialMode();
+    device->UpdateRemoteOLED(m_pCurAppConfig, m_pRemoteXml->mac);
 }
 
 // ------------------------------------------------------------ keys and sets
