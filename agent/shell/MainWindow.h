@@ -243,7 +243,6 @@ public:
     void PushSelectedApplicationOnFirstActivation();
     // The display operations the action messages call.
     void ChangeMappingScreen(CTablet *device);
-    void RePaintScreenYellowArea(CTablet *device);
     void DisplaySwitchRorationChanged(CTablet *device, int rotation);
     void GetDisplaySwitchCMBIndex(CTablet *device);
     void RgbAppliedBtnFunction(CTablet *device, int mode, bool ask);
@@ -254,9 +253,9 @@ public:
     const QList<pages::tagHomeCellInfo> &homeCells() const { return m_homeCells; }
     JingXiMode *precisionModeWindow() const { return m_pJingXiMode; }
     RadialDialog *radialMenu() const { return m_pRadialDialog; }
-    bool devicesReloaded() const { return m_bDevicesReloaded; }
-    bool displaySleep() const { return m_bDisplaySleep; }
-    QRect rememberedScreen() const { return m_rememberedScreen; }
+    bool devicesReloaded() const { return m_afterWake; }
+    bool displaySleep() const { return m_displaysAsleep; }
+    QRect rememberedScreen() const { return m_unionBeforeSleep; }
 
 public slots:
     void onPenTabletDeviceConnect(int slot, short type) override;
@@ -267,12 +266,10 @@ public slots:
     void onTurnHomeClickedWidget(QListWidgetItem *entry);
     void onShowLowBattery(QString, int) {}
     void CloseJingxiMode();
-    void GetBERect(QRect rect);
     void onFlippingScreen(int);
     void on_DisplaySwitchIndexChanged(int index);
 
 signals:
-    void TskDisConnect();
     // The use-the-cable notice is about to run (tests and screenshots reach it here).
     void cableNoticeOpened(QWidget *box);
 
@@ -298,9 +295,6 @@ private:
     bool m_bDeviceFollow = false;
     QString m_strCurAppName;
     pages::ApplicationSwitchRule m_switchRule;
-    bool m_bDevicesReloaded = false;
-    bool m_bDisplaySleep = false;
-    QRect m_rememberedScreen;
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
@@ -310,7 +304,6 @@ public:
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
     void UpdateTabletPENUIByAppChange() {}
     void onDynamicUpdateEditBtnPosition() {}
-    void UpdatePreferenceUI() {}
 public slots:
     void onEditApplicationButtonClicked() {}
     void onPushButtonEditDisplayNameClicked(int) {}

@@ -820,10 +820,10 @@ void MainWindow::ReceviceWakeUpAppHandleNoti(int kind)
         ReloadDevices();
         return;
     }
-    m_bDisplaySleep = true;
+    m_displaysAsleep = true;
     CloseTskYellowArea();
-    m_rememberedScreen = CGlobalData::ScreenArray[0];
-    m_bDevicesReloaded = false;
+    m_unionBeforeSleep = CGlobalData::ScreenArray[0];
+    m_afterWake = false;
 }
 
 void MainWindow::ReloadDevices()
@@ -865,9 +865,10 @@ void MainWindow::ReloadDevices()
     }
     if (m_pDiagnosis)
         m_pDiagnosis->ReflashDeviceItem();
-    m_bDevicesReloaded = true;
+    m_afterWake = true;
+    m_wakeChangeCount = 0;
     EnumMacHidDevice();
-    m_bDisplaySleep = false;
+    m_displaysAsleep = false;
 
     bool unchanged = false;
     const QString path = devicelink::GetForegroundApp2(unchanged);

@@ -43,25 +43,6 @@ void MainWindow::CloseJingxiMode()
     }
 }
 
-void MainWindow::GetBERect(QRect rect)
-{
-    MacDriverHandleClass link;
-    for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
-        CTablet *device = CGlobalData::TabletArray[slot];
-        tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
-        if (!settings || !settings->TabletConfig.PrecisionMode)
-            continue;
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        int16_t *r = settings->TabletConfig.PrecisionRect;
-        r[0] = int16_t(rect.x());
-        r[1] = int16_t(rect.y());
-        r[2] = int16_t(rect.width());
-        r[3] = int16_t(rect.height());
-        link.SetChangeBEMode(true, device->m_nPid);
-        link.sendTabletConfig(&settings->TabletConfig, device->m_nPid);
-    }
-}
-
 void MainWindow::ChangeMappingScreen(CTablet *device)
 {
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
@@ -86,8 +67,6 @@ void MainWindow::ChangeMappingScreen(CTablet *device)
     }
     MacDriverHandleClass().SetConfigFileInformation(&config, device->m_nPid);
 }
-
-void MainWindow::RePaintScreenYellowArea(CTablet *) {}
 
 void MainWindow::DisplaySwitchRorationChanged(CTablet *device, int rotation)
 {
