@@ -5,11 +5,11 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/AppSwitching.h"
 #include "agent/pages/devices/HomeCells.h"
 #include "agent/pages/devices/JingXiMode.h"
-#include "agent/functions/pickers/RadialDialog.h"
-#include "agent/shell/DiagnosisFunction.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
@@ -94,6 +94,10 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    // Pairing and diagnostics: the diagnostic window follows the device list.
+    void ReflashDeviceItem() override;
+    void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
+                         const QString &deviceKey) override;
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
 
 public slots:
@@ -182,7 +186,7 @@ signals:
 signals:
     void PenTabletChange();
     void HideDialog();
-    void DongleConnect(bool plugged, int slot);
+    void DongleConnect(bool connected, int slot);
     // The settings menu is about to run (tests and screenshots reach it here).
     void settingMenuOpened(QWidget *menu);
 

@@ -976,6 +976,8 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         }
         if (device)
             GetDisplaySwitchCMBIndex(device);
+        if (m_pDiagnosis)
+            m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
         break;
     case pages::kMsgTwelfthColourMode: {
         QListWidget *colours = ui->PreferColorListView;
