@@ -80,8 +80,13 @@ DisplaySwitchStep stepDisplaySwitch(CTablet *device)
         return step;
     if (step.flag && record->TabletConfig.PannelId <= 5)
         device->CaculateTeskWorkYellowArea();
-    MacDriverHandleClass().sendChangeScreenActive(step.flag, device->m_DeviceAttributes.vend_pid);
     return step;
+}
+
+void sendScreenActive(CTablet *device, bool on)
+{
+    if (device)
+        MacDriverHandleClass().sendChangeScreenActive(on, device->m_DeviceAttributes.vend_pid);
 }
 
 bool rotatePenDisplay(CTablet *device, int quarterTurns)

@@ -26,10 +26,12 @@ bool isFlipped(const CTablet *device);
 void sendPictureCommands(CTablet *device, const QVector<PictureCommand> &commands);
 
 // One step of the display switch: the record's kind and flag written, the
-// work area recomputed on a switched target; for a pen display with more
-// than one screen the driver is told (mouse command 14). The caller shows
-// the mapping page or the overlay. Nothing without a record.
+// work area recomputed on a switched target. The caller shows the mapping
+// page or the overlay and, when the step says so, tells the driver
+// (sendScreenActive). Nothing without a record.
 DisplaySwitchStep stepDisplaySwitch(CTablet *device);
+// Mouse command 14: the pen display's screen is switched (on) or back.
+void sendScreenActive(CTablet *device, bool on);
 void setDisplaySwitchFlag(CTablet *device, bool on);
 
 // Rotation asked of the driver for the orientation the user chose; false

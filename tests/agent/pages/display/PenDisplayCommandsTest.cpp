@@ -88,6 +88,8 @@ TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
     EXPECT_TRUE(record().ScreenActive);
     EXPECT_EQ(record().TabletConfig.ScreenId, 3);
     EXPECT_GT(record().TabletConfig.TW, 0.0f);   // the work area on the target
+    ASSERT_TRUE(step.send);
+    sendScreenActive(tablet.get(), step.flag);
     const auto sent = posted("OnPostMouseDataToDriver");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].userInfo.value(QStringLiteral("MouseFlag")).toString(), QStringLiteral("14"));
@@ -97,9 +99,8 @@ TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
     driver.center.posted.clear();
     CGlobalData::ScreenNum = 1;
     tablet->m_nScreenIndex = 1;
-    stepDisplaySwitch(tablet.get());
+    EXPECT_FALSE(stepDisplaySwitch(tablet.get()).send);
     EXPECT_FALSE(record().ScreenActive);
-    EXPECT_TRUE(posted("OnPostMouseDataToDriver").isEmpty());
 }
 
 TEST_F(PenDisplayCommands, RotationOfAFlippedDisplayAndAShortName)
