@@ -104,6 +104,11 @@ public:
     bool BindScreenIDWithScreenDevice(int = 0);
     void CaculateTeskWorkYellowArea();
     void SetAreaAction(TabletDataEX &record);
+    // The work-area dialog's start and end of taking an area with the pen:
+    // every start waits for a first corner again, so a tap left from an
+    // earlier, abandoned start never counts.
+    void StartAreaCapture();
+    void StopAreaCapture();
     void setTskWorkAreaScroll(float x, float y);
     static QString DialogPosPath();
 
@@ -150,9 +155,10 @@ public:
     std::atomic<uint8_t> m_bSetAreaMode{0};
     tagAreaPoint m_ptAreaStart;
     tagAreaPoint m_ptAreaEnd;
-    // Set by the first tap of an area drawn with the pen. Kept per object,
-    // so that taps on two devices never make one rectangle.
-    bool m_bAreaFirstCorner = false;
+    // Set by the first tap of an area drawn with the pen (worker thread),
+    // cleared by a new start (GUI thread). Kept per object, so that taps on
+    // two devices never make one rectangle.
+    std::atomic<bool> m_bAreaFirstCorner{false};
     bool m_bResetFlag = false;
     // The device's own action executor, for its status reports; owned.
     CAction *m_pAction = nullptr;

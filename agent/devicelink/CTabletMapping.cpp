@@ -6,14 +6,9 @@
 #include "agent/devicelink/CTablet.h"
 
 #include "agent/functions/MyLrc.h"
+#include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
-#include "platform/Paths.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
 
 #include <algorithm>
 #include <cstring>
@@ -27,28 +22,9 @@ QString fieldText(const char *field, size_t size)
     return QString::fromLatin1(field, int(strnlen(field, size)));
 }
 
-// A writer's first step: a missing file starts with the writer's own group.
-void createDialogPosFile(const QString &path, const QString &group)
+QString screenKey(const char *letter)
 {
-    if (QFileInfo::exists(path))
-        return;
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
-        qWarning("dialogpos.ini: cannot create %s", qPrintable(path));
-        return;
-    }
-    file.write(QStringLiteral("[%1]").arg(group).toUtf8());
-}
-
-QString screenKey(const QString &device, const char *letter)
-{
-    return QStringLiteral("/%1/%2DeskScreen%3").arg(device).arg(CGlobalData::ScreenNum).arg(QLatin1String(letter));
-}
-
-QString pannelKey(const QString &device, const char *name)
-{
-    return QStringLiteral("/%1/%2").arg(device, QLatin1String(name));
+    return QStringLiteral("%1DeskScreen%2").arg(CGlobalData::ScreenNum).arg(QLatin1String(letter));
 }
 
 // Runs on the worker thread: the caption window takes the request queued.
@@ -62,74 +38,73 @@ void ShowCaption(const QString &languageKey)
 
 QString CTablet::DialogPosPath()
 {
-    return platform::homePath() + QStringLiteral("/.Quillmere/dialogpos.ini");
+    return dialogpos::Path();
 }
 
 void CTablet::LoadLastScreemMapping(QString key)
 {
-    const QString path = DialogPosPath();
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
-    if (!QFileInfo::exists(path) || !tablet || CGlobalData::ScreenNum == 0)
+    if (!dialogpos::Exists() || !tablet || CGlobalData::ScreenNum == 0)
         return;
-    QSettings settings(path, QSettings::IniFormat);
+    const int16_t x = int16_t(dialogpos::ReadInt(key, screenKey("X")));
+    const int16_t y = int16_t(dialogpos::ReadInt(key, screenKey("Y")));
+    const int16_t w = int16_t(dialogpos::ReadInt(key, screenKey("W")));
+    const int16_t h = int16_t(dialogpos::ReadInt(key, screenKey("H")));
+    const int16_t n = int16_t(dialogpos::ReadInt(key, screenKey("N")));
     QMutexLocker locker(&CGlobalData::XMLMutex);
     tagTabletConfig &c = tablet->TabletConfig;
-    c.SX = int16_t(settings.value(screenKey(key, "X"), 0).toInt());
-    c.SY = int16_t(settings.value(screenKey(key, "Y"), 0).toInt());
-    c.SW = int16_t(settings.value(screenKey(key, "W"), 0).toInt());
-    c.SH = int16_t(settings.value(screenKey(key, "H"), 0).toInt());
-    c.ScreenId = int16_t(settings.value(screenKey(key, "N"), 0).toInt());
+    c.SX = x;
+    c.SY = y;
+    c.SW = w;
+    c.SH = h;
+    c.ScreenId = n;
 }
 
 void CTablet::SaveLastScreenMapping()
 {
-    const QString path = DialogPosPath();
     const QString key = fieldText(m_DeviceInfo.MacAddr, sizeof m_DeviceInfo.MacAddr);
-    createDialogPosFile(path, key);
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
-    if (!tablet || CGlobalData::ScreenNum == 0)
+    if (!tablet || CGlobalData::ScreenNum == 0) {
+        dialogpos::Write(key, {});
         return;
+    }
     tagTabletConfig c;
     {
         QMutexLocker locker(&CGlobalData::XMLMutex);
         c = tablet->TabletConfig;
     }
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(screenKey(key, "X"), int(c.SX));
-    settings.setValue(screenKey(key, "Y"), int(c.SY));
-    settings.setValue(screenKey(key, "W"), int(c.SW));
-    settings.setValue(screenKey(key, "H"), int(c.SH));
-    settings.setValue(screenKey(key, "N"), int(c.ScreenId));
+    dialogpos::Write(key, {{screenKey("X"), int(c.SX)},
+                           {screenKey("Y"), int(c.SY)},
+                           {screenKey("W"), int(c.SW)},
+                           {screenKey("H"), int(c.SH)},
+                           {screenKey("N"), int(c.ScreenId)}});
     if (c.SW > 6000)
         qDebug("SaveLastScreenMapping: %d", c.SW);
 }
 
 void CTablet::SaveCustomVirtualWorkArea(float x, float y, float w, float h)
 {
-    const QString path = DialogPosPath();
     const QString key = fieldText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
-    createDialogPosFile(path, key);
-    if (!m_pDevicesXMLData || !m_pDevicesXMLData->pTabletData)
+    if (!m_pDevicesXMLData || !m_pDevicesXMLData->pTabletData) {
+        dialogpos::Write(key, {});
         return;
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(pannelKey(key, "PannelX"), x);
-    settings.setValue(pannelKey(key, "PannelY"), y);
-    settings.setValue(pannelKey(key, "PannelW"), w);
-    settings.setValue(pannelKey(key, "PannelH"), h);
+    }
+    dialogpos::Write(key, {{QStringLiteral("PannelX"), x},
+                           {QStringLiteral("PannelY"), y},
+                           {QStringLiteral("PannelW"), w},
+                           {QStringLiteral("PannelH"), h}});
 }
 
 bool CTablet::LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h)
 {
-    const QString path = DialogPosPath();
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
-    if (!QFileInfo::exists(path) || !tablet)
+    if (!dialogpos::Exists() || !tablet)
         return false;
     const QString key = fieldText(m_DeviceAttributes.mac, sizeof m_DeviceAttributes.mac);
-    QSettings settings(path, QSettings::IniFormat);
-    x = settings.value(pannelKey(key, "PannelX"), 0).toFloat();
-    y = settings.value(pannelKey(key, "PannelY"), 0).toFloat();
-    w = settings.value(pannelKey(key, "PannelW"), 0).toFloat();
-    h = settings.value(pannelKey(key, "PannelH"), 0).toFloat();
+    x = dialogpos::ReadFloat(key, QStringLiteral("PannelX"));
+    y = dialogpos::ReadFloat(key, QStringLiteral("PannelY"));
+    w = dialogpos::ReadFloat(key, QStringLiteral("PannelW"));
+    h = dialogpos::ReadFloat(key, QStringLiteral("PannelH"));
     const int orientation = tablet->TabletConfig.Orientation;
     if (orientation == 1 || orientation == 3) {
         const float W = m_DeviceAttributes.Width, H = m_DeviceAttributes.Height;
@@ -219,6 +194,18 @@ void CTablet::setTskWorkAreaScroll(float x, float y)
 {
     m_fWorkAreaScrollX = x;
     m_fWorkAreaScrollY = y;
+}
+
+void CTablet::StartAreaCapture()
+{
+    m_bAreaFirstCorner = false;
+    m_bSetAreaMode = 1;
+}
+
+void CTablet::StopAreaCapture()
+{
+    m_bSetAreaMode = 0;
+    m_bAreaFirstCorner = false;
 }
 
 void CTablet::SetAreaAction(TabletDataEX &record)

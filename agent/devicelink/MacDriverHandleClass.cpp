@@ -455,6 +455,19 @@ void MacDriverHandleClass::GetTabletScreenName(int index, char out[128])
     out[name.size()] = '\0';
 }
 
+int MacDriverHandleClass::GetScreenCount()
+{
+    platform::DisplayInfo list[kMaxDisplays];
+    return platform::displays().activeDisplays(list, kMaxDisplays);
+}
+
+int MacDriverHandleClass::GetScreenRotation(int index)
+{
+    platform::DisplayInfo list[kMaxDisplays];
+    const int count = std::min(platform::displays().activeDisplays(list, kMaxDisplays), kMaxDisplays);
+    return index >= 0 && index < count ? quarterTurnsOf(list[index].rotation) : 0;
+}
+
 void MacDriverHandleClass::SetTeskScreenRotate(int quarterTurns, bool check)
 {
     const uint32_t id = g_tesk_screen_display_id;

@@ -84,6 +84,11 @@ public:
     QRect getAllScreenFrame(int n);
     int GetTabletScreenDisplayID(int &rotation);
     void GetTabletScreenName(int index, char out[128]);
+    // The number of screens the desktop shows, and the rotation of screen
+    // `index` (0-based, the order of GetTabletScreenName) in quarter turns,
+    // 0 for no such screen.
+    int GetScreenCount();
+    int GetScreenRotation(int index);
     void SetTeskScreenRotate(int quarterTurns, bool check);
     void ScreenChangeTimeout(int wait);
 

@@ -2,14 +2,11 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/TabletXMLData.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QtDebug>
 
 #include <cstring>
@@ -193,32 +190,18 @@ void sendScreenArea(CTablet *device)
 
 bool displaySwitchKeyFileExists()
 {
-    return QFileInfo::exists(CTablet::DialogPosPath());
+    return dialogpos::Exists();
 }
 
 void storeDisplaySwitchKey(const QKeySequence &sequence)
 {
-    const QString path = CTablet::DialogPosPath();
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Text)) {
-            qWarning("dialogpos.ini: cannot create %s", qPrintable(path));
-            return;
-        }
-        file.write("[hotkey]");
-    }
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("/hotkey/CustomKey"), sequence.toString(QKeySequence::PortableText));
+    dialogpos::Write(QStringLiteral("hotkey"),
+                     {{QStringLiteral("CustomKey"), sequence.toString(QKeySequence::PortableText)}});
 }
 
 QKeySequence loadDisplaySwitchKey()
 {
-    const QString path = CTablet::DialogPosPath();
-    if (!QFileInfo::exists(path))
-        return {};
-    QSettings settings(path, QSettings::IniFormat);
-    return QKeySequence::fromString(settings.value(QStringLiteral("/hotkey/CustomKey")).toString(),
+    return QKeySequence::fromString(dialogpos::Read(QStringLiteral("hotkey"), QStringLiteral("CustomKey")).toString(),
                                     QKeySequence::PortableText);
 }
 

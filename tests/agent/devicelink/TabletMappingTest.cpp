@@ -243,6 +243,23 @@ TEST_F(TabletMapping, TwoTapsOfThePenMakeTheWorkArea)
     other.SetAreaAction(b);
     EXPECT_EQ(areas.count() + otherAreas.count(), 0);
 
+    // A new start forgets the first tap of an abandoned one.
+    tablet->StartAreaCapture();
+    TabletDataEX stray = tap(50000, 50000);
+    tablet->SetAreaAction(stray);
+    tablet->StartAreaCapture();
+    tablet->SetAreaAction(a);
+    tablet->SetAreaAction(b);
+    ASSERT_EQ(areas.count(), 1);
+    EXPECT_EQ(areas.takeFirst(), (QList<QVariant>{short(19), short(39), short(80), short(100)}));
+    tablet->StartAreaCapture();
+    tablet->SetAreaAction(a);
+    tablet->StopAreaCapture();
+    EXPECT_EQ(tablet->m_bSetAreaMode.load(), 0);
+    tablet->StartAreaCapture();
+    tablet->SetAreaAction(b);
+    EXPECT_EQ(areas.count(), 0);
+
     // Without a resolution no rectangle is made.
     CTablet flat;
     flat.m_pDevicesXMLData->pTabletData = std::make_unique<tagTablet_XMLData>();
