@@ -142,11 +142,8 @@ public:
 
     int16_t m_nScreenIndex = 0;
     int16_t m_nSwitchScreen = 1;
-    // The pen-display page: after a picture reset of a flipped display, its
-    // next flip report is compared with the screen's rotation; set while the
-    // display is used through remote-desktop software (its picture controls
-    // are then disabled).
-    bool m_bFlipCheck = false;
+    // Set while the pen display is used through remote-desktop software; its
+    // picture controls are then disabled. Nothing on this platform sets it.
     uint8_t m_bRemoteDesktop = 0;
     tagDeviceInfo m_DeviceInfo;
     int32_t m_nPid = 0;
