@@ -106,6 +106,45 @@ public slots:
     // and act on it.
     void onCatchHotKey() {}
 
+    // Slots the form binds by name whose pages are filled in elsewhere; each
+    // area's owner replaces its empty bodies with its own definitions.
+    // Update checks.
+    void on_btn_update_clicked() {}
+    void on_btn_firmwareupdate_clicked() {}
+    // Pen pages.
+    void on_LPENRestoreBtn_clicked() {}
+    void on_TPENRestoreBtn_clicked() {}
+    void on_LPENSaveBtn_clicked() {}
+    void on_TPENSaveBtn_clicked() {}
+    void on_LargePenPresspushButton_clicked() {}
+    void on_ThinPenPresspushButton_clicked() {}
+    void on_horizontalSlider_large_valueChanged(int) {}
+    void on_horizontalSlider_thin_valueChanged(int) {}
+    void on_LPenCustomMenuBtn_clicked() {}
+    void on_TPenCustomMenuBtn_clicked() {}
+    // Radial menu page.
+    void on_RadialPicRestoreBtn_clicked() {}
+    void on_RadialPicSaveBtn_clicked() {}
+    // Tablet preferences page.
+    void on_PreferenceRestoreBtn_clicked() {}
+    void on_PreferencesSaveBtn_clicked() {}
+    void on_DisableTabletBtn_stateChanged(int) {}
+    void on_SleepTimeSlider_valueChanged(int) {}
+    // Pen-display page.
+    void on_ResetDisplay_clicked() {}
+    void on_PreferDisplayTabWidget_tabBarClicked(int) {}
+    void on_PreferDisBtnCheckBox_stateChanged(int) {}
+    void on_PreferWakeWithPenCheckBox_stateChanged(int) {}
+    void on_PreferColorListView_currentItemChanged(QListWidgetItem *, QListWidgetItem *) {}
+    void on_RgbAppliedCustBtn11_clicked() {}
+    void on_RgbLabelCustomtextEdit11_textChanged() {}
+    void on_PreferDisBtnCuriffset_stateChanged(int) {}
+    void on_DisplayControlLabel3_clicked() {}
+    void on_PreferDisBtnVirtualControl_stateChanged(int) {}
+    void on_RecalibrateBtn_clicked() {}
+    void on_DisplaySwitchBtn_clicked() {}
+    void on_DisplaySwitchControl_stateChanged(int) {}
+
 signals:
     void PenTabletChange();
     void HideDialog();

@@ -11,7 +11,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -77,13 +85,75 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"stacked_top", "QStackedWidget", "group_top", QRect(0, 0, 735, 78)},
         {"Preferencesabel2", "QLabel", "page_home", QRect(32, 23, 561, 41)},
         {"btn_addapp", "QPushButton", "page_other", QRect(680, 15, 43, 43)},
+        {"widget_apps", "QAppItemWidget", "page_other", QRect(14, 0, 650, 78)},
+        {"preference_items", "QPrefenceItemWidget", "page_preferences", QRect(24, 0, 650, 78)},
+        {"tabWidget", "NoKeyFunTabWidget", "group_middle", QRect(0, 0, 814, 614)},
+        {"PictureWidget", "ImagePlay", "tab_home", QRect(0, 0, 814, 201)},
+        {"widget_home_3", "HomePenInfoWidget", "tab_home", QRect(430, 220, 154, 175)},
+        {"widget_home_8", "HomePenInfoWidget", "tab_home", QRect(620, 410, 154, 175)},
+        // The pen pages: the thin pen's top button sits in the large pen's
+        // middle row, and save and clear have no height.
+        {"LargePenBottomCMB_top", "KeyCombox", "tab_largepen", QRect(556, 244, 181, 53)},
+        {"LargePenBottomCMB_middle", "KeyCombox", "tab_largepen", QRect(556, 337, 181, 53)},
+        {"ThinPenTopCMB", "KeyCombox", "tab_thinpen", QRect(556, 337, 181, 53)},
+        {"ThinPenEraserCMB", "KeyCombox", "tab_thinpen", QRect(556, 149, 181, 53)},
+        {"label_top_2", "QLabel", "tab_thinpen", QRect(559, 314, 181, 20)},
+        {"LPENSaveBtn", "QPushButton", "tab_largepen", QRect(646, 551, 138, 0)},
+        {"LPENClearBtn", "QPushButton", "tab_largepen", QRect(485, 551, 152, 0)},
+        {"TPENSaveBtn", "QPushButton", "tab_thinpen", QRect(646, 551, 138, 0)},
+        {"TPENClearBtn", "QPushButton", "tab_thinpen", QRect(485, 551, 152, 0)},
+        {"RadialPicSaveBtn", "QPushButton", "tab_RadialMenu", QRect(646, 551, 138, 0)},
+        {"PreferencesClearBtn", "QPushButton", "PreferencesTabletWidget", QRect(485, 551, 152, 0)},
+        {"LPENRestoreBtn", "AutoResizeButton", "tab_largepen", QRect(32, 560, 180, 23)},
+        {"horizontalSlider_thin", "QSlider", "widget_thin_pen", QRect(30, 55, 230, 32)},
+        {"label_brushLargePen", "QLabel", "widget_large_pen", QRect(50, 96, 175, 175)},
+        {"horizontalLayoutWidget_2", "QWidget", "ThinPenTabwidget", QRect(0, 0, 751, 31)},
+        {"RadialCMB1", "NumberCombox", "tab_RadialMenu", QRect(33, 81, 181, 53)},
+        {"RadialCMB8", "NumberCombox", "tab_RadialMenu", QRect(33, 501, 181, 53)},
+        {"CustomTabButtonOption", "QPushButton", "CustomTabButtonWidget", QRect(370, 0, 91, 50)},
+        {"widget_mapping", "PreferencesMapping", "PreferencesTabletWidget", QRect(0, 30, 810, 370)},
+        {"DisBtnTipsButton", "TipsToolButton", "PreferencesTabletWidget", QRect(135, 411, 24, 24)},
+        {"label_Never", "QLabel", "sleeptimeWidget", QRect(78, 45, 74, 16)},
+        // The pen-display page, misspellings kept.
+        {"TeskDeviceSettingPicture", "QWidget", "DisplayPage", QRect(0, 0, 814, 100)},
+        {"PreferDisplayTabWidget", "QTabWidget", "DeviceSettingContextWidget", QRect(32, 3, 760, 487)},
+        {"ResetDisplay", "AutoResizeButton", "DeviceSettingContextWidget", QRect(32, 460, 180, 23)},
+        {"TeskBrightSlider", "TeskSettingQSlider", "tab1", QRect(82, 40, 215, 75)},
+        {"PrereferDisplayDisableBtnWidget", "QWidget", "tab1", QRect(82, 136, 361, 55)},
+        {"PreferTipsButton1", "TipsToolButton", "PrereferDisplayDisableBtnWidget", QRect(103, 0, 24, 24)},
+        {"PreferDisplayTabWidget2", "QTabWidget", "Tab2MainWidget", QRect(259, 40, 490, 360)},
+        {"PreferColorListView", "QListWidget", "Tab2MainWidget", QRect(0, 40, 259, 361)},
+        {"PreferDisColRGBWidget12", "QWidget", "RGBtab12", QRect(66, 0, 392, 143)},
+        {"RgbLabelContext12", "QTextEdit", "PreferDisColRGBWidget12", QRect(10, 31, 372, 80)},
+        {"RgbLabelContext1", "QTextEdit", "PreferDisColRGBWidget1", QRect(10, 31, 372, 102)},
+        {"RgbAppliedBtnDis9", "QPushButton", "RGBtab9", QRect(66, 267, 152, 40)},
+        {"RgbAppliedBtn11", "QPushButton", "RGBtab11", QRect(66, 306, 152, 40)},
+        {"RgbLabelCustomtextEdit11", "QTextEdit", "RGBtab11", QRect(66, 216, 392, 78)},
+        {"PantoneLogo", "QLabel", "RGBtab7", QRect(400, 155, 57, 72)},
+        {"calmanlabel", "QLabel", "PreferDisColRGBWidget12", QRect(280, 110, 90, 21)},
+        {"PreferDisBtnCuriffset", "QCheckBox", "tab3", QRect(560, 53, 40, 18)},
+        {"PreferDisBtnVirtualControl", "QCheckBox", "PreferDisBtnVirtualControlgroupBox", QRect(0, 0, 40, 18)},
+        {"DisplayCtrolsWidget", "QWidget", "tab3", QRect(0, 20, 544, 359)},
+        {"DisplayUIWidget", "TeskUISelectAreaWidget", "DisplayCtrolsWidget", QRect(31, 75, 246, 155)},
+        {"DisplaySwitchlineEdit", "CustomKeySequenceEdit", "DisplaySwitchWidget2", QRect(0, 62, 133, 30)},
+        {"comboBox_DisplaySwitch", "MenuCombox", "tab3", QRect(560, 276, 188, 27)},
+        {"comboBox_mapping_display", "MenuCombox", "DisplaySwitchLabelwidget", QRect(1, 35, 220, 27)},
+        {"scrollAreaWidgetContents", "QWidget", "qt_scrollarea_viewport", QRect(0, 0, 209, 219)},
     };
     for (const auto &c : widgets) {
-        auto *widget = w.findChild<QWidget *>(QLatin1String(c.name));
-        ASSERT_NE(widget, nullptr) << c.name;
-        EXPECT_STREQ(widget->metaObject()->className(), c.className) << c.name;
-        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.parent)) << c.name;
-        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        // Widgets inside the program's own classes may repeat a form name.
+        QWidget *widget = nullptr;
+        for (QWidget *candidate : w.findChildren<QWidget *>(QLatin1String(c.name)))
+            if (candidate->parentWidget()->objectName() == QLatin1String(c.parent))
+                widget = candidate;
+        ASSERT_NE(widget, nullptr) << c.name << " in " << c.parent;
+        const QString className = QString::fromLatin1(widget->metaObject()->className());
+        EXPECT_EQ(QString(className).remove(QStringLiteral("quill::")), QLatin1String(c.className)) << c.name;
+        // A reset button widens to its text.
+        if (className.endsWith(QLatin1String("AutoResizeButton")))
+            EXPECT_EQ(widget->pos(), c.geometry.topLeft()) << c.name;
+        else
+            EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
     }
     EXPECT_TRUE(w.ui->MainWindowTitWidget->isHidden());
     EXPECT_FALSE(w.ui->listWidget_left->isEnabled());
@@ -101,6 +171,77 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
     const char *tops[] = {"page_home", "page_other", "page_preferences"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(w.ui->stacked_top->widget(i)->objectName(), QLatin1String(tops[i])) << i;
+}
+
+// Pages are switched by index: each container holds its pages in its order,
+// the colour pages skipping 8, so the first saved calibration is index 7.
+TEST_F(MainWindowForm, PageOrdersAndStacking)
+{
+    MainWindow &w = open();
+    const auto names = [](QWidget *container) {
+        QStringList list;
+        if (auto *tabs = qobject_cast<QTabWidget *>(container))
+            for (int i = 0; i < tabs->count(); ++i)
+                list << tabs->widget(i)->objectName();
+        if (auto *stack = qobject_cast<QStackedWidget *>(container))
+            for (int i = 0; i < stack->count(); ++i)
+                list << stack->widget(i)->objectName();
+        return list.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(names(w.ui->stackedWidget), QStringLiteral("TabletPage DisplayPage"));
+    EXPECT_EQ(names(w.ui->PreferDisplayTabWidget), QStringLiteral("tab1 tab2 tab3"));
+    EXPECT_EQ(names(w.ui->PreferDisplayTabWidget2),
+              QStringLiteral("RGBtab1 RGBtab2 RGBtab3 RGBtab4 RGBtab5 RGBtab6 RGBtab7 RGBtab9 RGBtab10 RGBtab11 RGBtab12"));
+    EXPECT_EQ(w.ui->PreferDisplayTabWidget2->indexOf(w.ui->RGBtab9), 7);
+    EXPECT_EQ(w.ui->tabWidget->tabBar()->objectName(), QStringLiteral("MidtabWidgetTabBar"));
+    EXPECT_EQ(w.ui->PreferDisplayTabWidget2->tabPosition(), QTabWidget::West);
+    EXPECT_EQ(w.ui->PreferDisplayTabWidget->minimumSize(), QSize(760, 487));
+    EXPECT_EQ(w.ui->PreferDisplayTabWidget->maximumSize(), QSize(760, 487));
+
+    // Later siblings lie above earlier ones.
+    const auto above = [](QWidget *upper, QWidget *lower) {
+        const QObjectList &siblings = upper->parent()->children();
+        return siblings.indexOf(upper) > siblings.indexOf(lower);
+    };
+    EXPECT_TRUE(above(w.ui->DisplayNameLabel, w.ui->TeskDeviceSettingPicture));
+    EXPECT_TRUE(above(w.ui->PreferTipsButton6, w.ui->DisplayCtrolsWidget));
+    EXPECT_TRUE(above(w.ui->DisplaySwitchLabelwidget, w.ui->DisplaySwitchWidget));
+    EXPECT_TRUE(above(w.ui->DisplayCtrolsWidget, w.ui->DisplaySwitchWidget));
+    EXPECT_TRUE(above(w.ui->PreferTipsButton4, w.ui->TeskBrightSlider));
+    EXPECT_TRUE(above(w.ui->RgbAppliedBtnDis1, w.ui->RgbAppliedBtn1));
+    EXPECT_TRUE(above(w.ui->DisplayAPPNameTipsLabel, w.ui->LargePenAPPNameLabel));
+
+    // The properties that change behaviour.
+    EXPECT_EQ(w.ui->horizontalSlider_large->minimum(), -3);
+    EXPECT_EQ(w.ui->horizontalSlider_large->maximum(), 3);
+    EXPECT_EQ(w.ui->SleepTimeSlider->value(), 3);
+    EXPECT_EQ(w.ui->SleepTimeSlider->maximum(), 5);
+    EXPECT_FALSE(w.ui->RMCustomTabButtonA->isEnabled());
+    EXPECT_TRUE(w.ui->RgbLabelContext4->isReadOnly());
+    EXPECT_FALSE(w.ui->RgbLabelCustomtextEdit9->isReadOnly());
+    EXPECT_TRUE(w.ui->RecalibrateBtn->isCheckable());
+    EXPECT_TRUE(w.ui->PreferCompensationCheckBox->isChecked());
+    EXPECT_TRUE(w.ui->PreferWakeWithPenCheckBox->isChecked());
+    EXPECT_TRUE(w.ui->PreferDisBtnVirtualControl->isChecked());
+    EXPECT_TRUE(w.ui->DisplaySwitchControl->isChecked());
+    EXPECT_FALSE(w.ui->PreferDisBtnCheckBox->isChecked());
+    EXPECT_FALSE(w.ui->DisableTabletBtn->isChecked());
+    EXPECT_EQ(w.ui->LPenCustomMenuBtn->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.ui->DisplaySwitchlineEdit->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(w.ui->LPenhorizontalLayout->spacing(), 0);
+}
+
+// Only an unnamed window is given the form's name.
+TEST_F(MainWindowForm, ANamedWindowKeepsItsName)
+{
+    for (const QString &name : {QString(), QStringLiteral("Settings")}) {
+        QMainWindow host;
+        host.setObjectName(name);
+        Ui::MainWindow form;
+        form.setupUi(&host);
+        EXPECT_EQ(host.objectName(), name.isEmpty() ? QStringLiteral("MainWindow") : name);
+        EXPECT_EQ(host.size(), QSize(1016, 755));
+    }
 }
 
 TEST_F(MainWindowForm, TheGuidesFlagsAreReadKeyByKeyAndMissingReadsFalse)
