@@ -5,6 +5,8 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/pages/display/JingXiMode.h"
+#include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
@@ -15,14 +17,18 @@
 #include <QPointer>
 #include <QString>
 
+class QButtonGroup;
 class QLabel;
 class QListWidgetItem;
+class QVBoxLayout;
 
 namespace Ui {
 class MainWindow;
 }
 
 namespace quill {
+
+class CTablet;
 
 class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
 {
@@ -104,7 +110,7 @@ public slots:
     void onCheckUpdateDriver(bool notCheck);
     // The display-switch shortcut; the display settings register its key
     // and act on it.
-    void onCatchHotKey() {}
+    void onCatchHotKey();
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -126,24 +132,24 @@ public slots:
     void on_RadialPicRestoreBtn_clicked() {}
     void on_RadialPicSaveBtn_clicked() {}
     // Tablet preferences page.
-    void on_PreferenceRestoreBtn_clicked() {}
-    void on_PreferencesSaveBtn_clicked() {}
-    void on_DisableTabletBtn_stateChanged(int) {}
-    void on_SleepTimeSlider_valueChanged(int) {}
+    void on_PreferenceRestoreBtn_clicked();
+    void on_PreferencesSaveBtn_clicked();
+    void on_DisableTabletBtn_stateChanged(int state);
+    void on_SleepTimeSlider_valueChanged(int state);
     // Pen-display page.
-    void on_ResetDisplay_clicked() {}
-    void on_PreferDisplayTabWidget_tabBarClicked(int) {}
-    void on_PreferDisBtnCheckBox_stateChanged(int) {}
-    void on_PreferWakeWithPenCheckBox_stateChanged(int) {}
-    void on_PreferColorListView_currentItemChanged(QListWidgetItem *, QListWidgetItem *) {}
-    void on_RgbAppliedCustBtn11_clicked() {}
-    void on_RgbLabelCustomtextEdit11_textChanged() {}
-    void on_PreferDisBtnCuriffset_stateChanged(int) {}
-    void on_DisplayControlLabel3_clicked() {}
+    void on_ResetDisplay_clicked();
+    void on_PreferDisplayTabWidget_tabBarClicked(int state);
+    void on_PreferDisBtnCheckBox_stateChanged(int state);
+    void on_PreferWakeWithPenCheckBox_stateChanged(int state);
+    void on_PreferColorListView_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void on_RgbAppliedCustBtn11_clicked();
+    void on_RgbLabelCustomtextEdit11_textChanged();
+    void on_PreferDisBtnCuriffset_stateChanged(int state);
+    void on_DisplayControlLabel3_clicked();
     void on_PreferDisBtnVirtualControl_stateChanged(int) {}
-    void on_RecalibrateBtn_clicked() {}
-    void on_DisplaySwitchBtn_clicked() {}
-    void on_DisplaySwitchControl_stateChanged(int) {}
+    void on_RecalibrateBtn_clicked();
+    void on_DisplaySwitchBtn_clicked();
+    void on_DisplaySwitchControl_stateChanged(int state);
 
 signals:
     void PenTabletChange();
@@ -184,6 +190,59 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+
+    // Pen-display page: display switch and rotation, preferences, colours,
+    // picture controls and sleep time, calibration, cursor offset, precision mode.
+public:
+    void InitDisplayView();
+    void UpdatePreferenceUI();
+    void ChangeMappingScreen(CTablet *device);
+    void RepaintPreferenceDisplayCheckBox();
+    void SetDisplaySwitchCheckBoxStatus();
+    void DisplaySwitchRorationChanged(CTablet *device, int quarterTurns);
+    void GetDisplaySwitchCMBIndex(CTablet *device);
+    void UpdateCurrentScreenHotKeyLight();
+    void RgbAppliedBtnFunction(CTablet *device, int preset, bool ask);
+    void SetPreferColorLisetViewItemForDevice(short deviceType);
+    void UpdatePentabletSleepTimeForUI(int minutes);
+    void ResetPreferenceSetting(CTablet *device);
+    // The virtual work area's pictures and dialog, filled in by their page.
+    void RePaintTeskWorkArea(CTablet *device, bool show);
+    void PaintUIPreferenceTeskWorkArea();
+    void EditVirtualControlShow(int mode);
+    CTablet *currentTablet() const { return m_pCurTablet; }
+    void setCurrentTablet(CTablet *device) { m_pCurTablet = device; }
+    QButtonGroup *displaySwitchGroup() const { return m_pDisplaySwitchGroup; }
+    ScreenCalibrate *screenCalibrate() const { return m_pScreenCalibrate; }
+    JingXiMode *jingXiMode() const { return m_pJingXiMode; }
+    void setJingXiMode(JingXiMode *window) { m_pJingXiMode = window; }
+    int colorRowInForce() const { return m_nColorRow; }
+public slots:
+    void onDisplaySwitchlineEdit(const QKeySequence &sequence);
+    void onDisplaySwitchCheckBoxLayoutslot(int id, bool checked);
+    void onFlippingScreen(int);
+    void on_DisplaySwitchIndexChanged(int index);
+    void onSelectpreferenceItem(int deviceType, int index);
+    void RgbAppliedBtnMessage(int id);
+    void onShowCustomRGBChange(int code, int value);
+    void on_TeskBrightQSliderValueChanged(int value);
+    void on_TeskContrastQSliderValueChanged(int value);
+    void GetScreenCalibrate(float kx, float ky, float xlc, float ylc);
+    void onCalibrateInDriver(float kx, float ky, float xlc, float ylc);
+    void CloseJingxiMode();
+signals:
+    void TskDisConnect();
+    void PenMovePos();
+private:
+    CTablet *m_pCurTablet = nullptr;
+    QButtonGroup *m_pDisplaySwitchGroup = nullptr;
+    QVBoxLayout *m_pDisplaySwitchLayout = nullptr;
+    QButtonGroup *m_pRgbAppliedGroup = nullptr;
+    int m_nColorRow = 0;                // row + 1 of the preset in force, 0 before any
+    bool m_bColorRowByCode = false;     // a selection made by code raises no window
+    QPointer<ScreenCalibrate> m_pScreenCalibrate;
+    QPointer<CTablet> m_pCalibrateDevice;
+    QPointer<JingXiMode> m_pJingXiMode;
 };
 
 } // namespace quill
