@@ -2,6 +2,7 @@
 // page's dialogs and windows: the user colour mode (full and compact), the
 // cursor offset, calibration and precision mode.
 
+#include "AgentScene.h"
 #include "ShotRegistry.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -13,19 +14,13 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/TabletXMLData.h"
 #include "common/Bytes.h"
-#include "platform/NotificationCenter.h"
-#include "platform/TestDisplays.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
 #include <QCursor>
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QTextEdit>
 
 #include <memory>
 
@@ -38,19 +33,8 @@ namespace {
 class PenDisplayScene
 {
 public:
-    PenDisplayScene() : m_oldHome(qgetenv("HOME"))
+    PenDisplayScene()
     {
-        qputenv("HOME", m_dir.path().toUtf8());
-        const QString user = m_dir.path() + QStringLiteral("/.Quillmere");
-        QDir().mkpath(user);
-        for (const char *name : {"config.xml", "Template.xml"})
-            QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/") + QLatin1String(name),
-                        user + QLatin1Char('/') + QLatin1String(name));
-        platform::setDisplays(&m_displays);
-        platform::setNotificationCenter(&m_center);
-        window = std::make_unique<MainWindow>();
-        window->ui->listWidget_left->setEnabled(true);
-
         m_unit.DevType = 0x30;
         putText(m_unit.MacAddr, sizeof m_unit.MacAddr, "M5c1028bd5200");
         m_device.m_DeviceList.append(&m_unit);
@@ -72,36 +56,28 @@ public:
             putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name, names[k]);
         }
         m_device.m_nScreenIndex = 2;
-        window->setCurrentTablet(&m_device);
+        m_scene.window->setCurrentTablet(&m_device);
     }
     ~PenDisplayScene()
     {
-        window.reset();
+        m_scene.window.reset();
         m_device.m_DeviceList.clear();
         CGlobalData::ScreenNum = 0;
         for (auto &d : CGlobalData::DisplayContentArray)
             d = tagDisplayContent();
-        platform::setNotificationCenter(nullptr);
-        platform::setDisplays(nullptr);
-        qputenv("HOME", m_oldHome);
     }
     QImage tab(int index)
     {
-        QListWidgetItem *item = window->preferencesItem();
-        window->ui->listWidget_left->setCurrentItem(item);
+        MainWindow *window = m_scene.window.get();
+        window->ui->listWidget_left->setCurrentItem(window->preferencesItem());
         window->ui->stackedWidget->setCurrentIndex(1);
         window->UpdatePreferenceUI();
         window->ui->PreferDisplayTabWidget->setCurrentIndex(index);
-        return grabWindow(window.get());
+        return grabWindow(window);
     }
 
-    std::unique_ptr<MainWindow> window;
-
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldHome;
-    platform::TestDisplays m_displays;
-    platform::LocalNotificationCenter m_center;
+    AgentScene m_scene;
     tagDeviceInfo m_unit;
     CTablet m_device;
 };
@@ -154,6 +130,8 @@ const RegisterShot calibrate("ScreenCalibrate", [] {
 });
 
 const RegisterShot precision("JingXiMode", [] {
+    for (QRect &r : CGlobalData::ScreenArray)
+        r = QRect();
     QCursor::setPos(640, 360);
     JingXiMode window(QRect(0, 0, 1280, 720));
     return grabWindow(&window);

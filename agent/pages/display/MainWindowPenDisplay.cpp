@@ -619,10 +619,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             blocked(ui->DisplaySwitchControl, [](QCheckBox *c) { c->setChecked(false); });
             device->SavePreferencesConfig();
             tagTabletConfig copy;
-            {
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                copy = record->TabletConfig;
-            }
+            pendisplay::configCopy(device, copy);
             MacDriverHandleClass().SetChangeTabletWorkArea(
                 &copy, m_pCurTablet ? m_pCurTablet->m_DeviceAttributes.vend_pid : device->m_DeviceAttributes.vend_pid);
         }

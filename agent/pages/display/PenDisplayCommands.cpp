@@ -144,17 +144,23 @@ void storeCalibration(CTablet *device, CalibrationFactors factors)
     device->SavePreferencesConfig();
 }
 
-void sendCalibrationToDriver(CTablet *device, CalibrationFactors factors)
+// The driver link writes into the record it is given: it gets a copy.
+bool configCopy(CTablet *device, tagTabletConfig &copy)
 {
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
+        return false;
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    copy = record->TabletConfig;
+    return true;
+}
+
+void sendCalibrationToDriver(CTablet *device, CalibrationFactors factors)
+{
+    tagTabletConfig scratch;
+    if (!configCopy(device, scratch))
         return;
     factors = saneCalibrationFactors(factors);
-    tagTabletConfig scratch;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        scratch = record->TabletConfig;
-    }
     scratch.fKX = factors.kx;
     scratch.fKY = factors.ky;
     scratch.fXLC = factors.xlc;
@@ -164,28 +170,16 @@ void sendCalibrationToDriver(CTablet *device, CalibrationFactors factors)
 
 void sendPenModes(CTablet *device)
 {
-    tagTablet_XMLData *record = recordOf(device);
-    if (!record)
-        return;
     tagTabletConfig copy;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        copy = record->TabletConfig;
-    }
-    MacDriverHandleClass().sendTabletConfig(&copy, device->m_DeviceAttributes.vend_pid);
+    if (configCopy(device, copy))
+        MacDriverHandleClass().sendTabletConfig(&copy, device->m_DeviceAttributes.vend_pid);
 }
 
 void sendScreenArea(CTablet *device)
 {
-    tagTablet_XMLData *record = recordOf(device);
-    if (!record)
-        return;
     tagTabletConfig copy;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        copy = record->TabletConfig;
-    }
-    MacDriverHandleClass().SetChangeScreenArea(&copy, device->m_DeviceAttributes.vend_pid, copy.ScreenId);
+    if (configCopy(device, copy))
+        MacDriverHandleClass().SetChangeScreenArea(&copy, device->m_DeviceAttributes.vend_pid, copy.ScreenId);
 }
 
 bool displaySwitchKeyFileExists()

@@ -14,6 +14,7 @@
 namespace quill {
 
 class CTablet;
+struct tagTabletConfig;
 struct tagTablet_XMLData;
 
 namespace pendisplay {
@@ -48,6 +49,9 @@ void storeCalibration(CTablet *device, CalibrationFactors factors);
 void sendCalibrationToDriver(CTablet *device, CalibrationFactors factors);
 CalibrationFactors recordCalibration(CTablet *device);
 
+// A copy of the record's mapping record taken under the lock; false
+// without a record.
+bool configCopy(CTablet *device, tagTabletConfig &copy);
 // The pen and mouse-mode part of the record to the driver ('tbF`').
 void sendPenModes(CTablet *device);
 // The record's screen area to the driver (precision flag and rectangle with it).

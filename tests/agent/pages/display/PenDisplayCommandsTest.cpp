@@ -1,11 +1,9 @@
 // What the pen-display page sends and stores, with a device object on the
 // in-process driver.
 
-#include "agent/devicelink/TabletFixture.h"
+#include "PenDisplayFixture.h"
 
 #include "agent/pages/display/PenDisplayCommands.h"
-#include "common/Bytes.h"
-#include "common/TabletConfig.h"
 
 using namespace quill;
 using namespace quill::test;
@@ -13,60 +11,8 @@ using namespace quill::pendisplay;
 
 namespace {
 
-class PenDisplayCommands : public TabletTest
+class PenDisplayCommands : public PenDisplayTest
 {
-protected:
-    void SetUp() override
-    {
-        TabletTest::SetUp();
-        putText(tablet->m_DeviceInfo.MacAddr, sizeof tablet->m_DeviceInfo.MacAddr, kKey);
-        tablet->m_pDevicesXMLData->pTabletData = std::make_unique<tagTablet_XMLData>();
-        putText(record().MacAddr, sizeof record().MacAddr, kKey);
-        putText(record().DisplayName, sizeof record().DisplayName, "Pen Display 24");
-        tablet->m_DeviceAttributes.Width = 800;
-        tablet->m_DeviceAttributes.Height = 500;
-        tablet->m_DeviceAttributes.TabletType = 0x30;
-        own.DevType = 0x30;
-        putText(own.MacAddr, sizeof own.MacAddr, kKey);
-        for (int i = 0; i < 6; ++i)
-            own.mac[i] = uint8_t(0x11 * (i + 1));
-        tablet->m_DeviceList.append(&own);
-    }
-
-    void TearDown() override
-    {
-        tablet->m_DeviceList.clear();
-        CGlobalData::ScreenNum = 0;
-        TabletTest::TearDown();
-    }
-
-    tagTablet_XMLData &record() { return *tablet->m_pDevicesXMLData->pTabletData; }
-
-    QList<QByteArray> pictureReports()
-    {
-        QList<QByteArray> out;
-        for (const SentReport &r : sentReports(driver))
-            if (r.code == QLatin1String("tbFp"))
-                out << r.report.left(8);
-        return out;
-    }
-
-    QList<platform::Notification> posted(const char *name)
-    {
-        QList<platform::Notification> out;
-        for (const platform::Notification &n : driver.center.posted)
-            if (n.name == QLatin1String(name))
-                out << n;
-        return out;
-    }
-
-    tagTabletConfig lastConfig(const char *code)
-    {
-        const QList<Command> sent = driver.commandsOf(code);
-        return sent.isEmpty() ? tagTabletConfig() : decodeTabletConfig(sent.last().input);
-    }
-
-    tagDeviceInfo own;
 };
 
 } // namespace
@@ -74,7 +20,8 @@ protected:
 TEST_F(PenDisplayCommands, PicturesGoOutAsStatusCommands)
 {
     sendPictureCommands(tablet.get(), presetApplyCommands(9, nullptr));
-    EXPECT_EQ(pictureReports(), (QList<QByteArray>{hex("02 B5 01 01 01 00 09 00")}));
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(1, 1, 1, 0, 9, 0)}));
+    EXPECT_EQ(sentReports(driver).value(0).report.left(8), hex("02 B5 01 01 01 00 09 00"));
 }
 
 TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
@@ -90,10 +37,7 @@ TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
     EXPECT_GT(record().TabletConfig.TW, 0.0f);   // the work area on the target
     ASSERT_TRUE(step.send);
     sendScreenActive(tablet.get(), step.flag);
-    const auto sent = posted("OnPostMouseDataToDriver");
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].userInfo.value(QStringLiteral("MouseFlag")).toString(), QStringLiteral("14"));
-    EXPECT_EQ(sent[0].userInfo.value(QStringLiteral("MouseState")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(mouseCommands(), QStringList{QStringLiteral("14:1")});
 
     // One screen: the flag goes, nothing is sent.
     driver.center.posted.clear();

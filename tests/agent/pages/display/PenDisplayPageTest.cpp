@@ -2,7 +2,7 @@
 // driver is the window's current device, the page's controls are clicked,
 // and what reaches the driver, the record and dialogpos.ini is checked.
 
-#include "agent/devicelink/TabletFixture.h"
+#include "PenDisplayFixture.h"
 
 #include "agent/pages/display/CursorOffset.h"
 #include "agent/pages/display/ModePreference.h"
@@ -11,8 +11,6 @@
 #include "agent/shell/MainWindow.h"
 #include "agent/store/DialogPos.h"
 #include "agent/widgets/ExportSuccessMessageBox.h"
-#include "common/Bytes.h"
-#include "common/TabletConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TestDisplays.h"
 #include "support/Spin.h"
@@ -74,28 +72,14 @@ void clickOk(QWidget *box)
     box->findChild<QPushButton *>(QStringLiteral("ApplyAPP_ok"))->click();
 }
 
-class PenDisplayPage : public TabletTest
+class PenDisplayPage : public PenDisplayTest
 {
 protected:
     void SetUp() override
     {
-        TabletTest::SetUp();
+        PenDisplayTest::SetUp();
         platform::setDisplays(&displays);
-        putText(tablet->m_DeviceInfo.MacAddr, sizeof tablet->m_DeviceInfo.MacAddr, kKey);
-        tablet->m_pDevicesXMLData->pTabletData = std::make_unique<tagTablet_XMLData>();
-        putText(record().MacAddr, sizeof record().MacAddr, kKey);
-        putText(record().DisplayName, sizeof record().DisplayName, "Pen Display 24");
-        putText(record().Name, sizeof record().Name, "Pen Display Ziruz");
-        tablet->m_DeviceAttributes.Width = 800;
-        tablet->m_DeviceAttributes.Height = 500;
-        tablet->m_DeviceAttributes.TabletType = 0x30;
-        own.DevType = 0x30;
-        putText(own.MacAddr, sizeof own.MacAddr, kKey);
-        for (int i = 0; i < 6; ++i)
-            own.mac[i] = uint8_t(0x11 * (i + 1));
-        tablet->m_DeviceList.append(&own);
         CGlobalData::TabletArray[0] = tablet.get();
-
         window = std::make_unique<MainWindow>();
         setScreens(3, 2);
         window->setCurrentTablet(tablet.get());
@@ -106,15 +90,13 @@ protected:
     void TearDown() override
     {
         window.reset();
-        tablet->m_DeviceList.clear();
         CGlobalData::TabletArray[0] = nullptr;
-        CGlobalData::ScreenNum = 0;
         for (auto &d : CGlobalData::DisplayContentArray)
             d = tagDisplayContent();
         for (auto &r : CGlobalData::LogicScreenArray)
             r = QRect();
         platform::setDisplays(nullptr);
-        TabletTest::TearDown();
+        PenDisplayTest::TearDown();
     }
 
     // n screens of 1920 x 1080 side by side, the pen display on `own`.
@@ -130,35 +112,7 @@ protected:
         tablet->m_nScreenIndex = int16_t(ownScreen);
     }
 
-    tagTablet_XMLData &record() { return *tablet->m_pDevicesXMLData->pTabletData; }
     Ui::MainWindow *ui() { return window->ui; }
-
-    QList<QByteArray> pictureReports()
-    {
-        QList<QByteArray> out;
-        for (const SentReport &r : sentReports(driver))
-            if (r.code == QLatin1String("tbFp"))
-                out << r.report.mid(2, 6);
-        return out;
-    }
-
-    QList<platform::Notification> posted(const char *name)
-    {
-        QList<platform::Notification> out;
-        for (const platform::Notification &n : driver.center.posted)
-            if (n.name == QLatin1String(name))
-                out << n;
-        return out;
-    }
-
-    QStringList mouseCommands()
-    {
-        QStringList out;
-        for (const platform::Notification &n : posted("OnPostMouseDataToDriver"))
-            out << n.userInfo.value(QStringLiteral("MouseFlag")).toString() + QLatin1Char(':')
-                    + n.userInfo.value(QStringLiteral("MouseState")).toString();
-        return out;
-    }
 
     bool markerShown(int n)
     {
@@ -168,17 +122,8 @@ protected:
 
     platform::TestDisplays displays;
     platform::TestHotKeys hotKeys;
-    tagDeviceInfo own;
     std::unique_ptr<MainWindow> window;
 };
-
-QByteArray cmd(int a, int b, int c, int d, int e, int f)
-{
-    QByteArray out;
-    for (int v : {a, b, c, d, e, f})
-        out.append(char(uint8_t(v)));
-    return out;
-}
 
 } // namespace
 
