@@ -56,7 +56,7 @@ public:
             putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name, names[k]);
         }
         m_device.m_nScreenIndex = 2;
-        m_scene.window->setCurrentTablet(&m_device);
+        m_scene.window->SetCurrentDevice(&m_device);
     }
     ~PenDisplayScene()
     {

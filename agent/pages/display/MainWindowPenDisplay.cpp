@@ -11,6 +11,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/pages/display/CursorOffset.h"
 #include "agent/pages/display/JingXiMode.h"
+#include "agent/pages/display/PreferencesMapping.h"
 #include "agent/pages/display/PenDisplayCommands.h"
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/store/GlobalData.h"
@@ -27,6 +28,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -157,8 +159,14 @@ void MainWindow::ChangeMappingScreen(CTablet *device)
     if (!recordOf(device))
         return;
     const pendisplay::DisplaySwitchStep step = pendisplay::stepDisplaySwitch(device);
-    if (!isPenDisplayType(typeOf(device)) || !step.send)
+    if (!isPenDisplayType(typeOf(device))) {
+        if (device == CurrentDevice())
+            ui->widget_mapping->SetComboxScreenSelect(step.kind);
         return;
+    }
+    if (!step.send)
+        return;
+    RePaintScreenYellowArea(device);
     pendisplay::sendScreenActive(device, step.flag);
 }
 
@@ -170,9 +178,9 @@ void MainWindow::onDisplaySwitchlineEdit(const QKeySequence &sequence)
 
 void MainWindow::onCatchHotKey()
 {
+    // The action handler re-checks the target and shows or closes the overlay.
     const auto post = [this](int slot, int value) {
-        QMetaObject::invokeMethod(this, "ReceivActionMsg", Qt::QueuedConnection, Q_ARG(int, slot), Q_ARG(int, 409),
-                                  Q_ARG(int, value));
+        QTimer::singleShot(0, this, [this, slot, value] { ReceivActionMsg(slot, 409, value); });
     };
     for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot) {
         CTablet *device = CGlobalData::TabletArray[slot];
@@ -203,7 +211,7 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
     }
     const int n = CGlobalData::ScreenNum;
     const int boxes = qMin(n, 9);
-    const int own = m_pCurTablet ? m_pCurTablet->m_nScreenIndex : 0;
+    const int own = CurrentDevice() ? CurrentDevice()->m_nScreenIndex : 0;
     QVector<QCheckBox *> box(boxes + 1, nullptr);
     for (int k = 1; k <= boxes; ++k) {
         box[k] = new QCheckBox(displayName(k), ui->scrollAreaWidgetContents);
@@ -217,7 +225,7 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
         ui->comboBox_DisplaySwitch->setEnabled(true);
         blocked(ui->comboBox_mapping_display, [own](MenuCombox *c) { c->setCurrentIndex(own - 1); });
     } else {
-        const int fallback = m_pCurTablet ? m_pCurTablet->m_nSwitchScreen : 0;
+        const int fallback = CurrentDevice() ? CurrentDevice()->m_nSwitchScreen : 0;
         const int item = (fallback >= 1 && fallback <= n) ? fallback - 1 : 0;
         blocked(ui->comboBox_mapping_display, [item](MenuCombox *c) { c->setCurrentIndex(item); });
         ui->comboBox_DisplaySwitch->setEnabled(false);
@@ -238,9 +246,9 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
 
 void MainWindow::SetDisplaySwitchCheckBoxStatus()
 {
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     const int n = CGlobalData::ScreenNum;
-    const int own = m_pCurTablet ? m_pCurTablet->m_nScreenIndex : 0;
+    const int own = CurrentDevice() ? CurrentDevice()->m_nScreenIndex : 0;
     const int mask = record ? record->TabletConfig.DisbleChangeScreen : 0;
     for (int id = 0; id <= qMin(n, 9); ++id) {
         QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
@@ -259,13 +267,13 @@ void MainWindow::onDisplaySwitchCheckBoxLayoutslot(int id, bool checked)
         blocked(b, [](QAbstractButton *w) { w->setChecked(true); });
         return;
     }
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
     record->TabletConfig.DisbleChangeScreen =
         int16_t(pendisplay::toggledExclusionMask(record->TabletConfig.DisbleChangeScreen, id, checked));
-    if (isPenDisplayType(typeOf(m_pCurTablet)))
-        m_pCurTablet->SavePreferencesConfig();
+    if (isPenDisplayType(typeOf(CurrentDevice())))
+        CurrentDevice()->SavePreferencesConfig();
 }
 
 // ---- Rotation ----
@@ -281,7 +289,7 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
         record->TabletConfig.Orientation = int16_t(pendisplay::orientationForScreen(
             CGlobalData::DisplayContentArray[own].Rotation, pendisplay::isFlipped(device)));
     }
-    if (device == m_pCurTablet) {
+    if (device == CurrentDevice()) {
         const int q = record->TabletConfig.Orientation;
         blocked(ui->comboBox_DisplaySwitch, [q](MenuCombox *c) { c->setCurrentIndex(q); });
     }
@@ -294,25 +302,25 @@ void MainWindow::DisplaySwitchRorationChanged(CTablet *device, int quarterTurns)
 
 void MainWindow::onFlippingScreen(int)
 {
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    pendisplay::rotatePenDisplay(m_pCurTablet, record->TabletConfig.Orientation);
+    pendisplay::rotatePenDisplay(CurrentDevice(), record->TabletConfig.Orientation);
 }
 
 void MainWindow::on_DisplaySwitchIndexChanged(int index)
 {
-    DisplaySwitchRorationChanged(m_pCurTablet, index);
+    DisplaySwitchRorationChanged(CurrentDevice(), index);
     UpdateCurrentScreenHotKeyLight();
 }
 
 void MainWindow::on_DisplaySwitchControl_stateChanged(int state)
 {
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
     record->TabletConfig.RotateDisableKey = state != 0 ? 1 : 0;
-    m_pCurTablet->SavePreferencesConfig();
+    CurrentDevice()->SavePreferencesConfig();
     UpdateCurrentScreenHotKeyLight();
 }
 
@@ -335,7 +343,7 @@ void MainWindow::onSelectpreferenceItem(int deviceType, int index)
 
 void MainWindow::UpdatePreferenceUI()
 {
-    CTablet *device = m_pCurTablet;
+    CTablet *device = CurrentDevice();
     if (device) {
         const int type = typeOf(device);
         tagTablet_XMLData *record = recordOf(device);
@@ -379,7 +387,13 @@ void MainWindow::UpdatePreferenceUI()
             }
         }
         if (pendisplay::isPenTabletType(type) || type == 0x80) {
-            device->LoadLastScreemMapping(QString::fromLatin1(device->m_DeviceAttributes.mac));
+            if (m_mappingRechecked) {
+                connect(this, &MainWindow::PenTabletChange, ui->widget_mapping, &PreferencesMapping::OnHideDialog,
+                        Qt::UniqueConnection);
+                m_mappingRechecked = false;
+            }
+            device->LoadLastScreemMapping(QString::fromLatin1(
+                device->m_DeviceInfo.MacAddr, int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr))));
             ui->widget_mapping->InitTablet(device, false);
             if (record)
                 blocked(ui->DisableTabletBtn,
@@ -431,8 +445,8 @@ void MainWindow::UpdatePreferenceUI()
 
 void MainWindow::on_PreferencesSaveBtn_clicked()
 {
-    if (m_pCurTablet)
-        m_pCurTablet->SavePreferencesConfig();
+    if (CurrentDevice())
+        CurrentDevice()->SavePreferencesConfig();
 }
 
 void MainWindow::on_PreferenceRestoreBtn_clicked()
@@ -444,18 +458,18 @@ void MainWindow::on_PreferenceRestoreBtn_clicked()
     box.ShowDialogInCenter();
     if (box.exec() != 1)
         return;
-    if (m_pCurTablet)
-        ResetPreferenceSetting(m_pCurTablet);
+    if (CurrentDevice())
+        ResetPreferenceSetting(CurrentDevice());
 }
 
 void MainWindow::on_DisableTabletBtn_stateChanged(int state)
 {
     qDebug() << "DisableTabletBtn" << state;
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
     record->TabletConfig.DisableQuickKey = state > 0 ? 1 : 0;
-    m_pCurTablet->SavePreferencesConfig();
+    CurrentDevice()->SavePreferencesConfig();
 }
 
 void MainWindow::on_PreferDisplayTabWidget_tabBarClicked(int)
@@ -470,43 +484,43 @@ void MainWindow::on_PreferDisplayTabWidget_tabBarClicked(int)
 
 void MainWindow::on_TeskBrightQSliderValueChanged(int value)
 {
-    if (!m_pCurTablet)
+    if (!CurrentDevice())
         return;
-    m_pCurTablet->SetColorCommand(1, 3, 0, 0, uint8_t(value), 0);
-    m_pCurTablet->m_nBright = uint8_t(value);
+    CurrentDevice()->SetColorCommand(1, 3, 0, 0, uint8_t(value), 0);
+    CurrentDevice()->m_nBright = uint8_t(value);
 }
 
 void MainWindow::on_TeskContrastQSliderValueChanged(int value)
 {
-    if (!m_pCurTablet)
+    if (!CurrentDevice())
         return;
-    m_pCurTablet->SetColorCommand(1, 4, 0, 0, uint8_t(value), 0);
-    m_pCurTablet->m_nContrast = uint8_t(value);
+    CurrentDevice()->SetColorCommand(1, 4, 0, 0, uint8_t(value), 0);
+    CurrentDevice()->m_nContrast = uint8_t(value);
 }
 
 void MainWindow::on_PreferWakeWithPenCheckBox_stateChanged(int state)
 {
-    if (m_pCurTablet)
-        m_pCurTablet->SetColorCommand(1, 5, 2, 0, state == 0 ? 2 : 1, 0);
+    if (CurrentDevice())
+        CurrentDevice()->SetColorCommand(1, 5, 2, 0, state == 0 ? 2 : 1, 0);
 }
 
 void MainWindow::on_PreferDisBtnCheckBox_stateChanged(int state)
 {
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
     record->TabletConfig.DisableQuickKey = int16_t(state);
-    m_pCurTablet->SavePreferencesConfig();
+    CurrentDevice()->SavePreferencesConfig();
 }
 
 void MainWindow::on_SleepTimeSlider_valueChanged(int position)
 {
-    pendisplay::setSleepPosition(m_pCurTablet, position);
+    pendisplay::setSleepPosition(CurrentDevice(), position);
 }
 
 void MainWindow::UpdatePentabletSleepTimeForUI(int minutes)
 {
-    const int type = typeOf(m_pCurTablet);
+    const int type = typeOf(CurrentDevice());
     if (!pendisplay::isPenTabletType(type) && type != 0x80)
         return;
     const int position = pendisplay::sleepPositionForMinutes(minutes);
@@ -525,7 +539,7 @@ void MainWindow::on_ResetDisplay_clicked()
         if (box.exec() != 1)
             return;
     }
-    CTablet *device = m_pCurTablet;
+    CTablet *device = CurrentDevice();
     tagTablet_XMLData *record = recordOf(device);
     switch (ui->PreferDisplayTabWidget->currentIndex()) {
     case 0:
@@ -555,7 +569,7 @@ void MainWindow::on_ResetDisplay_clicked()
         EnumDisplay(true);
         for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot)
             CGlobalData::TabletArray[slot]->BindScreenIDWithScreenDevice(-1);
-        device = m_pCurTablet;
+        device = CurrentDevice();
         record = recordOf(device);
         if (record) {
             if (typeOf(device) == 0x30)
@@ -564,6 +578,7 @@ void MainWindow::on_ResetDisplay_clicked()
                 record->TabletConfig.PannelId = 2;
             device->CaculateTeskWorkYellowArea();
             PaintUIPreferenceTeskWorkArea();
+            RePaintScreenYellowArea(device);
         }
         ui->PreferDisBtnCuriffset->setChecked(false);
         ui->PreferDisBtnVirtualControl->setChecked(true);
@@ -589,9 +604,10 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
         const int type = unit->DevType;
         if (pendisplay::isPenTabletType(type)) {
             device->SetResetFalg(true);
+            ui->widget_mapping->ResetAllSet();
             record->TabletConfig.DisableQuickKey = 0;
             blocked(ui->DisableTabletBtn, [](QCheckBox *c) { c->setChecked(false); });
-            tagTablet_XMLData *current = recordOf(m_pCurTablet);
+            tagTablet_XMLData *current = recordOf(CurrentDevice());
             tagDeviceInfo own;
             if (current && device->FindDevice(own, current->MacAddr) && !device->m_bDongleFlag) {
                 device->SetSleepTime(0, own.mac);
@@ -621,7 +637,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             tagTabletConfig copy;
             pendisplay::configCopy(device, copy);
             MacDriverHandleClass().SetChangeTabletWorkArea(
-                &copy, m_pCurTablet ? m_pCurTablet->m_DeviceAttributes.vend_pid : device->m_DeviceAttributes.vend_pid);
+                &copy, CurrentDevice() ? CurrentDevice()->m_DeviceAttributes.vend_pid : device->m_DeviceAttributes.vend_pid);
         }
     }
 }
@@ -630,7 +646,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
 
 void MainWindow::on_RecalibrateBtn_clicked()
 {
-    CTablet *device = m_pCurTablet;
+    CTablet *device = CurrentDevice();
     if (!device || device->m_nScreenIndex <= 0 || device->m_nScreenIndex >= kDisplayEntries)
         return;
     if (!m_pScreenCalibrate) {
@@ -662,7 +678,7 @@ void MainWindow::onCalibrateInDriver(float kx, float ky, float xlc, float ylc)
 
 void MainWindow::on_DisplayControlLabel3_clicked()
 {
-    QPointer<CTablet> device(m_pCurTablet);
+    QPointer<CTablet> device(CurrentDevice());
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return;
@@ -701,13 +717,13 @@ void MainWindow::on_DisplayControlLabel3_clicked()
 
 void MainWindow::on_PreferDisBtnCuriffset_stateChanged(int state)
 {
-    tagTablet_XMLData *record = recordOf(m_pCurTablet);
+    tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
     record->TabletConfig.PenOffSet = state > 0 ? 1 : 0;
     ui->PreferDisBtnCuriffset->update();
-    m_pCurTablet->SavePreferencesConfig();
-    pendisplay::sendPenModes(m_pCurTablet);
+    CurrentDevice()->SavePreferencesConfig();
+    pendisplay::sendPenModes(CurrentDevice());
 }
 
 // ---- Precision mode ----

@@ -38,7 +38,7 @@ QString todayNote()
 
 void MainWindow::RgbAppliedBtnMessage(int id)
 {
-    RgbAppliedBtnFunction(m_pCurTablet, id, true);
+    RgbAppliedBtnFunction(CurrentDevice(), id, true);
 }
 
 void MainWindow::RgbAppliedBtnFunction(CTablet *device, int preset, bool ask)
@@ -140,7 +140,7 @@ void MainWindow::on_PreferColorListView_currentItemChanged(QListWidgetItem *curr
 
 void MainWindow::on_RgbAppliedCustBtn11_clicked()
 {
-    QPointer<CTablet> device(m_pCurTablet);
+    QPointer<CTablet> device(CurrentDevice());
     tagTablet_XMLData *record = pendisplay::recordOf(device);
     if (!record)
         return;
@@ -171,7 +171,7 @@ void MainWindow::on_RgbAppliedCustBtn11_clicked()
     dialog.ReadNotes(notes, record->Temperature);
     if (!dialog.bSetColorValue())
         pendisplay::sendPictureCommands(device, pendisplay::storedModePreviews(*record));
-    if (device == m_pCurTablet)
+    if (device == CurrentDevice())
         ui->RgbLabelCustomtextEdit11->setPlainText(notes);
     record->ColorNotes = notes;
     RgbAppliedBtnFunction(device, 11, false);
@@ -182,13 +182,13 @@ void MainWindow::on_RgbAppliedCustBtn11_clicked()
 void MainWindow::onShowCustomRGBChange(int code, int value)
 {
     pendisplay::PictureCommand command;
-    if (m_pCurTablet && pendisplay::previewCommand(code, value, command))
-        pendisplay::sendPictureCommands(m_pCurTablet, {command});
+    if (CurrentDevice() && pendisplay::previewCommand(code, value, command))
+        pendisplay::sendPictureCommands(CurrentDevice(), {command});
 }
 
 void MainWindow::on_RgbLabelCustomtextEdit11_textChanged()
 {
-    if (tagTablet_XMLData *record = pendisplay::recordOf(m_pCurTablet))
+    if (tagTablet_XMLData *record = pendisplay::recordOf(CurrentDevice()))
         record->ColorNotes = ui->RgbLabelCustomtextEdit11->toPlainText();
 }
 

@@ -82,7 +82,7 @@ protected:
         CGlobalData::TabletArray[0] = tablet.get();
         window = std::make_unique<MainWindow>();
         setScreens(3, 2);
-        window->setCurrentTablet(tablet.get());
+        window->SetCurrentDevice(tablet.get());
         driver.clear();
         driver.center.posted.clear();
     }
@@ -400,7 +400,7 @@ TEST_F(PenDisplayPage, CursorOffsetConfirmedWithTheSwitchOff)
     driver.center.posted.clear();
     withModal([&] { ui()->DisplayControlLabel3->click(); },
               [&](QWidget *box) {
-                  window->setCurrentTablet(nullptr);
+                  window->SetCurrentDevice(nullptr);
                   CGlobalData::TabletArray[0] = nullptr;
                   tablet->m_DeviceList.clear();
                   tablet.reset();
