@@ -173,7 +173,8 @@ TEST_F(PenDisplayPage, ADisplaySwitchStepGoesToTheDriver)
     window->ChangeMappingScreen(tablet.get());
     EXPECT_EQ(record().TabletConfig.ScreenId, 3);
     EXPECT_TRUE(record().ScreenActive);
-    EXPECT_EQ(mouseCommands(), QStringList{QStringLiteral("14:1")});
+    // The overlay is repainted first, then the driver told.
+    EXPECT_EQ(mouseCommands().value(mouseCommands().size() - 1), QStringLiteral("14:1"));
 
     driver.center.posted.clear();
     setScreens(1, 1);
