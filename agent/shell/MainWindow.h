@@ -7,7 +7,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/ScreenCalibrate.h"
-#include "agent/shell/DiagnosisFunction.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
 
@@ -89,6 +89,11 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    // Pairing and diagnostics: the diagnostic window follows the device list.
+    void ReflashDeviceItem() override;
+    void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
+                         const QString &deviceKey) override;
+    void ReceivActionMsg(int slot, int message, int value) override;
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
 
 public slots:
@@ -175,7 +180,7 @@ signals:
 signals:
     void PenTabletChange();
     void HideDialog();
-    void DongleConnect(bool connected);
+    void DongleConnect(bool connected, int slot);
     // The settings menu is about to run (tests and screenshots reach it here).
     void settingMenuOpened(QWidget *menu);
 
