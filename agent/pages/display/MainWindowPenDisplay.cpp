@@ -9,6 +9,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/display/CursorOffset.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/PreferencesMapping.h"
@@ -16,6 +17,7 @@
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/TabletXMLData.h"
+#include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
 
@@ -331,6 +333,7 @@ void MainWindow::on_DisplaySwitchBtn_clicked()
 
 void MainWindow::UpdateCurrentScreenHotKeyLight()
 {
+    ActionForAppChange(ui->widget_apps->getSelectAppPath());
 }
 
 // ---- The page ----
@@ -338,7 +341,12 @@ void MainWindow::UpdateCurrentScreenHotKeyLight()
 void MainWindow::onSelectpreferenceItem(int deviceType, int index)
 {
     ui->stackedWidget->setCurrentIndex(isPenDisplayType(deviceType) ? 1 : 0);
-    Q_UNUSED(index);
+    if (index >= 1 && index <= m_devicePages.size()) {
+        SetCurrentDevice(m_devicePages[index - 1]->GetWidgetTablet());
+        UpdatePreferenceUI();
+        UpdateTabletPENUIByAppChange();
+    }
+    UpdatePenWidgetTabBtn();
 }
 
 void MainWindow::UpdatePreferenceUI()
@@ -634,6 +642,8 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             record->TabletConfig.RotateDisableKey = 0;
             blocked(ui->DisplaySwitchControl, [](QCheckBox *c) { c->setChecked(false); });
             device->SavePreferencesConfig();
+            if (type == 0x30)
+                ActionForAppChange(ui->widget_apps->getSelectAppPath());
             tagTabletConfig copy;
             pendisplay::configCopy(device, copy);
             MacDriverHandleClass().SetChangeTabletWorkArea(
