@@ -3,14 +3,13 @@
 // tablet (0x5201); the real main window receives the devices. What the slots and the list show, and what reaches the
 // devices as the user pairs, removes, cancels, and as devices come and go.
 
-#include "agent/devicelink/RealDriverFixture.h"
+#include "RealWindowFixture.h"
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/functions/pickers/NumberCombox.h"
 #include "agent/pages/profiles/PairDevice.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
-#include "platform/TestDisplays.h"
 #include "support/CapturedLog.h"
 #include "support/Spin.h"
 
@@ -21,8 +20,6 @@
 #include "agent/pages/profiles/RemovePairDevice.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -66,36 +63,10 @@ void whenDialogOpens(QWidget *over, std::function<void(QDialog *)> act)
     poll->start(10);
 }
 
-class PairingEndToEnd : public RealDriverTest
+class PairingEndToEnd : public RealWindowTest<MainWindow>
 {
 protected:
-    devicelink::DeviceLinkReceiver placeholder;
-    devicelink::DeviceLinkReceiver &window() override { return placeholder; }
-    platform::TestDisplays displays;
-    std::unique_ptr<MainWindow> main;
     QMap<QString, QList<QByteArray>> received;
-
-    void SetUp() override
-    {
-        RealDriverTest::SetUp();
-        platform::setDisplays(&displays);
-        // The factory settings, so that the devices get their settings records.
-        const QString folder = env.home() + QStringLiteral("/.Quillmere");
-        QDir().mkpath(folder);
-        const QString resources = qEnvironmentVariable("QUILLMERE_SOURCE_DIR") + QStringLiteral("/resources/");
-        for (const char *file : {"config.xml", "Template.xml"})
-            QFile::copy(resources + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
-        // The real window receives the devices: it tells the pairing dialog
-        // when the dongle's object leaves.
-        main = std::make_unique<MainWindow>();
-    }
-
-    void TearDown() override
-    {
-        RealDriverTest::TearDown();
-        main.reset();
-        platform::setDisplays(nullptr);
-    }
 
     platform::VirtualHidDevice *plugRecorded(const char *productId)
     {
