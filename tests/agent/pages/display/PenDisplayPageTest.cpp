@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDate>
 #include <QListWidget>
 #include <QPointer>
@@ -419,4 +420,25 @@ TEST_F(PenDisplayPage, TheOffsetSwitchSendsTheRecord)
     const tagTabletConfig sent = decodeTabletConfig(driver.commandsOf("tbF`").last().input);
     EXPECT_EQ(sent.PenOffSet, 0);
     EXPECT_EQ(sent.PenOffSetX, 7);
+}
+
+TEST_F(PenDisplayPage, PrecisionModeSendsItsRectangleOnceAndClosesForEveryDevice)
+{
+    setScreens(1, 1);
+    QCursor::setPos(1000, 500);
+    if (QCursor::pos() != QPoint(1000, 500))
+        GTEST_SKIP() << "the platform does not move the cursor";
+    window->ReceivActionMsg(0, 401, 1);
+    ASSERT_TRUE(spinUntil([&] { return !driver.commandsOf("tbFF").isEmpty(); }, 2000));
+    spinFor(50);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 1);
+    const tagTabletConfig sent = lastConfig("tbFF");
+    EXPECT_EQ(sent.PrecisionMode, 1);
+    EXPECT_EQ(QRect(sent.PrecisionRect[0], sent.PrecisionRect[1], sent.PrecisionRect[2], sent.PrecisionRect[3]),
+              QRect(840, 403, 320, 210));
+
+    window->ReceivActionMsg(0, 401, 1);
+    EXPECT_EQ(record().TabletConfig.PrecisionMode, 0);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 2);
+    EXPECT_EQ(lastConfig("tbFF").PrecisionMode, 0);
 }
