@@ -15,8 +15,12 @@
 #include <QPointer>
 #include <QString>
 
+class QButtonGroup;
+class QKeySequence;
 class QLabel;
 class QListWidgetItem;
+class QSignalMapper;
+class QVBoxLayout;
 
 namespace Ui {
 class MainWindow;
@@ -34,6 +38,11 @@ public:
     Ui::MainWindow *ui;
 
     bool Init();
+    // Rebuilds the application strip and the current device's preference
+    // controls (at start and after the settings were imported).
+    void UpdateDefaultUI();
+    // The pen-display page's controls that start hidden.
+    void InitDisplayView();
     void InitConfigfiles();
     // The settings version of an XML settings file (see SettingsFolder.h).
     static QString GetXMLFileVersion(const QString &path, QString &unused);
@@ -86,6 +95,12 @@ public:
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+    // The display check boxes of the display-switch cycle go into this layout
+    // and group.
+    QVBoxLayout *displaySwitchLayout() const { return m_pDisplaySwitchLayout; }
+    QButtonGroup *displaySwitchGroup() const { return m_pDisplaySwitchGroup; }
+    // Set while the pen controls other displays (the virtual control).
+    bool m_bVirtualControl = false;
 
 public slots:
     void OnShowLabel(QString text);
@@ -105,6 +120,33 @@ public slots:
     // The display-switch shortcut; the display settings register its key
     // and act on it.
     void onCatchHotKey() {}
+
+    // Start-up steps and handlers the window connects whose work belongs to
+    // the pages; each area's owner replaces its empty bodies with its own
+    // definitions.
+    // Devices.
+    void InitHomeUI() {}
+    void EnumMacHidDevice() {}
+    // Pen and radial menu pages, application strip, update checks.
+    void InitPenUI() {}
+    void InitRadialMenuUI() {}
+    void InitAppListUI() {}
+    void CheckUpdateService() {}
+    void onSelectLPenTabWidget(int) {}
+    void onEditApplicationButtonClicked() {}
+    void onDynamicUpdateEditBtnPosition() {}
+    void onSelectAppItem(QString, int) {}
+    void OnAddApplication() {}
+    // Display mapping and the pen-display page.
+    void onSelectpreferenceItem(int, int) {}
+    void on_TeskBrightQSliderValueChanged(int) {}
+    void on_TeskContrastQSliderValueChanged(int) {}
+    void RgbAppliedBtnMessage(int) {}
+    void onDisplaySwitchCheckBoxLayoutslot(int, bool) {}
+    void onDisplaySwitchlineEdit(const QKeySequence &) {}
+    void on_DisplaySwitchIndexChanged(int) {}
+    void on_mapping_display_IndexChanged(int) {}
+    void SetDisplaySwitchCheckBoxStatus() {}
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -184,6 +226,10 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+    QVBoxLayout *m_pDisplaySwitchLayout = nullptr;
+    QButtonGroup *m_pDisplaySwitchGroup = nullptr;
+    QButtonGroup *m_pRgbAppliedGroup = nullptr;
+    QSignalMapper *m_pPenTabMapper = nullptr;
 };
 
 } // namespace quill

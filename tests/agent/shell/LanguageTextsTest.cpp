@@ -89,7 +89,7 @@ TEST(LanguageTexts, TheFormsEnglishStaysOnAnEmptyTranslation)
         EXPECT_EQ(window.ui->Preferencesabel2->text(), QStringLiteral("My products"));
         EXPECT_EQ(window.ui->btn_update->text(), QStringLiteral("Aktualisierung"));
         EXPECT_TRUE(window.ui->btn_update->isHidden());
-        EXPECT_EQ(window.ui->lab_version->text(), QStringLiteral("Driver v1.0.0"));
+        EXPECT_EQ(window.ui->lab_version->text(), window.driverVersion());
     }
     platform::setDisplays(nullptr);
     platform::setNotificationCenter(nullptr);

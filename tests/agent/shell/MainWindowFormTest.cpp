@@ -112,7 +112,7 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"RadialCMB8", "NumberCombox", "tab_RadialMenu", QRect(33, 501, 181, 53)},
         {"CustomTabButtonOption", "QPushButton", "CustomTabButtonWidget", QRect(370, 0, 91, 50)},
         {"widget_mapping", "PreferencesMapping", "PreferencesTabletWidget", QRect(0, 30, 810, 370)},
-        {"DisBtnTipsButton", "TipsToolButton", "PreferencesTabletWidget", QRect(135, 411, 24, 24)},
+        {"PreferDispRgbTips9", "TipsToolButton", "PreferDisColRGBWidget9", QRect(100, 5, 24, 24)},
         {"label_Never", "QLabel", "sleeptimeWidget", QRect(78, 45, 74, 16)},
         // The pen-display page, misspellings kept.
         {"TeskDeviceSettingPicture", "QWidget", "DisplayPage", QRect(0, 0, 814, 100)},
@@ -120,7 +120,7 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"ResetDisplay", "AutoResizeButton", "DeviceSettingContextWidget", QRect(32, 460, 180, 23)},
         {"TeskBrightSlider", "TeskSettingQSlider", "tab1", QRect(82, 40, 215, 75)},
         {"PrereferDisplayDisableBtnWidget", "QWidget", "tab1", QRect(82, 136, 361, 55)},
-        {"PreferTipsButton1", "TipsToolButton", "PrereferDisplayDisableBtnWidget", QRect(103, 0, 24, 24)},
+        {"PreferTipsButton4", "TipsToolButton", "tab1", QRect(220, 40, 24, 24)},
         {"PreferDisplayTabWidget2", "QTabWidget", "Tab2MainWidget", QRect(259, 40, 490, 360)},
         {"PreferColorListView", "QListWidget", "Tab2MainWidget", QRect(0, 40, 259, 361)},
         {"PreferDisColRGBWidget12", "QWidget", "RGBtab12", QRect(66, 0, 392, 143)},
