@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace quill;
 using namespace quill::test;
@@ -292,4 +295,32 @@ TEST_F(MainWindowForm, TheSettingsVersionComparedWithAnotherFile)
     write(other, "");
     EXPECT_FALSE(w.GetConfigXMLFileVersion(other, reason));
     EXPECT_TRUE(reason.isEmpty());
+}
+
+// What the constructor does with the form: the colour presets answer with
+// the display's mode numbers, the controls that wait for a device or a
+// page start hidden.
+TEST_F(MainWindowForm, TheConstructorWiresAndHidesTheForm)
+{
+    MainWindow &w = open();
+    const std::pair<QPushButton *, int> presets[] = {
+        {w.ui->RgbAppliedBtn1, 1}, {w.ui->RgbAppliedBtn5, 5}, {w.ui->RgbAppliedBtn7, 9},
+        {w.ui->RgbAppliedBtn12, 7}, {w.ui->RgbAppliedBtn10, 8}, {w.ui->RgbAppliedBtn11, 11}};
+    for (const auto &preset : presets) {
+        ASSERT_NE(preset.first->group(), nullptr) << qPrintable(preset.first->objectName());
+        EXPECT_EQ(preset.first->group()->id(preset.first), preset.second);
+    }
+    EXPECT_EQ(w.ui->RgbAppliedBtn6->group(), nullptr);
+    EXPECT_EQ(w.ui->RgbAppliedBtn9->group(), nullptr);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             w.ui->pushButton_editApp_LargePen, w.ui->pushButton_editApp_ThinPen, w.ui->RgbAppliedBtnDis9,
+             w.ui->DisplaySwitchLabelText, w.ui->DisplaySwitchLabelwidget, w.ui->PreferDisBtnVirtualControlgroupBox,
+             w.ui->btn_update, w.ui->btn_firmwareupdate, w.ui->ThinPenNameLabel})
+        EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
+    EXPECT_TRUE(w.ui->RgbAppliedBtnDis12->isEnabled());
+    EXPECT_FALSE(w.displaySwitchGroup()->exclusive());
+    EXPECT_EQ(w.ui->scrollAreaWidgetContents->layout(), w.displaySwitchLayout());
+    EXPECT_EQ(w.ui->PreferColorListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.ui->lab_version->text(), w.driverVersion());
+    EXPECT_FALSE(w.driverVersion().isEmpty());
 }
