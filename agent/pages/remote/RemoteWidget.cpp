@@ -691,11 +691,24 @@ void RemoteWidget::on_RemoteSaveBtn_clicked()
         device->SaveRemoteConfig(m_pRemoteXml, nullptr);
 }
 
+RemoteWidget::CustomizeMarks RemoteWidget::GetCustomizeMarks() const
+{
+    CustomizeMarks marks;
+    if (m_pRemoteXml) {
+        marks.orientation = m_pRemoteXml->rotation + 101;
+        marks.sleep = remotepage::sleepChoice(m_pRemoteXml->SleepTime);
+    }
+    marks.brightness = m_iOledBright;
+    return marks;
+}
+
 void RemoteWidget::RemoteCustomsizeButton()
 {
-    // The customize menu and its entries come with the remote's customize actions.
-    qDebug() << "RemoteCustomsizeButton: sleep choice" << remotepage::sleepChoice(m_pRemoteXml ? m_pRemoteXml->SleepTime : 0)
-             << "brightness" << m_iOledBright;
+    // The customize menu and its entries come with the remote's customize
+    // actions; until then the button tells what the menu would mark.
+    const CustomizeMarks marks = GetCustomizeMarks();
+    qDebug() << "RemoteCustomsizeButton: orientation" << marks.orientation << "sleep" << marks.sleep
+             << "brightness" << marks.brightness;
 }
 
 } // namespace quill

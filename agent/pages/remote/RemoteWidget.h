@@ -75,6 +75,17 @@ public:
     void OnDynamicUpdatePosition();
     void OnDynamicUpdateEditBtnPosition();
 
+    // What the customize menu marks as chosen: the orientation entry
+    // (101..104), the sleep entry (301..305, 0 for none) and the brightness
+    // entry (501..504).
+    struct CustomizeMarks
+    {
+        int orientation = 101;
+        int sleep = 0;
+        int brightness = 504;
+    };
+    CustomizeMarks GetCustomizeMarks() const;
+
     // The maker's default profile of the shown application; false (out
     // unchanged) when there is none.
     bool GetDefalutRemoteAppConfig(tagRemoteAppConfigNode *out) const;
