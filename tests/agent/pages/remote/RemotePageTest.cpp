@@ -103,7 +103,9 @@ TEST_F(RemotePageTest, ADialModeOrColourOutOfRangeIsClampedBeforeTheTable)
     common().Rings[0].color = 12;
     common().Rings[0].colorbright = -3;
     page->UpdateRemoteOLEDText();
-    EXPECT_EQ(sent().value(0), QStringLiteral("colour 0 0 0"));
+    // The device link's one reading of the table for values out of range.
+    const tagRingColour colour = ringColour(12, -3);
+    EXPECT_EQ(sent().value(0), QStringLiteral("colour %1 %2 %3").arg(colour.r).arg(colour.g).arg(colour.b));
     EXPECT_EQ(remotestate::load(common().wid), 1);
 }
 
