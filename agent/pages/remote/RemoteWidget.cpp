@@ -202,14 +202,7 @@ void RemoteWidget::UpdateRemoteOLEDText()
     if (!device || !m_pCurAppConfig)
         return;
     device->m_pRemoteAppConfig = m_pCurAppConfig;
-    tagRingNode ring;
-    {
-        QMutexLocker lock(&CGlobalData::RemoteMutex);
-        ring = m_pCurAppConfig->Rings[remotestate::DialMode(*m_pCurAppConfig) - 1];
-    }
-    const tagRingColour colour = ringColour(ring.color, ring.colorbright);
-    device->SetColor(colour.r, colour.g, colour.b, m_pRemoteXml->mac);
-    device->SetRemoteLRSpeed(uint8_t(ring.speed), m_pRemoteXml->mac);
+    SendCurrentDialMode();
     device->UpdateRemoteOLED(m_pCurAppConfig, m_pRemoteXml->mac);
 }
 
