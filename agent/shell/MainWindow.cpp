@@ -7,7 +7,6 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/functions/MyLrc.h"
 #include "agent/shell/AgentVersion.h"
-#include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/LanguageSetup.h"
 #include "agent/shell/SettingMenuList.h"
 #include "agent/shell/SettingsFolder.h"
@@ -463,16 +462,11 @@ void MainWindow::SettingMenuSelectedAction(QString text, int index)
     }
 }
 
-// The application list, the settings transfer and the pairing dialog carry
-// these out with their pages.
+// The application list and the settings transfer carry these out with
+// their pages.
 void MainWindow::OnDeleteApp() {}
 void MainWindow::onExportConfiguration() {}
 void MainWindow::onImportConfiguration() {}
-void MainWindow::onPairDevice() {}
-void MainWindow::onCheckUpdateDriver(bool notCheck)
-{
-    m_bNotCheckUpdate = notCheck;
-}
 
 void MainWindow::onRestoreAllSetting()
 {
@@ -503,31 +497,6 @@ void MainWindow::ReleasePenDataForwarding()
 {
     if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0)
         sendPenDataForwarding(false);
-}
-
-void MainWindow::onDiagnosisFun()
-{
-    if (m_pDiagnosis)
-        m_pDiagnosis->close();
-    auto *window = new DiagnosisFunction(this);
-    m_pDiagnosis = window;
-    connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
-    window->ReflashDeviceItem();
-    const QString system = QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion()
-        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion();
-    window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
-    window->UpSystemVersion(system);
-    window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
-    // However it closes (OK, Escape, the close button), the window is
-    // forgotten and its use of the live data ends.
-    AcquirePenDataForwarding();
-    connect(window, &QDialog::finished, this, [this, window] {
-        if (m_pDiagnosis == window)
-            m_pDiagnosis = nullptr;
-        ReleasePenDataForwarding();
-        window->deleteLater();
-    });
-    window->exec();
 }
 
 } // namespace quill

@@ -5,7 +5,7 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
-#include "agent/shell/DiagnosisFunction.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
 
@@ -92,6 +92,11 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    // Pairing and diagnostics: the diagnostic window follows the device list.
+    void ReflashDeviceItem() override;
+    void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
+                         const QString &deviceKey) override;
+    void ReceivActionMsg(int slot, int message, int value) override;
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
     // The display check boxes of the display-switch cycle go into this layout
     // and group.
@@ -212,7 +217,7 @@ signals:
 signals:
     void PenTabletChange();
     void HideDialog();
-    void DongleConnect(bool connected);
+    void DongleConnect(bool connected, int slot);
     // The settings menu is about to run (tests and screenshots reach it here).
     void settingMenuOpened(QWidget *menu);
 

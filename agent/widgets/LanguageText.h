@@ -5,6 +5,9 @@
 
 #include <QString>
 
+class QAbstractButton;
+class QLabel;
+
 namespace quill {
 
 // The translation of `key`; empty when there is no language file or no text.
@@ -12,6 +15,11 @@ QString languageText(const QString &key);
 
 // The translation of `key`, or `english` when it is empty.
 QString languageText(const QString &key, const QString &english);
+
+// The widget shows the translation of `key`; without one, the form's English
+// text stays.
+void setTranslatedText(QLabel *label, const char *key);
+void setTranslatedText(QAbstractButton *button, const char *key);
 
 // `text` with every `marker` replaced by `name`, ready for a widget that takes
 // rich text when it sees markup. A name (from an imported file, a device) is
