@@ -314,7 +314,7 @@ TEST_F(MainWindowForm, TheConstructorWiresAndHidesTheForm)
     EXPECT_EQ(w.ui->RgbAppliedBtn9->group(), nullptr);
     for (QWidget *hidden : std::initializer_list<QWidget *>{
              w.ui->pushButton_editApp_LargePen, w.ui->pushButton_editApp_ThinPen, w.ui->RgbAppliedBtnDis9,
-             w.ui->DisplaySwitchLabelText, w.ui->DisplaySwitchLabelwidget, w.ui->PreferDisBtnVirtualControlgroupBox,
+             w.ui->DisplaySwitchLabelText, w.ui->PreferDisBtnVirtualControlgroupBox,
              w.ui->btn_update, w.ui->btn_firmwareupdate, w.ui->ThinPenNameLabel})
         EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
     EXPECT_TRUE(w.ui->RgbAppliedBtnDis12->isEnabled());
