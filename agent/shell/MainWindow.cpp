@@ -67,7 +67,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_pDisplaySwitchGroup = new QButtonGroup(this);
     m_pDisplaySwitchGroup->setExclusive(false);
     InitConfigfiles();
-    InitHomeUI();
     InitDisplayView();
     InitPenUI();
     InitRadialMenuUI();
@@ -76,6 +75,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         connect(edit, &QPushButton::clicked, this, &MainWindow::onDynamicUpdateEditBtnPosition);
     }
     InitListWidgetLeftButton();
+    InitHomeUI();
     InitLanguageUI();
     if (CGlobalData::g_pxmlHelp) {
         CGlobalData::g_pxmlHelp->LoadApplist();
@@ -311,6 +311,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return false;
         qDebug() << "WindowActivate";
         m_bFirstActivate = true;
+        PushSelectedApplicationOnFirstActivation();
         return true;
     case QEvent::WindowDeactivate:
         qDebug() << "WindowDeactivate";
@@ -413,14 +414,6 @@ void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current,
     ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
 }
 
-void MainWindow::onClickListItem(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    if (QWidget *page = m_itemPages.value(item))
-        ui->tabWidget->setCurrentWidget(page);
-    ui->stacked_top->setCurrentIndex(item == m_pHomeItem ? 0 : item == m_pPreferencesItem ? 2 : 1);
-}
 
 void MainWindow::on_btn_setting_clicked()
 {

@@ -84,14 +84,4 @@ void MainWindow::ReceivMultiData(CTablet *, const MULTIDRDATA &record, bool, int
         m_pDiagnosis->UpdataXYZ(record);
 }
 
-void MainWindow::ReceivActionMsg(int slot, int message, int value)
-{
-    if (message != 590 || slot < 0 || slot >= kUsedTabletSlots)
-        return;
-    if (CTablet *device = CGlobalData::TabletArray[slot])
-        device->m_bDisplayResetFlag = 0;
-    if (m_pDiagnosis)
-        m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
-}
-
 } // namespace quill
