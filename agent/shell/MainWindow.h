@@ -103,10 +103,16 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
-    // Pairing and diagnostics: the diagnostic window follows the device list.
+    // Pairing and diagnostics: the diagnostic window follows the device list;
+    // a dongle's object leaving its slot is told to the pairing dialog.
     void ReflashDeviceItem() override;
+    QString DeleteMapItem(CTablet *tablet) override;
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
                          const QString &deviceKey) override;
+private:
+    int m_nLeavingDongleSlot = -1;
+
+public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
     // The display check boxes of the display-switch cycle go into this layout
     // and group.
