@@ -51,7 +51,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quillmere"));
-    m_pDisplaySwitchLayout = new QVBoxLayout(ui->scrollAreaWidgetContents);
     // No key yet: the display settings register the one the user chose.
     m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -64,10 +63,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_pPenTabMapper = new QSignalMapper(this);
     connect(m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
-    m_pDisplaySwitchGroup = new QButtonGroup(this);
-    m_pDisplaySwitchGroup->setExclusive(false);
     InitConfigfiles();
-    InitDisplayView();
     InitPenUI();
     InitRadialMenuUI();
     for (QPushButton *edit : {ui->pushButton_editApp_LargePen, ui->pushButton_editApp_ThinPen}) {
@@ -83,6 +79,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
     EnumDisplay(true);
     Init();
+    // The pen-display page's set-up fills what the text pass left empty.
+    InitDisplayView();
     UpdateDefaultUI();
     ui->MainWindowTitWidget->hide();
     ui->main_widget->setGeometry(0, -35, 996, 727);
@@ -93,9 +91,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     installEventFilter(this);
     ui->pushButton_editApp_LargePen->hide();
     ui->pushButton_editApp_ThinPen->hide();
-    connect(m_pDisplaySwitchGroup, &QButtonGroup::idToggled, this, &MainWindow::onDisplaySwitchCheckBoxLayoutslot);
-    connect(ui->DisplaySwitchlineEdit, &QKeySequenceEdit::keySequenceChanged, this,
-            &MainWindow::onDisplaySwitchlineEdit);
     connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
 }
 
@@ -168,20 +163,6 @@ bool MainWindow::Init()
         hidden->hide();
     devicelink::setDeviceLinkReceiver(this);
     connect(ui->preference_items, &QPrefenceItemWidget::onSelectItem, this, &MainWindow::onSelectpreferenceItem);
-    connect(ui->TeskBrightSlider, &TeskSettingQSlider::QSliderValueChanged, this,
-            &MainWindow::on_TeskBrightQSliderValueChanged);
-    connect(ui->TeskContrastSlider, &TeskSettingQSlider::QSliderValueChanged, this,
-            &MainWindow::on_TeskContrastQSliderValueChanged);
-    // The colour presets by the mode number the display knows them by;
-    // ACES and the first calibration have no button of their own here.
-    m_pRgbAppliedGroup = new QButtonGroup(this);
-    const std::pair<QPushButton *, int> presets[] = {
-        {ui->RgbAppliedBtn1, 1}, {ui->RgbAppliedBtn2, 2},  {ui->RgbAppliedBtn3, 3},
-        {ui->RgbAppliedBtn4, 4}, {ui->RgbAppliedBtn5, 5},  {ui->RgbAppliedBtn7, 9},
-        {ui->RgbAppliedBtn12, 7}, {ui->RgbAppliedBtn10, 8}, {ui->RgbAppliedBtn11, 11}};
-    for (const auto &preset : presets)
-        m_pRgbAppliedGroup->addButton(preset.first, preset.second);
-    connect(m_pRgbAppliedGroup, &QButtonGroup::idClicked, this, &MainWindow::RgbAppliedBtnMessage);
     ui->PreferColorListView->setFocusPolicy(Qt::NoFocus);
 
     // The guide writes these flags when the user chose them; no file is no choice.
@@ -247,21 +228,6 @@ void MainWindow::UpdateDefaultUI()
     }
     setQuietly(ui->DisplaySwitchControl, settings->TabletConfig.RotateDisableKey != 0);
     ui->DisplaySwitchWidget->setVisible(large);
-}
-
-void MainWindow::InitDisplayView()
-{
-    for (QPushButton *applied :
-         {ui->RgbAppliedBtnDis1, ui->RgbAppliedBtnDis2, ui->RgbAppliedBtnDis3, ui->RgbAppliedBtnDis4,
-          ui->RgbAppliedBtnDis5, ui->RgbAppliedBtnDis6, ui->RgbAppliedBtnDis7, ui->RgbAppliedBtnDis9,
-          ui->RgbAppliedBtnDis10, ui->RgbAppliedBtnDis11, ui->RgbAppliedBtnDis12}) {
-        applied->hide();
-        applied->setEnabled(true);
-    }
-    ui->DisplaySwitchLabelText->hide();
-    ui->DisplaySwitchLabelwidget->hide();
-    connect(ui->comboBox_mapping_display, &MenuCombox::MenuComboxActiveItem, this,
-            &MainWindow::on_mapping_display_IndexChanged);
 }
 
 void MainWindow::OnShowDriver()
