@@ -279,19 +279,6 @@ void MainWindow::on_ClosedpushButton_clicked()
 
 // ---- Texts ----------------------------------------------------------------------------
 
-namespace {
-
-// The form's English text stays unless the language file has one.
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
-} // namespace
-
 void MainWindow::InitLanguageUI()
 {
     setIfTranslated(ui->btn_update, "Common.Updatebtn");

@@ -13,6 +13,16 @@ QString languageText(const QString &key);
 // The translation of `key`, or `english` when it is empty.
 QString languageText(const QString &key, const QString &english);
 
+// Gives `widget` the translation of `key` when there is one; otherwise the
+// widget keeps the English text of its form.
+template <typename Widget>
+void setIfTranslated(Widget *widget, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        widget->setText(text);
+}
+
 // `text` with every `marker` replaced by `name`, ready for a widget that takes
 // rich text when it sees markup. A name (from an imported file, a device) is
 // always shown as it is written: inside a rich text it is escaped, and a

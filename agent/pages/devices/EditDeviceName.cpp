@@ -13,14 +13,6 @@ namespace {
 constexpr int kNameUnits = 40;
 constexpr int kNotesUnits = 60;
 
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
 } // namespace
 
 EditDeviceName::EditDeviceName(QWidget *owner) : PentabletDialog(owner), ui(new Ui::EditDeviceName)

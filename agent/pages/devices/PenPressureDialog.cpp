@@ -26,14 +26,6 @@ const QString kAnchor = QStringLiteral("<a style='color:darkblue;'  href=\"%1\">
 const char kHelpInactive[] = ":/image/Res/Helpicon-Inactive.png";
 const char kHelpActive[] = ":/image/Res/Helpicon-Active.png";
 
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
 void placeAfter(QLabel *label, QWidget *button)
 {
     label->adjustSize();

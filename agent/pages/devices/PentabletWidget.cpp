@@ -33,14 +33,6 @@ const QString kNessaHelpAddressDefault = QStringLiteral("https://quillmere.org/s
 const QString kRemoteDesktopAddressKey = QStringLiteral("RemoteDesktopHelpAddress");
 const QString kRemoteDesktopAddressDefault = QStringLiteral("https://quillmere.org/support/remote-desktop");
 
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
 // A help text with its link: the address from the language file's link key,
 // else the agent's setting.
 QString helpWithLink(const char *key, const char *english, const char *linkKey, const QString &settingKey,

@@ -23,48 +23,41 @@ struct QuietWindow : devicelink::DeviceLinkReceiver, devicelink::Sleeper
 {
 };
 
-class PageEndToEnd : public StoreTest
+// The real driver with one simulated tablet, and the factory settings in
+// the test's home.
+class PageEndToEnd : public RealDriverTest
 {
 protected:
-    PrivateBus bus;
-    QTemporaryDir hidDir;
-    QString logPath;
-    std::unique_ptr<platform::DBusNotificationCenter> center;
-    std::unique_ptr<platform::DBusAppleEventClient> client;
-    QuietWindow window;
-    QProcess driver;
-    std::unique_ptr<platform::VirtualHidDevice> tablet;
+    QuietWindow quiet;
+    devicelink::DeviceLinkReceiver &window() override { return quiet; }
+    QString folder, configPath, templatePath;
+    std::unique_ptr<XMLHelp> store;
     QList<QByteArray> received;
 
     void SetUp() override
     {
-        StoreTest::SetUp();
-        ASSERT_TRUE(bus.isRunning());
+        RealDriverTest::SetUp();
+        folder = env.home() + QStringLiteral("/.Quillmere");
+        QDir().mkpath(folder + QStringLiteral("/apps"));
+        configPath = folder + QStringLiteral("/config.xml");
+        templatePath = folder + QStringLiteral("/Template.xml");
+        QFile::copy(sourcePath(QStringLiteral("resources/config.xml")), configPath);
+        QFile::copy(sourcePath(QStringLiteral("resources/Template.xml")), templatePath);
+        QFile::setPermissions(configPath, QFile::ReadOwner | QFile::WriteOwner);
+        store = std::make_unique<XMLHelp>(configPath, templatePath, folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
-        logPath = env.path() + QStringLiteral("/events.jsonl");
-        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
-        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
-        platform::setNotificationCenter(center.get());
-        platform::setAppleEventClient(client.get());
-        devicelink::setDeviceLinkReceiver(&window);
-        devicelink::setSleeper(&window);
-        devicelink::MacDriverHandleClass::InitMacDriver();
+        devicelink::setSleeper(&quiet);
         devicelink::MacDriverHandleClass().InitKeyEvent();
     }
     void TearDown() override
     {
-        if (driver.state() != QProcess::NotRunning) {
-            driver.kill();
-            driver.waitForFinished(3000);
-        }
-        devicelink::setDeviceLinkReceiver(nullptr);
+        RealDriverTest::TearDown();
         devicelink::setSleeper(nullptr);
         CGlobalData::g_pxmlHelp = nullptr;
         for (CTablet *&slot : CGlobalData::TabletArray) {
             delete slot;
             slot = nullptr;
         }
-        StoreTest::TearDown();
     }
     int coloursReceived() const
     {
@@ -77,11 +70,9 @@ protected:
 
 TEST_F(PageEndToEnd, APickedColourReachesTheTabletOnceAndIsStored)
 {
-    tablet = std::make_unique<platform::VirtualHidDevice>(sampleDevice("5201"));
-    QObject::connect(tablet.get(), &platform::VirtualHidDevice::outputReport,
-                     [this](const QByteArray &r) { received << r; });
-    ASSERT_TRUE(tablet->plugIn(hidDir.path(), QStringLiteral("5201")));
-    startRealDriver(driver, hidDir.path(), logPath);
+    platform::VirtualHidDevice *simulated = plug("5201");
+    QObject::connect(simulated, &platform::VirtualHidDevice::outputReport, [this](const QByteArray &r) { received << r; });
+    startDriver();
     CTablet *device = nullptr;
     ASSERT_TRUE(spinUntil([&] {
         for (CTablet *t : CGlobalData::TabletArray)
