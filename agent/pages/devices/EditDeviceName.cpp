@@ -1,12 +1,14 @@
 #include "agent/pages/devices/EditDeviceName.h"
 
-#include "agent/pages/devices/TextCut.h"
+#include "agent/store/XMLValues.h"
 #include "agent/widgets/LanguageText.h"
 #include "ui_EditDeviceName.h"
 
 #include <QTextCursor>
 
 namespace quill {
+
+using xmlvalue::leftCharacters;
 
 namespace {
 
@@ -58,7 +60,7 @@ QString EditDeviceName::GetNotesText() const
 void EditDeviceName::on_edit_app_lineEdit_display_textChanged(const QString &text)
 {
     if (text.size() > kNameUnits)
-        ui->edit_app_lineEdit_display->setText(unitPrefix(text, kNameUnits));
+        ui->edit_app_lineEdit_display->setText(leftCharacters(text, kNameUnits));
 }
 
 void EditDeviceName::on_edit_app_textEdit_notes_textChanged()
@@ -66,7 +68,7 @@ void EditDeviceName::on_edit_app_textEdit_notes_textChanged()
     const QString plain = ui->edit_app_textEdit_notes->toPlainText();
     if (plain.size() <= kNotesUnits)
         return;
-    ui->edit_app_textEdit_notes->setPlainText(unitPrefix(plain, kNotesUnits));
+    ui->edit_app_textEdit_notes->setPlainText(leftCharacters(plain, kNotesUnits));
     ui->edit_app_textEdit_notes->moveCursor(QTextCursor::End);
 }
 

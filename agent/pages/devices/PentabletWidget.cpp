@@ -4,8 +4,8 @@
 #include "agent/devicelink/TabletLight.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/KeyCombox.h"
-#include "agent/pages/devices/TextCut.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
 #include "ui_PentabletWidget.h"
@@ -20,6 +20,9 @@
 #include <memory>
 
 namespace quill {
+
+using xmlvalue::fromUtf8;
+using xmlvalue::putUtf8;
 
 namespace {
 
@@ -84,11 +87,7 @@ tagTablet_XMLData *PentabletWidget::record() const
 void PentabletWidget::InitLanguageUI()
 {
     setIfTranslated(ui->PenTabletBatteryLabel, "RemoteWidget.Battery");
-    const QString configName =
-        m_pTablet ? QString::fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName,
-                                      int(strnlen(m_pTablet->m_DeviceAttributes.ConfigName,
-                                                  sizeof m_pTablet->m_DeviceAttributes.ConfigName)))
-                  : QString();
+    const QString configName = m_pTablet ? fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName) : QString();
     if (m_nType == kDisplayWithKeys) {
         ui->PendisplayWidget1->SetBackgroundPic(configName, m_nType);
         ui->PenDisplayNameLabel->setText(
@@ -170,13 +169,11 @@ void PentabletWidget::InitUI()
 
     KeyCombox *selectors[] = {ui->PenDisplayLeftCMB, ui->PenDisplayMidCMB, ui->PenDisplayRightCMB};
     if (tagTablet_XMLData *data = record()) {
-        ui->PenDisplayNameLabel->setText(assignment::readField(data->Name, sizeof data->Name));
+        ui->PenDisplayNameLabel->setText(fromUtf8(data->Name));
         onDynamicUpdateEditBtnPosition(ui->PenDisplayNameLabel, ui->pushButton_editDisplayName, 740);
         ui->CornerLightwidget->setEnabled(true);
         ui->PenDisplayNessaTips3->hide();
-        const QString configName = QString::fromUtf8(
-            m_pTablet->m_DeviceAttributes.ConfigName,
-            int(strnlen(m_pTablet->m_DeviceAttributes.ConfigName, sizeof m_pTablet->m_DeviceAttributes.ConfigName)));
+        const QString configName = fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName);
         if (m_nType == kDisplayWithKeys) {
             ui->PendisplayWidget1->SetBackgroundPic(configName, m_nType);
             ui->PenTabletWidget2->hide();
@@ -371,7 +368,7 @@ bool PentabletWidget::GetDefalutTabletAppConfig(tagAppTabletConfigNode *out)
 {
     if (!out)
         return false;
-    const QString path = m_pProfile ? assignment::readField(m_pProfile->path, sizeof m_pProfile->path) : QString();
+    const QString path = m_pProfile ? fromUtf8(m_pProfile->path) : QString();
     const QString name = DefaultProfileName(path).toLower();
     const auto found = CGlobalData::PreDefaultAppMap.constFind(name);
     if (found != CGlobalData::PreDefaultAppMap.constEnd() && *found) {
@@ -394,23 +391,21 @@ void PentabletWidget::changeKey(int key, short group, short id, const QString &d
     if (!m_pProfile)
         return;
     KeyCombox *selectors[] = {ui->PenDisplayLeftCMB, ui->PenDisplayMidCMB, ui->PenDisplayRightCMB};
-    QByteArray bytes;
+    tagKeyItemNode &to = m_pProfile->Keys[key];
     if (id == kDefaultKeyId) {
         auto defaults = std::make_unique<tagAppTabletConfigNode>();
         if (!GetDefalutTabletAppConfig(defaults.get()))
             return;
         const tagKeyItemNode &from = defaults->Keys[key];
-        group = from.id;
-        id = from.Actid;
-        bytes = utf8Prefix(assignment::readField(from.data, sizeof from.data), int(sizeof from.data) - 1);
+        to.id = from.id;
+        to.Actid = from.Actid;
+        putUtf8(to.data, fromUtf8(from.data));
     } else {
-        bytes = utf8Prefix(data, int(sizeof m_pProfile->Keys[key].data) - 1);
+        to.id = group;
+        to.Actid = id;
+        // Cut to the field between characters.
+        putUtf8(to.data, data);
     }
-    tagKeyItemNode &to = m_pProfile->Keys[key];
-    to.id = group;
-    to.Actid = id;
-    std::memset(to.data, 0, sizeof to.data);
-    std::memcpy(to.data, bytes.constData(), size_t(bytes.size()));
     selectors[key]->SetKeyUIData(to.Actid, to.data);
     if (m_pTablet)
         m_pTablet->SavePenTabletConfig();

@@ -2,7 +2,6 @@
 // texts, and how it closes.
 
 #include "agent/pages/devices/EditDeviceName.h"
-#include "agent/pages/devices/TextCut.h"
 #include "tests/agent/widgets/WidgetFixture.h"
 #include "ui_EditDeviceName.h"
 
@@ -77,24 +76,6 @@ TEST_F(RenameDialogTest, OkNeedsANameCancelAndEscapeReject)
     result = test::execWhile(dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(ui->edit_app_textEdit_notes->focusPolicy(), Qt::NoFocus);
-}
-
-TEST(TextCut, CutsBetweenCharacters)
-{
-    struct Case
-    {
-        QString text;
-        int bytes;
-        QByteArray expected;
-    };
-    const QString mixed = QStringLiteral("ab") + QChar(0xE9) + QChar(0x4E2D);   // 1 + 1 + 2 + 3 bytes
-    const Case cases[] = {
-        {mixed, 7, mixed.toUtf8()}, {mixed, 6, QByteArray("ab\xc3\xa9")}, {mixed, 4, QByteArray("ab\xc3\xa9")},
-        {mixed, 3, QByteArray("ab")}, {mixed, 0, QByteArray()},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(utf8Prefix(c.text, c.bytes), c.expected) << c.bytes;
-    EXPECT_EQ(unitPrefix(QStringLiteral("abc"), 5), QStringLiteral("abc"));
 }
 
 } // namespace
