@@ -2,7 +2,6 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/TabletLight.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/KeyCombox.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLValues.h"
