@@ -775,10 +775,15 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
     if (!profile)
         return;
     if (index >= 0 && index < kRemoteLabelKeys) {
-        const tagRemoteKeySet &set = profile->Sets[remotestate::KeySet(*profile)];
-        if (!set.enable)
-            return;
-        const tagKeyNode &node = set.Keys[index];
+        // A copy, so that the remote page may assign the key while it runs.
+        tagKeyNode node;
+        {
+            QMutexLocker lock(&CGlobalData::RemoteMutex);
+            const tagRemoteKeySet &set = profile->Sets[remotestate::KeySet(*profile)];
+            if (!set.enable)
+                return;
+            node = set.Keys[index];
+        }
         ParseKeyCustomFunction(node.id, node.Actid, node.data, pressed, true, false);
     } else if (index == kSetKeyIndex && pressed) {
         ChangeOLEDFunctions(remote);
@@ -800,7 +805,11 @@ void ActionFunctions::DoRemoteRingAction()
     if (!profile)
         return;
     const int mode = remotestate::DialMode(*profile);
-    const tagRingNode &ring = profile->Rings[mode - 1];
+    tagRingNode ring;
+    {
+        QMutexLocker lock(&CGlobalData::RemoteMutex);
+        ring = profile->Rings[mode - 1];
+    }
     if (!ring.enable)
         return;
     qDebug() << "RingID:" << m_nRingId << "Dir:" << m_nRingDir << "curSelectID" << mode << ring.id;
@@ -886,6 +895,7 @@ void ActionFunctions::ChangeRemoteLRFunctions(uint8_t *address)
     tagRemoteAppConfigNode *profile = m_pCurRemoteKeyAppConfig;
     if (!profile)
         return;
+    QMutexLocker lock(&CGlobalData::RemoteMutex);
     const int current = remotestate::DialMode(*profile);
     const int order = profile->Rings[current - 1].orderid;
     int next = order > 3 ? 1 : order + 1;
@@ -905,7 +915,8 @@ void ActionFunctions::ChangeRemoteLRFunctions(uint8_t *address)
         next = next >= 4 ? 1 : next + 1;
     }
     const int mode = remotestate::DialMode(*profile);
-    const tagRingNode &ring = profile->Rings[mode - 1];
+    const tagRingNode ring = profile->Rings[mode - 1];
+    lock.unlock();
     qDebug() << "iCurRingIndex" << mode << "nColorID" << ring.color << "nBrightID" << ring.colorbright
              << "nDialSensitivity" << ring.speed;
     CTablet *device = SlotDevice(m_nTabletId);
@@ -932,7 +943,11 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
     const int mode = remotestate::DialMode(*profile);
     CTablet *device = SlotDevice(m_nTabletId);
     if (device) {
-        const tagRingNode &ring = profile->Rings[mode - 1];
+        tagRingNode ring;
+        {
+            QMutexLocker lock(&CGlobalData::RemoteMutex);
+            ring = profile->Rings[mode - 1];
+        }
         const tagRingColour colour = ringColour(ring.color, ring.colorbright);
         device->SetColor(colour.r, colour.g, colour.b, address);
         sleeper().sleepUs(kRemoteReportGapUs);
@@ -940,6 +955,7 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
     qDebug() << "ChangeOLEDFunctions" << assignment::readField(profile->path, sizeof profile->path);
     if (!device)
         return;
+    QMutexLocker lock(&CGlobalData::RemoteMutex);
     const int current = remotestate::KeySet(*profile);
     int set = current;
     for (int step = 1; step < kRemoteSetCount; ++step) {
@@ -954,12 +970,16 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
     remotestate::SetKeySet(*profile, set);
     const tagRemoteKeySet &keys = profile->Sets[set];
     QString name = assignment::readField(keys.name, sizeof keys.name);
+    QString labels[kRemoteLabelKeys];
+    for (int k = 0; k < kRemoteLabelKeys; ++k)
+        labels[k] = ParseRemoteItemLabel(keys.Keys[k]);
+    lock.unlock();
     if (name.isEmpty())
         name = setText(set);
     device->SetRemoteOledText(6, 1, 0, name, address);
     sleeper().sleepUs(kRemoteReportGapUs);
     for (int k = 1; k <= kRemoteLabelKeys; ++k) {
-        device->SetRemoteOledText(0, short(k), 0, ParseRemoteItemLabel(keys.Keys[k - 1]), address);
+        device->SetRemoteOledText(0, short(k), 0, labels[k - 1], address);
         sleeper().sleepUs(kRemoteLabelGapUs);
     }
 }

@@ -13,6 +13,7 @@ const QString Driver_RegPath = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quil
 const QString Guide_InfoPlist = QStringLiteral("/Applications/Quillmere/.guide/Info.plist");
 QString CGlobalData::strCurFocusAPPName;
 QRecursiveMutex CGlobalData::XMLMutex;
+QMutex CGlobalData::RemoteMutex;
 QMap<QString, CTablet *> CGlobalData::TabletMap;
 QMap<QString, PreDefaultAppPtr> CGlobalData::PreDefaultAppMap;
 QMap<QString, tagEditAppNode> CGlobalData::EditAppMap;

@@ -49,6 +49,12 @@ public:
     // it may call the store, which takes it around its own copies.
     static QRecursiveMutex XMLMutex;
 
+    // Guards the key slots, set names and dial modes of every remote's
+    // profiles: the remote pages write them on the main thread while the
+    // executor reads them on the worker. Held only around copies, never
+    // around a device command or a save.
+    static QMutex RemoteMutex;
+
     static QMap<QString, CTablet *> TabletMap;
     static QMap<QString, PreDefaultAppPtr> PreDefaultAppMap;   // lower-case defaults-file name
     static QMap<QString, tagEditAppNode> EditAppMap;           // application path -> name, notes

@@ -112,6 +112,11 @@ void NumberCombox::SetLabel1Text(const QString &first, const QString &second, in
     m_nCurId = short(id);
 }
 
+QString NumberCombox::secondLine() const
+{
+    return ui->NCMBLabel2->text();
+}
+
 void NumberCombox::SetDisableText(const QString &text)
 {
     ui->NCMBLabel3->setText(text);

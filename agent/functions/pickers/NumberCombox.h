@@ -27,6 +27,10 @@ public:
     void ShowMenuListView();
 
     QString data() const { return m_strData; }
+    // Keeps an assignment's data without showing it (the page shows its own lines).
+    void SetData(const QString &data) { m_strData = data; }
+    // The whole text of the second line.
+    QString secondLine() const;
     QString functionText() const { return m_strFunText; }
     short currentId() const { return m_nCurId; }
     int number() const { return m_nNumber; }
