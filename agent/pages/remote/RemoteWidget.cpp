@@ -202,14 +202,7 @@ void RemoteWidget::UpdateRemoteOLEDText()
     if (!device || !m_pCurAppConfig)
         return;
     device->m_pRemoteAppConfig = m_pCurAppConfig;
-    tagRingNode ring;
-    {
-        QMutexLocker lock(&CGlobalData::RemoteMutex);
-        ring = m_pCurAppConfig->Rings[remotestate::DialMode(*m_pCurAppConfig) - 1];
-    }
-    const tagRingColour colour = ringColour(ring.color, ring.colorbright);
-    device->SetColor(colour.r, colour.g, colour.b, m_pRemoteXml->mac);
-    device->SetRemoteLRSpeed(uint8_t(ring.speed), m_pRemoteXml->mac);
+    SendCurrentDialMode();
     device->UpdateRemoteOLED(m_pCurAppConfig, m_pRemoteXml->mac);
 }
 
@@ -691,11 +684,24 @@ void RemoteWidget::on_RemoteSaveBtn_clicked()
         device->SaveRemoteConfig(m_pRemoteXml, nullptr);
 }
 
+RemoteWidget::CustomizeMarks RemoteWidget::GetCustomizeMarks() const
+{
+    CustomizeMarks marks;
+    if (m_pRemoteXml) {
+        marks.orientation = m_pRemoteXml->rotation + 101;
+        marks.sleep = remotepage::sleepChoice(m_pRemoteXml->SleepTime);
+    }
+    marks.brightness = m_iOledBright;
+    return marks;
+}
+
 void RemoteWidget::RemoteCustomsizeButton()
 {
-    // The customize menu and its entries come with the remote's customize actions.
-    qDebug() << "RemoteCustomsizeButton: sleep choice" << remotepage::sleepChoice(m_pRemoteXml ? m_pRemoteXml->SleepTime : 0)
-             << "brightness" << m_iOledBright;
+    // The customize menu and its entries come with the remote's customize
+    // actions; until then the button tells what the menu would mark.
+    const CustomizeMarks marks = GetCustomizeMarks();
+    qDebug() << "RemoteCustomsizeButton: orientation" << marks.orientation << "sleep" << marks.sleep
+             << "brightness" << marks.brightness;
 }
 
 } // namespace quill

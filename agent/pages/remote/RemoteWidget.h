@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui { class RemoteWidget; }
 
 namespace quill {
@@ -70,10 +72,24 @@ public:
     // Dial-mode tiles.
     void CreateDialClickSequence();
     void LoadConfigToDialClickSequence();
+    // The mode at `place` of the click sequence one place later or earlier.
+    void SortDownClickSequence(int place);
+    void SortUpClickSequence(int place);
 
     // Name, application label and battery.
     void OnDynamicUpdatePosition();
     void OnDynamicUpdateEditBtnPosition();
+
+    // What the customize menu marks as chosen: the orientation entry
+    // (101..104), the sleep entry (301..305, 0 for none) and the brightness
+    // entry (501..504).
+    struct CustomizeMarks
+    {
+        int orientation = 101;
+        int sleep = 0;
+        int brightness = 504;
+    };
+    CustomizeMarks GetCustomizeMarks() const;
 
     // The maker's default profile of the shown application; false (out
     // unchanged) when there is none.
@@ -107,6 +123,13 @@ public slots:
     void onDialSeqWidgetHover(QString style);
     void onDialSeqWidgetLeave();
     void onDialSeqWidgetMousePress(int id);
+    void on_SortPushButton_clicked();
+    void on_SortPushDown1_clicked() { SortDownClickSequence(1); }
+    void on_SortPushDown2_clicked() { SortDownClickSequence(2); }
+    void on_SortPushDown3_clicked() { SortDownClickSequence(3); }
+    void on_SortPushUp2_clicked() { SortUpClickSequence(2); }
+    void on_SortPushUp3_clicked() { SortUpClickSequence(3); }
+    void on_SortPushUp4_clicked() { SortUpClickSequence(4); }
 
     // Set tabs, customize opener, save.
     void on_CustomTabButtonA_pressed();
@@ -125,6 +148,12 @@ private:
     void RemoteCustomsizeButton();
     // Saves the shown profile through the serving device; false without one.
     bool SaveShownProfile();
+    // Dial-mode editing: the circle of the remote picture in an
+    // orientation, a move in the click sequence, and the current mode's
+    // ring colour and dial speed sent to the remote.
+    QLabel *DialCircle(int orientation) const;
+    void MoveClickSequence(int place, bool down);
+    void SendCurrentDialMode();
 
     Ui::RemoteWidget *ui;
     tagRemote_XMLData *m_pRemoteXml = nullptr;

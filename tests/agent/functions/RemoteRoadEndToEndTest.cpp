@@ -4,14 +4,9 @@
 // assignments. What reaches the desktop is read from the event log, what
 // reaches the remote from its output reports.
 
-#include "ActionFixture.h"
+#include "RemoteRoadFixture.h"
 
-#include "agent/devicelink/DataAction.h"
-#include "agent/devicelink/RealDriverFixture.h"
 #include "agent/functions/CAction.h"
-#include "platform/SystemEventSink.h"
-#include "platform/Workspace.h"
-#include "support/Spin.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -58,88 +53,13 @@ bool writeConfig(const QString &path)
     return out.open(QIODevice::WriteOnly) && out.write(config.toByteArray(2)) > 0;
 }
 
-struct Window : DeviceLinkReceiver
-{
-};
-
-class RemoteRoad : public test::RealDriverTest
+class RemoteRoad : public test::RemoteRoadTest
 {
 protected:
-    Window received;
-    platform::TestWorkspace workspace;
-    std::unique_ptr<XMLHelp> store;
-    PacketWorker worker;
-    // The agent posts key strokes itself; its own event log.
-    QString agentLogPath;
-    std::unique_ptr<platform::SystemEventSink> agentSink;
-
-    DeviceLinkReceiver &window() override { return received; }
-
-    void SetUp() override
+    bool writeSettings(const QString &folder) override
     {
-        const QString folder = env.home() + QStringLiteral("/.Quillmere");
-        QDir().mkpath(folder + QStringLiteral("/apps"));
-        ASSERT_TRUE(writeConfig(folder + QStringLiteral("/config.xml")));
-        QFile::copy(test::sourcePath(QStringLiteral("resources/Template.xml")), folder + QStringLiteral("/Template.xml"));
-        store = std::make_unique<XMLHelp>(folder + QStringLiteral("/config.xml"), folder + QStringLiteral("/Template.xml"),
-                                          folder + QStringLiteral("/apps/"));
-        CGlobalData::g_pxmlHelp = store.get();
-        store->LoadApplist();
-        CGlobalData::ResetPacketRing();
-        test::useLanguageFile(test::sourcePath(QStringLiteral("resources/language/English.ini")));
-        workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
-        platform::setWorkspace(&workspace);
-        agentLogPath = env.path() + QStringLiteral("/agent-events.jsonl");
-        agentSink = std::make_unique<platform::SystemEventSink>(agentLogPath, false);
-        platform::setEventSink(agentSink.get());
-        RealDriverTest::SetUp();
-        worker = StartPacketWorker(received);
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(StopPacketWorker(worker));
-        RealDriverTest::TearDown();
-        for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
-            delete CGlobalData::TabletArray[slot];
-            CGlobalData::TabletArray[slot] = nullptr;
-        }
-        test::useLanguageFile(QString());
-        platform::setEventSink(nullptr);
-        platform::setWorkspace(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        CGlobalData::g_Applist.clear();
-        CGlobalData::ResetPacketRing();
-    }
-
-    // A key and dial report of the remote: keys 1 to 8 in `keys`, 9 and 10
-    // in `more`, the dial in `dial`.
-    void report(uint8_t keys, uint8_t more, uint8_t dial)
-    {
-        QByteArray r = hex("02 F0") + QByteArray(30, '\0');
-        r[2] = char(keys);
-        r[3] = char(more);
-        r[7] = char(dial);
-        r.replace(12, 6, hex("5c 10 28 bd 52 02"));
-        remote->sendInputReport(r);
-    }
-
-    // The reports the remote received after the first `from`, described.
-    QStringList screen(int from) const
-    {
-        QStringList out = test::describeRemoteReports(remoteReceived.mid(from));
-        out.removeAll(QStringLiteral("other"));
-        return out;
-    }
-
-    QStringList keyLog() const
-    {
-        QStringList out;
-        for (const QJsonObject &o : test::readEventLog(agentLogPath))
-            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("key"))
-                out << QString::number(o.value(QStringLiteral("keyCode")).toInt()) +
-                       (o.value(QStringLiteral("down")).toBool() ? QLatin1Char('v') : QLatin1Char('^'));
-        return out;
+        return writeConfig(folder + QStringLiteral("/config.xml")) &&
+               QFile::copy(test::sourcePath(QStringLiteral("resources/Template.xml")), folder + QStringLiteral("/Template.xml"));
     }
 };
 
@@ -149,12 +69,7 @@ TEST_F(RemoteRoad, AKeyTheSetKeyAndTheDialOfTheRemote)
 {
     startWithTabletAndRemote();
     ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
-    ASSERT_TRUE(spinUntil([&] {
-        for (CTablet *t : CGlobalData::TabletArray)
-            if (t && t->m_pDevicesXMLData && !t->m_pDevicesXMLData->RemoteDataList.isEmpty())
-                return true;
-        return false;
-    }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return remoteSlot() >= 0; }, 15000));
 
     // Key 1 copies.
     report(0x01, 0, 0);

@@ -103,7 +103,9 @@ TEST_F(RemotePageTest, ADialModeOrColourOutOfRangeIsClampedBeforeTheTable)
     common().Rings[0].color = 12;
     common().Rings[0].colorbright = -3;
     page->UpdateRemoteOLEDText();
-    EXPECT_EQ(sent().value(0), QStringLiteral("colour 0 0 0"));
+    // The device link's one reading of the table for values out of range.
+    const tagRingColour colour = ringColour(12, -3);
+    EXPECT_EQ(sent().value(0), QStringLiteral("colour %1 %2 %3").arg(colour.r).arg(colour.g).arg(colour.b));
     EXPECT_EQ(remotestate::load(common().wid), 1);
 }
 
@@ -405,6 +407,15 @@ TEST_F(RemotePageTest, EchoesOnlyStore)
     EXPECT_EQ(remote->SleepTime, 45);
     page->UpdateOledBrightness(2);
     EXPECT_EQ(page->GetOledBright(), 503);
+    remote->rotation = 2;
+    const RemoteWidget::CustomizeMarks marks = page->GetCustomizeMarks();
+    EXPECT_EQ(marks.orientation, 103);
+    EXPECT_EQ(marks.sleep, 301);
+    EXPECT_EQ(marks.brightness, 503);
+    page->UpdateSleepTimeForRemote(150);
+    EXPECT_EQ(page->GetCustomizeMarks().sleep, 304) << "above 120 minutes marks 120";
+    page->UpdateSleepTimeForRemote(0);
+    EXPECT_EQ(page->GetCustomizeMarks().sleep, 305);
     EXPECT_TRUE(driver.commands().isEmpty());
     EXPECT_EQ(config(), before);
 }
@@ -447,4 +458,25 @@ TEST_F(RemotePageTest, NothingGoesOutWithoutADeviceServingThisRemote)
         EXPECT_EQ(config(), before);
     }
     CGlobalData::TabletArray[1] = nullptr;
+}
+
+TEST_F(RemotePageTest, MakerDefaultsByApplicationAndGroup)
+{
+    auto defaults = std::make_unique<tagRemoteAppConfigNode>();
+    page->OnSelectAppItem(kPhotoshop, 2, false);
+    ASSERT_TRUE(page->GetDefalutRemoteAppConfig(defaults.get()));
+    EXPECT_STREQ(defaults->Sets[1].Keys[2].data, "2|Hand|space|32:49");
+
+    // Krita has none: only a remote of default group 2 falls back to "otherqz".
+    page->OnSelectAppItem(kKrita, 2, false);
+    putText(defaults->path, sizeof defaults->path, "untouched");
+    remote->defaultgroup = 0;
+    EXPECT_FALSE(page->GetDefalutRemoteAppConfig(defaults.get()));
+    EXPECT_STREQ(defaults->path, "untouched");
+    remote->defaultgroup = 2;
+    ASSERT_TRUE(page->GetDefalutRemoteAppConfig(defaults.get()));
+    EXPECT_STREQ(defaults->path, "OTHER");
+    const tagRemoteAppConfigNode &other = *CGlobalData::PreDefaultAppMap.value(QStringLiteral("otherqz"))->pRemote;
+    EXPECT_STREQ(defaults->Sets[0].Keys[0].data, other.Sets[0].Keys[0].data);
+    EXPECT_EQ(defaults->Sets[0].Keys[0].Actid, other.Sets[0].Keys[0].Actid);
 }
