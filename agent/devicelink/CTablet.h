@@ -99,6 +99,9 @@ public:
     // Screen mapping and work areas (dialogpos.ini holds one group per device).
     void LoadLastScreemMapping(QString key);
     void SaveLastScreenMapping();
+    // Whether dialogpos.ini holds a last mapping of this device (key) for the
+    // current number of screens.
+    static bool HasLastScreenMapping(const QString &key);
     bool LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h);
     void SaveCustomVirtualWorkArea(float x, float y, float w, float h);
     bool BindScreenIDWithScreenDevice(int = 0);

@@ -60,6 +60,11 @@ void CTablet::LoadLastScreemMapping(QString key)
     c.ScreenId = n;
 }
 
+bool CTablet::HasLastScreenMapping(const QString &key)
+{
+    return CGlobalData::ScreenNum != 0 && dialogpos::Read(key, screenKey("N")).isValid();
+}
+
 void CTablet::SaveLastScreenMapping()
 {
     const QString key = fieldText(m_DeviceInfo.MacAddr, sizeof m_DeviceInfo.MacAddr);

@@ -149,39 +149,13 @@ bool MainWindow::Init()
     return true;
 }
 
-namespace {
-
-QString windowPositionsPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/.Quillmere/dialogpos.ini");
-}
-
-} // namespace
-
-void MainWindow::EnumDisplay(bool)
-{
-    platform::DisplayInfo list[kMaxWindowScreens];
-    const int count = std::min(platform::displays().activeDisplays(list, kMaxWindowScreens), kMaxWindowScreens);
-    QRect all;
-    for (int i = 0; i < count; ++i) {
-        const QRect screen(qRound(list[i].x), qRound(list[i].y), qRound(list[i].width), qRound(list[i].height));
-        CGlobalData::ScreenArray[i + 1] = screen;
-        CGlobalData::LogicScreenArray[i + 1] = screen;
-        all |= screen;
-    }
-    CGlobalData::ScreenArray[0] = all;
-    CGlobalData::LogicScreenArray[0] = all;
-    CGlobalData::ScreenNum = count;
-    ReadWindowPositions(windowPositionsPath(), m_savedPositions, count);
-}
-
 void MainWindow::OnShowDriver()
 {
     const int screen = ScreenOfPoint(QCursor::pos(), CGlobalData::ScreenArray, CGlobalData::ScreenNum);
     // The saved places are the client area's origin: the client area goes
     // there, so a window shown and dragged again does not creep by its frame.
     if (screen > 0)
-        setGeometry(QRect(WindowPlaceOnScreen(CGlobalData::ScreenArray[screen], m_savedPositions[screen], size()),
+        setGeometry(QRect(WindowPlaceOnScreen(CGlobalData::ScreenArray[screen], m_screenPositions[screen], size()),
                           size()));
     MacDriverHandleClass link;
     if (isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive && !isMinimized()) {
@@ -213,8 +187,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         const int screen = ScreenOfPoint(centre, CGlobalData::ScreenArray, CGlobalData::ScreenNum);
         if (screen == 0)
             return false;
-        m_savedPositions[screen] = mapToGlobal(QPoint(0, 0));
-        WriteWindowPositions(windowPositionsPath(), m_savedPositions, CGlobalData::ScreenNum);
+        m_screenPositions[screen] = mapToGlobal(QPoint(0, 0));
+        WriteWindowPositions(m_screenPositions, CGlobalData::ScreenNum);
         return false;
     }
     case QEvent::WindowActivate:

@@ -45,12 +45,10 @@ public:
     // Places the window on the screen under the pointer (at its last place
     // there) and brings it to the front.
     void OnShowDriver();
-    // The screens and the window's saved place on each.
-    void EnumDisplay(bool reportChange) override;
     // The front application is one of this installation's programs.
     static bool IsCurFocusWinIsDriverUI();
     static bool IsDriverUIPath(const QString &bundlePath);
-    QPoint savedPosition(int screen) const { return m_savedPositions[screen]; }
+    QPoint savedPosition(int screen) const { return m_screenPositions[screen]; }
 
     const QString &language() const { return m_strLanguage; }
     const QString &configVersion() const { return m_strConfigVersion; }
@@ -145,6 +143,31 @@ public slots:
     void on_DisplaySwitchBtn_clicked() {}
     void on_DisplaySwitchControl_stateChanged(int) {}
 
+    // Screens and their changes, the pen display's screen named by hand and
+    // the precision rectangle (agent/pages/display/MainWindowDisplay.cpp).
+public:
+    void EnumDisplay(bool keepSwitchFlags) override;
+    static void SortQRectRect(QRect *source, QRect *sorted, int n, bool moveEntries, bool followPrimary);
+    void ReceviceScreenChangeHandleNoti(int productId) override;
+    void ReceviceScreenChangeTimeout() override;
+    void onDeskScreenChanged(int productId);
+    void RecvScreenChangeTimeout();
+    void CloseTskYellowArea() override;
+    void RePaintScreenYellowArea(CTablet *device);
+    // The display preferences page's refresh; that page defines it.
+    void UpdatePreferenceUI() {}
+    QPoint m_screenPositions[kMaxWindowScreens + 1];
+    bool m_displaysAsleep = false;
+    bool m_afterWake = false;
+    int m_wakeChangeCount = 0;
+    QRect m_unionBeforeSleep;
+    bool m_mappingRechecked = true;
+public slots:
+    void on_mapping_display_IndexChanged(int index);
+    void GetBERect(QRect rect);
+signals:
+    void TskDisConnect();
+
 signals:
     void PenTabletChange();
     void HideDialog();
@@ -172,7 +195,6 @@ private:
     bool m_bNotCheckUpdate = false;
     bool m_bNotShowWiredConMessage = false;
     int m_nSelectedApp = 1;
-    QPoint m_savedPositions[kMaxWindowScreens + 1];
     bool m_bFirstActivate = false;
     QuitChord m_quitChord;
     QListWidgetItem *m_pHomeItem = nullptr;

@@ -1,10 +1,8 @@
 #include "agent/shell/WindowFrame.h"
 
-#include <QFile>
+#include "agent/store/DialogPos.h"
+
 #include <QtCore/qnamespace.h>
-#include <QFileInfo>
-#include <QSettings>
-#include <QtDebug>
 
 #include <algorithm>
 
@@ -36,39 +34,14 @@ QPoint WindowPlaceOnScreen(const QRect &screen, const QPoint &saved, const QSize
                   (screen.top() + screen.bottom()) / 2 - window.height() / 2);
 }
 
-void ReadWindowPositions(const QString &path, QPoint *saved, int count)
+bool WriteWindowPositions(const QPoint *saved, int count)
 {
-    const int n = std::min(count, kMaxWindowScreens);
-    for (int i = 0; i <= kMaxWindowScreens; ++i)
-        saved[i] = QPoint();
-    if (!QFileInfo::exists(path))
-        return;
-    QSettings file(path, QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("position"));
-    for (int i = 1; i <= n; ++i)
-        saved[i] = QPoint(file.value(key(i, 'x'), 0).toInt(), file.value(key(i, 'y'), 0).toInt());
-}
-
-bool WriteWindowPositions(const QString &path, const QPoint *saved, int count)
-{
-    if (!QFileInfo::exists(path)) {
-        QFile made(path);
-        if (!made.open(QIODevice::WriteOnly) || made.write("[position]") < 0)
-            return false;
-    }
-    QSettings file(path, QSettings::IniFormat);
-    file.beginGroup(QStringLiteral("position"));
+    dialogpos::Values values;
     for (int i = 1; i <= std::min(count, kWrittenWindowScreens); ++i) {
-        file.setValue(key(i, 'x'), saved[i].x());
-        file.setValue(key(i, 'y'), saved[i].y());
+        values << qMakePair(key(i, 'x'), QVariant(saved[i].x()));
+        values << qMakePair(key(i, 'y'), QVariant(saved[i].y()));
     }
-    file.endGroup();
-    file.sync();
-    if (file.status() != QSettings::NoError) {
-        qWarning("Writing the window positions to %s failed", qUtf8Printable(path));
-        return false;
-    }
-    return true;
+    return dialogpos::Write(QStringLiteral("position"), values);
 }
 
 void QuitChord::press(int qtKey)

@@ -24,11 +24,10 @@ int ScreenOfPoint(const QPoint &point, const QRect *screens, int count);
 QPoint WindowPlaceOnScreen(const QRect &screen, const QPoint &saved, const QSize &window);
 
 // dialogpos.ini, group "position": "Screen<n>.x" and "Screen<n>.y".
-// Reads screens 1..min(count, 9) into saved[1..]; the rest become (0, 0).
-void ReadWindowPositions(const QString &path, QPoint *saved, int count);
 // Writes screens 1..min(count, 5) from saved[1..]; the file is made with
-// "[position]" when missing. False when it could not be written.
-bool WriteWindowPositions(const QString &path, const QPoint *saved, int count);
+// "[position]" when missing. False when it could not be written. The screen
+// enumeration reads them back.
+bool WriteWindowPositions(const QPoint *saved, int count);
 
 // The keys pressed since the last release: Ctrl then Q, as the first two,
 // is the quit chord, whatever else is held.

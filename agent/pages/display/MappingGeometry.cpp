@@ -172,4 +172,10 @@ AreaBoxes AreaFromSelection(const QRect &local, const QSize &selector, const QRe
     return b;
 }
 
+QRect RectOfCorners(const QPoint &a, const QPoint &b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 } // namespace quill

@@ -86,4 +86,7 @@ void CorrectTypedArea(AreaBox changed, AreaBoxes &boxes, const QRect &bounds);
 // (its local pixels) as an area of `bounds`, in integer arithmetic.
 AreaBoxes AreaFromSelection(const QRect &local, const QSize &selector, const QRect &bounds);
 
+// The inclusive rectangle with corners a and b, in either order.
+QRect RectOfCorners(const QPoint &a, const QPoint &b);
+
 } // namespace quill

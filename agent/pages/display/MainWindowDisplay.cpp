@@ -1,0 +1,235 @@
+// The window's picture of the displays: the screen tables and the menu in
+// which the user names the pen display's screen, the settle after the
+// driver reports a change of the layout, and the precision rectangle.
+
+#include "agent/shell/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/pages/display/PreferencesMapping.h"
+#include "agent/pages/display/ScreenTables.h"
+#include "agent/store/GlobalData.h"
+#include "agent/widgets/MenuCombox.h"
+#include "common/DeviceTable.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSignalBlocker>
+
+#include <cstring>
+
+namespace quill {
+
+using devicelink::MacDriverHandleClass;
+
+namespace {
+
+int productIdOf(const CTablet *device)
+{
+    return uint16_t(device->m_DeviceAttributes.vend_pid);
+}
+
+bool isPenDisplay(const CTablet *device)
+{
+    return isPenDisplayClass(uint8_t(device->m_DeviceAttributes.TabletType));
+}
+
+void writeScreenArea(tagTabletConfig &config, const QRect &r)
+{
+    config.SX = int16_t(r.left());
+    config.SY = int16_t(r.top());
+    config.SW = int16_t(r.width());
+    config.SH = int16_t(r.height());
+}
+
+} // namespace
+
+void MainWindow::SortQRectRect(QRect *source, QRect *sorted, int n, bool moveEntries, bool followPrimary)
+{
+    SortScreens(source, sorted, n, moveEntries, followPrimary);
+}
+
+void MainWindow::EnumDisplay(bool keepSwitchFlags)
+{
+    MenuCombox *menu = ui->comboBox_mapping_display;
+    {
+        const QSignalBlocker blocker(menu);
+        menu->ClearMenuItem();
+        ui->DisplaySwitchLabelwidget->show();
+    }
+    const ScreenEnumeration screens = EnumerateScreens(keepSwitchFlags, CGlobalData::g_pxmlHelp);
+    if (!screens.penScreenFound)
+        emit TskDisConnect();
+    for (const QString &name : screens.names) {
+        const QSignalBlocker blocker(menu);
+        menu->addMenuItem(name);
+    }
+    if (screens.penScreenFound)
+        ui->DisplaySwitchLabelwidget->hide();
+    ReadScreenPositions(m_screenPositions, CGlobalData::ScreenNum);
+}
+
+void MainWindow::ReceviceScreenChangeHandleNoti(int productId)
+{
+    qDebug("ReceviceScreenChangeHandleNoti------------");
+    onDeskScreenChanged(productId);
+}
+
+void MainWindow::ReceviceScreenChangeTimeout()
+{
+    RecvScreenChangeTimeout();
+}
+
+void MainWindow::onDeskScreenChanged(int productId)
+{
+    // The first notification after a wake is the wake itself.
+    if (m_afterWake && m_wakeChangeCount++ == 0)
+        return;
+    if (CTablet *device = CurrentDevice()) {
+        if (isPenDisplay(device)) {
+            EnumDisplay(false);
+            bool bound = false;
+            for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot)
+                bound = CGlobalData::TabletArray[slot]->BindScreenIDWithScreenDevice(-1) || bound;
+            if (!CGlobalData::TabletArray[0] || !bound)
+                emit TskDisConnect();
+        }
+        MacDriverHandleClass().ScreenChangeTimeout(m_afterWake && productId != 0 ? 1 : 0);
+    }
+    UpdatePreferenceUI();
+}
+
+void MainWindow::RecvScreenChangeTimeout()
+{
+    if (m_displaysAsleep)
+        return;
+    qDebug("RecvScreenChangeTimeout");
+    EnumDisplay(false);
+    CTablet *device = CurrentDevice();
+    if (!device) {
+        m_afterWake = false;
+        return;
+    }
+    PreferencesMapping *page = ui->widget_mapping;
+    const QRect reference = m_afterWake ? m_unionBeforeSleep : page->rememberedScreens()[0];
+    tagTablet_XMLData *record = device->GetTabletXMLData();
+
+    if (isPenDisplay(device)) {
+        if (!record)
+            return;
+        const int own = CGlobalData::DisplayContentArray[0].Binding;
+        if (own > 0 && own <= kMaxScreens) {
+            int16_t kind;
+            {
+                QMutexLocker locker(&CGlobalData::XMLMutex);
+                writeScreenArea(record->TabletConfig, CGlobalData::ScreenArray[own]);
+                kind = record->TabletConfig.ScreenId;
+            }
+            MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
+        }
+        if (!record->ScreenActive)
+            return;
+        CloseTskYellowArea();
+        if (CGlobalData::ScreenNum >= 2)
+            RePaintScreenYellowArea(device);
+        return;
+    }
+
+    const MappingRecheck recheck = DecideMappingRecheck(reference, CGlobalData::ScreenArray, CGlobalData::ScreenNum,
+                                                        page->rememberedScreens(), page->rememberedScreenCount());
+    if (recheck.skip)
+        return;
+    const QString key = QString::fromLatin1(device->m_DeviceInfo.MacAddr,
+                                            int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr)));
+    // A screen went away: the mapping the device had with this many screens
+    // comes back when one is stored; only without one is it reset, so the
+    // reset never overwrites what the user chose for this layout.
+    const bool stored = CTablet::HasLastScreenMapping(key);
+    device->LoadLastScreemMapping(key);
+    if (recheck.rechecked)
+        m_mappingRechecked = true;
+    if (recheck.reinit)
+        page->InitTablet(device, recheck.reset && !stored);
+    m_afterWake = false;
+}
+
+void MainWindow::on_mapping_display_IndexChanged(int index)
+{
+    if (index < 0 || index >= std::min(CGlobalData::ScreenNum, kMaxScreens))
+        return;
+    tagDisplayContent &own = CGlobalData::DisplayContentArray[0];
+    const tagDisplayContent &chosen = CGlobalData::DisplayContentArray[index + 1];
+    own.Binding = int16_t(index + 1);
+    own.Rotation = chosen.Rotation;
+    own.Width = chosen.Width;
+    own.Height = chosen.Height;
+    own.Enabled = 1;
+    CTablet *device = CurrentDevice();
+    tagTablet_XMLData *record = device ? device->GetTabletXMLData() : nullptr;
+    if (!record)
+        return;
+    // The driver maps to the named screen; the stored mapping stays as it is.
+    tagTabletConfig copy;
+    {
+        QMutexLocker locker(&CGlobalData::XMLMutex);
+        copy = record->TabletConfig;
+    }
+    writeScreenArea(copy, CGlobalData::ScreenArray[index + 1]);
+    MacDriverHandleClass().sendNotFoundScreenConfig(&copy, productIdOf(device));
+}
+
+void MainWindow::GetBERect(QRect rect)
+{
+    auto store = [&](CTablet *device, tagTablet_XMLData *record) {
+        int16_t kind;
+        {
+            QMutexLocker locker(&CGlobalData::XMLMutex);
+            tagTabletConfig &c = record->TabletConfig;
+            c.PrecisionRect[0] = int16_t(rect.left());
+            c.PrecisionRect[1] = int16_t(rect.top());
+            c.PrecisionRect[2] = int16_t(rect.width());
+            c.PrecisionRect[3] = int16_t(rect.height());
+            kind = c.ScreenId;
+        }
+        MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
+    };
+    if (CTablet *device = CurrentDevice()) {
+        tagTablet_XMLData *record = device->GetTabletXMLData();
+        if (record && record->TabletConfig.PrecisionMode) {
+            store(device, record);
+            return;
+        }
+    }
+    for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot) {
+        CTablet *device = CGlobalData::TabletArray[slot];
+        tagTablet_XMLData *record = device->GetTabletXMLData();
+        if (record && record->TabletConfig.PrecisionMode) {
+            store(device, record);
+            return;
+        }
+    }
+}
+
+void MainWindow::CloseTskYellowArea()
+{
+    CTablet *device = CurrentDevice();
+    if (!device)
+        return;
+    if (tagTablet_XMLData *record = device->GetTabletXMLData())
+        ui->RecalibrateBtn->setEnabled(!record->ScreenActive);
+    MacDriverHandleClass().sendChangeScreenActive(false, productIdOf(device));
+}
+
+void MainWindow::RePaintScreenYellowArea(CTablet *device)
+{
+    tagTablet_XMLData *record = device ? device->GetTabletXMLData() : nullptr;
+    if (record && record->ScreenActive
+        && (device->m_nSwitchScreen == device->m_nScreenIndex || CGlobalData::ScreenNum == 1)) {
+        QMutexLocker locker(&CGlobalData::XMLMutex);
+        record->ScreenActive = false;
+    }
+    CloseTskYellowArea();
+}
+
+} // namespace quill
