@@ -7,7 +7,6 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/functions/MyLrc.h"
 #include "agent/shell/AgentVersion.h"
-#include "agent/shell/DiagnosisFunction.h"
 #include "agent/shell/LanguageSetup.h"
 #include "agent/shell/SettingMenuList.h"
 #include "agent/shell/SettingsFolder.h"
@@ -56,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
     InitListWidgetLeftButton();
+    InitHomeUI();
     InitLanguageUI();
     EnumDisplay(true);
     Init();
@@ -146,6 +146,7 @@ bool MainWindow::Init()
     qDebug() << "driver version" << m_strDriverVersion;
     if (!m_worker.thread)
         m_worker = devicelink::StartPacketWorker(*this);
+    EnumMacHidDevice();
     return true;
 }
 
@@ -196,6 +197,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return false;
         qDebug() << "WindowActivate";
         m_bFirstActivate = true;
+        PushSelectedApplicationOnFirstActivation();
         return true;
     case QEvent::WindowDeactivate:
         qDebug() << "WindowDeactivate";
@@ -255,11 +257,11 @@ void MainWindow::on_ClosedpushButton_clicked()
 
 void MainWindow::InitLanguageUI()
 {
-    setIfTranslated(ui->btn_update, "Common.Updatebtn");
+    setTranslatedText(ui->btn_update, "Common.Updatebtn");
     ui->btn_update->hide();
-    setIfTranslated(ui->btn_firmwareupdate, "Update.UpdateFirmware");
+    setTranslatedText(ui->btn_firmwareupdate, "Update.UpdateFirmware");
     ui->btn_firmwareupdate->hide();
-    setIfTranslated(ui->Preferencesabel2, "MainWindow.Title2");
+    setTranslatedText(ui->Preferencesabel2, "MainWindow.Title2");
 }
 
 void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth)
@@ -320,14 +322,6 @@ void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current,
     ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
 }
 
-void MainWindow::onClickListItem(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    if (QWidget *page = m_itemPages.value(item))
-        ui->tabWidget->setCurrentWidget(page);
-    ui->stacked_top->setCurrentIndex(item == m_pHomeItem ? 0 : item == m_pPreferencesItem ? 2 : 1);
-}
 
 void MainWindow::on_btn_setting_clicked()
 {
@@ -369,16 +363,11 @@ void MainWindow::SettingMenuSelectedAction(QString text, int index)
     }
 }
 
-// The application list, the settings transfer and the pairing dialog carry
-// these out with their pages.
+// The application list and the settings transfer carry these out with
+// their pages.
 void MainWindow::OnDeleteApp() {}
 void MainWindow::onExportConfiguration() {}
 void MainWindow::onImportConfiguration() {}
-void MainWindow::onPairDevice() {}
-void MainWindow::onCheckUpdateDriver(bool notCheck)
-{
-    m_bNotCheckUpdate = notCheck;
-}
 
 void MainWindow::onRestoreAllSetting()
 {
@@ -409,31 +398,6 @@ void MainWindow::ReleasePenDataForwarding()
 {
     if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0)
         sendPenDataForwarding(false);
-}
-
-void MainWindow::onDiagnosisFun()
-{
-    if (m_pDiagnosis)
-        m_pDiagnosis->close();
-    auto *window = new DiagnosisFunction(this);
-    m_pDiagnosis = window;
-    connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
-    window->ReflashDeviceItem();
-    const QString system = QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion()
-        + QLatin1Char(' ') + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion();
-    window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
-    window->UpSystemVersion(system);
-    window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
-    // However it closes (OK, Escape, the close button), the window is
-    // forgotten and its use of the live data ends.
-    AcquirePenDataForwarding();
-    connect(window, &QDialog::finished, this, [this, window] {
-        if (m_pDiagnosis == window)
-            m_pDiagnosis = nullptr;
-        ReleasePenDataForwarding();
-        window->deleteLater();
-    });
-    window->exec();
 }
 
 } // namespace quill

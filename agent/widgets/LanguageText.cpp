@@ -1,7 +1,10 @@
 #include "agent/widgets/LanguageText.h"
 
 #include "agent/store/GlobalData.h"
+#include "agent/widgets/TextWidgets.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QSettings>
 #include <QTextDocument>
 
@@ -18,6 +21,27 @@ QString languageText(const QString &key, const QString &english)
 {
     const QString text = languageText(key);
     return text.isEmpty() ? english : text;
+}
+
+void setTranslatedText(QLabel *label, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        label->setText(text);
+}
+
+void setTranslatedText(QAbstractButton *button, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        button->setText(text);
+}
+
+void setTranslatedText(AutoResizeButton *button, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        button->setText(text);
 }
 
 QString insertName(QString text, const QString &marker, const QString &name)

@@ -5,7 +5,12 @@
 
 #include <QString>
 
+class QAbstractButton;
+class QLabel;
+
 namespace quill {
+
+class AutoResizeButton;
 
 // The translation of `key`; empty when there is no language file or no text.
 QString languageText(const QString &key);
@@ -13,15 +18,12 @@ QString languageText(const QString &key);
 // The translation of `key`, or `english` when it is empty.
 QString languageText(const QString &key, const QString &english);
 
-// Gives `widget` the translation of `key` when there is one; otherwise the
-// widget keeps the English text of its form.
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
+// The widget shows the translation of `key`; without one, the form's English
+// text stays.
+void setTranslatedText(QLabel *label, const char *key);
+void setTranslatedText(QAbstractButton *button, const char *key);
+// A button that widens itself to its text gets it through its own setText.
+void setTranslatedText(AutoResizeButton *button, const char *key);
 
 // `text` with every `marker` replaced by `name`, ready for a widget that takes
 // rich text when it sees markup. A name (from an imported file, a device) is

@@ -3,6 +3,7 @@
 
 #include "ShotRegistry.h"
 
+#include "agent/pages/remote/RemoteDialClickSeqWidget.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QPushButton>
+
+#include <functional>
 #include <memory>
 
 namespace quill::shots {
@@ -23,7 +27,7 @@ void put(char *field, size_t size, const char *text)
     putText(field, size, text);
 }
 
-QImage remotePage(int orientation, uint8_t type)
+QImage remotePage(int orientation, uint8_t type, const std::function<void(RemoteWidget &)> &more = {})
 {
     QTemporaryDir dir;
     const QString user = dir.path() + QStringLiteral("/.Quillmere");
@@ -69,11 +73,20 @@ QImage remotePage(int orientation, uint8_t type)
     page.OnSelectTabButton(1);
     page.LoadConfigToDialClickSequence();
     page.SetBatteryValue(64, 0);
+    if (more)
+        more(page);
     return grabWindow(&page);
 }
 
 const RegisterShot setB("RemoteWidget_setB", [] { return remotePage(0, 0x20); });
 const RegisterShot upright("RemoteWidget_orientation1_model21", [] { return remotePage(1, 0x21); });
+// The sort panel open and the second mode's tile hovered: the dial glows.
+const RegisterShot dialSort("RemoteWidget_dialSortGlow", [] {
+    return remotePage(0, 0x20, [](RemoteWidget &page) {
+        page.findChild<QPushButton *>(QStringLiteral("SortPushButton"))->click();
+        page.onDialSeqWidgetHover(page.Tile(1)->CircleColor());
+    });
+});
 
 } // namespace
 

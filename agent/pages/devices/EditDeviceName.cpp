@@ -24,12 +24,12 @@ EditDeviceName::EditDeviceName(QWidget *owner) : PentabletDialog(owner), ui(new 
     // Pasted formatting is dropped as it comes in.
     ui->edit_app_textEdit_notes->setAcceptRichText(false);
     ui->edit_app_label_name_text->setTextFormat(Qt::PlainText);
-    setIfTranslated(ui->edit_app_label_title, "EditDeviceName.title");
-    setIfTranslated(ui->edit_app_label_name, "EditDeviceName.DeviceName");
-    setIfTranslated(ui->edit_app_label_display, "EditDeviceName.DisplayName");
-    setIfTranslated(ui->edit_app_label_notes, "EditDeviceName.Notes");
-    setIfTranslated(ui->edit_app_pushButton_cancel, "Common.cancel");
-    setIfTranslated(ui->edit_app_pushButton_ok, "Common.ok");
+    setTranslatedText(ui->edit_app_label_title, "EditDeviceName.title");
+    setTranslatedText(ui->edit_app_label_name, "EditDeviceName.DeviceName");
+    setTranslatedText(ui->edit_app_label_display, "EditDeviceName.DisplayName");
+    setTranslatedText(ui->edit_app_label_notes, "EditDeviceName.Notes");
+    setTranslatedText(ui->edit_app_pushButton_cancel, "Common.cancel");
+    setTranslatedText(ui->edit_app_pushButton_ok, "Common.ok");
     ui->edit_app_label_name->adjustSize();
     ui->edit_app_label_name_text->move(ui->edit_app_label_name->x() + ui->edit_app_label_name->width() + 10,
                                        ui->edit_app_label_name_text->y());

@@ -85,7 +85,7 @@ tagTablet_XMLData *PentabletWidget::record() const
 
 void PentabletWidget::InitLanguageUI()
 {
-    setIfTranslated(ui->PenTabletBatteryLabel, "RemoteWidget.Battery");
+    setTranslatedText(ui->PenTabletBatteryLabel, "RemoteWidget.Battery");
     const QString configName = m_pTablet ? fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName) : QString();
     if (m_nType == kDisplayWithKeys) {
         ui->PendisplayWidget1->SetBackgroundPic(configName, m_nType);
@@ -93,7 +93,7 @@ void PentabletWidget::InitLanguageUI()
             languageText(QStringLiteral("Preference.DisplayNameLabel"), QStringLiteral("Pen Display Ziruz")));
         ui->PenTabletBattery->hide();
         ui->PenTabletBatteryLabel->hide();
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
         ui->PenDisplayLabelCornerLight->setText(
             languageText(QStringLiteral("PenTablet.DeviceButtons"), QStringLiteral("Device Buttons")));
         ui->CornerLightwidget->show();
@@ -106,30 +106,30 @@ void PentabletWidget::InitLanguageUI()
                                                                                 QLatin1String("Nessa")));
         ui->PenTabletBattery->hide();
         ui->PenTabletBatteryLabel->hide();
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
         ui->CornerLightwidget->hide();
         ui->TabletButtonWidget->hide();
     } else {
         ui->PenTabletWidget2->SetBackgroundPic(configName, m_nType);
         ui->PenDisplayNameLabel->setText(languageText(QStringLiteral("MainWindow.PenTablet"), QStringLiteral("Pen Tablet")));
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenTablet.Resetbtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenTablet.Resetbtn");
         ui->pushButton_editDisplayName->hide();
-        setIfTranslated(ui->PenDisplayLabelCornerLight, "PenTablet.CornerLights");
+        setTranslatedText(ui->PenDisplayLabelCornerLight, "PenTablet.CornerLights");
         ui->CornerLightwidget->show();
         ui->TabletButtonWidget->show();
     }
     onDynamicUpdateEditBtnPosition(ui->PenDisplayNameLabel, ui->pushButton_editDisplayName, 740);
 
-    setIfTranslated(ui->DisplayAPPNameTipsLabel, "PenTablet.AllAppSettingTips");
-    setIfTranslated(ui->PenDisplayOFFtLabel, "PenTablet.Off");
-    setIfTranslated(ui->PenDisplayDimLabel, "PenTablet.Dim");
-    setIfTranslated(ui->PenDisplayMediumtLabel, "PenTablet.Medium");
-    setIfTranslated(ui->PenDisplayBrightLabel, "PenTablet.Bright");
-    setIfTranslated(ui->PenDisplayLeftBtnLabel, "PenTablet.LeftButton");
-    setIfTranslated(ui->PenDisplayMidBtnLabel, "PenTablet.MinButton");
-    setIfTranslated(ui->PenDisplayRightBtnLabel, "PenTablet.RightButton");
-    setIfTranslated(ui->DisableInkCheckBox, "LargePen.lnk");
-    setIfTranslated(ui->PenDisplayNessaTips1, "PenTablet.PenDisplayNessaTips1");
+    setTranslatedText(ui->DisplayAPPNameTipsLabel, "PenTablet.AllAppSettingTips");
+    setTranslatedText(ui->PenDisplayOFFtLabel, "PenTablet.Off");
+    setTranslatedText(ui->PenDisplayDimLabel, "PenTablet.Dim");
+    setTranslatedText(ui->PenDisplayMediumtLabel, "PenTablet.Medium");
+    setTranslatedText(ui->PenDisplayBrightLabel, "PenTablet.Bright");
+    setTranslatedText(ui->PenDisplayLeftBtnLabel, "PenTablet.LeftButton");
+    setTranslatedText(ui->PenDisplayMidBtnLabel, "PenTablet.MinButton");
+    setTranslatedText(ui->PenDisplayRightBtnLabel, "PenTablet.RightButton");
+    setTranslatedText(ui->DisableInkCheckBox, "LargePen.lnk");
+    setTranslatedText(ui->PenDisplayNessaTips1, "PenTablet.PenDisplayNessaTips1");
 
     bool linked = false;
     QString tip = helpWithLink("PenTablet.PenDisplayNessaTips2",

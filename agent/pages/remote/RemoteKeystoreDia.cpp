@@ -145,16 +145,6 @@ QString RemoteKeystoreDia::GetKRData(QString &name) const
     return text;
 }
 
-void RemoteKeystoreDia::AddKeyboardString(QString text, bool joinChord, int field)
-{
-    const auto f = field == 1 ? dialkeys::Recorder::Left : dialkeys::Recorder::Right;
-    if (text == QLatin1String("-1"))
-        m_recorder.sequence(f).closeChord();
-    else
-        m_recorder.sequence(f).add(text, QString(), joinChord);
-    render(f);
-}
-
 bool RemoteKeystoreDia::eventFilter(QObject *watched, QEvent *event)
 {
     const bool keyField = watched == ui->KL_textEdit || watched == ui->KR_textEdit;

@@ -30,9 +30,6 @@ public:
     QString GetData() const;
     QString GetKLData(QString &name) const;
     QString GetKRData(QString &name) const;
-    // Appends shown text to field 1 (left) or 2 (right); "-1" closes a
-    // pending chord instead.
-    void AddKeyboardString(QString text, bool joinChord, int field);
 
     int leftCount() const { return m_recorder.sequence(dialkeys::Recorder::Left).count(); }
     int rightCount() const { return m_recorder.sequence(dialkeys::Recorder::Right).count(); }

@@ -178,11 +178,19 @@ TEST_F(PacketEndToEnd, KeysPenAndRemoteReachTheExecutor)
         r[5] = char(maxY / 2 >> 8 & 0xFF);
         tablet->sendInputReport(r);
     }
-    ASSERT_TRUE(spinUntil([&] { return received.multi.size() >= before + 3; }, 10000));
+    // The key reports' records may still be on their way in: the pen's
+    // follow them.
+    auto penRecords = [&] {
+        QList<Window::Multi> out;
+        for (int i = before; i < received.multi.size(); ++i)
+            if (received.multi[i].data.wFlags & 0x01)
+                out << received.multi[i];
+        return out;
+    };
+    ASSERT_TRUE(spinUntil([&] { return penRecords().size() >= 3; }, 10000));
     for (int i = 0; i < 3; ++i) {
-        const Window::Multi &m = received.multi[before + i];
+        const Window::Multi m = penRecords()[i];
         EXPECT_TRUE(m.onMainThread);
-        EXPECT_EQ(m.data.wFlags & 0x01, 0x01);
         EXPECT_NEAR(m.data.fScreenX, 480.0 * (i + 1), 1.0);
         EXPECT_NEAR(m.data.fScreenY, 540.0, 1.0);
         EXPECT_EQ(m.data.nScreenWidth, 1920);

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTabBar>
@@ -180,6 +181,8 @@ TEST_F(Navigation, EachEntryIsCarriedOutByItsPlaceEvenWithTwoEntriesOfOneText)
     for (int index : {SettingMenuList::DeleteApp, SettingMenuList::Export, SettingMenuList::Import,
                       SettingMenuList::Pair}) {
         CapturedLog log;
+        if (index == SettingMenuList::Pair)
+            whenDialogOpens([](QDialog *d) { d->accept(); });
         openMenu([](SettingMenuList &) {}, index);
         ASSERT_EQ(log.matching(QStringLiteral("SettingMenuList:")).size(), 1) << index;
         EXPECT_TRUE(log.matching(QStringLiteral("SettingMenuList:")).front().endsWith(QStringLiteral("-- %1").arg(index)))
@@ -210,7 +213,7 @@ TEST_F(Navigation, TheDiagnosticWindowEndsItsUseOfTheLiveDataOnEveryClose)
         whenDialogOpens([&](QDialog *d) {
             EXPECT_EQ(window->diagnosisWindow(), d);
             EXPECT_EQ(window->forwarding, QList<bool>{true});
-            EXPECT_TRUE(static_cast<DiagnosisFunction *>(d)->systemText().startsWith(QStringLiteral("MacOS ")));
+            EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("diagnosis_systemVersion"))->text().startsWith(QStringLiteral("MacOS ")));
             close(d);
         });
         openMenu([](SettingMenuList &) {}, SettingMenuList::Diagnostics);

@@ -2,29 +2,22 @@
 // page assigns reaches the remote's screen, and the remote's key then plays
 // it through the agent's packet worker and executor into the event log.
 
-#include "agent/functions/RemoteRoadFixture.h"
-#include "agent/pages/remote/RemoteWidget.h"
+#include "RemotePageRoadFixture.h"
 
 using namespace quill;
+using quill::test::RemotePageRoad;
 using quill::test::spinUntil;
-
-using RemotePageRoad = quill::test::RemoteRoadTest;
 
 TEST_F(RemotePageRoad, AKeyAssignedOnThePageIsLabelledAndPlayed)
 {
-    startWithTabletAndRemote();
-    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
-    ASSERT_TRUE(spinUntil([&] { return remoteSlot() >= 0; }, 15000));
-    const int slot = remoteSlot();
-    tagRemote_XMLData *record = CGlobalData::TabletArray[slot]->m_pDevicesXMLData->RemoteDataList.first().get();
-    RemoteWidget page(record);
-    page.SetCurrentDeviceNum(slot);
+    startPage();
+    ASSERT_TRUE(page);
     remotestate::SetKeySet(record->CommonAppConfig, 0);
 
     // The page makes its profile live: colour, speed, then the profile's
     // colour again and its eight labels.
     int from = remoteReceived.size();
-    page.UpdateRemoteOLEDText();
+    page->UpdateRemoteOLEDText();
     ASSERT_TRUE(spinUntil([&] { return screen(from).size() >= 11; }, 10000)) << screen(from).join(" / ").toStdString();
     QStringList sent = screen(from);
     EXPECT_TRUE(sent[0].startsWith(QStringLiteral("colour "))) << sent[0].toStdString();
@@ -35,7 +28,7 @@ TEST_F(RemotePageRoad, AKeyAssignedOnThePageIsLabelledAndPlayed)
 
     // Undo on key 3 of the live set: its label on the remote's screen.
     from = remoteReceived.size();
-    page.OnNumberComboxChange(3, 2, 2, QStringLiteral("2|Undo|Command+Z|16777250:55+90:6"));
+    page->OnNumberComboxChange(3, 2, 2, QStringLiteral("2|Undo|Command+Z|16777250:55+90:6"));
     ASSERT_TRUE(spinUntil([&] { return !screen(from).isEmpty(); }, 10000));
     EXPECT_EQ(screen(from), QStringList({"text 0 3 'Undo'"}));
 

@@ -1,0 +1,87 @@
+// The main window's part in pairing and diagnostics: the two settings-menu
+// entries, the update-check choice, and what the diagnostic window is fed
+// while it exists.
+
+#include "agent/shell/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/pages/profiles/PairDevice.h"
+#include "agent/store/GlobalData.h"
+#include "platform/Paths.h"
+#include "platform/PropertyList.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QtDebug>
+
+namespace quill {
+
+using devicelink::MacDriverHandleClass;
+
+void MainWindow::onPairDevice()
+{
+    PairDevice dialog(this);
+    dialog.ShowDialogInCenter();
+    connect(this, &MainWindow::DongleConnect, &dialog, &PairDevice::onDongleConnect);
+    dialog.exec();
+}
+
+void MainWindow::onDiagnosisFun()
+{
+    if (m_pDiagnosis)
+        m_pDiagnosis->close();
+    auto *window = new DiagnosisFunction(this);
+    m_pDiagnosis = window;
+    connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
+    window->ReflashDeviceItem();
+    window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
+    window->UpSystemVersion(QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion() + QLatin1Char(' ')
+                            + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
+    // However it closes (Close, Escape), the window is forgotten and its use
+    // of the driver's forwarding ends.
+    AcquirePenDataForwarding();
+    connect(window, &QDialog::finished, this, [this, window] {
+        if (m_pDiagnosis == window)
+            m_pDiagnosis = nullptr;
+        ReleasePenDataForwarding();
+        window->deleteLater();
+    });
+    window->ShowDialogInCenter();
+    window->exec();
+}
+
+void MainWindow::onCheckUpdateDriver(bool hide)
+{
+    m_bNotCheckUpdate = hide;
+    const QString path = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
+    QVariantMap flags;
+    if (QFileInfo::exists(path) && !platform::readPropertyList(path, flags)) {
+        // A damaged file is left for the guide; the choice holds for this run.
+        qWarning() << "notcheckupdate not stored: cannot read" << path;
+    } else {
+        flags.insert(QStringLiteral("notcheckupdate"), hide);
+        if (!platform::writePropertyList(path, flags))
+            qWarning() << "notcheckupdate not stored in" << path;
+    }
+    ui->btn_update->setVisible(!hide);
+    ui->btn_firmwareupdate->setVisible(!hide);
+}
+
+void MainWindow::ReflashDeviceItem()
+{
+    if (m_pDiagnosis)
+        m_pDiagnosis->ReflashDeviceItem();
+}
+
+void MainWindow::ReceivMultiData(CTablet *, const MULTIDRDATA &record, bool, int, const QString &)
+{
+    if (m_pDiagnosis)
+        m_pDiagnosis->UpdataXYZ(record);
+}
+
+} // namespace quill

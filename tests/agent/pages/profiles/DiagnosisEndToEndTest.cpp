@@ -1,0 +1,157 @@
+// The diagnostic window opened from the real main window, on a private bus
+// with the real driver and a simulated pen display (0x520B): the driver's
+// forwarding while it is open, live pen values, and the low-lag switch
+// through the display's answers.
+
+#include "agent/devicelink/RealDriverFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/shell/MainWindow.h"
+#include "agent/store/GlobalData.h"
+#include "platform/TestDisplays.h"
+#include "support/Spin.h"
+
+#include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+QByteArray hexBytes(const char *text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// The main window with the live records it was handed counted.
+class CountingWindow : public MainWindow
+{
+public:
+    int records = 0;
+    void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
+                         const QString &key) override
+    {
+        ++records;
+        MainWindow::ReceivMultiData(device, record, eraser, pen, key);
+    }
+};
+
+class DiagnosisEndToEnd : public RealDriverTest
+{
+protected:
+    devicelink::DeviceLinkReceiver placeholder;
+    devicelink::DeviceLinkReceiver &window() override { return placeholder; }
+    platform::TestDisplays displays;
+    QList<QByteArray> received;
+
+    void TearDown() override
+    {
+        RealDriverTest::TearDown();
+        platform::setDisplays(nullptr);
+        for (CTablet *&t : CGlobalData::TabletArray)
+            t = nullptr; // the main window's removal owns them
+    }
+
+    bool got(const char *prefix) const
+    {
+        for (const QByteArray &r : received)
+            if (r.startsWith(hexBytes(prefix)))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
+{
+    platform::setDisplays(&displays);
+    // The factory settings, so that the display gets its settings record.
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    QDir().mkpath(folder);
+    const QString resources = qEnvironmentVariable("QUILLMERE_SOURCE_DIR") + QStringLiteral("/resources/");
+    for (const char *file : {"config.xml", "Template.xml"})
+        QFile::copy(resources + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
+
+    platform::VirtualHidDevice *display = plug("520B");
+    QObject::connect(display, &platform::VirtualHidDevice::outputReport,
+                     [this](const QByteArray &r) { received << r.left(32); });
+    auto main = std::make_unique<CountingWindow>();
+    startDriver();
+    CTablet *device = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t && t->m_nPid == 0x520B)
+                device = t;
+        return device && got("02 B4 10");
+    }, 20000));
+    main->SetCurrentDevice(device);
+
+    auto send = [&](const char *bytes) {
+        QByteArray r = hexBytes(bytes);
+        r.append(QByteArray(display->identity().properties.maxInputReportSize - r.size(), '\0'));
+        EXPECT_GT(display->sendInputReport(r), 0);
+    };
+    // The display's firmware date answer, before the window opens.
+    send("02 B5 00 10 01 04 20 24 05 09");
+    ASSERT_TRUE(spinUntil([&] { return QByteArray(device->m_szColorCmdReply) == "20240509"; }, 10000));
+    const char hover[] = "02 A0 00 40 00 30 00 00 00 00 00 00";
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<DiagnosisFunction *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        Ui::DiagnosisFunction *ui = window->form();
+        EXPECT_EQ(ui->DiagnosisDevicecomboBox->currentText(), QStringLiteral("Pen Display 16"));
+        EXPECT_TRUE(ui->LogLagModeWidget->isVisible());
+
+        // The hover reaches the window only while the driver forwards.
+        send(hover);
+        EXPECT_TRUE(spinUntil([&] { return !ui->diagnosis_currentX->text().isEmpty(); }, 10000));
+        EXPECT_FALSE(ui->diagnosis_currentY->text().isEmpty());
+        EXPECT_EQ(ui->diagnosis_curPen->text(), QStringLiteral("In"));
+
+        // Ticking sends the command; the box waits for the answer.
+        received.clear();
+        ui->LogLagMode->click();
+        EXPECT_FALSE(ui->LogLagMode->isEnabled());
+        EXPECT_TRUE(spinUntil([&] { return got("02 B5 01 05 09 00 01 00"); }, 10000));
+        spinFor(100);
+        EXPECT_FALSE(ui->LogLagMode->isEnabled());
+        send("02 B5 00 05 09 00 01");
+        EXPECT_TRUE(spinUntil([&] { return ui->LogLagMode->isEnabled(); }, 10000));
+        EXPECT_TRUE(ui->LogLagMode->isChecked());
+        EXPECT_EQ(device->m_bDisplayResetFlag, 0);
+
+        // Clearing it sends the other value.
+        received.clear();
+        ui->LogLagMode->click();
+        EXPECT_TRUE(spinUntil([&] { return got("02 B5 01 05 09 00 02 00"); }, 10000));
+        send("02 B5 00 05 09 00 02");
+        EXPECT_TRUE(spinUntil([&] { return ui->LogLagMode->isEnabled(); }, 10000));
+        EXPECT_FALSE(ui->LogLagMode->isChecked());
+        checked = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    main->onDiagnosisFun();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(main->diagnosisWindow(), nullptr);
+
+    // Escape ended the forwarding: a hover no longer reaches the agent.
+    const int before = main->records;
+    EXPECT_GT(before, 0);
+    send(hover);
+    spinFor(500);
+    EXPECT_EQ(main->records, before);
+    main.reset();
+}
+
+} // namespace
