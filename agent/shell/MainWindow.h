@@ -310,11 +310,15 @@ public:
     void onDynamicUpdateEditBtnPosition() {}
 public slots:
     void onEditApplicationButtonClicked() {}
-    void onPushButtonEditDisplayNameClicked(int) {}
-    void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
+    void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
+
+    // ---- Device rename
+public slots:
+    void onPushButtonEditDisplayNameClicked(int slot);
+    void onHomeItemClickedRenameButton(QListWidgetItem *entry);
 };
 
 } // namespace quill
