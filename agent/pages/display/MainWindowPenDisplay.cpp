@@ -20,6 +20,7 @@
 #include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
+#include "agent/widgets/QPrefenceItemWidget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -146,6 +147,8 @@ void MainWindow::InitDisplayView()
             &MainWindow::on_DisplaySwitchIndexChanged);
     connect(ui->DisplaySwitchlineEdit, &QKeySequenceEdit::keySequenceChanged, this,
             &MainWindow::onDisplaySwitchlineEdit);
+
+    connect(ui->preference_items, &QPrefenceItemWidget::onSelectItem, this, &MainWindow::onSelectpreferenceItem);
 
     m_pDisplaySwitchGroup = new QButtonGroup(this);
     m_pDisplaySwitchGroup->setExclusive(false);
