@@ -23,7 +23,7 @@ using devicelink::MacDriverHandleClass;
 using devicelink::sleeper;
 using devicelink::kRemoteReportPauseUs;
 
-const tagRingColour kRingColourTable[kRingColours][kRingLevels] = {
+const LightTable kRingColourTable = {
     {{0, 0, 0}, {85, 64, 85}, {170, 125, 170}, {255, 190, 255}},
     {{0, 0, 0}, {85, 0, 54}, {170, 0, 122}, {255, 0, 160}},
     {{0, 0, 0}, {0, 2, 85}, {0, 12, 170}, {0, 28, 254}},
@@ -34,9 +34,19 @@ const tagRingColour kRingColourTable[kRingColours][kRingLevels] = {
     {{0, 0, 0}, {82, 2, 0}, {164, 7, 0}, {247, 19, 0}},
 };
 
+tagRingColour lightTableColour(const LightTable &table, int colour, int level)
+{
+    constexpr int kMediumLevel = 2;
+    if (colour < 0 || colour >= kRingColours)
+        colour = 0;
+    if (level < 0 || level >= kRingLevels)
+        level = kMediumLevel;
+    return table[colour][level];
+}
+
 tagRingColour ringColour(int colour, int level)
 {
-    return kRingColourTable[std::clamp(colour, 0, kRingColours - 1)][std::clamp(level, 0, kRingLevels - 1)];
+    return lightTableColour(kRingColourTable, colour, level);
 }
 
 namespace {

@@ -32,10 +32,13 @@ struct tagRingColour
 
 constexpr int kRingColours = 8;
 constexpr int kRingLevels = 4;
+using LightTable = tagRingColour[kRingColours][kRingLevels];
 // The remote's dial ring by colour (row) and level (column); level 0 is off.
-extern const tagRingColour kRingColourTable[kRingColours][kRingLevels];
-// The table entry for a colour and level from settings or an imported file,
-// either clamped into the table.
+extern const LightTable kRingColourTable;
+// The entry of a light table (the ring's, or the tablet's of TabletLight.h)
+// for a colour and level from settings or an imported file: a colour outside
+// the table reads as colour 0, a level outside it as the medium level 2.
+tagRingColour lightTableColour(const LightTable &table, int colour, int level);
 tagRingColour ringColour(int colour, int level);
 
 // Points in device counts, as the pen reports them.

@@ -63,13 +63,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
 
     auto *tablet = new CTablet;
     tablet->m_nIndex = slot;
-    putText(identity.ConfigName, sizeof identity.ConfigName, row->DeviceName);
-    QByteArray title;
-    if (QSettings *names = CGlobalData::Name_Config)
-        title = names->value(QStringLiteral("Common/") + QString::fromLatin1(fieldText(identity.Pid, sizeof identity.Pid)))
-                    .toString()
-                    .toLatin1();
-    putText(identity.TitleName, sizeof identity.TitleName, title.constData());
+    NameDeviceFromTable(identity, *row);
     tablet->m_DeviceAttributes = identity;
     tablet->m_nPid = productId;
     {
@@ -78,19 +72,9 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     }
     ConnectDeviceToWindow(tablet, window);
 
-    tagDeviceInfo summary;
-    summary.bPair = false;
-    summary.bConnect = true;
-    summary.DevType = type;
-    summary.KeyNum = 3;
-    summary.RingNum = 0;
-    std::memcpy(summary.MacAddr, identity.mac, sizeof summary.MacAddr);
-    summary.MacAddr[sizeof summary.MacAddr - 1] = 0;
-    std::memcpy(summary.mac, identity.origin_mac, sizeof summary.mac);
-    summary.nPid = productId;
+    tagDeviceInfo summary = DeviceSummaryOf(identity);
     if (isDongleClass(type)) {
-        uint8_t probe[32] = {kReportId, 0xB8, 0x01};
-        facade.sendScanDongleDevice(probe, productId, summary.MacAddr);
+        ScanDongle(facade, summary);
         summary.KeyNum = 0;
     }
     tablet->m_DeviceInfo = summary;
@@ -110,7 +94,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
                 facade.SetConfigFileInformation(&settings->TabletConfig, productId);
         }
     }
-    tablet->m_bDongleFlag = identity.vend_vid == 0 && (productId == 0x520C || productId == 0x520D);
+    tablet->m_bDongleFlag = NeedsCableNotice(identity);
     ConnectDeviceMessagesToWindow(tablet, window);
 }
 
@@ -153,6 +137,44 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
 }
 
 } // namespace
+
+void NameDeviceFromTable(tagDeviceAttributes &identity, const tagOketDevice &row)
+{
+    putText(identity.ConfigName, sizeof identity.ConfigName, row.DeviceName);
+    QByteArray title;
+    if (QSettings *names = CGlobalData::Name_Config)
+        title = names->value(QStringLiteral("Common/") + QString::fromLatin1(fieldText(identity.Pid, sizeof identity.Pid)))
+                    .toString()
+                    .toLatin1();
+    putText(identity.TitleName, sizeof identity.TitleName, title.constData());
+}
+
+tagDeviceInfo DeviceSummaryOf(const tagDeviceAttributes &identity)
+{
+    tagDeviceInfo summary;
+    summary.bPair = false;
+    summary.bConnect = true;
+    summary.DevType = identity.DeviceType[1];
+    summary.KeyNum = 3;
+    summary.RingNum = 0;
+    std::memcpy(summary.MacAddr, identity.mac, sizeof summary.MacAddr);
+    summary.MacAddr[sizeof summary.MacAddr - 1] = 0;
+    std::memcpy(summary.mac, identity.origin_mac, sizeof summary.mac);
+    summary.nPid = int(identity.vend_pid);
+    return summary;
+}
+
+void ScanDongle(MacDriverHandleClass &facade, const tagDeviceInfo &summary)
+{
+    uint8_t probe[32] = {kReportId, 0xB8, 0x01};
+    facade.sendScanDongleDevice(probe, summary.nPid, summary.MacAddr);
+}
+
+bool NeedsCableNotice(const tagDeviceAttributes &identity)
+{
+    const uint32_t productId = uint32_t(identity.vend_pid);
+    return identity.vend_vid == 0 && (productId == 0x520C || productId == 0x520D);
+}
 
 int FreeTabletSlot()
 {

@@ -4,8 +4,11 @@
 // its first commands; on removal the matching slots emptied and the window
 // told.
 
+#include "common/DriverRecords.h"
+
 namespace quill {
 class CTablet;
+struct tagOketDevice;
 }
 
 namespace quill::devicelink {
@@ -24,6 +27,19 @@ void ReceiveTabletAddRemoveDeviceNotification(DeviceLinkReceiver &window, char *
 // the object's first connect signals.
 void ConnectDeviceToWindow(CTablet *tablet, DeviceLinkReceiver &window);
 void ConnectDeviceMessagesToWindow(CTablet *tablet, DeviceLinkReceiver &window);
+
+class MacDriverHandleClass;
+
+// The table row's configuration name and the product's title from
+// name_config.ini (empty when it has none), cut to their fields.
+void NameDeviceFromTable(tagDeviceAttributes &identity, const tagOketDevice &row);
+// The summary the device object keeps of the device it stands for.
+tagDeviceInfo DeviceSummaryOf(const tagDeviceAttributes &identity);
+// Asks a dongle for the devices paired to it (02 B8 01).
+void ScanDongle(MacDriverHandleClass &facade, const tagDeviceInfo &summary);
+// A pen display seen without its pen area (vendor id 0): the window offers
+// the use-the-cable notice for it.
+bool NeedsCableNotice(const tagDeviceAttributes &identity);
 
 // The lowest empty slot of CGlobalData::TabletArray, -1 when all five are taken.
 int FreeTabletSlot();

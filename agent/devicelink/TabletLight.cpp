@@ -27,7 +27,7 @@ int tabletLedLevel(int level)
 
 tagRingColour tabletLedColour(int colour, int level)
 {
-    return kTabletLedTable[tabletLedColourIndex(colour)][tabletLedLevel(level)];
+    return lightTableColour(kTabletLedTable, colour, level);
 }
 
 bool SendTabletLight(CTablet *device, int colour, int level)

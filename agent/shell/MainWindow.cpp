@@ -55,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
     InitListWidgetLeftButton();
+    InitHomeUI();
     InitLanguageUI();
     EnumDisplay(true);
     Init();
@@ -145,6 +146,7 @@ bool MainWindow::Init()
     qDebug() << "driver version" << m_strDriverVersion;
     if (!m_worker.thread)
         m_worker = devicelink::StartPacketWorker(*this);
+    EnumMacHidDevice();
     return true;
 }
 
@@ -195,6 +197,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             return false;
         qDebug() << "WindowActivate";
         m_bFirstActivate = true;
+        PushSelectedApplicationOnFirstActivation();
         return true;
     case QEvent::WindowDeactivate:
         qDebug() << "WindowDeactivate";
@@ -332,14 +335,6 @@ void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current,
     ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
 }
 
-void MainWindow::onClickListItem(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    if (QWidget *page = m_itemPages.value(item))
-        ui->tabWidget->setCurrentWidget(page);
-    ui->stacked_top->setCurrentIndex(item == m_pHomeItem ? 0 : item == m_pPreferencesItem ? 2 : 1);
-}
 
 void MainWindow::on_btn_setting_clicked()
 {

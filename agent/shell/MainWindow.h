@@ -5,14 +5,21 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/pages/devices/AppSwitching.h"
+#include "agent/pages/devices/HomeCells.h"
+#include "agent/pages/devices/JingXiMode.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPoint>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QLabel;
@@ -23,6 +30,10 @@ class MainWindow;
 }
 
 namespace quill {
+
+class HomePenInfoWidget;
+class PentabletWidget;
+class RemoteWidget;
 
 class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
 {
@@ -83,11 +94,16 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
-    // Pairing and diagnostics: the diagnostic window follows the device list.
+    // Pairing and diagnostics: the diagnostic window follows the device list;
+    // a dongle's object leaving its slot is told to the pairing dialog.
     void ReflashDeviceItem() override;
+    QString DeleteMapItem(CTablet *tablet) override;
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
                          const QString &deviceKey) override;
-    void ReceivActionMsg(int slot, int message, int value) override;
+private:
+    int m_nLeavingDongleSlot = -1;
+
+public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
 
 public slots:
@@ -211,6 +227,100 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+
+    // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
+public:
+    int EnumMacHidDevice();
+    static int GetEmptyTabletArray();
+    void ReloadDevices();
+    void InitHomeUI();
+    pages::tagHomeCellInfo SetHomeCellInfo(int type, QListWidgetItem *entry, QString name, int kind,
+                                           QString configName);
+    void RedrawHomePenInfoWidget();
+    void UpdateHomePenInfoCell(QListWidgetItem *entry, QString title);
+    void UpdateHomePenInfoCell(QListWidgetItem *entry, bool charging, int level);
+    bool RemoveCellByItem(QListWidgetItem *entry);
+    void UpdateTabletBatteryDisplay(int level, int charging, int slot);
+    void AddRemote(tagRemote_XMLData *record, bool select, int slot);
+    void SetLeftWidgetTabletEnable(bool enable, int type);
+    void UpdateUIForChangeDevices(bool remotes, short);
+    int PenTabletExitItem(const char *key, short type);
+    void ActionForAppChange(QString appPath);
+    tagAppTabletConfigNode *GetTabletAppConfig(QString appPath, CTablet *device);
+    void ReceiceApplicationActiveName(const char *name) override;
+    void ReceviceWakeUpAppHandleNoti(int kind) override;
+    // The window's first activation shows the selected application's profile.
+    void PushSelectedApplicationOnFirstActivation();
+    // The display operations the action messages call.
+    void ChangeMappingScreen(CTablet *device);
+    void DisplaySwitchRorationChanged(CTablet *device, int rotation);
+    void GetDisplaySwitchCMBIndex(CTablet *device);
+    void RgbAppliedBtnFunction(CTablet *device, int mode, bool ask);
+    void UpdatePentabletSleepTimeForUI(int time);
+
+    const QList<PentabletWidget *> &devicePages() const { return m_devicePages; }
+    const QList<RemoteWidget *> &remotePages() const { return m_remotePages; }
+    const QList<pages::tagHomeCellInfo> &homeCells() const { return m_homeCells; }
+    JingXiMode *precisionModeWindow() const { return m_pJingXiMode; }
+    RadialDialog *radialMenu() const { return m_pRadialDialog; }
+    bool devicesReloaded() const { return m_afterWake; }
+    bool displaySleep() const { return m_displaysAsleep; }
+    QRect rememberedScreen() const { return m_unionBeforeSleep; }
+
+public slots:
+    void onPenTabletDeviceConnect(int slot, short type) override;
+    void InsertTabletWidgetUI(int slot, short type);
+    void onRemoteDeviceConnect(int slot, short type, REMOTEXMLDATA *record) override;
+    void onDeviceDisconnect(int slot, int type, const QString &key) override;
+    void ReceivActionMsg(int slot, int id, int value) override;
+    void onTurnHomeClickedWidget(QListWidgetItem *entry);
+    void onShowLowBattery(QString, int) {}
+    void CloseJingxiMode();
+    void onFlippingScreen(int);
+    void on_DisplaySwitchIndexChanged(int index);
+
+signals:
+    // The use-the-cable notice is about to run (tests and screenshots reach it here).
+    void cableNoticeOpened(QWidget *box);
+
+private:
+    QString currentAppPath() const;
+    void SelectHomeEntry(bool click);
+    void RemoveDevicePage(int index);
+    void ShowCableNotice();
+    void TogglePrecisionMode(int slot, int value);
+    void ShowWindowAt(QListWidgetItem *target, CTablet *guard);
+    void OpenRadialMenu(int slot);
+    void SwitchDisplay(CTablet *device);
+
+    QList<PentabletWidget *> m_devicePages;
+    QList<RemoteWidget *> m_remotePages;
+    QList<pages::tagHomeCellInfo> m_homeCells;
+    QList<HomePenInfoWidget *> m_homeTiles;
+    QPointer<WireHPMessage> m_pWireNotice;
+    bool m_bCableNoticeQueued = false;
+    QPointer<JingXiMode> m_pJingXiMode;
+    QPointer<RadialDialog> m_pRadialDialog;
+    RemoteWidget *m_pCurRemotePage = nullptr;
+    bool m_bDeviceFollow = false;
+    QString m_strCurAppName;
+    pages::ApplicationSwitchRule m_switchRule;
+
+    // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
+public:
+    void onSelectAppItem(QString, int) {}
+    void UpdatePenWidgetTabBtn() {}
+    void CheckFirmwareUpdate(const QString &, const QString &) {}
+    bool CheckChangeRemoteDefaultForQZ(int) { return false; }
+    void UpdateTabletPENUIByAppChange() {}
+    void onDynamicUpdateEditBtnPosition() {}
+public slots:
+    void onEditApplicationButtonClicked() {}
+    void onPushButtonEditDisplayNameClicked(int) {}
+    void onHomeItemClickedRenameButton(QListWidgetItem *) {}
+    void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
+    void onRemoteCopyAndPasteFun(bool, int) {}
+    void onShowRadialPage() {}
 };
 
 } // namespace quill

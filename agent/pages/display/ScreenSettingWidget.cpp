@@ -3,6 +3,7 @@
 
 #include "agent/pages/display/MappingGeometry.h"
 #include "agent/pages/display/QRubber.h"
+#include "agent/pages/display/SpinBoxes.h"
 #include "agent/pages/display/ScreenTables.h"
 #include "agent/pages/display/SelectScreenArea.h"
 #include "agent/store/GlobalData.h"
@@ -13,24 +14,6 @@
 #include <algorithm>
 
 namespace quill {
-
-namespace {
-
-void setBlocked(QSpinBox *box, int value)
-{
-    const bool was = box->blockSignals(true);
-    box->setValue(value);
-    box->blockSignals(was);
-}
-
-void setRangeBlocked(QSpinBox *box, int low, int high)
-{
-    const bool was = box->blockSignals(true);
-    box->setRange(low, high);
-    box->blockSignals(was);
-}
-
-} // namespace
 
 ScreenSettingWidget::ScreenSettingWidget(QWidget *parent)
     : QWidget(parent)
@@ -73,18 +56,18 @@ void ScreenSettingWidget::InitUI(const QRect *screens, int &n, QRect area, const
 void ScreenSettingWidget::SetRange()
 {
     const AreaRanges r = RangesFor(m_screenRects[0]);
-    setRangeBlocked(ui->spinBox_SX, r.xMin, r.xMax);
-    setRangeBlocked(ui->spinBox_SY, r.yMin, r.yMax);
-    setRangeBlocked(ui->spinBox_SW, 1, r.wMax);
-    setRangeBlocked(ui->spinBox_SH, 1, r.hMax);
+    SetSpinRangeQuietly(ui->spinBox_SX, r.xMin, r.xMax);
+    SetSpinRangeQuietly(ui->spinBox_SY, r.yMin, r.yMax);
+    SetSpinRangeQuietly(ui->spinBox_SW, 1, r.wMax);
+    SetSpinRangeQuietly(ui->spinBox_SH, 1, r.hMax);
 }
 
 void ScreenSettingWidget::SetScreenValue(int x, int y, int w, int h)
 {
-    setBlocked(ui->spinBox_SX, x);
-    setBlocked(ui->spinBox_SY, y);
-    setBlocked(ui->spinBox_SW, w);
-    setBlocked(ui->spinBox_SH, h);
+    SetSpinValueQuietly(ui->spinBox_SX, x);
+    SetSpinValueQuietly(ui->spinBox_SY, y);
+    SetSpinValueQuietly(ui->spinBox_SW, w);
+    SetSpinValueQuietly(ui->spinBox_SH, h);
 }
 
 QRect ScreenSettingWidget::GetScreenRect() const

@@ -3,30 +3,13 @@
 
 #include "agent/pages/display/MappingGeometry.h"
 #include "agent/pages/display/QRubber.h"
+#include "agent/pages/display/SpinBoxes.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <QPainter>
 #include <QTransform>
 
 namespace quill {
-
-namespace {
-
-void setBlocked(QSpinBox *box, int value)
-{
-    const bool was = box->blockSignals(true);
-    box->setValue(value);
-    box->blockSignals(was);
-}
-
-void setRangeBlocked(QSpinBox *box, int low, int high)
-{
-    const bool was = box->blockSignals(true);
-    box->setRange(low, high);
-    box->blockSignals(was);
-}
-
-} // namespace
 
 WorkAreaSettingWidget::WorkAreaSettingWidget(QWidget *parent)
     : QWidget(parent)
@@ -71,18 +54,18 @@ void WorkAreaSettingWidget::InitUI(QRect tabletRect, QRectF workArea, QRect page
 void WorkAreaSettingWidget::SetRange()
 {
     const AreaRanges r = RangesFor(m_tabletRect);
-    setRangeBlocked(ui->spinBox_TX, r.xMin, r.xMax);
-    setRangeBlocked(ui->spinBox_TY, r.yMin, r.yMax);
-    setRangeBlocked(ui->spinBox_TW, 1, r.wMax);
-    setRangeBlocked(ui->spinBox_TH, 1, r.hMax);
+    SetSpinRangeQuietly(ui->spinBox_TX, r.xMin, r.xMax);
+    SetSpinRangeQuietly(ui->spinBox_TY, r.yMin, r.yMax);
+    SetSpinRangeQuietly(ui->spinBox_TW, 1, r.wMax);
+    SetSpinRangeQuietly(ui->spinBox_TH, 1, r.hMax);
 }
 
 void WorkAreaSettingWidget::SetTabletValue(int x, int y, int w, int h)
 {
-    setBlocked(ui->spinBox_TX, x);
-    setBlocked(ui->spinBox_TY, y);
-    setBlocked(ui->spinBox_TW, w);
-    setBlocked(ui->spinBox_TH, h);
+    SetSpinValueQuietly(ui->spinBox_TX, x);
+    SetSpinValueQuietly(ui->spinBox_TY, y);
+    SetSpinValueQuietly(ui->spinBox_TW, w);
+    SetSpinValueQuietly(ui->spinBox_TH, h);
 }
 
 void WorkAreaSettingWidget::SetWorkArea(QRectF area, QRect tabletRect)

@@ -208,7 +208,7 @@ TEST_F(TabletReports, ARemoteIsSetUpWithItsRingAndEightLabelsSpacedOut)
     ASSERT_EQ(sent.size(), 10);
     EXPECT_EQ(sent[0].report, report32("02 B1 03 00 00 00 00 00 00 00 11 22 33 44 55 66"));
     EXPECT_EQ(sent[1].code, QLatin1String("tbFp"));
-    EXPECT_EQ(sent[1].report.mid(1, 8), hex("B4 01 01 00 00 A4 07 00"));
+    EXPECT_EQ(sent[1].report.mid(1, 8), hex("B4 01 01 00 00 AA 7D AA")); // colour 9 reads as colour 0
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(uint8_t(sent[2 + k].report[3]), k + 1);
         EXPECT_EQ(sent[2 + k].report.mid(16, 4), QByteArray("K\0", 2) + char('1' + k) + '\0');
@@ -252,7 +252,7 @@ TEST_F(TabletReports, PairingNeedsAConnectedDevice)
     EXPECT_TRUE(driver.commands().isEmpty());
 }
 
-TEST(RingColours, ValuesOutsideTheTableAreClamped)
+TEST(RingColours, ColourOutsideTheTableIsColourZeroLevelOutsideIsMedium)
 {
     struct Row
     {
@@ -261,7 +261,7 @@ TEST(RingColours, ValuesOutsideTheTableAreClamped)
     };
     const Row rows[] = {
         {0, 3, 255, 190, 255}, {7, 3, 247, 19, 0}, {2, 1, 0, 2, 85}, {3, 0, 0, 0, 0},
-        {-4, 3, 255, 190, 255}, {99, 2, 164, 7, 0}, {5, 9, 255, 165, 0}, {5, -1, 0, 0, 0},
+        {-4, 3, 255, 190, 255}, {99, 2, 170, 125, 170}, {5, 9, 170, 100, 0}, {5, -1, 170, 100, 0},
     };
     for (const Row &r : rows) {
         const tagRingColour c = ringColour(r.colour, r.level);

@@ -297,13 +297,13 @@ TEST_F(RemoteTest, ModesSetsAndColoursFromOutsideStayInBounds)
     keys({9});
     EXPECT_EQ(common.wid, 1);
     EXPECT_EQ(common.CurSet, 4);
-    EXPECT_EQ(reports().first(), QStringLiteral("colour 0 0 0"));
+    EXPECT_EQ(reports().first(), QStringLiteral("colour 170 125 170")); // colour 0 at the medium level
     common.wid = 5;
     common.CurSet = 300;
     keys({});
     keys({10});
     EXPECT_EQ(common.wid, 1);
-    EXPECT_EQ(reports().first(), QStringLiteral("colour 0 0 0"));
+    EXPECT_EQ(reports().first(), QStringLiteral("colour 170 125 170")); // colour 0 at the medium level
     keys({});
     keys({9});
     EXPECT_GE(common.CurSet, 0);

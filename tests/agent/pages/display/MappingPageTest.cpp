@@ -72,6 +72,13 @@ TEST_F(MappingPage, ScreenProportionsFollowTheMappedScreen)
     EXPECT_EQ(mapping(), QRect(0, 0, 3840, 1080));
     EXPECT_EQ(config().ScreenId, 0);
 
+    // The combo boxes reach their slots by name, as a user's choice does.
+    emit page->form()->comb_screen->activated(2);
+    EXPECT_EQ(mapping(), QRect(1920, 0, 1920, 1080));
+    EXPECT_EQ(workArea(), QRectF(0, 2, 100, 56));
+    emit page->form()->comb_tablet->activated(0);
+    EXPECT_EQ(workArea(), QRectF(0, 0, 100, 60));
+
     page->ResetAllSet();
     EXPECT_EQ(workArea(), QRectF(0, 0, 100, 60));
     EXPECT_EQ(page->GetCurTabeletSettingIndex(), 0);

@@ -1,0 +1,91 @@
+#include "agent/pages/devices/DeviceEnumeration.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DataAction.h"
+#include "agent/devicelink/DeviceArrival.h"
+#include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/devicelink/DevicePause.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/store/GlobalData.h"
+#include "common/DeviceTable.h"
+
+#include <QByteArray>
+#include <QDebug>
+
+#include <cstring>
+
+namespace quill::pages {
+
+using devicelink::DeviceLinkReceiver;
+using devicelink::MacDriverHandleClass;
+
+namespace {
+
+void StartDevice(DeviceLinkReceiver &window, MacDriverHandleClass &facade, CTablet *tablet)
+{
+    const tagDeviceAttributes &identity = tablet->m_DeviceAttributes;
+    const uint8_t type = uint8_t(identity.TabletType);
+    tagDeviceInfo summary = devicelink::DeviceSummaryOf(identity);
+    if (isDongleClass(type)) {
+        devicelink::ScanDongle(facade, summary);
+        summary.KeyNum = 0;
+        tablet->m_DeviceInfo = summary;
+        return;
+    }
+    tablet->m_DeviceInfo = summary;
+    const bool loaded = tablet->AddDevice(summary);
+    if (isPenDisplayClass(type)) {
+        tablet->SetColorCommand(0, 0xF0, 0, 0, 0, 0);
+        tablet->SetColorCommand(0, 0x10, 0xF0, 0, 0, 0);
+        tablet->SetColorCommand(0, 0x05, 0x02, 0, 0, 0);
+    }
+    if ((isPenTabletClass(type) || isPenDisplayClass(type)) && loaded) {
+        window.SetCurrentDevice(tablet);
+        if (tagTablet_XMLData *settings = tablet->GetTabletXMLData())
+            facade.SetConfigFileInformation(&settings->TabletConfig, tablet->m_nPid);
+    }
+}
+
+} // namespace
+
+int EnumerateDevices(DeviceLinkReceiver &window)
+{
+    MacDriverHandleClass facade;
+    const int count = facade.InitBackstageDriver();
+    qInfo() << "InitBackstageDriver count:" << count;
+    for (int n = 0; n < count; ++n) {
+        tagDeviceAttributes identity;
+        const QByteArray selector = "PID_" + QByteArray::number(n);
+        facade.GetTabletDeviceInfo(&identity, selector.constData(), nullptr);
+        identity.TabletType = identity.DeviceType[1];
+        qInfo() << "name:" << QByteArray(identity.ConfigName, int(strnlen(identity.ConfigName, sizeof identity.ConfigName)));
+
+        const tagOketDevice *row = findOketDevice(uint16_t(identity.vend_pid));
+        if (!row || identity.vend_pid == 0)
+            continue;
+        const int slot = devicelink::FreeTabletSlot();
+        if (slot < 0) {
+            // Five device objects is all the slots hold; this one is not served.
+            qWarning("EnumMacHidDevice: all %d device slots are taken; device %d (0x%04X) is not served",
+                     kUsedTabletSlots, n, unsigned(identity.vend_pid));
+            continue;
+        }
+
+        auto *tablet = new CTablet;
+        tablet->m_nIndex = slot;
+        devicelink::NameDeviceFromTable(identity, *row);
+        tablet->m_DeviceAttributes = identity;
+        tablet->m_nPid = int32_t(identity.vend_pid);
+        {
+            devicelink::WorkerHold hold;
+            CGlobalData::TabletArray[slot] = tablet;
+        }
+        devicelink::ConnectDeviceToWindow(tablet, window);
+        StartDevice(window, facade, tablet);
+        tablet->m_bDongleFlag = devicelink::NeedsCableNotice(identity);
+        devicelink::ConnectDeviceMessagesToWindow(tablet, window);
+    }
+    return 0;
+}
+
+} // namespace quill::pages

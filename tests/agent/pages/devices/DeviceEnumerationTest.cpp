@@ -1,0 +1,162 @@
+// The driver's devices at start-up, against the in-process driver, with a
+// window that records what reaches it.
+
+#include "agent/devicelink/TabletFixture.h"
+
+#include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/pages/devices/DeviceEnumeration.h"
+#include "common/Bytes.h"
+#include "common/DeviceKey.h"
+#include "common/DeviceTable.h"
+#include "support/CapturedLog.h"
+
+#include <QSet>
+#include <QSettings>
+
+using namespace quill;
+using namespace quill::devicelink;
+using namespace quill::test;
+
+namespace {
+
+struct RecordingWindow : DeviceLinkReceiver
+{
+    QStringList calls;
+    void onPenTabletDeviceConnect(int slot, short type) override
+    {
+        calls << QStringLiteral("tablet %1 %2").arg(slot).arg(type, 0, 16);
+    }
+    void onRemoteDeviceConnect(int slot, short type, REMOTEXMLDATA *) override
+    {
+        calls << QStringLiteral("remote %1 %2").arg(slot).arg(type, 0, 16);
+    }
+    void ReceivActionMsg(int slot, int message, int value) override
+    {
+        calls << QStringLiteral("message %1 %2 %3").arg(slot).arg(message).arg(value);
+    }
+};
+
+FakeDevice listed(uint64_t handle, int productId, const char *key, uint8_t type, int vendor = kVendorId)
+{
+    return FakeDevice{handle, int16_t(productId), key, "path", [=](tagDeviceAttributes &a) {
+                          a.vend_vid = int16_t(vendor);
+                          a.DeviceType[1] = type;
+                          a.LDPI = 5080;
+                          a.Width = 1000;
+                          a.Height = 625;
+                          putText(a.ConfigName, sizeof a.ConfigName, "DriversOwnName");
+                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
+                          std::array<uint8_t, 6> address{};
+                          addressFromDeviceKey(key, address);
+                          std::memcpy(a.origin_mac, address.data(), 6);
+                      }};
+}
+
+class Enumeration : public StoreTest
+{
+protected:
+    FakeDriver driver;
+    RecordingSleeper pauses;
+    RecordingWindow window;
+    std::unique_ptr<QSettings> names;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        CGlobalData::g_pxmlHelp = store.get();
+        pauses.driver = &driver;
+        setSleeper(&pauses);
+        names = std::make_unique<QSettings>(env.path() + QStringLiteral("/name_config.ini"), QSettings::IniFormat);
+        names->setValue(QStringLiteral("Common/PID_5201"), QString(80, QLatin1Char('T')));
+        CGlobalData::Name_Config = names.get();
+    }
+
+    void TearDown() override
+    {
+        setSleeper(nullptr);
+        CGlobalData::Name_Config = nullptr;
+        CGlobalData::g_pxmlHelp = nullptr;
+        for (CTablet *&slot : CGlobalData::TabletArray) {
+            delete slot;
+            slot = nullptr;
+        }
+        StoreTest::TearDown();
+    }
+
+    QList<SentReport> reportsTo(const char *key) const
+    {
+        QList<SentReport> out;
+        for (const SentReport &r : sentReports(driver))
+            if (r.key == key)
+                out << r;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Enumeration, ATabletAndADongleTakeSlotsInTheDriversOrder)
+{
+    driver.devices = {listed(1, 0x5201, "M5c1028bd5201", 0x10), listed(2, 0x5211, "M5c1028bd5211", 0x80),
+                      listed(3, 0x5205, "M5c1028bd5205", 0x10)};
+    CapturedLog log;
+    EXPECT_EQ(pages::EnumerateDevices(window), 0);
+
+    CTablet *tablet = CGlobalData::TabletArray[0];
+    CTablet *dongle = CGlobalData::TabletArray[1];
+    ASSERT_NE(tablet, nullptr);
+    ASSERT_NE(dongle, nullptr);
+    EXPECT_EQ(CGlobalData::TabletArray[2], nullptr); // 0x5205: no row, no object
+    EXPECT_EQ(tablet->m_nIndex.load(), 0);
+    EXPECT_EQ(dongle->m_nIndex.load(), 1);
+    EXPECT_STREQ(tablet->m_DeviceAttributes.ConfigName, "PenTablet");
+    EXPECT_EQ(QByteArray(tablet->m_DeviceAttributes.TitleName), QByteArray(55, 'T'));
+    EXPECT_EQ(window.CurrentDevice(), tablet);
+    EXPECT_EQ(window.calls, QStringList{"tablet 0 10"});
+    EXPECT_EQ(driver.commandsOf("tbF ").size(), 1); // the tablet's configuration only
+    EXPECT_EQ(dongle->m_DeviceInfo.KeyNum, 0);
+    EXPECT_TRUE(dongle->m_DeviceList.isEmpty());
+    const QList<SentReport> toDongle = reportsTo("M5c1028bd5211");
+    ASSERT_EQ(toDongle.size(), 1);
+    EXPECT_EQ(toDongle[0].report.left(3), hex("02 B8 01"));
+    EXPECT_FALSE(log.matching(QStringLiteral("InitBackstageDriver count: 3")).isEmpty());
+    EXPECT_FALSE(log.matching(QStringLiteral("DriversOwnName")).isEmpty());
+
+    // The messages are wired after the start.
+    window.calls.clear();
+    emit dongle->PostActionMsg(1, 801, 50);
+    EXPECT_EQ(window.calls, QStringList{"message 1 801 50"});
+}
+
+TEST_F(Enumeration, APenDisplayIsAskedItsStatusThreeTimesWithoutAPause)
+{
+    driver.devices = {listed(1, 0x520B, "M5c1028bd520b", 0x30), listed(2, 0x520C, "M5c1028bd520c", 0x32, 0),
+                      listed(3, 0x520D, "M5c1028bd520d", 0x30)};
+    pages::EnumerateDevices(window);
+    const QList<SentReport> status = reportsTo("M5c1028bd520b");
+    ASSERT_GE(status.size(), 3);
+    EXPECT_EQ(status[0].report, report32("02 B5 00 F0"));
+    EXPECT_EQ(status[1].report, report32("02 B5 00 10 F0"));
+    EXPECT_EQ(status[2].report, report32("02 B5 00 05 02"));
+    EXPECT_TRUE(pauses.pauses.isEmpty());
+    // Vendor id 0 from the driver: the use-the-cable notice; 0x28BD: none.
+    EXPECT_FALSE(CGlobalData::TabletArray[0]->m_bDongleFlag);
+    EXPECT_TRUE(CGlobalData::TabletArray[1]->m_bDongleFlag);
+    EXPECT_FALSE(CGlobalData::TabletArray[2]->m_bDongleFlag);
+    EXPECT_EQ(window.CurrentDevice(), CGlobalData::TabletArray[2]); // the last one loaded
+}
+
+TEST_F(Enumeration, AKnownDeviceFoundWithAllSlotsTakenGetsNoObject)
+{
+    for (int i = 0; i < 6; ++i) {
+        static const char *keys[] = {"M5c1028bd0001", "M5c1028bd0002", "M5c1028bd0003",
+                                     "M5c1028bd0004", "M5c1028bd0005", "M5c1028bd0006"};
+        driver.devices << listed(uint64_t(i + 1), 0x5201, keys[i], 0x10);
+    }
+    CapturedLog log;
+    pages::EnumerateDevices(window);
+    for (int slot = 0; slot < kUsedTabletSlots; ++slot)
+        EXPECT_NE(CGlobalData::TabletArray[slot], nullptr);
+    EXPECT_EQ(window.calls.size(), 5);
+    EXPECT_FALSE(log.matching(QStringLiteral("slots are taken")).isEmpty());
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The real settings window offscreen over the in-process driver: devices
+// the driver lists at start, arrivals and removals through the device
+// link's own handler, and what reaches the devices.
+
+#include "agent/devicelink/TabletFixture.h"
+
+#include "agent/devicelink/DeviceArrival.h"
+#include "agent/pages/devices/HomePenInfoWidget.h"
+#include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/remote/RemoteWidget.h"
+#include "agent/shell/MainWindow.h"
+#include "common/DeviceKey.h"
+#include "common/DeviceTable.h"
+#include "platform/TestDisplays.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+
+#include <QListWidget>
+#include <QSettings>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace quill::test {
+
+inline FakeDevice listedDevice(uint64_t handle, int productId, const char *key, const char *path, uint8_t type,
+                               int vendor = kVendorId)
+{
+    return FakeDevice{handle, int16_t(productId), key, path, [=](tagDeviceAttributes &a) {
+                          a.vend_vid = int16_t(vendor);
+                          a.DeviceType[1] = type;
+                          a.LDPI = 5080;
+                          a.Width = 1000;
+                          a.Height = 625;
+                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
+                          std::array<uint8_t, 6> address{};
+                          addressFromDeviceKey(key, address);
+                          std::memcpy(a.origin_mac, address.data(), 6);
+                      }};
+}
+
+class DeviceWindowTest : public StoreTest
+{
+protected:
+    std::unique_ptr<FakeDriver> driver;
+    RecordingSleeper pauses;
+    platform::TestDisplays displays;
+    std::unique_ptr<MainWindow> window;
+    Ui::MainWindow *ui = nullptr;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        CGlobalData::g_pxmlHelp = store.get();
+        driver = std::make_unique<FakeDriver>();
+        pauses.driver = driver.get();
+        devicelink::setSleeper(&pauses);
+        platform::setDisplays(&displays);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        for (CTablet *&slot : CGlobalData::TabletArray) {
+            delete slot;
+            slot = nullptr;
+        }
+        platform::setDisplays(nullptr);
+        devicelink::setSleeper(nullptr);
+        driver.reset();
+        CGlobalData::g_pxmlHelp = nullptr;
+        StoreTest::TearDown();
+    }
+
+    void openWindow()
+    {
+        window = std::make_unique<MainWindow>();
+        ui = window->ui;
+        window->show();
+    }
+
+    // The device link's own arrival (state 1) or removal (state 2).
+    void notify(const char *path, int state, const char *key)
+    {
+        QByteArray p(path);
+        devicelink::ReceiveTabletAddRemoveDeviceNotification(*window, p.data(), state, key);
+    }
+
+    QStringList listTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < ui->listWidget_left->count(); ++i) {
+            QListWidgetItem *e = ui->listWidget_left->item(i);
+            out << (e == window->dividerItem() ? QStringLiteral("|") : e->isHidden() ? QStringLiteral("-") + e->text() : e->text());
+        }
+        return out;
+    }
+
+    QStringList tileIcons() const
+    {
+        QStringList out;
+        for (HomePenInfoWidget *t : {ui->widget_home_1, ui->widget_home_2, ui->widget_home_3, ui->widget_home_4,
+                                     ui->widget_home_5, ui->widget_home_6, ui->widget_home_7, ui->widget_home_8})
+            if (!t->isHidden())
+                out << t->icon().section(QLatin1Char('/'), -1);
+        return out;
+    }
+
+    QList<SentReport> reportsTo(const char *key) const
+    {
+        QList<SentReport> out;
+        for (const SentReport &r : sentReports(*driver))
+            if (r.key == key)
+                out << r;
+        return out;
+    }
+};
+
+} // namespace quill::test
