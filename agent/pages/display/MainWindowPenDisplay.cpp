@@ -252,6 +252,8 @@ void MainWindow::SetDisplaySwitchCheckBoxStatus()
     const int n = CGlobalData::ScreenNum;
     const int own = CurrentDevice() ? CurrentDevice()->m_nScreenIndex : 0;
     const int mask = record ? record->TabletConfig.DisbleChangeScreen : 0;
+    // The group emits its own toggles: it is held as well as each box.
+    const QSignalBlocker group(m_pDisplaySwitchGroup);
     for (int id = 0; id <= qMin(n, 9); ++id) {
         QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
         if (!b)
@@ -266,6 +268,7 @@ void MainWindow::onDisplaySwitchCheckBoxLayoutslot(int id, bool checked)
     qDebug() << "onDisplaySwitchCheckBoxLayoutslot" << id << (checked ? "true" : "false");
     QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
     if (b && b->objectName() == QLatin1String("DisplaySwitchCheckBox2")) {
+        const QSignalBlocker group(m_pDisplaySwitchGroup);
         blocked(b, [](QAbstractButton *w) { w->setChecked(true); });
         return;
     }

@@ -95,6 +95,8 @@ void MainWindow::ReceivMultiData(CTablet *, const MULTIDRDATA &record, bool, int
 {
     if (m_pDiagnosis)
         m_pDiagnosis->UpdataXYZ(record);
+    // The cursor-offset preview follows the pen.
+    emit PenMovePos();
 }
 
 } // namespace quill

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDate>
 #include <QListWidget>
 #include <QPointer>
@@ -389,6 +390,13 @@ TEST_F(PenDisplayPage, CursorOffsetConfirmedWithTheSwitchOff)
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(mouseCommands(), QStringList{QStringLiteral("13:1")});
                   QTest::mouseClick(dialog->ui->CursorOffsetClisckWidget, Qt::LeftButton, {}, QPoint(89, 45));
+                  // The preview follows the pen reports passed to the window.
+                  QCursor::setPos(dialog->pos() + QPoint(600, 200));
+                  window->ReceivMultiData(tablet.get(), MULTIDRDATA(), false, 0, QString());
+                  if (QCursor::pos() == dialog->pos() + QPoint(600, 200)) {
+                      EXPECT_FALSE(dialog->ui->MousePointlabel->isHidden());
+                      EXPECT_EQ(dialog->ui->MousePointlabel->pos(), QPoint(147, 81));
+                  }
                   dialog->ui->btn_ok_black->click();
               });
     EXPECT_EQ(record().TabletConfig.PenOffSet, 0);
@@ -419,4 +427,42 @@ TEST_F(PenDisplayPage, TheOffsetSwitchSendsTheRecord)
     const tagTabletConfig sent = decodeTabletConfig(driver.commandsOf("tbF`").last().input);
     EXPECT_EQ(sent.PenOffSet, 0);
     EXPECT_EQ(sent.PenOffSetX, 7);
+}
+
+TEST_F(PenDisplayPage, PrecisionModeSendsItsRectangleOnceAndClosesForEveryDevice)
+{
+    setScreens(1, 1);
+    QCursor::setPos(1000, 500);
+    if (QCursor::pos() != QPoint(1000, 500))
+        GTEST_SKIP() << "the platform does not move the cursor";
+    window->ReceivActionMsg(0, 401, 1);
+    ASSERT_TRUE(spinUntil([&] { return !driver.commandsOf("tbFF").isEmpty(); }, 2000));
+    spinFor(50);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 1);
+    const tagTabletConfig sent = lastConfig("tbFF");
+    EXPECT_EQ(sent.PrecisionMode, 1);
+    EXPECT_EQ(QRect(sent.PrecisionRect[0], sent.PrecisionRect[1], sent.PrecisionRect[2], sent.PrecisionRect[3]),
+              QRect(840, 403, 320, 210));
+
+    window->ReceivActionMsg(0, 401, 1);
+    EXPECT_EQ(record().TabletConfig.PrecisionMode, 0);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 2);
+    EXPECT_EQ(lastConfig("tbFF").PrecisionMode, 0);
+}
+
+TEST_F(PenDisplayPage, ARemoteDesktopDisablesThePictureControls)
+{
+    tablet->m_bRemoteDesktop = 1;
+    window->UpdatePreferenceUI();
+    for (QWidget *w : {static_cast<QWidget *>(ui()->TeskBrightSlider), static_cast<QWidget *>(ui()->TeskContrastSlider),
+                       ui()->PreferWakeWithPenLabelWidget, ui()->Tab2MainWidget, ui()->DisplayCtrolsWidget})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget *w : {ui()->PreferTipsButton4, ui()->PreferTipsButton5, ui()->PreferTipsButton6})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+
+    tablet->m_bRemoteDesktop = 0;
+    window->UpdatePreferenceUI();
+    EXPECT_TRUE(ui()->TeskBrightSlider->isEnabled());
+    EXPECT_TRUE(ui()->PreferTipsButton4->isHidden());
+    EXPECT_EQ(ui()->DisplayNameLabel->text(), QStringLiteral("Pen Display Ziruz"));
 }
