@@ -10,12 +10,6 @@
 
 namespace quill {
 
-namespace {
-// Remote keys in the function catalog, and its entry that restores a key.
-constexpr int kRemoteCatalogMode = 4;
-constexpr short kRestoreDefaultId = 10;
-} // namespace
-
 RemoteKeyAllSetsView::RemoteKeyAllSetsView(QWidget *parent)
     : PentabletDialog(parent), ui(new Ui::RemoteKeyAllSetsView),
       m_DefaultSets(std::make_unique<tagRemoteKeySet[]>(kRemoteSetCount))
@@ -42,7 +36,7 @@ RemoteKeyAllSetsView::RemoteKeyAllSetsView(QWidget *parent)
             m_pSetCombox[s][k - 1] = picker;
             picker->SetLabel0Text(k);
             picker->SetBranchSymbolVisable(false);
-            picker->SetKeyBoxType(kRemoteCatalogMode);
+            picker->SetKeyBoxType(remotepage::kRemoteCatalogMode);
             connect(picker, &NumberCombox::NumberComboxChange, this, setSlots[s], Qt::DirectConnection);
             connect(this, &RemoteKeyAllSetsView::DeleteWidget, picker, &QWidget::close);
         }
@@ -88,7 +82,7 @@ void RemoteKeyAllSetsView::OnSetChange(int set, int key, short kind, short id, c
     if (key <= 0 || key > 8)
         return;
     QString text = data;
-    if (id == kRestoreDefaultId) {
+    if (id == remotepage::kRestoreDefaultId) {
         const tagKeyNode &node = m_DefaultSets[set].Keys[key - 1];
         kind = node.id;
         id = node.Actid;

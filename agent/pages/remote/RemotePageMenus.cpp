@@ -126,42 +126,31 @@ void RemoteCustomizeMenuList::CreateRotateMenu()
 
 void RemoteCustomizeMenuList::CreateSleepMenu()
 {
-    if (!m_pSleepMenu)
-        return;
-    static const struct
-    {
-        short id;
-        const char *key;
-        const char *english;
-    } entries[] = {{301, "RemoteCustomizeAction.301", "30 mins"},
-                   {302, "RemoteCustomizeAction.302", "60 mins"},
-                   {303, "RemoteCustomizeAction.303", "90 mins"},
-                   {304, "RemoteCustomizeAction.304", "120 mins"},
-                   {305, "Preference.Never", "Never"}};
-    for (const auto &e : entries) {
-        if (e.id != 301)
-            m_pSleepMenu->addSeparator();
-        CreateActionToMenu(e.id, spaced(e.key, e.english), m_pSleepMenu);
-    }
+    static const SpacedEntry entries[] = {{301, "RemoteCustomizeAction.301", "30 mins"},
+                                          {302, "RemoteCustomizeAction.302", "60 mins"},
+                                          {303, "RemoteCustomizeAction.303", "90 mins"},
+                                          {304, "RemoteCustomizeAction.304", "120 mins"},
+                                          {305, "Preference.Never", "Never"}};
+    CreateSpacedEntries(m_pSleepMenu, entries, 5);
 }
 
 void RemoteCustomizeMenuList::CreateBrightnessMenu()
 {
-    if (!m_pBrightnessMenu)
+    static const SpacedEntry entries[] = {{504, "PenTablet.Bright", "Bright"},
+                                          {503, "PenTablet.Medium", "Medium"},
+                                          {502, "PenTablet.Dim", "Dim"},
+                                          {501, "PenTablet.Off", "Off"}};
+    CreateSpacedEntries(m_pBrightnessMenu, entries, 4);
+}
+
+void RemoteCustomizeMenuList::CreateSpacedEntries(QMenu *target, const SpacedEntry *entries, int count)
+{
+    if (!target)
         return;
-    static const struct
-    {
-        short id;
-        const char *key;
-        const char *english;
-    } entries[] = {{504, "PenTablet.Bright", "Bright"},
-                   {503, "PenTablet.Medium", "Medium"},
-                   {502, "PenTablet.Dim", "Dim"},
-                   {501, "PenTablet.Off", "Off"}};
-    for (const auto &e : entries) {
-        if (e.id != 504)
-            m_pBrightnessMenu->addSeparator();
-        CreateActionToMenu(e.id, spaced(e.key, e.english), m_pBrightnessMenu);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            target->addSeparator();
+        CreateActionToMenu(entries[i].id, spaced(entries[i].key, entries[i].english), target);
     }
 }
 

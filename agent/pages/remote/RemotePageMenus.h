@@ -65,6 +65,14 @@ private:
     void CreateSleepMenu();
     void CreateBrightnessMenu();
     void CreateActionToMenu(short id, const QString &text, QMenu *menu);
+    struct SpacedEntry
+    {
+        short id;
+        const char *key;
+        const char *english;
+    };
+    // Entries separated from each other, their texts after ten spaces.
+    void CreateSpacedEntries(QMenu *target, const SpacedEntry *entries, int count);
 
     QMenu *m_pRotateMenu = nullptr;
     QMenu *m_pSleepMenu = nullptr;

@@ -22,11 +22,6 @@ namespace quill {
 
 namespace {
 
-// Remote keys in the function catalog.
-constexpr int kRemoteCatalogMode = 4;
-// The catalog's entry that gives a key its default back.
-constexpr short kRestoreDefaultId = 10;
-
 const char *const kSelectedEnabledTab =
     "QPushButton{border-bottom:4px solid rgba(254,191,0,1);color: #000000;}QPushButton:enabled:hover{color: #000000;}";
 const char *const kEnabledTab =
@@ -61,7 +56,7 @@ RemoteWidget::RemoteWidget(tagRemote_XMLData *record, QWidget *parent)
     for (int i = 0; i < 8; ++i)
         m_strColorBorder[i] = remotepage::colourBorder(i);
     m_strNoBorder = QStringLiteral("border:0px");
-    m_pCatalog->CreateMenuList(kRemoteCatalogMode);
+    m_pCatalog->CreateMenuList(remotepage::kRemoteCatalogMode);
 
     CreateRemotKeyUI();
     CreateDialClickSequence();
@@ -219,7 +214,7 @@ void RemoteWidget::CreateRemotKeyUI()
         auto *picker = new NumberCombox(this);
         picker->SetLabel0Text(k);
         picker->SetBranchSymbolVisable(false);
-        picker->SetKeyBoxType(kRemoteCatalogMode);
+        picker->SetKeyBoxType(remotepage::kRemoteCatalogMode);
         picker->move(33 + 192 * ((k - 1) % 4), k <= 4 ? 375 : 435);
         connect(picker, &NumberCombox::NumberComboxChange, this, &RemoteWidget::OnNumberComboxChange,
                 Qt::DirectConnection);
@@ -314,7 +309,7 @@ void RemoteWidget::OnNumberComboxChange(int key, short kind, short id, QString d
 {
     if (key <= 0 || key > kKeys || !m_pCurAppConfig || !m_pRemoteXml)
         return;
-    if (id == kRestoreDefaultId) {
+    if (id == remotepage::kRestoreDefaultId) {
         auto defaults = std::make_unique<tagRemoteAppConfigNode>();
         if (GetDefalutRemoteAppConfig(defaults.get())) {
             const tagKeyNode &node = defaults->Sets[m_iCurTab].Keys[key - 1];
