@@ -339,11 +339,10 @@ public:
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
     void UpdateTabletPENUIByAppChange() {}
 public slots:
-    void onPushButtonEditDisplayNameClicked(int) {}
-    void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
+    void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
 
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.
@@ -382,6 +381,11 @@ private:
     bool m_bColorRowByCode = false;     // a selection made by code raises no window
     QPointer<ScreenCalibrate> m_pScreenCalibrate;
     QPointer<CTablet> m_pCalibrateDevice;
+
+    // ---- Device rename
+public slots:
+    void onPushButtonEditDisplayNameClicked(int slot);
+    void onHomeItemClickedRenameButton(QListWidgetItem *entry);
 };
 
 } // namespace quill
