@@ -56,6 +56,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     InitConfigfiles();
     InitListWidgetLeftButton();
     InitHomeUI();
+    InitPenUI();
     InitLanguageUI();
     EnumDisplay(true);
     Init();

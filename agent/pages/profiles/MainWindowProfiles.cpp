@@ -78,10 +78,13 @@ void MainWindow::ReflashDeviceItem()
         m_pDiagnosis->ReflashDeviceItem();
 }
 
-void MainWindow::ReceivMultiData(CTablet *, const MULTIDRDATA &record, bool, int, const QString &)
+void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen, const QString &)
 {
     if (m_pDiagnosis)
         m_pDiagnosis->UpdataXYZ(record);
+    else
+        emit PenMovePos();
+    RouteLivePenData(device, record, eraser, pen);
 }
 
 } // namespace quill
