@@ -51,7 +51,9 @@ void ShowBrush(QLabel *label, int level)
 {
     if (level < kMinPressureLevel || level > kMaxPressureLevel)
         return;
-    label->setPixmap(QPixmap(BrushPicture(level)).scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QString picture = BrushPicture(level);
+    label->setPixmap(QPixmap(picture).scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    label->setProperty("picture", picture);
 }
 
 } // namespace
