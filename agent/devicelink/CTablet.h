@@ -148,6 +148,9 @@ public:
 
     int16_t m_nScreenIndex = 0;
     int16_t m_nSwitchScreen = 1;
+    // Set while the pen display is used through remote-desktop software; its
+    // picture controls are then disabled. Nothing on this platform sets it.
+    uint8_t m_bRemoteDesktop = 0;
     tagDeviceInfo m_DeviceInfo;
     int32_t m_nPid = 0;
     std::atomic<int32_t> m_nIndex{0};

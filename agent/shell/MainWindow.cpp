@@ -60,6 +60,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     InitLanguageUI();
     EnumDisplay(true);
     Init();
+    InitDisplayView();
     ui->MainWindowTitWidget->hide();
     ui->main_widget->setGeometry(0, -35, 996, 727);
     setGeometry(222, 104, 996, 692);

@@ -8,7 +8,8 @@
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/AppSwitching.h"
 #include "agent/pages/devices/HomeCells.h"
-#include "agent/pages/devices/JingXiMode.h"
+#include "agent/pages/display/JingXiMode.h"
+#include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
@@ -22,9 +23,11 @@
 #include <QRect>
 #include <QString>
 
+class QButtonGroup;
 class QLabel;
 class QListWidgetItem;
 class QSignalMapper;
+class QVBoxLayout;
 
 namespace Ui {
 class MainWindow;
@@ -32,6 +35,7 @@ class MainWindow;
 
 namespace quill {
 
+class CTablet;
 class FixLengTextButton;
 class HomePenInfoWidget;
 class PenPressureDialog;
@@ -97,10 +101,16 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
-    // Pairing and diagnostics: the diagnostic window follows the device list.
+    // Pairing and diagnostics: the diagnostic window follows the device list;
+    // a dongle's object leaving its slot is told to the pairing dialog.
     void ReflashDeviceItem() override;
+    QString DeleteMapItem(CTablet *tablet) override;
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
                          const QString &deviceKey) override;
+private:
+    int m_nLeavingDongleSlot = -1;
+
+public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
 
 public slots:
@@ -120,7 +130,7 @@ public slots:
     void onCheckUpdateDriver(bool notCheck);
     // The display-switch shortcut; the display settings register its key
     // and act on it.
-    void onCatchHotKey() {}
+    void onCatchHotKey();
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -134,24 +144,24 @@ public slots:
     void on_RadialPicRestoreBtn_clicked() {}
     void on_RadialPicSaveBtn_clicked() {}
     // Tablet preferences page.
-    void on_PreferenceRestoreBtn_clicked() {}
-    void on_PreferencesSaveBtn_clicked() {}
-    void on_DisableTabletBtn_stateChanged(int) {}
-    void on_SleepTimeSlider_valueChanged(int) {}
+    void on_PreferenceRestoreBtn_clicked();
+    void on_PreferencesSaveBtn_clicked();
+    void on_DisableTabletBtn_stateChanged(int state);
+    void on_SleepTimeSlider_valueChanged(int state);
     // Pen-display page.
-    void on_ResetDisplay_clicked() {}
-    void on_PreferDisplayTabWidget_tabBarClicked(int) {}
-    void on_PreferDisBtnCheckBox_stateChanged(int) {}
-    void on_PreferWakeWithPenCheckBox_stateChanged(int) {}
-    void on_PreferColorListView_currentItemChanged(QListWidgetItem *, QListWidgetItem *) {}
-    void on_RgbAppliedCustBtn11_clicked() {}
-    void on_RgbLabelCustomtextEdit11_textChanged() {}
-    void on_PreferDisBtnCuriffset_stateChanged(int) {}
-    void on_DisplayControlLabel3_clicked() {}
+    void on_ResetDisplay_clicked();
+    void on_PreferDisplayTabWidget_tabBarClicked(int state);
+    void on_PreferDisBtnCheckBox_stateChanged(int state);
+    void on_PreferWakeWithPenCheckBox_stateChanged(int state);
+    void on_PreferColorListView_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void on_RgbAppliedCustBtn11_clicked();
+    void on_RgbLabelCustomtextEdit11_textChanged();
+    void on_PreferDisBtnCuriffset_stateChanged(int state);
+    void on_DisplayControlLabel3_clicked();
     void on_PreferDisBtnVirtualControl_stateChanged(int) {}
-    void on_RecalibrateBtn_clicked() {}
-    void on_DisplaySwitchBtn_clicked() {}
-    void on_DisplaySwitchControl_stateChanged(int) {}
+    void on_RecalibrateBtn_clicked();
+    void on_DisplaySwitchBtn_clicked();
+    void on_DisplaySwitchControl_stateChanged(int state);
 
     // Screens and their changes, the pen display's screen named by hand and
     // the precision rectangle (agent/pages/display/MainWindowDisplay.cpp).
@@ -164,8 +174,6 @@ public:
     void RecvScreenChangeTimeout();
     void CloseTskYellowArea() override;
     void RePaintScreenYellowArea(CTablet *device);
-    // The display preferences page's refresh; that page defines it.
-    void UpdatePreferenceUI() {}
     QPoint m_screenPositions[kMaxWindowScreens + 1];
     bool m_displaysAsleep = false;
     bool m_afterWake = false;
@@ -372,6 +380,44 @@ public slots:
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
+
+    // Pen-display page: display switch and rotation, preferences, colours,
+    // picture controls and sleep time, calibration, cursor offset, precision mode.
+public:
+    void InitDisplayView();
+    void UpdatePreferenceUI();
+    void RepaintPreferenceDisplayCheckBox();
+    void SetDisplaySwitchCheckBoxStatus();
+    void UpdateCurrentScreenHotKeyLight();
+    void SetPreferColorLisetViewItemForDevice(short deviceType);
+    void ResetPreferenceSetting(CTablet *device);
+    // The virtual work area's pictures and dialog, filled in by their page.
+    void RePaintTeskWorkArea(CTablet *device, bool show);
+    void PaintUIPreferenceTeskWorkArea();
+    void EditVirtualControlShow(int mode);
+    QButtonGroup *displaySwitchGroup() const { return m_pDisplaySwitchGroup; }
+    ScreenCalibrate *screenCalibrate() const { return m_pScreenCalibrate; }
+    int colorRowInForce() const { return m_nColorRow; }
+public slots:
+    void onDisplaySwitchlineEdit(const QKeySequence &sequence);
+    void onDisplaySwitchCheckBoxLayoutslot(int id, bool checked);
+    void onSelectpreferenceItem(int deviceType, int index);
+    void RgbAppliedBtnMessage(int id);
+    void onShowCustomRGBChange(int code, int value);
+    void on_TeskBrightQSliderValueChanged(int value);
+    void on_TeskContrastQSliderValueChanged(int value);
+    void GetScreenCalibrate(float kx, float ky, float xlc, float ylc);
+    void onCalibrateInDriver(float kx, float ky, float xlc, float ylc);
+signals:
+    void PenMovePos();
+private:
+    QButtonGroup *m_pDisplaySwitchGroup = nullptr;
+    QVBoxLayout *m_pDisplaySwitchLayout = nullptr;
+    QButtonGroup *m_pRgbAppliedGroup = nullptr;
+    int m_nColorRow = 0;                // row + 1 of the preset in force, 0 before any
+    bool m_bColorRowByCode = false;     // a selection made by code raises no window
+    QPointer<ScreenCalibrate> m_pScreenCalibrate;
+    QPointer<CTablet> m_pCalibrateDevice;
 };
 
 } // namespace quill

@@ -18,7 +18,7 @@
 #include "agent/pages/devices/AppSwitching.h"
 #include "agent/pages/devices/DeviceEnumeration.h"
 #include "agent/pages/devices/HomePenInfoWidget.h"
-#include "agent/pages/devices/JingXiMode.h"
+#include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/display/PreferencesMapping.h"
 #include "agent/pages/profiles/QAppItemWidget.h"

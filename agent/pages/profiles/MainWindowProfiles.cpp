@@ -11,6 +11,7 @@
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/pages/profiles/PairDevice.h"
 #include "agent/store/GlobalData.h"
+#include "common/DeviceTable.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
 
@@ -72,8 +73,20 @@ void MainWindow::onCheckUpdateDriver(bool hide)
     ui->btn_firmwareupdate->setVisible(!hide);
 }
 
+QString MainWindow::DeleteMapItem(CTablet *tablet)
+{
+    // The device link's removal: the object leaves its slot next.
+    if (tablet && tablet->m_DeviceAttributes.TabletType == kClassDongle)
+        m_nLeavingDongleSlot = tablet->m_nIndex;
+    return DeviceLinkReceiver::DeleteMapItem(tablet);
+}
+
 void MainWindow::ReflashDeviceItem()
 {
+    const int dongle = m_nLeavingDongleSlot;
+    m_nLeavingDongleSlot = -1;
+    if (dongle >= 0 && dongle < kUsedTabletSlots && !CGlobalData::TabletArray[dongle])
+        emit DongleConnect(false, dongle);
     if (m_pDiagnosis)
         m_pDiagnosis->ReflashDeviceItem();
 }

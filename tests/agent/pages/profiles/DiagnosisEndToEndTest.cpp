@@ -3,20 +3,17 @@
 // forwarding while it is open, live pen values, and the low-lag switch
 // through the display's answers.
 
-#include "agent/devicelink/RealDriverFixture.h"
+#include "RealWindowFixture.h"
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
-#include "platform/TestDisplays.h"
 #include "support/Spin.h"
 
 #include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -46,21 +43,10 @@ public:
     }
 };
 
-class DiagnosisEndToEnd : public RealDriverTest
+class DiagnosisEndToEnd : public RealWindowTest<CountingWindow>
 {
 protected:
-    devicelink::DeviceLinkReceiver placeholder;
-    devicelink::DeviceLinkReceiver &window() override { return placeholder; }
-    platform::TestDisplays displays;
     QList<QByteArray> received;
-
-    void TearDown() override
-    {
-        RealDriverTest::TearDown();
-        platform::setDisplays(nullptr);
-        for (CTablet *&t : CGlobalData::TabletArray)
-            t = nullptr; // the main window's removal owns them
-    }
 
     bool got(const char *prefix) const
     {
@@ -73,18 +59,9 @@ protected:
 
 TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
 {
-    platform::setDisplays(&displays);
-    // The factory settings, so that the display gets its settings record.
-    const QString folder = env.home() + QStringLiteral("/.Quillmere");
-    QDir().mkpath(folder);
-    const QString resources = qEnvironmentVariable("QUILLMERE_SOURCE_DIR") + QStringLiteral("/resources/");
-    for (const char *file : {"config.xml", "Template.xml"})
-        QFile::copy(resources + QLatin1String(file), folder + QLatin1Char('/') + QLatin1String(file));
-
     platform::VirtualHidDevice *display = plug("520B");
     QObject::connect(display, &platform::VirtualHidDevice::outputReport,
                      [this](const QByteArray &r) { received << r.left(32); });
-    auto main = std::make_unique<CountingWindow>();
     startDriver();
     CTablet *device = nullptr;
     ASSERT_TRUE(spinUntil([&] {
@@ -151,7 +128,6 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
     send(hover);
     spinFor(500);
     EXPECT_EQ(main->records, before);
-    main.reset();
 }
 
 } // namespace

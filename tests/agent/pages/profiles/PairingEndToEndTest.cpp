@@ -1,13 +1,14 @@
 // The pairing dialog on a private bus with the real driver and simulated
 // devices: a dongle (0x5211) and, by cable, a remote (0x5202) and a pen
-// tablet (0x5201). What the slots and the list show, and what reaches the
+// tablet (0x5201); the real main window receives the devices. What the slots and the list show, and what reaches the
 // devices as the user pairs, removes, cancels, and as devices come and go.
 
-#include "agent/devicelink/RealDriverFixture.h"
+#include "RealWindowFixture.h"
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/functions/pickers/NumberCombox.h"
 #include "agent/pages/profiles/PairDevice.h"
+#include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
 #include "support/CapturedLog.h"
 #include "support/Spin.h"
@@ -62,42 +63,10 @@ void whenDialogOpens(QWidget *over, std::function<void(QDialog *)> act)
     poll->start(10);
 }
 
-// The main window's part: a dongle's object leaving its slot is told to the
-// open pairing dialog.
-struct Window : devicelink::DeviceLinkReceiver
-{
-    PairDevice *dialog = nullptr;
-    int dongleSlots[kUsedTabletSlots] = {};
-
-    void remember()
-    {
-        for (int i = 0; i < kUsedTabletSlots; ++i)
-            dongleSlots[i] = pairing::isDongleAt(i);
-    }
-    void ReflashDeviceItem() override
-    {
-        for (int i = 0; i < kUsedTabletSlots; ++i)
-            if (dongleSlots[i] && !CGlobalData::TabletArray[i] && dialog)
-                dialog->onDongleConnect(false, i);
-        remember();
-    }
-};
-
-class PairingEndToEnd : public RealDriverTest
+class PairingEndToEnd : public RealWindowTest<MainWindow>
 {
 protected:
-    Window w;
-    devicelink::DeviceLinkReceiver &window() override { return w; }
     QMap<QString, QList<QByteArray>> received;
-
-    void TearDown() override
-    {
-        RealDriverTest::TearDown();
-        for (CTablet *&t : CGlobalData::TabletArray) {
-            delete t;
-            t = nullptr;
-        }
-    }
 
     platform::VirtualHidDevice *plugRecorded(const char *productId)
     {
@@ -173,7 +142,6 @@ TEST_F(PairingEndToEnd, PairRemoveCancelAndDevicesThatLeave)
     ASSERT_TRUE(spinUntil([&] { return deviceOf(0x5211) && deviceOf(0x5202) && deviceOf(0x5201); }, 20000));
     CTablet *dongle = deviceOf(0x5211);
     CTablet *remote = deviceOf(0x5202);
-    w.remember();
     // The driver hears a device once it has asked it for its battery.
     auto heard = [&](const char *device) {
         for (const QByteArray &r : received.value(QLatin1String(device)))
@@ -305,20 +273,25 @@ TEST_F(PairingEndToEnd, PairRemoveCancelAndDevicesThatLeave)
         EXPECT_EQ(question, QStringLiteral("Do you want to replace \"Pen Tablet\" with \"Pen Tablet#5c1028bd5201\" int Slot 1?"));
     }
     {
-        PairDevice d(nullptr);
-        w.dialog = &d;
+        PairDevice d(main.get());
+        QObject::connect(main.get(), &MainWindow::DongleConnect, &d, &PairDevice::onDongleConnect);
         whenDialogOpens(&d, [](QDialog *box) { static_cast<RemovePairDevice *>(box)->form()->button_replace->click(); });
         clickSlot(d, 1);
         ASSERT_EQ(d.form()->stackedWidget->currentIndex(), 1);
         ASSERT_FALSE(d.rowTexts().isEmpty());
         received.clear();
         const int dongleSlot = dongle->m_nIndex;
+        QString toldWhileAsking;
         whenDialogOpens(&d, [&](QDialog *ask) {
             dongleDevice->unplug();
-            spinUntil([&] { return CGlobalData::TabletArray[dongleSlot] == nullptr; }, 10000);
+            // The window tells the dialog at once, the question still open.
+            EXPECT_TRUE(spinUntil([&] { return d.form()->stackedWidget->currentIndex() == 0; }, 10000));
+            EXPECT_EQ(CGlobalData::TabletArray[dongleSlot], nullptr);
+            toldWhileAsking = greyText(d, 2);
             ask->accept();
         });
         clickRow(d, 0);
+        EXPECT_EQ(toldWhileAsking, QStringLiteral("Dongle not detected"));
         EXPECT_EQ(d.form()->stackedWidget->currentIndex(), 0);
         EXPECT_EQ(greyText(d, 1), QStringLiteral("Dongle not detected"));
         EXPECT_EQ(greyText(d, 2), QStringLiteral("Dongle not detected"));
@@ -337,7 +310,6 @@ TEST_F(PairingEndToEnd, PairRemoveCancelAndDevicesThatLeave)
         clickSlot(d, 1);
         EXPECT_TRUE(oneButton);
         EXPECT_EQ(notice, QStringLiteral("Connect Dongle"));
-        w.dialog = nullptr;
     }
 }
 

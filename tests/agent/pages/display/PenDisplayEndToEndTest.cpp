@@ -1,0 +1,140 @@
+// The colour tab with the real driver on a private session bus and a
+// simulated pen display: what APPLY writes to the display, and what the
+// page does with the display's own report of another preset.
+
+#include "agent/devicelink/RealDriverFixture.h"
+#include "agent/store/StoreFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/shell/MainWindow.h"
+#include "platform/TestDisplays.h"
+#include "support/Spin.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+class PenDisplayEndToEnd : public StoreTest
+{
+protected:
+    PrivateBus bus;
+    QTemporaryDir hidDir;
+    std::unique_ptr<platform::DBusNotificationCenter> center;
+    std::unique_ptr<platform::DBusAppleEventClient> client;
+    platform::TestDisplays displays;
+    QProcess driver;
+    std::unique_ptr<platform::VirtualHidDevice> device;
+    std::unique_ptr<MainWindow> window;
+    QList<QByteArray> written;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(bus.isRunning());
+        CGlobalData::g_pxmlHelp = store.get();
+        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
+        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
+        platform::setNotificationCenter(center.get());
+        platform::setAppleEventClient(client.get());
+        platform::setDisplays(&displays);
+        devicelink::MacDriverHandleClass::InitMacDriver();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        if (driver.state() != QProcess::NotRunning) {
+            driver.kill();
+            driver.waitForFinished(3000);
+        }
+        for (CTablet *&slot : CGlobalData::TabletArray) {
+            delete slot;
+            slot = nullptr;
+        }
+        devicelink::setDeviceLinkReceiver(nullptr);
+        platform::setDisplays(nullptr);
+        platform::setAppleEventClient(nullptr);
+        platform::setNotificationCenter(nullptr);
+        CGlobalData::g_pxmlHelp = nullptr;
+        StoreTest::TearDown();
+    }
+
+    // The pen display plugged in, the driver started, the window made; the
+    // display is the window's current device once its settings are loaded.
+    CTablet *start()
+    {
+        device = std::make_unique<platform::VirtualHidDevice>(sampleDevice("520A"));
+        QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport,
+                         [this](const QByteArray &r) { written << r; });
+        EXPECT_TRUE(device->plugIn(hidDir.path(), QStringLiteral("520A")));
+        EXPECT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+        window = std::make_unique<MainWindow>();
+        CTablet *display = nullptr;
+        spinUntil([&] {
+            CTablet *current = window->CurrentDevice();
+            if (current && current->m_nPid == 0x520A && current->GetTabletXMLData())
+                display = current;
+            return display != nullptr;
+        }, 20000);
+        // The driver hears the display once it has switched it on.
+        spinUntil([&] {
+            for (const QByteArray &r : written)
+                if (r.startsWith(QByteArray::fromHex("02B004")))
+                    return true;
+            return false;
+        }, 10000);
+        return display;
+    }
+
+    QList<QByteArray> pictureCommands() const
+    {
+        QList<QByteArray> out;
+        for (const QByteArray &r : written)
+            if (r.startsWith(QByteArray::fromHex("02B5")) && r.size() >= 8)
+                out << r.left(8);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(PenDisplayEndToEnd, ApplyReachesTheDisplayAndItsOwnPresetOnlyMovesTheMarker)
+{
+    CTablet *display = start();
+    ASSERT_NE(display, nullptr);
+    Ui::MainWindow *ui = window->ui;
+    ui->PreferColorListView->setCurrentRow(6);
+
+    // APPLY, and the confirmation closed by OK.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            if (auto *ok = box->findChild<QPushButton *>(QStringLiteral("ApplyAPP_ok")))
+                ok->click();
+    });
+    poll.start(5);
+    ui->RgbAppliedBtn7->click();
+    poll.stop();
+    ASSERT_TRUE(spinUntil([&] { return pictureCommands().contains(QByteArray::fromHex("02B5010101000900")); }, 10000));
+
+    // The display reports sRGB chosen on its own buttons.
+    const int before = written.size();
+    QByteArray status = QByteArray::fromHex("02B500010100") + QByteArray(1, char(2));
+    status.resize(64);
+    ASSERT_GT(device->sendInputReport(status), 0);
+    ASSERT_TRUE(spinUntil([&] { return display->m_nColorPreset == 2; }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return ui->PreferColorListView->currentRow() == 1; }, 5000));
+    EXPECT_FALSE(window->findChild<QWidget *>(QStringLiteral("RgbAppliedBtnDis2"))->isHidden());
+    EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("RgbAppliedBtnDis7"))->isHidden());
+    spinFor(200);
+    EXPECT_EQ(written.size(), before) << "the page sends nothing back";
+}

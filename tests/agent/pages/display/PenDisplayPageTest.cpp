@@ -1,0 +1,444 @@
+// The pen-display page in the real window: a device object on the in-process
+// driver is the window's current device, the page's controls are clicked,
+// and what reaches the driver, the record and dialogpos.ini is checked.
+
+#include "PenDisplayFixture.h"
+
+#include "agent/pages/display/CursorOffset.h"
+#include "agent/pages/display/ModePreference.h"
+#include "agent/pages/display/PenDisplayCommands.h"
+#include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/shell/MainWindow.h"
+#include "agent/store/DialogPos.h"
+#include "agent/widgets/ExportSuccessMessageBox.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/TestDisplays.h"
+#include "support/Spin.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+#include "ui_CursorOffset.h"
+#include "ui_ModePreference.h"
+#include "ui_ScreenCalibrate.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDate>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace quill;
+using namespace quill::test;
+using namespace quill::pendisplay;
+
+namespace {
+
+// Runs the actions, in turn, on the modal windows that open while `trigger`
+// runs, one action for each new window.
+void withModals(const std::function<void()> &trigger, const QList<std::function<void(QWidget *)>> &acts)
+{
+    int next = 0;
+    QPointer<QWidget> last;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last || next >= acts.size())
+            return;
+        last = modal;
+        acts[next++](modal);
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    EXPECT_EQ(next, acts.size()) << "fewer modal windows opened than expected";
+}
+
+void withModal(const std::function<void()> &trigger, const std::function<void(QWidget *)> &act)
+{
+    withModals(trigger, {act});
+}
+
+void clickOk(QWidget *box)
+{
+    box->findChild<QPushButton *>(QStringLiteral("ApplyAPP_ok"))->click();
+}
+
+class PenDisplayPage : public PenDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        PenDisplayTest::SetUp();
+        platform::setDisplays(&displays);
+        CGlobalData::TabletArray[0] = tablet.get();
+        window = std::make_unique<MainWindow>();
+        setScreens(3, 2);
+        window->SetCurrentDevice(tablet.get());
+        driver.clear();
+        driver.center.posted.clear();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CGlobalData::TabletArray[0] = nullptr;
+        for (auto &d : CGlobalData::DisplayContentArray)
+            d = tagDisplayContent();
+        for (auto &r : CGlobalData::LogicScreenArray)
+            r = QRect();
+        platform::setDisplays(nullptr);
+        PenDisplayTest::TearDown();
+    }
+
+    // n screens of 1920 x 1080 side by side, the pen display on `own`.
+    void setScreens(int n, int ownScreen)
+    {
+        CGlobalData::ScreenNum = n;
+        for (int k = 1; k <= n; ++k) {
+            CGlobalData::LogicScreenArray[k] = QRect(1920 * (k - 1), 0, 1920, 1080);
+            CGlobalData::ScreenArray[k] = CGlobalData::LogicScreenArray[k];
+            putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name,
+                    QStringLiteral("Screen %1").arg(k).toUtf8().constData());
+        }
+        tablet->m_nScreenIndex = int16_t(ownScreen);
+    }
+
+    Ui::MainWindow *ui() { return window->ui; }
+
+    bool markerShown(int n)
+    {
+        QWidget *marker = window->findChild<QWidget *>(QStringLiteral("RgbAppliedBtnDis%1").arg(n));
+        return marker && !marker->isHidden();
+    }
+
+    platform::TestDisplays displays;
+    platform::TestHotKeys hotKeys;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(PenDisplayPage, ExclusionBoxes)
+{
+    window->RepaintPreferenceDisplayCheckBox();
+    QButtonGroup *group = window->displaySwitchGroup();
+    ASSERT_EQ(group->buttons().size(), 4);
+    QAbstractButton *ownBox = group->button(2);
+    EXPECT_EQ(ownBox->objectName(), QStringLiteral("DisplaySwitchCheckBox2"));
+    EXPECT_EQ(group->button(0)->objectName(), QStringLiteral("DisplaySwitchCheckBox4"));
+    EXPECT_EQ(qobject_cast<QVBoxLayout *>(ui()->scrollAreaWidgetContents->layout())->itemAt(0)->widget(), ownBox);
+
+    ownBox->click();
+    EXPECT_TRUE(ownBox->isChecked());
+    EXPECT_EQ(record().TabletConfig.DisbleChangeScreen, 0);
+    group->button(0)->click();
+    EXPECT_EQ(record().TabletConfig.DisbleChangeScreen, 1);
+    group->button(0)->click();
+    EXPECT_EQ(record().TabletConfig.DisbleChangeScreen, 0);
+}
+
+TEST_F(PenDisplayPage, TheShortcutIsStoredRegisteredAndToggles)
+{
+    EXPECT_FALSE(dialogpos::Exists());
+    const QKeySequence key(QStringLiteral("Ctrl+Alt+S"));
+    window->onDisplaySwitchlineEdit(key);
+    EXPECT_TRUE(readFile(CTablet::DialogPosPath()).startsWith("[hotkey]"));
+    EXPECT_EQ(loadDisplaySwitchKey(), key);
+
+    // A stored key is active again after a refresh.
+    window->displaySwitchHotKey()->setShortcut(QKeySequence(), true);
+    window->UpdatePreferenceUI();
+    EXPECT_EQ(window->displaySwitchHotKey()->shortcut(), key);
+    EXPECT_EQ(ui()->DisplaySwitchlineEdit->keySequence(), key);
+
+    EXPECT_FALSE(record().ScreenActive);
+    EXPECT_EQ(hotKeys.press(key), 1);
+    ASSERT_TRUE(spinUntil([&] { return record().ScreenActive; }, 2000));
+    EXPECT_EQ(hotKeys.press(key), 1);
+    ASSERT_TRUE(spinUntil([&] { return !record().ScreenActive; }, 2000));
+}
+
+TEST_F(PenDisplayPage, ADisplaySwitchStepGoesToTheDriver)
+{
+    record().TabletConfig.ScreenId = 2;
+    window->ChangeMappingScreen(tablet.get());
+    EXPECT_EQ(record().TabletConfig.ScreenId, 3);
+    EXPECT_TRUE(record().ScreenActive);
+    // The overlay is repainted first, then the driver told.
+    EXPECT_EQ(mouseCommands().value(mouseCommands().size() - 1), QStringLiteral("14:1"));
+
+    driver.center.posted.clear();
+    setScreens(1, 1);
+    window->ChangeMappingScreen(tablet.get());
+    EXPECT_FALSE(record().ScreenActive);
+    EXPECT_TRUE(mouseCommands().isEmpty());
+}
+
+TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
+{
+    tablet->m_nStatus5_9 = 1;
+    CGlobalData::DisplayContentArray[2].Rotation = 1;
+    window->GetDisplaySwitchCMBIndex(tablet.get());
+    EXPECT_EQ(record().TabletConfig.Orientation, 3);
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped"));
+
+    window->on_DisplaySwitchIndexChanged(1);
+    auto rotations = posted("OnSendTeskScreenRotate");
+    ASSERT_EQ(rotations.size(), 1);
+    EXPECT_EQ(rotations[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("270"));
+
+    putText(record().DisplayName, sizeof record().DisplayName, "PD");
+    window->on_DisplaySwitchIndexChanged(2);
+    EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 1);
+}
+
+TEST_F(PenDisplayPage, ApplyingPantoneConfirmsAndMarksItsRow)
+{
+    window->SetPreferColorLisetViewItemForDevice(0x30);
+    ui()->PreferColorListView->setCurrentRow(6);
+    EXPECT_EQ(ui()->PreferDisplayTabWidget2->currentIndex(), 6);
+    QString shown;
+    withModal([&] { ui()->RgbAppliedBtn7->click(); },
+              [&](QWidget *box) {
+                  auto *message = qobject_cast<ExportSuccessMessageBox *>(box);
+                  ASSERT_NE(message, nullptr);
+                  shown = message->findChild<QTextEdit *>(QStringLiteral("ExportSuccMessageBoxTextEdit"))->toPlainText();
+                  message->accept();
+              });
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(1, 1, 1, 0, 9, 0)}));
+    EXPECT_EQ(shown, QStringLiteral("The color setting is now Pantone® ."));
+    EXPECT_TRUE(markerShown(7));
+    EXPECT_EQ(ui()->PreferColorListView->currentRow(), 6);
+    EXPECT_EQ(tablet->m_nColorPreset, 9);
+}
+
+TEST_F(PenDisplayPage, TheUserModeGoesOutFromTheRecord)
+{
+    record().ColorMode = 0;
+    record().Temperature = 3;
+    record().Gamma = 2.2f;
+    record().Brightness = 75;
+    record().Contrast = 50;
+    withModal([&] { ui()->RgbAppliedBtn11->click(); }, [](QWidget *box) { static_cast<QDialog *>(box)->accept(); });
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(1, 1, 2, 0, 3, 0), cmd(1, 2, 0, 0, 22, 0),
+                                                   cmd(1, 3, 0, 0, 75, 0), cmd(1, 4, 0, 0, 50, 0),
+                                                   cmd(0, 240, 0, 0, 0, 0)}));
+    EXPECT_TRUE(markerShown(11));
+}
+
+TEST_F(PenDisplayPage, AReportedPresetOnlyMovesTheMarker)
+{
+    window->hide();
+    window->RgbAppliedBtnFunction(tablet.get(), 8, false);
+    EXPECT_TRUE(markerShown(10));
+    EXPECT_EQ(ui()->PreferColorListView->currentRow(), 8);
+    EXPECT_EQ(ui()->RgbLabelCustomtextEdit10->toPlainText(),
+              QStringLiteral("Set on %1.").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(driver.commands().isEmpty());
+    EXPECT_FALSE(window->isVisible()) << "a selection by code leaves the window where it is";
+
+    window->RgbAppliedBtnFunction(tablet.get(), 12, false);
+    for (int n : markerNumbers())
+        EXPECT_FALSE(markerShown(n)) << n;
+    EXPECT_EQ(ui()->PreferColorListView->currentRow(), 8);
+
+    // The gap row keeps the row before it.
+    ui()->PreferColorListView->setCurrentRow(kGapRow);
+    EXPECT_EQ(ui()->PreferColorListView->currentRow(), 8);
+}
+
+TEST_F(PenDisplayPage, CancellingTheUserModeDiscardsThePreview)
+{
+    record().ColorR = 10;
+    record().ColorG = 20;
+    record().ColorB = 30;
+    record().ColorMode = 1;
+    withModal([&] { ui()->RgbAppliedCustBtn11->click(); },
+              [](QWidget *box) {
+                  auto *dialog = qobject_cast<ModePreference *>(box);
+                  ASSERT_NE(dialog, nullptr);
+                  dialog->ui->EditRGBCMB->MenuSelectedAction(QStringLiteral("RGB"), 0);
+                  dialog->ui->btn_cancel_gray->click();
+              });
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(2, 1, 3, 255, 255, 0), cmd(2, 1, 3, 1, 1, 10),
+                                                   cmd(2, 1, 3, 1, 2, 20), cmd(2, 1, 3, 1, 3, 30),
+                                                   cmd(2, 18, 0, 0, 0, 0)}));
+    EXPECT_EQ(record().ColorMode, 1);
+}
+
+TEST_F(PenDisplayPage, AConfirmedDialogWithoutAModeKeepsTheStoredOne)
+{
+    record().ColorMode = 1;
+    record().ColorR = 10;
+    withModal([&] { ui()->RgbAppliedCustBtn11->click(); },
+              [](QWidget *box) {
+                  auto *dialog = qobject_cast<ModePreference *>(box);
+                  ASSERT_NE(dialog, nullptr);
+                  dialog->on_TeskBrightQSliderValueChanged(60);
+                  dialog->ui->btn_ok_black->click();
+              });
+    EXPECT_EQ(record().ColorMode, 1);
+    const QList<QByteArray> sent = pictureReports();
+    ASSERT_GE(sent.size(), 5);
+    EXPECT_EQ(sent[0], cmd(2, 3, 0, 0, 60, 0));
+    EXPECT_EQ(sent[1], cmd(2, 1, 3, 1, 1, 10));
+    EXPECT_EQ(sent.last(), cmd(2, 19, 0, 0, 0, 0));
+    EXPECT_TRUE(markerShown(11));
+}
+
+TEST_F(PenDisplayPage, PictureControlsAndSleepTime)
+{
+    ui()->PreferWakeWithPenCheckBox->setChecked(true);
+    driver.clear();
+    ui()->PreferWakeWithPenCheckBox->setChecked(false);
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(1, 5, 2, 0, 2, 0)}));
+
+    // A pen tablet's sleep time.
+    tablet->m_DeviceAttributes.TabletType = 0x12;
+    own.DevType = 0x12;
+    record().SleepTime = 60;
+    driver.clear();
+    ui()->SleepTimeSlider->setValue(5);
+    const QList<SentReport> sent = sentReports(driver);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].report.left(5), hex("02 B4 08 01 00"));
+    EXPECT_EQ(record().SleepTime, 0);
+    const struct { int minutes; int position; } reports[] = {{0, 5}, {45, 1}, {150, 4}};
+    for (const auto &r : reports) {
+        window->UpdatePentabletSleepTimeForUI(r.minutes);
+        EXPECT_EQ(ui()->SleepTimeSlider->value(), r.position) << r.minutes;
+    }
+}
+
+TEST_F(PenDisplayPage, ResettingTheGeneralAndColourTabs)
+{
+    ui()->TeskBrightSlider->setSliderValue(75, false);
+    ui()->TeskContrastSlider->setSliderValue(40, false);
+    ui()->PreferDisplayTabWidget->setCurrentIndex(0);
+    withModal([&] { window->on_ResetDisplay_clicked(); }, clickOk);
+    EXPECT_EQ(pictureReports(), (QList<QByteArray>{cmd(1, 4, 0, 0, 50, 0)}));
+
+    driver.clear();
+    tablet->m_nStatus5_9 = 1;
+    ui()->PreferDisplayTabWidget->setCurrentIndex(1);
+    withModals([&] { window->on_ResetDisplay_clicked(); }, {clickOk, clickOk});
+    // The confirmation of Adobe RGB follows the reset's own box.
+    EXPECT_EQ(pictureReports().value(0), cmd(1, 7, 0, 0, 0, 0));
+    EXPECT_EQ(pictureReports().value(1), cmd(1, 1, 1, 0, 1, 0));
+    EXPECT_EQ(tablet->m_bDisplayResetFlag, 1);
+    EXPECT_TRUE(markerShown(1));
+}
+
+TEST_F(PenDisplayPage, ThePreferencesResetOfACompactDisplay)
+{
+    tablet->m_DeviceAttributes.TabletType = 0x32;
+    own.DevType = 0x32;
+    record().TabletConfig.PannelId = 4;
+    record().TabletConfig.RotateDisableKey = 1;
+    window->ResetPreferenceSetting(tablet.get());
+    EXPECT_EQ(record().TabletConfig.PannelId, 2);
+    EXPECT_EQ(record().TabletConfig.RotateDisableKey, 0);
+    EXPECT_TRUE(pictureReports().contains(cmd(1, 7, 0, 0, 0, 0)));
+    EXPECT_EQ(driver.commandsOf("tbFH").size(), 1);
+}
+
+TEST_F(PenDisplayPage, CalibrationCancelledAfterTwoTapsKeepsTheFactors)
+{
+    setScreens(1, 1);
+    record().TabletConfig.fKX = 0.9f;
+    record().TabletConfig.fKY = 1.1f;
+    record().TabletConfig.fXLC = 1.0f;
+    record().TabletConfig.fYLC = 0.95f;
+    window->on_RecalibrateBtn_clicked();
+    ScreenCalibrate *calibrate = window->screenCalibrate();
+    ASSERT_NE(calibrate, nullptr);
+    ASSERT_TRUE(calibrate->isVisible());
+    EXPECT_FLOAT_EQ(decodeTabletConfig(driver.commandsOf("tbF`").last().input).fKX, 1.0f);
+    EXPECT_FLOAT_EQ(record().TabletConfig.fKX, 0.9f);
+    QTest::mouseClick(calibrate, Qt::LeftButton, {}, QPoint(170, 170));
+    QTest::mouseClick(calibrate, Qt::LeftButton, {}, QPoint(170, 910));
+    calibrate->ui->ScreenCalibrateCancelBtn->click();
+    EXPECT_FALSE(calibrate->isVisible());
+    EXPECT_FLOAT_EQ(record().TabletConfig.fKX, 0.9f);
+    EXPECT_FLOAT_EQ(record().TabletConfig.fYLC, 0.95f);
+    EXPECT_FLOAT_EQ(decodeTabletConfig(driver.commandsOf("tbF`").last().input).fKX, 0.9f);
+
+    // Taps on every target store (1, 1, 1, 1).
+    window->on_RecalibrateBtn_clicked();
+    for (const QPoint &t : calibrate->targets())
+        QTest::mouseClick(calibrate, Qt::LeftButton, {}, t);
+    EXPECT_FLOAT_EQ(record().TabletConfig.fKX, 1.0f);
+    EXPECT_FLOAT_EQ(record().TabletConfig.fYLC, 1.0f);
+}
+
+TEST_F(PenDisplayPage, CursorOffsetConfirmedWithTheSwitchOff)
+{
+    record().TabletConfig.PenOffSet = 0;
+    withModal([&] { ui()->DisplayControlLabel3->click(); },
+              [&](QWidget *box) {
+                  auto *dialog = qobject_cast<CursorOffset *>(box);
+                  ASSERT_NE(dialog, nullptr);
+                  EXPECT_EQ(mouseCommands(), QStringList{QStringLiteral("13:1")});
+                  QTest::mouseClick(dialog->ui->CursorOffsetClisckWidget, Qt::LeftButton, {}, QPoint(89, 45));
+                  dialog->ui->btn_ok_black->click();
+              });
+    EXPECT_EQ(record().TabletConfig.PenOffSet, 0);
+    EXPECT_EQ(record().TabletConfig.PenOffSetX, 44);
+    EXPECT_EQ(record().TabletConfig.PenOffSetY, 0);
+    EXPECT_EQ(mouseCommands(), (QStringList{QStringLiteral("13:1"), QStringLiteral("13:0")}));
+
+    // The device leaves while the dialog runs: nothing of it is written, the
+    // pass-through still goes off.
+    driver.center.posted.clear();
+    withModal([&] { ui()->DisplayControlLabel3->click(); },
+              [&](QWidget *box) {
+                  window->SetCurrentDevice(nullptr);
+                  CGlobalData::TabletArray[0] = nullptr;
+                  tablet->m_DeviceList.clear();
+                  tablet.reset();
+                  static_cast<QDialog *>(box)->reject();
+              });
+    EXPECT_EQ(mouseCommands(), (QStringList{QStringLiteral("13:1"), QStringLiteral("13:0")}));
+    tablet = std::make_unique<CTablet>();
+}
+
+TEST_F(PenDisplayPage, TheOffsetSwitchSendsTheRecord)
+{
+    record().TabletConfig.PenOffSetX = 7;
+    ui()->PreferDisBtnCuriffset->setChecked(true);
+    ui()->PreferDisBtnCuriffset->setChecked(false);
+    const tagTabletConfig sent = decodeTabletConfig(driver.commandsOf("tbF`").last().input);
+    EXPECT_EQ(sent.PenOffSet, 0);
+    EXPECT_EQ(sent.PenOffSetX, 7);
+}
+
+TEST_F(PenDisplayPage, PrecisionModeSendsItsRectangleOnceAndClosesForEveryDevice)
+{
+    setScreens(1, 1);
+    QCursor::setPos(1000, 500);
+    if (QCursor::pos() != QPoint(1000, 500))
+        GTEST_SKIP() << "the platform does not move the cursor";
+    window->ReceivActionMsg(0, 401, 1);
+    ASSERT_TRUE(spinUntil([&] { return !driver.commandsOf("tbFF").isEmpty(); }, 2000));
+    spinFor(50);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 1);
+    const tagTabletConfig sent = lastConfig("tbFF");
+    EXPECT_EQ(sent.PrecisionMode, 1);
+    EXPECT_EQ(QRect(sent.PrecisionRect[0], sent.PrecisionRect[1], sent.PrecisionRect[2], sent.PrecisionRect[3]),
+              QRect(840, 403, 320, 210));
+
+    window->ReceivActionMsg(0, 401, 1);
+    EXPECT_EQ(record().TabletConfig.PrecisionMode, 0);
+    ASSERT_EQ(driver.commandsOf("tbFF").size(), 2);
+    EXPECT_EQ(lastConfig("tbFF").PrecisionMode, 0);
+}
