@@ -345,8 +345,6 @@ public slots:
     void on_ThinPenPresspushButton_clicked();
     void on_horizontalSlider_large_valueChanged(int level);
     void on_horizontalSlider_thin_valueChanged(int level);
-signals:
-    void PenMovePos();
 private:
     void ChangePenKey(int pen, int record, short group, short id, const QString &data);
     bool ResetPenPageSetting(CTablet *device, int pen);
