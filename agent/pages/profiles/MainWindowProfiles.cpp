@@ -95,7 +95,7 @@ void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, boo
 {
     if (m_pDiagnosis)
         m_pDiagnosis->UpdataXYZ(record);
-    else
+    else // the cursor-offset preview follows the pen
         emit PenMovePos();
     RouteLivePenData(device, record, eraser, pen);
 }

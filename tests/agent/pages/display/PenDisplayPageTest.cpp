@@ -390,6 +390,13 @@ TEST_F(PenDisplayPage, CursorOffsetConfirmedWithTheSwitchOff)
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(mouseCommands(), QStringList{QStringLiteral("13:1")});
                   QTest::mouseClick(dialog->ui->CursorOffsetClisckWidget, Qt::LeftButton, {}, QPoint(89, 45));
+                  // The preview follows the pen reports passed to the window.
+                  QCursor::setPos(dialog->pos() + QPoint(600, 200));
+                  window->ReceivMultiData(tablet.get(), MULTIDRDATA(), false, 0, QString());
+                  if (QCursor::pos() == dialog->pos() + QPoint(600, 200)) {
+                      EXPECT_FALSE(dialog->ui->MousePointlabel->isHidden());
+                      EXPECT_EQ(dialog->ui->MousePointlabel->pos(), QPoint(147, 81));
+                  }
                   dialog->ui->btn_ok_black->click();
               });
     EXPECT_EQ(record().TabletConfig.PenOffSet, 0);
@@ -441,4 +448,21 @@ TEST_F(PenDisplayPage, PrecisionModeSendsItsRectangleOnceAndClosesForEveryDevice
     EXPECT_EQ(record().TabletConfig.PrecisionMode, 0);
     ASSERT_EQ(driver.commandsOf("tbFF").size(), 2);
     EXPECT_EQ(lastConfig("tbFF").PrecisionMode, 0);
+}
+
+TEST_F(PenDisplayPage, ARemoteDesktopDisablesThePictureControls)
+{
+    tablet->m_bRemoteDesktop = 1;
+    window->UpdatePreferenceUI();
+    for (QWidget *w : {static_cast<QWidget *>(ui()->TeskBrightSlider), static_cast<QWidget *>(ui()->TeskContrastSlider),
+                       ui()->PreferWakeWithPenLabelWidget, ui()->Tab2MainWidget, ui()->DisplayCtrolsWidget})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget *w : {ui()->PreferTipsButton4, ui()->PreferTipsButton5, ui()->PreferTipsButton6})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+
+    tablet->m_bRemoteDesktop = 0;
+    window->UpdatePreferenceUI();
+    EXPECT_TRUE(ui()->TeskBrightSlider->isEnabled());
+    EXPECT_TRUE(ui()->PreferTipsButton4->isHidden());
+    EXPECT_EQ(ui()->DisplayNameLabel->text(), QStringLiteral("Pen Display Ziruz"));
 }
