@@ -24,6 +24,7 @@
 #include <QString>
 
 class QButtonGroup;
+class QKeySequence;
 class QLabel;
 class QListWidgetItem;
 class QSignalMapper;
@@ -52,6 +53,9 @@ public:
     Ui::MainWindow *ui;
 
     bool Init();
+    // Rebuilds the application strip and the current device's preference
+    // controls (at start and after the settings were imported).
+    void UpdateDefaultUI();
     void InitConfigfiles();
     // The settings version of an XML settings file (see SettingsFolder.h).
     static QString GetXMLFileVersion(const QString &path, QString &unused);
@@ -112,6 +116,10 @@ private:
 
 public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+    // The display check boxes of the display-switch cycle go into this layout.
+    QVBoxLayout *displaySwitchLayout() const { return m_pDisplaySwitchLayout; }
+    // Set while the pen controls other displays (the virtual control).
+    bool m_bVirtualControl = false;
 
 public slots:
     void OnShowLabel(QString text);
@@ -131,6 +139,19 @@ public slots:
     // The display-switch shortcut; the display settings register its key
     // and act on it.
     void onCatchHotKey();
+
+    // Start-up steps and handlers the window connects whose work belongs to
+    // the pages; each area's owner replaces its empty bodies with its own
+    // definitions.
+    // Devices.
+    // Pen and radial menu pages, application strip, update checks.
+    void InitRadialMenuUI() {}
+    void InitAppListUI() {}
+    void CheckUpdateService() {}
+    void onEditApplicationButtonClicked() {}
+    void onDynamicUpdateEditBtnPosition() {}
+    void onSelectAppItem(QString, int) {}
+    void OnAddApplication() {}
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -224,6 +245,7 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+    QSignalMapper *m_pPenTabMapper = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
 public:
@@ -355,7 +377,6 @@ private:
     void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);
     bool IsHeldDevice(const CTablet *device) const;
     void RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen);
-    QSignalMapper *m_pTabMapper = nullptr;
     QList<FixLengTextButton *> m_largePenTabs;
     QList<FixLengTextButton *> m_thinPenTabs;
     int m_nPenPictureType = 0;
@@ -367,12 +388,9 @@ private:
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
-    void onSelectAppItem(QString, int) {}
     void CheckFirmwareUpdate(const QString &, const QString &) {}
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
-    void onDynamicUpdateEditBtnPosition() {}
 public slots:
-    void onEditApplicationButtonClicked() {}
     void onPushButtonEditDisplayNameClicked(int) {}
     void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}

@@ -62,9 +62,6 @@ void ShowBrush(QLabel *label, int level)
 
 void MainWindow::InitPenUI()
 {
-    m_pTabMapper = new QSignalMapper(this);
-    connect(m_pTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
-
     struct Row
     {
         KeyCombox *selector;
@@ -224,7 +221,7 @@ void MainWindow::UpdatePenWidgetTabBtn()
         for (FixLengTextButton *button : *strip) {
             ui->LPenhorizontalLayout->removeWidget(button);
             ui->TPenhorizontalLayout->removeWidget(button);
-            m_pTabMapper->removeMappings(button);
+            m_pPenTabMapper->removeMappings(button);
             delete button;
         }
         strip->clear();
@@ -254,8 +251,8 @@ void MainWindow::UpdatePenWidgetTabBtn()
                                                         : QStringLiteral("PenTabletNormal"));
                 button->setText(name);
                 side.layout->addWidget(button);
-                connect(button, &QPushButton::clicked, m_pTabMapper, QOverload<>::of(&QSignalMapper::map));
-                m_pTabMapper->setMapping(button, i);
+                connect(button, &QPushButton::clicked, m_pPenTabMapper, QOverload<>::of(&QSignalMapper::map));
+                m_pPenTabMapper->setMapping(button, i);
                 side.strip->append(button);
             }
         }

@@ -190,7 +190,7 @@ TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
     CGlobalData::DisplayContentArray[2].Rotation = 1;
     window->GetDisplaySwitchCMBIndex(tablet.get());
     EXPECT_EQ(record().TabletConfig.Orientation, 3);
-    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped"));
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped (270\u00B0)"));
 
     window->on_DisplaySwitchIndexChanged(1);
     auto rotations = posted("OnSendTeskScreenRotate");
