@@ -37,8 +37,10 @@ class MainWindow;
 namespace quill {
 
 class CTablet;
+class CustomizeMenu;
 class FixLengTextButton;
 class HomePenInfoWidget;
+class NumberCombox;
 class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
@@ -145,7 +147,6 @@ public slots:
     // definitions.
     // Devices.
     // Pen and radial menu pages, application strip, update checks.
-    void InitRadialMenuUI() {}
     void InitAppListUI() {}
     void CheckUpdateService() {}
     void onEditApplicationButtonClicked() {}
@@ -159,11 +160,6 @@ public slots:
     void on_btn_update_clicked() {}
     void on_btn_firmwareupdate_clicked() {}
     // Pen pages.
-    void on_LPenCustomMenuBtn_clicked() {}
-    void on_TPenCustomMenuBtn_clicked() {}
-    // Radial menu page.
-    void on_RadialPicRestoreBtn_clicked() {}
-    void on_RadialPicSaveBtn_clicked() {}
     // Tablet preferences page.
     void on_PreferenceRestoreBtn_clicked();
     void on_PreferencesSaveBtn_clicked();
@@ -385,6 +381,26 @@ private:
     QPointer<CTablet> m_pressureDevice;
     tagAppTabletConfigNode *m_pPressureProfile = nullptr;
     int m_nPressurePen = 0;
+
+    // ---- Pen customize menus and the radial menu page (agent/pages/devices/MainWindowPenOptions.cpp)
+public:
+    void InitRadialMenuUI();
+    void ResetRadialSetting();
+    void SetCurrentDevice(CTablet *tablet) override;
+    CustomizeMenu *customizeMenu(int pen) const { return m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
+public slots:
+    void on_LPenCustomMenuBtn_clicked();
+    void on_TPenCustomMenuBtn_clicked();
+    void onPenCustomizeSelect(int pen, int action, int value);
+    void OnRadialNumberComboxChange(int item, short group, short id, QString data);
+    void on_RadialPicSaveBtn_clicked();
+    void on_RadialPicRestoreBtn_clicked();
+private:
+    void OpenCustomizeMenu(int pen);
+    tagRadialSetNode *CurrentRadialSet() const;
+    void RefillRadialSelectors();
+    CustomizeMenu *m_pCustomizeMenus[2] = {};
+    NumberCombox *m_radialSelectors[kRadialItemCount] = {};
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
