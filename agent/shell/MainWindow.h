@@ -145,7 +145,6 @@ public slots:
     // Start-up steps and handlers the window connects whose work belongs to
     // the pages; each area's owner replaces its empty bodies with its own
     // definitions.
-    // Devices.
     // Pen and radial menu pages, application strip, update checks.
     void InitAppListUI() {}
     void CheckUpdateService() {}
