@@ -406,11 +406,10 @@ public:
     void CheckFirmwareUpdate(const QString &, const QString &) {}
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
 public slots:
-    void onPushButtonEditDisplayNameClicked(int) {}
-    void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
+    void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
 
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.
@@ -449,6 +448,11 @@ private:
     bool m_bColorRowByCode = false;     // a selection made by code raises no window
     QPointer<ScreenCalibrate> m_pScreenCalibrate;
     QPointer<CTablet> m_pCalibrateDevice;
+
+    // ---- Device rename
+public slots:
+    void onPushButtonEditDisplayNameClicked(int slot);
+    void onHomeItemClickedRenameButton(QListWidgetItem *entry);
 };
 
 } // namespace quill
