@@ -420,7 +420,6 @@ public slots:
     void onRemoteQStringAndIntSignal(QString text, int code, quill::tagRemote_XMLData *record);
     void onRenameRemote(QString name, int slot, quill::tagRemote_XMLData *record);
     void onRemoteDeviceCopyAndPasteFun(QString name, int slot);
-    void onRemoteCopyAndPasteFun(bool copy, int set);
 signals:
     // Boxes about to run (tests and screenshots reach them here).
     void applicationLimitOpened(QWidget *box);
@@ -432,8 +431,6 @@ private:
     QString FreeRemoteName(QString name, const tagRemote_XMLData *record) const;
     QString m_strSelectedAppPath;
     QPointer<EditAppDialog> m_pEditAppDialog;
-    tagKeyNode m_keySetClipboard[kRemoteKeyCount];
-    bool m_bKeySetCopied = false;
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:

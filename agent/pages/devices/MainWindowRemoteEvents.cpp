@@ -1,6 +1,5 @@
 // What a remote page asks of the window as a whole: renaming the remote,
-// copying all settings from another remote, the shared key-set clipboard,
-// and the remote's own reports.
+// copying all settings from another remote, and the remote's own reports.
 
 #include "agent/shell/MainWindow.h"
 
@@ -147,31 +146,6 @@ void MainWindow::onRemoteDeviceCopyAndPasteFun(QString name, int slot)
         target->OnRemoteChangeVerticalDisplay();
         return;
     }
-}
-
-void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
-{
-    RemoteWidget *page = ShownRemotePage();
-    tagRemote_XMLData *record = page ? page->GetRemoteXmlData() : nullptr;
-    if (!record || set < 0 || set >= kRemoteSetCount)
-        return;
-    tagRemoteAppConfigNode *profile = devicelink::RemoteProfileFor(*record, currentAppPath());
-    if (!profile)
-        return;
-    tagRemoteKeySet &keys = profile->Sets[set];
-    if (copy) {
-        for (int k = 0; k < kRemoteKeyCount; ++k)
-            m_keySetClipboard[k] = keys.Keys[k];
-        m_bKeySetCopied = true;
-    } else if (m_bKeySetCopied) {
-        for (int k = 0; k < kRemoteKeyCount && m_keySetClipboard[k].Actid != 0; ++k)
-            keys.Keys[k] = m_keySetClipboard[k];
-        page->OnSelectTabButton(set);
-        if (set == profile->CurSet)
-            page->ReFlashOLEDForReset();
-    }
-    if (CTablet *holder = pages::SlotDevice(page->GetCurTabletID()))
-        holder->SaveRemoteConfig(record, profile);
 }
 
 void MainWindow::ReceiveRemoteOtherData(REMOTEXMLDATA *remote, short kind, int value, int extra)

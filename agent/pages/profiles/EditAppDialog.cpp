@@ -1,24 +1,33 @@
-#include "agent/pages/profiles/EditAppDialog.h"
+#include "EditAppDialog.h"
+#include "ui_EditAppDialog.h"
+
+#include "agent/widgets/LanguageText.h"
 
 namespace quill {
 
-EditAppDialog::EditAppDialog(QWidget *parent) : PentabletDialog(parent)
+EditAppDialog::EditAppDialog(QWidget *owner) : PentabletDialog(owner), ui(new Ui::EditAppDialog)
 {
-    setObjectName(QStringLiteral("EditAppDialog"));
+    ui->setupUi(this);
+    SetQGraphicsDropShadowEffect(ui->EditAppMainWidget);
+    setTranslatedText(ui->EditAppOkBtn, "Common.ok");
+    setTranslatedText(ui->EditAppCancelBtn, "Common.cancel");
 }
 
-void EditAppDialog::SetDisplayName(QString defaultName, QString name, QString notes)
+EditAppDialog::~EditAppDialog()
 {
-    m_default = defaultName;
-    m_name = name;
-    m_notes = notes;
+    delete ui;
 }
 
-void EditAppDialog::confirm(const QString &name, const QString &notes)
+void EditAppDialog::SetDisplayName(QString name, QString displayName, QString notes)
 {
-    m_name = name;
-    m_notes = notes;
-    emit EditApplicationNameNotes(name, notes);
+    ui->EditAppNameLabel->setText(name);
+    ui->EditAppDisplayNameEdit->setText(displayName);
+    ui->EditAppNotesEdit->setPlainText(notes);
+}
+
+void EditAppDialog::on_EditAppOkBtn_clicked()
+{
+    emit EditApplicationNameNotes(ui->EditAppDisplayNameEdit->text(), ui->EditAppNotesEdit->toPlainText());
     accept();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// An application's display name and notes. For now it holds them; its form
-// comes with the application profiles.
+// The user's display name and notes for one application. OK hands both to
+// whoever listens and closes; the dialog stores nothing itself.
 
 #include "agent/widgets/PentabletDialog.h"
+
+namespace Ui { class EditAppDialog; }
 
 namespace quill {
 
@@ -10,22 +12,22 @@ class EditAppDialog : public PentabletDialog
 {
     Q_OBJECT
 public:
-    explicit EditAppDialog(QWidget *parent);
+    explicit EditAppDialog(QWidget *owner);
+    ~EditAppDialog() override;
 
-    void SetDisplayName(QString defaultName, QString name, QString notes);
-    // Confirms the shown name and notes.
-    void confirm(const QString &name, const QString &notes);
-    QString defaultName() const { return m_default; }
-    QString displayName() const { return m_name; }
-    QString notes() const { return m_notes; }
+    // name: the application's own name; displayName and notes: the fields.
+    void SetDisplayName(QString name, QString displayName, QString notes);
+    Ui::EditAppDialog *form() const { return ui; }
 
 signals:
-    void EditApplicationNameNotes(QString name, QString notes);
+    void EditApplicationNameNotes(QString displayName, QString notes);
+
+private slots:
+    void on_EditAppOkBtn_clicked();
+    void on_EditAppCancelBtn_clicked() { reject(); }
 
 private:
-    QString m_default;
-    QString m_name;
-    QString m_notes;
+    Ui::EditAppDialog *ui;
 };
 
 } // namespace quill
