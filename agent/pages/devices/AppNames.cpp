@@ -6,11 +6,7 @@ namespace quill::pages {
 
 QString BundleBaseName(const QString &path)
 {
-    QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        name.truncate(dot);
-    return name;
+    return remotepage::shortAppName(path);
 }
 
 QString DefaultSettingsName(const QString &name)
