@@ -2,7 +2,7 @@
 // devices: a tablet and a dongle at start, a product the agent has no row
 // for, and the tablet unplugged.
 
-#include "agent/store/StoreFixture.h"
+#include "agent/pages/WindowDriverFixture.h"
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
@@ -34,50 +34,11 @@ using namespace quill::test;
 
 namespace {
 
-class DevicesEndToEnd : public StoreTest
+class DevicesEndToEnd : public WindowDriverTest
 {
 protected:
-    PrivateBus bus;
-    QTemporaryDir hidDir;
-    std::unique_ptr<platform::DBusNotificationCenter> center;
-    std::unique_ptr<platform::DBusAppleEventClient> client;
-    platform::TestDisplays displays;
-    QProcess driver;
     std::map<QString, std::unique_ptr<platform::VirtualHidDevice>> devices;
     std::map<QString, QList<QByteArray>> written;
-    std::unique_ptr<MainWindow> window;
-
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        ASSERT_TRUE(bus.isRunning());
-        CGlobalData::g_pxmlHelp = store.get();
-        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
-        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
-        platform::setNotificationCenter(center.get());
-        platform::setAppleEventClient(client.get());
-        platform::setDisplays(&displays);
-        devicelink::MacDriverHandleClass::InitMacDriver();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        if (driver.state() != QProcess::NotRunning) {
-            driver.kill();
-            driver.waitForFinished(3000);
-        }
-        for (CTablet *&slot : CGlobalData::TabletArray) {
-            delete slot;
-            slot = nullptr;
-        }
-        devicelink::setDeviceLinkReceiver(nullptr);
-        platform::setDisplays(nullptr);
-        platform::setAppleEventClient(nullptr);
-        platform::setNotificationCenter(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        StoreTest::TearDown();
-    }
 
     void plug(const char *productId)
     {
