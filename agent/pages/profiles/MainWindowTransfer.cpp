@@ -296,8 +296,6 @@ void MainWindow::ImportWholeSettings(const QString &file, const QString &configP
         break;
     }
     // The strip from the imported list, the global entry shown.
-    for (const QString &path : qAsConst(CGlobalData::g_Applist))
-        ui->widget_apps->doAddItem(path);
     UpdateDefaultUI();
 }
 
