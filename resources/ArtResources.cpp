@@ -2,12 +2,16 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void registerCompiledResources()
 {
     Q_INIT_RESOURCE(art);
     Q_INIT_RESOURCE(stylesheet);
+    Q_INIT_RESOURCE(fonts);
 }
 
 namespace quill {
@@ -31,6 +35,20 @@ QString applicationStyleSheet()
     if (nul >= 0)
         bytes.truncate(nul);
     return QString::fromLatin1(bytes);
+}
+
+QString useApplicationFont()
+{
+    initArtResources();
+    const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Bold.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(bold);
+    if (families.isEmpty()) {
+        qWarning() << "the Noto Sans fonts are not built in; the windows keep the system's font";
+        return QString();
+    }
+    QGuiApplication::setFont(QFont(families.first()));
+    return families.first();
 }
 
 } // namespace quill

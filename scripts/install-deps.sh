@@ -13,6 +13,7 @@ packages=(
   dbus dbus-bin xvfb xauth python3
   umockdev libumockdev-dev
   fonts-dejavu-core
+  fonts-noto-core
 )
 
 missing=()

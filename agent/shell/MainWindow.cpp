@@ -20,6 +20,12 @@
 #include "platform/PropertyList.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QKeySequenceEdit>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QTextEdit>
+#include <QVBoxLayout>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileInfo>
@@ -34,6 +40,8 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace quill {
 
@@ -52,14 +60,28 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         link.InitKeyEvent();
     }
     setWindowFlags(Qt::WindowMinMaxButtonsHint);
+    m_pPenTabMapper = new QSignalMapper(this);
+    connect(m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
+    InitPenUI();
+    InitRadialMenuUI();
+    for (QPushButton *edit : {ui->pushButton_editApp_LargePen, ui->pushButton_editApp_ThinPen}) {
+        connect(edit, &QPushButton::clicked, this, &MainWindow::onEditApplicationButtonClicked);
+        connect(edit, &QPushButton::clicked, this, &MainWindow::onDynamicUpdateEditBtnPosition);
+    }
     InitListWidgetLeftButton();
     InitHomeUI();
     InitLanguageUI();
+    if (CGlobalData::g_pxmlHelp) {
+        CGlobalData::g_pxmlHelp->LoadApplist();
+        CGlobalData::g_pxmlHelp->LoadEditApplist();
+    }
     EnumDisplay(true);
     Init();
+    // The pen-display page's set-up fills what the text pass left empty.
     InitDisplayView();
+    UpdateDefaultUI();
     ui->MainWindowTitWidget->hide();
     ui->main_widget->setGeometry(0, -35, 996, 727);
     setGeometry(222, 104, 996, 692);
@@ -67,6 +89,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lab_logo->setPixmap(QPixmap(QStringLiteral(":/image/Res/logi.png")));
     ui->lab_logo->setScaledContents(true);
     installEventFilter(this);
+    ui->pushButton_editApp_LargePen->hide();
+    ui->pushButton_editApp_ThinPen->hide();
     connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
 }
 
@@ -133,7 +157,14 @@ bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target
 
 bool MainWindow::Init()
 {
+    for (QWidget *hidden : std::initializer_list<QWidget *>{ui->PreferDisBtnVirtualControlgroupBox,
+                                                           ui->DisplaySwitchLabel3, ui->DisplaySwitchTips3,
+                                                           ui->DisplayControlLabel1})
+        hidden->hide();
     devicelink::setDeviceLinkReceiver(this);
+    connect(ui->preference_items, &QPrefenceItemWidget::onSelectItem, this, &MainWindow::onSelectpreferenceItem);
+    ui->PreferColorListView->setFocusPolicy(Qt::NoFocus);
+
     // The guide writes these flags when the user chose them; no file is no choice.
     QVariantMap flags;
     const QString guideFlags = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
@@ -141,14 +172,62 @@ bool MainWindow::Init()
         platform::readPropertyList(guideFlags, flags);
     m_bNotCheckUpdate = flags.value(QStringLiteral("notcheckupdate")).toBool();
     m_bNotShowWiredConMessage = flags.value(QStringLiteral("notshowwiredconmessage")).toBool();
-    m_strDriverVersion = MacDriverHandleClass().GetDriverCurrentVersion();
+    if (m_strDriverVersion.isNull())
+        m_strDriverVersion = MacDriverHandleClass().GetDriverCurrentVersion();
     if (m_strDriverVersion.isNull())
         m_strDriverVersion = kAgentShortVersion;
-    qDebug() << "driver version" << m_strDriverVersion;
+    ui->lab_version->setText(m_strDriverVersion);
+    // A bundle with its build number ("1.3.5-88") asks for updates; one
+    // whose build number could not be written does not.
+    if (m_strDriverVersion != kAgentShortVersion)
+        CheckUpdateService();
+    else
+        qDebug() << "driver version" << m_strDriverVersion;
     if (!m_worker.thread)
         m_worker = devicelink::StartPacketWorker(*this);
     EnumMacHidDevice();
+    connect(ui->widget_apps, &QAppItemWidget::onSelectAppItem, this, &MainWindow::onSelectAppItem);
+    connect(ui->btn_addapp, &QPushButton::clicked, this, &MainWindow::OnAddApplication);
     return true;
+}
+
+void MainWindow::UpdateDefaultUI()
+{
+    InitAppListUI();
+    CTablet *tablet = CurrentDevice();
+    if (!tablet)
+        return;
+    tagTablet_XMLData *settings = tablet->GetTabletXMLData();
+    if (!settings)
+        return;
+    const int type = tablet->DeviceTypeCode();
+    if ((type >= 0x10 && type <= 0x1F) || type == 0x80) {
+        tablet->LoadLastScreemMapping(QString::fromLatin1(tablet->m_DeviceAttributes.mac));
+        ui->widget_mapping->InitTablet(tablet, false);
+        // Live: its handler saves a changed state.
+        ui->DisableTabletBtn->setChecked(settings->TabletConfig.DisableQuickKey != 0);
+        connect(this, &MainWindow::PenTabletChange, ui->widget_mapping, &PreferencesMapping::OnHideDialog,
+                Qt::UniqueConnection);
+        return;
+    }
+    if (type != 0x30 && type != 0x32)
+        return;
+    const bool large = type == 0x30;
+    const auto setQuietly = [](QAbstractButton *box, bool checked) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(checked);
+    };
+    if (large)
+        setQuietly(ui->PreferDisBtnCheckBox, settings->TabletConfig.DisableQuickKey != 0);
+    ui->PrereferDisplayDisableBtnWidget->setVisible(large);
+    setQuietly(ui->PreferDisBtnVirtualControl, !m_bVirtualControl);
+    SetDisplaySwitchCheckBoxStatus();
+    {
+        const QSignalBlocker quiet(ui->RgbLabelCustomtextEdit11);
+        ui->RgbLabelCustomtextEdit11->setText(settings->ColorNotes);
+    }
+    setQuietly(ui->DisplaySwitchControl, settings->TabletConfig.RotateDisableKey != 0);
+    ui->DisplaySwitchWidget->setVisible(large);
 }
 
 void MainWindow::OnShowDriver()
@@ -252,41 +331,6 @@ void MainWindow::on_MinipushButton_clicked()
 void MainWindow::on_ClosedpushButton_clicked()
 {
     close();
-}
-
-// ---- Texts ----------------------------------------------------------------------------
-
-namespace {
-
-// The form's English text stays unless the language file has one.
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
-} // namespace
-
-void MainWindow::InitLanguageUI()
-{
-    setIfTranslated(ui->btn_update, "Common.Updatebtn");
-    ui->btn_update->hide();
-    setIfTranslated(ui->btn_firmwareupdate, "Update.UpdateFirmware");
-    ui->btn_firmwareupdate->hide();
-    setIfTranslated(ui->Preferencesabel2, "MainWindow.Title2");
-}
-
-void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth)
-{
-    label->resize(label->sizeHint().width(), label->height());
-    if (maxWidth > 0 && label->width() > maxWidth) {
-        label->resize(maxWidth, button->height());
-        button->move(label->x() + maxWidth, button->y());
-        return;
-    }
-    button->move(label->x() + label->width() + 4, button->y());
 }
 
 // ---- Navigation and the settings menu ----------------------------------------------

@@ -26,8 +26,10 @@
 #include <QString>
 
 class QButtonGroup;
+class QKeySequence;
 class QLabel;
 class QListWidgetItem;
+class QSignalMapper;
 class QVBoxLayout;
 
 namespace Ui {
@@ -51,6 +53,9 @@ public:
     Ui::MainWindow *ui;
 
     bool Init();
+    // Rebuilds the application strip and the current device's preference
+    // controls (at start and after the settings were imported).
+    void UpdateDefaultUI();
     void InitConfigfiles();
     // The settings version of an XML settings file (see SettingsFolder.h).
     static QString GetXMLFileVersion(const QString &path, QString &unused);
@@ -111,6 +116,10 @@ private:
 
 public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+    // The display check boxes of the display-switch cycle go into this layout.
+    QVBoxLayout *displaySwitchLayout() const { return m_pDisplaySwitchLayout; }
+    // Set while the pen controls other displays (the virtual control).
+    bool m_bVirtualControl = false;
 
 public slots:
     void OnShowLabel(QString text);
@@ -130,6 +139,20 @@ public slots:
     // The display-switch shortcut; the display settings register its key
     // and act on it.
     void onCatchHotKey();
+
+    // Start-up steps and handlers the window connects whose work belongs to
+    // the pages; each area's owner replaces its empty bodies with its own
+    // definitions.
+    // Pen and radial menu pages, application strip, update checks.
+    void InitPenUI() {}
+    void InitRadialMenuUI() {}
+    void InitAppListUI() {}
+    void CheckUpdateService() {}
+    void onSelectLPenTabWidget(int) {}
+    void onEditApplicationButtonClicked() {}
+    void onDynamicUpdateEditBtnPosition() {}
+    void onSelectAppItem(QString, int) {}
+    void OnAddApplication() {}
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -231,6 +254,7 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
+    QSignalMapper *m_pPenTabMapper = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
 public:
@@ -312,14 +336,11 @@ private:
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
-    void onSelectAppItem(QString, int) {}
     void UpdatePenWidgetTabBtn() {}
     void CheckFirmwareUpdate(const QString &, const QString &) {}
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
     void UpdateTabletPENUIByAppChange() {}
-    void onDynamicUpdateEditBtnPosition() {}
 public slots:
-    void onEditApplicationButtonClicked() {}
     void onPushButtonEditDisplayNameClicked(int) {}
     void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}

@@ -10,7 +10,6 @@
 #include "resources/ArtResources.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QThread>
 #include <QtDebug>
 
@@ -42,11 +41,7 @@ int main(int argc, char **argv)
     contents.remove(QStringLiteral("MacOS"));
     link.SetPlistVersion(contents + QStringLiteral("/Info.plist"), kAgentShortVersion, kAgentBuildVersion);
 
-    const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Bold.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(bold);
-    if (!families.isEmpty())
-        app.setFont(QFont(families.first()));
+    useApplicationFont();
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Driver"));
 

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,10 +37,37 @@ const RegisterShot largePen("MainWindow_largepen", [] {
     return scene.page(scene.window->largePenItem());
 });
 
+const RegisterShot thinPen("MainWindow_thinpen", [] {
+    AgentScene scene;
+    return scene.page(scene.window->thinPenItem());
+});
+
+const RegisterShot radialMenu("MainWindow_radialmenu", [] {
+    AgentScene scene;
+    scene.page(scene.window->largePenItem());
+    scene.window->ui->tabWidget->setCurrentWidget(scene.window->ui->tab_RadialMenu);
+    return grabWindow(scene.window.get());
+});
+
 const RegisterShot preferences("MainWindow_preferences", [] {
     AgentScene scene;
     return scene.page(scene.window->preferencesItem());
 });
+
+// The pen-display page, on each of its three tabs.
+QImage displayTab(int tab)
+{
+    AgentScene scene;
+    scene.page(scene.window->preferencesItem());
+    Ui::MainWindow *ui = scene.window->ui;
+    ui->stackedWidget->setCurrentWidget(ui->DisplayPage);
+    ui->PreferDisplayTabWidget->setCurrentIndex(tab);
+    return grabWindow(scene.window.get());
+}
+
+const RegisterShot displayQuick("MainWindow_display_quickactions", [] { return displayTab(0); });
+const RegisterShot displayColour("MainWindow_display_colorsettings", [] { return displayTab(1); });
+const RegisterShot displayControls("MainWindow_display_displaycontrols", [] { return displayTab(2); });
 
 const RegisterShot settingMenu("MainWindow_settingmenu", [] {
     AgentScene scene;

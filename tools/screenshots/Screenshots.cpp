@@ -49,6 +49,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Driver"));
 
     quill::initArtResources();
+    quill::useApplicationFont();
     app.setStyleSheet(quill::applicationStyleSheet());
     quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
 

@@ -37,6 +37,8 @@ void CursorOffset::InitLanguageUI()
     if (!tips.isEmpty())
         ui->TipsButton->SetTipsText(tips, false);
     ui->TipsButton->SetTipsWidgetSize(220, 150);
+    // Measured in the title's own font, which the style sheet sets.
+    ui->PLabelTitle->ensurePolished();
     const int titleWidth = qMin(ui->PLabelTitle->fontMetrics().horizontalAdvance(ui->PLabelTitle->text()), 720);
     ui->TipsButton->move(ui->PLabelTitle->x() + titleWidth + 10, ui->TipsButton->y());
 }

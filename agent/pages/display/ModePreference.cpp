@@ -80,6 +80,8 @@ void ModePreference::InitLanguage()
                                     "corner.")),
         false);
     ui->TipsButton->SetTipsWidgetSize(220, 207);
+    // Measured in the title's own font, which the style sheet sets.
+    ui->PLabelTitle->ensurePolished();
     const int titleEnd = ui->PLabelTitle->x()
         + qMin(ui->PLabelTitle->fontMetrics().horizontalAdvance(ui->PLabelTitle->text()), ui->PLabelTitle->width());
     ui->TipsButton->move(titleEnd + 10, ui->TipsButton->y());

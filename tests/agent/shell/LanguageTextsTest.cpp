@@ -13,6 +13,9 @@
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSettings>
 
@@ -29,6 +32,7 @@ class LanguageFixture
 public:
     explicit LanguageFixture(const QString &path) : m_texts(path, QSettings::IniFormat), m_kept(CGlobalData::Language_Config)
     {
+        m_texts.setIniCodec("UTF-8");
         m_texts.beginGroup(QStringLiteral("language"));
         CGlobalData::Language_Config = &m_texts;
     }
@@ -89,7 +93,7 @@ TEST(LanguageTexts, TheFormsEnglishStaysOnAnEmptyTranslation)
         EXPECT_EQ(window.ui->Preferencesabel2->text(), QStringLiteral("My products"));
         EXPECT_EQ(window.ui->btn_update->text(), QStringLiteral("Aktualisierung"));
         EXPECT_TRUE(window.ui->btn_update->isHidden());
-        EXPECT_EQ(window.ui->lab_version->text(), QStringLiteral("Driver v1.0.0"));
+        EXPECT_EQ(window.ui->lab_version->text(), window.driverVersion());
     }
     platform::setDisplays(nullptr);
     platform::setNotificationCenter(nullptr);
@@ -127,4 +131,142 @@ TEST(LanguageTexts, EveryProductOfTheDeviceTableHasATitle)
             QStringLiteral("Common/PID_") + QStringLiteral("%1").arg(rows[i].ProductId, 4, 16, QLatin1Char('0')).toUpper();
         EXPECT_FALSE(names.value(key).toString().isEmpty()) << qPrintable(key);
     }
+}
+
+namespace {
+
+// Every text the window shows, in a fixed order, with where it is shown.
+QStringList shownTexts(const MainWindow &window, const QStringList &skipped)
+{
+    QStringList texts;
+    for (QWidget *widget : window.findChildren<QWidget *>()) {
+        QString path;
+        bool skip = false;
+        for (QObject *o = widget; o && o != &window; o = o->parent()) {
+            path.prepend(o->objectName() + QLatin1Char('/'));
+            skip = skip || skipped.contains(o->objectName());
+        }
+        if (skip)
+            continue;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text = button->text();
+        else if (auto *box = qobject_cast<QTextEdit *>(widget))
+            text = box->toPlainText();
+        else if (auto *list = qobject_cast<QListWidget *>(widget))
+            for (int i = 0; i < list->count(); ++i)
+                text += list->item(i)->text() + QLatin1Char('|');
+        else if (auto *tabs = qobject_cast<QTabWidget *>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                text += tabs->tabText(i) + QLatin1Char('|');
+        else if (auto *menu = qobject_cast<MenuCombox *>(widget))
+            text = menu->menuItems().join(QLatin1Char('|'));
+        texts << path + QLatin1Char('=') + text;
+    }
+    return texts;
+}
+
+} // namespace
+
+// The shipped English file holds every key of the window with the English
+// text the program and the form already show, so it changes nothing; only
+// the texts the program has none of are the file's own.
+TEST(LanguageTexts, TheEnglishFileShowsWhatTheProgramShowsWithoutOne)
+{
+    TempEnvironment env;
+    platform::TestDisplays displays;
+    platform::LocalNotificationCenter center;
+    platform::setDisplays(&displays);
+    platform::setNotificationCenter(&center);
+    const QStringList ownTexts = {QStringLiteral("DisplayAPPNameTipsLabel"), QStringLiteral("DisplayAPPNameTipsLabel_2"),
+                                  QStringLiteral("TeskContrastSlider"), QStringLiteral("TeskBrightSlider"),
+                                  // One text serves the three notices; two of the program's own lack a blank.
+                                  QStringLiteral("PreferTipsButton5"), QStringLiteral("PreferTipsButton6")};
+    QStringList without, with;
+    {
+        LanguageFixture texts(env.path() + QStringLiteral("/none.ini"));
+        MainWindow window;
+        without = shownTexts(window, ownTexts);
+    }
+    {
+        LanguageFixture texts(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"));
+        MainWindow window;
+        with = shownTexts(window, ownTexts);
+        EXPECT_FALSE(window.ui->DisplayAPPNameTipsLabel->text().isEmpty());
+    }
+    ASSERT_EQ(with.size(), without.size());
+    for (int i = 0; i < with.size(); ++i)
+        EXPECT_EQ(with[i].toStdString(), without[i].toStdString());
+    platform::setDisplays(nullptr);
+    platform::setNotificationCenter(nullptr);
+}
+
+// A translation replaces the English one; an empty one keeps it; the colour
+// list and the orientations always have all their entries.
+TEST(LanguageTexts, TheWindowsTextsFromATranslation)
+{
+    TempEnvironment env;
+    platform::TestDisplays displays;
+    platform::LocalNotificationCenter center;
+    platform::setDisplays(&displays);
+    platform::setNotificationCenter(&center);
+    const QString registered = QStringLiteral("\u00AE");
+    {
+        LanguageFixture texts(env.path() + QStringLiteral("/texts.ini"));
+        texts.set("Common.Savebtn", QString());
+        texts.set("Preference.ColorListView2", QString());
+        texts.set("Preference.DisplaySwitch2", QStringLiteral("Hochformat"));
+        texts.set("Preference.DisplaySwitchTips7", QStringLiteral("Read [this]"));
+        texts.set("Preference.DisplaySwitchTips7_lnk", QStringLiteral("https://help.example/x"));
+        texts.set("Preference.DisplaySwitchTips3", QStringLiteral("[Not] a link"));
+        texts.set("Preference.L", QStringLiteral("Links"));
+        MainWindow window;
+        Ui::MainWindow *ui = window.ui;
+        for (QPushButton *save : {ui->LPENSaveBtn, ui->TPENSaveBtn, ui->RadialPicSaveBtn, ui->PreferencesSaveBtn})
+            EXPECT_EQ(save->text(), QStringLiteral("SAVE CHANGES"));
+        QListWidget *colours = ui->PreferColorListView;
+        ASSERT_EQ(colours->count(), 11);
+        EXPECT_EQ(colours->item(1)->text(), QStringLiteral("sRGB"));
+        EXPECT_EQ(ui->RgbLabel2->text(), QStringLiteral("sRGB"));
+        EXPECT_EQ(colours->item(6)->text(), QStringLiteral("Pantone") + registered);
+        EXPECT_EQ(ui->RgbLabel7->text(), QStringLiteral("Pantone<font>&reg;</font>"));
+        EXPECT_TRUE(ui->RgbLabel7_2->isHidden());
+        EXPECT_EQ(colours->item(10)->text(), QStringLiteral("Calman") + registered + QStringLiteral(" Calibration"));
+        EXPECT_EQ(ui->RgbLabel12->text(), colours->item(10)->text());
+        EXPECT_FALSE(colours->item(7)->flags() & Qt::ItemIsEnabled);
+        EXPECT_TRUE(colours->item(5)->isHidden());
+        EXPECT_TRUE(colours->item(8)->isHidden());
+        EXPECT_EQ(colours->currentRow(), 0);
+        EXPECT_EQ(ui->comboBox_DisplaySwitch->menuItems(),
+                  QStringList({QStringLiteral("Landscape (0\u00B0)"), QStringLiteral("Hochformat (90\u00B0)"),
+                               QStringLiteral("Landscape flipped (180\u00B0)"), QStringLiteral("Portrait flipped (270\u00B0)")}));
+        auto *linked = ui->DisplaySwitchTips7->findChild<QLabel *>(QStringLiteral("TipsWidgetTextEdit1"));
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->text(),
+                  QStringLiteral("Read <a style='color:darkblue;'  href=\"https://help.example/x\">this</a>"));
+        auto *plain = ui->DisplaySwitchTips3->findChild<QTextEdit *>(QStringLiteral("TipsWidgetTextEdit"));
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->toPlainText(), QStringLiteral("[Not] a link"));
+        // A translated left-hand mark moves the switch after it.
+        EXPECT_EQ(ui->DisplayControlLabel1->text(), QStringLiteral("Links"));
+        EXPECT_EQ(ui->PreferDisBtnVirtualControlgroupBox->x(),
+                  ui->DisplayControlLabel1->x() + ui->DisplayControlLabel1->width());
+        EXPECT_TRUE(ui->LargePenNameLabel->isHidden());
+        EXPECT_TRUE(ui->PreferWakeWithPenLabelWidget->isHidden());
+        EXPECT_TRUE(ui->PreferTipsButton4->isHidden());
+    }
+    {
+        LanguageFixture texts(env.path() + QStringLiteral("/at.ini"));
+        texts.set("Preference.ColorListView12", QStringLiteral("@Calman @"));
+        texts.set("Preference.ColorListView9", QString());
+        MainWindow window;
+        EXPECT_EQ(window.ui->PreferColorListView->item(10)->text(), QStringLiteral("@Calman @"));
+        EXPECT_EQ(window.ui->PreferColorListView->item(6)->text(), QStringLiteral("Pantone") + registered);
+        EXPECT_EQ(window.ui->PreferColorListView->count(), 11);
+        EXPECT_EQ(window.ui->comboBox_DisplaySwitch->menuItems().size(), 4);
+    }
+    platform::setDisplays(nullptr);
+    platform::setNotificationCenter(nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 using namespace quill;
 using namespace quill::test;
@@ -112,7 +115,7 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"RadialCMB8", "NumberCombox", "tab_RadialMenu", QRect(33, 501, 181, 53)},
         {"CustomTabButtonOption", "QPushButton", "CustomTabButtonWidget", QRect(370, 0, 91, 50)},
         {"widget_mapping", "PreferencesMapping", "PreferencesTabletWidget", QRect(0, 30, 810, 370)},
-        {"DisBtnTipsButton", "TipsToolButton", "PreferencesTabletWidget", QRect(135, 411, 24, 24)},
+        {"PreferDispRgbTips9", "TipsToolButton", "PreferDisColRGBWidget9", QRect(100, 5, 24, 24)},
         {"label_Never", "QLabel", "sleeptimeWidget", QRect(78, 45, 74, 16)},
         // The pen-display page, misspellings kept.
         {"TeskDeviceSettingPicture", "QWidget", "DisplayPage", QRect(0, 0, 814, 100)},
@@ -120,7 +123,7 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"ResetDisplay", "AutoResizeButton", "DeviceSettingContextWidget", QRect(32, 460, 180, 23)},
         {"TeskBrightSlider", "TeskSettingQSlider", "tab1", QRect(82, 40, 215, 75)},
         {"PrereferDisplayDisableBtnWidget", "QWidget", "tab1", QRect(82, 136, 361, 55)},
-        {"PreferTipsButton1", "TipsToolButton", "PrereferDisplayDisableBtnWidget", QRect(103, 0, 24, 24)},
+        {"PreferTipsButton4", "TipsToolButton", "tab1", QRect(220, 40, 24, 24)},
         {"PreferDisplayTabWidget2", "QTabWidget", "Tab2MainWidget", QRect(259, 40, 490, 360)},
         {"PreferColorListView", "QListWidget", "Tab2MainWidget", QRect(0, 40, 259, 361)},
         {"PreferDisColRGBWidget12", "QWidget", "RGBtab12", QRect(66, 0, 392, 143)},
@@ -292,4 +295,32 @@ TEST_F(MainWindowForm, TheSettingsVersionComparedWithAnotherFile)
     write(other, "");
     EXPECT_FALSE(w.GetConfigXMLFileVersion(other, reason));
     EXPECT_TRUE(reason.isEmpty());
+}
+
+// What the constructor does with the form: the colour presets answer with
+// the display's mode numbers, the controls that wait for a device or a
+// page start hidden.
+TEST_F(MainWindowForm, TheConstructorWiresAndHidesTheForm)
+{
+    MainWindow &w = open();
+    const std::pair<QPushButton *, int> presets[] = {
+        {w.ui->RgbAppliedBtn1, 1}, {w.ui->RgbAppliedBtn5, 5}, {w.ui->RgbAppliedBtn7, 9},
+        {w.ui->RgbAppliedBtn12, 7}, {w.ui->RgbAppliedBtn10, 8}, {w.ui->RgbAppliedBtn11, 11}};
+    for (const auto &preset : presets) {
+        ASSERT_NE(preset.first->group(), nullptr) << qPrintable(preset.first->objectName());
+        EXPECT_EQ(preset.first->group()->id(preset.first), preset.second);
+    }
+    EXPECT_EQ(w.ui->RgbAppliedBtn6->group(), nullptr);
+    EXPECT_EQ(w.ui->RgbAppliedBtn9->group(), nullptr);
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             w.ui->pushButton_editApp_LargePen, w.ui->pushButton_editApp_ThinPen, w.ui->RgbAppliedBtnDis9,
+             w.ui->DisplaySwitchLabelText, w.ui->PreferDisBtnVirtualControlgroupBox,
+             w.ui->btn_update, w.ui->btn_firmwareupdate, w.ui->ThinPenNameLabel})
+        EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
+    EXPECT_TRUE(w.ui->RgbAppliedBtnDis12->isEnabled());
+    EXPECT_FALSE(w.displaySwitchGroup()->exclusive());
+    EXPECT_EQ(w.ui->scrollAreaWidgetContents->layout(), w.displaySwitchLayout());
+    EXPECT_EQ(w.ui->PreferColorListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.ui->lab_version->text(), w.driverVersion());
+    EXPECT_FALSE(w.driverVersion().isEmpty());
 }

@@ -11,6 +11,7 @@
 #include "agent/shell/MainWindow.h"
 #include "agent/store/DialogPos.h"
 #include "agent/widgets/ExportSuccessMessageBox.h"
+#include "common/TabletConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TestDisplays.h"
 #include "support/Spin.h"
@@ -190,7 +191,7 @@ TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
     CGlobalData::DisplayContentArray[2].Rotation = 1;
     window->GetDisplaySwitchCMBIndex(tablet.get());
     EXPECT_EQ(record().TabletConfig.Orientation, 3);
-    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped"));
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped (270\u00B0)"));
 
     window->on_DisplaySwitchIndexChanged(1);
     auto rotations = posted("OnSendTeskScreenRotate");
@@ -465,4 +466,32 @@ TEST_F(PenDisplayPage, ARemoteDesktopDisablesThePictureControls)
     EXPECT_TRUE(ui()->TeskBrightSlider->isEnabled());
     EXPECT_TRUE(ui()->PreferTipsButton4->isHidden());
     EXPECT_EQ(ui()->DisplayNameLabel->text(), QStringLiteral("Pen Display Ziruz"));
+}
+
+// The default view shows the current pen display's stored choices without
+// running their handlers; the small display has no button or landscape
+// switches.
+TEST_F(PenDisplayPage, TheDefaultViewShowsTheStoredChoicesQuietly)
+{
+    for (const int type : {0x30, 0x32}) {
+        tablet->m_DeviceAttributes.DeviceType[1] = uint8_t(type);
+        record().TabletConfig.DisableQuickKey = 1;
+        record().TabletConfig.RotateDisableKey = 0;
+        record().ColorNotes = QStringLiteral("Studio, evening light");
+        for (QCheckBox *box : {ui()->PreferDisBtnCheckBox, ui()->DisplaySwitchControl}) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(box == ui()->DisplaySwitchControl);
+        }
+        const QByteArray stored = encodeTabletConfig(record().TabletConfig);
+        driver.clear();
+        window->UpdateDefaultUI();
+        EXPECT_EQ(ui()->PreferDisBtnCheckBox->isChecked(), type == 0x30) << type;
+        EXPECT_FALSE(ui()->DisplaySwitchControl->isChecked()) << type;
+        EXPECT_EQ(ui()->RgbLabelCustomtextEdit11->toPlainText(), QStringLiteral("Studio, evening light"));
+        EXPECT_EQ(ui()->PrereferDisplayDisableBtnWidget->isHidden(), type == 0x32) << type;
+        EXPECT_EQ(ui()->DisplaySwitchWidget->isHidden(), type == 0x32) << type;
+        // No handler ran: the record and the driver saw nothing.
+        EXPECT_EQ(encodeTabletConfig(record().TabletConfig), stored) << type;
+        EXPECT_EQ(record().ColorNotes, QStringLiteral("Studio, evening light"));
+    }
 }
