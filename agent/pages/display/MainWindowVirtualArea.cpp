@@ -118,6 +118,8 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
             m_screenAreaOverlay = overlay;
             overlay->SetBackColorStyle(record->TabletConfig.PannelStyle, record->TabletConfig.Opacity);
             connect(this, &MainWindow::TskDisConnect, overlay, &TeskScreenSelectArea::CloseWidget);
+            // A parentless window: it goes with the main window.
+            connect(this, &QObject::destroyed, overlay, &TeskScreenSelectArea::CloseWidget);
             const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
             QAbstractButton *box = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->button(k) : nullptr;
             const QString name = box ? box->text() : QString();
@@ -183,12 +185,13 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     QPointer<TeskWorkAreaWidget> overlay = new TeskWorkAreaWidget(device->m_nIndex, nullptr);
     m_workAreaOverlay = overlay;
     connect(this, &MainWindow::TskDisConnect, overlay, &TeskWorkAreaWidget::CloseWidget);
+    connect(this, &QObject::destroyed, overlay, &TeskWorkAreaWidget::CloseWidget);
     connect(overlay, &TeskWorkAreaWidget::ButtonSignal, this, &MainWindow::onTeskWorkAreaWidgetButtonAction);
 
     tagTabletConfig &c = record->TabletConfig;
     const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
     int k = c.ScreenId;
-    if (k < 0 || k > CGlobalData::ScreenNum || k > boxes || k >= kDisplayEntries) {
+    if (k < 0 || k > CGlobalData::ScreenNum || (boxes > 0 && k > boxes) || k >= kDisplayEntries) {
         k = 0;
         QMutexLocker locker(&CGlobalData::XMLMutex);
         c.ScreenId = 0;
