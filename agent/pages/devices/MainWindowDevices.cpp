@@ -638,6 +638,10 @@ void MainWindow::InitHomeUI()
         connect(tile, &HomePenInfoWidget::ItemRenameClicked, this, &MainWindow::onHomeItemClickedRenameButton);
     }
     ui->stacked_top->setCurrentIndex(0);
+    // The orientation menu turns the current pen display, also when a key's
+    // rotate function steps it.
+    connect(ui->comboBox_DisplaySwitch, &MenuCombox::MenuComboxActiveItem, this, &MainWindow::on_DisplaySwitchIndexChanged,
+            Qt::UniqueConnection);
     // Without a version (no bundle to read it from) the form's text stays.
     const QString version = MacDriverHandleClass().GetDriverCurrentVersion();
     if (!version.isEmpty()) {
@@ -936,7 +940,7 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
     case pages::kMsgRotate:
         if (device == current) {
             const int next = pages::NextRotationIndex(ui->comboBox_DisplaySwitch->currentIndex(),
-                                                      ui->comboBox_DisplaySwitch->count());
+                                                      int(ui->comboBox_DisplaySwitch->menuItems().size()));
             if (next >= 0)
                 ui->comboBox_DisplaySwitch->setCurIndex(next);
         } else if (device) {
