@@ -341,11 +341,10 @@ public:
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
     void UpdateTabletPENUIByAppChange() {}
 public slots:
-    void onPushButtonEditDisplayNameClicked(int) {}
-    void onHomeItemClickedRenameButton(QListWidgetItem *) {}
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
+    void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
 
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.
@@ -399,6 +398,11 @@ private:
     int m_customEditFlags = 0;          // bit 0 reopen the dialog, bit 1 restore the switch
     QPointer<TeskScreenSelectArea> m_screenAreaOverlay;
     QPointer<TeskWorkAreaWidget> m_workAreaOverlay;
+
+    // ---- Device rename
+public slots:
+    void onPushButtonEditDisplayNameClicked(int slot);
+    void onHomeItemClickedRenameButton(QListWidgetItem *entry);
 };
 
 } // namespace quill

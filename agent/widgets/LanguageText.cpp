@@ -1,6 +1,7 @@
 #include "agent/widgets/LanguageText.h"
 
 #include "agent/store/GlobalData.h"
+#include "agent/widgets/TextWidgets.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -30,6 +31,13 @@ void setTranslatedText(QLabel *label, const char *key)
 }
 
 void setTranslatedText(QAbstractButton *button, const char *key)
+{
+    const QString text = languageText(QLatin1String(key));
+    if (!text.isEmpty())
+        button->setText(text);
+}
+
+void setTranslatedText(AutoResizeButton *button, const char *key)
 {
     const QString text = languageText(QLatin1String(key));
     if (!text.isEmpty())

@@ -10,6 +10,8 @@ class QLabel;
 
 namespace quill {
 
+class AutoResizeButton;
+
 // The translation of `key`; empty when there is no language file or no text.
 QString languageText(const QString &key);
 
@@ -20,6 +22,8 @@ QString languageText(const QString &key, const QString &english);
 // text stays.
 void setTranslatedText(QLabel *label, const char *key);
 void setTranslatedText(QAbstractButton *button, const char *key);
+// A button that widens itself to its text gets it through its own setText.
+void setTranslatedText(AutoResizeButton *button, const char *key);
 
 // `text` with every `marker` replaced by `name`, ready for a widget that takes
 // rich text when it sees markup. A name (from an imported file, a device) is

@@ -6,6 +6,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/pages/devices/CPenDrawWidget.h"
+#include "agent/pages/devices/EditDeviceName.h"
 #include "agent/pages/devices/PenPressureDialog.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/store/GlobalData.h"
@@ -107,6 +108,12 @@ QImage pressureDialog(int tab)
 const RegisterShot pressureTip("PenPressureDialog_pentip", [] { return pressureDialog(0); });
 const RegisterShot pressureEraser("PenPressureDialog_eraser", [] { return pressureDialog(1); });
 const RegisterShot pressureMore("PenPressureDialog_more", [] { return pressureDialog(2); });
+
+const RegisterShot rename("EditDeviceName", [] {
+    EditDeviceName dialog(nullptr);
+    dialog.LoadName(QStringLiteral("Stifttablett Zoë"), QStringLiteral("Desk in the studio, left of the screen"));
+    return grabWindow(&dialog);
+});
 
 } // namespace
 

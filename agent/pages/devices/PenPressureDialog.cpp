@@ -26,14 +26,6 @@ const QString kAnchor = QStringLiteral("<a style='color:darkblue;'  href=\"%1\">
 const char kHelpInactive[] = ":/image/Res/Helpicon-Inactive.png";
 const char kHelpActive[] = ":/image/Res/Helpicon-Active.png";
 
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
-
 void placeAfter(QLabel *label, QWidget *button)
 {
     label->adjustSize();
@@ -108,17 +100,17 @@ PenPressureDialog::~PenPressureDialog()
 
 void PenPressureDialog::InitLanguageUI()
 {
-    setIfTranslated(ui->PenPressDTitleLabel, "PenPresDialog.TitleLargePen");
+    setTranslatedText(ui->PenPressDTitleLabel, "PenPresDialog.TitleLargePen");
     const char *tabKeys[] = {"PenPresDialog.Pentip", "PenPresDialog.Eraser", "PenPresDialog.More"};
     for (int i = 0; i < 3; ++i) {
         const QString text = languageText(QLatin1String(tabKeys[i]));
         if (!text.isEmpty())
             ui->PenPressDTabWidget->setTabText(i, text);
     }
-    setIfTranslated(ui->label_pen_light, "PenPresDialog.Min");
-    setIfTranslated(ui->label_pen_light_3, "PenPresDialog.Max");
-    setIfTranslated(ui->label_pen_light_2, "PenPresDialog.Soft");
-    setIfTranslated(ui->label_eraser_soft, "PenPresDialog.Soft");
+    setTranslatedText(ui->label_pen_light, "PenPresDialog.Min");
+    setTranslatedText(ui->label_pen_light_3, "PenPresDialog.Max");
+    setTranslatedText(ui->label_pen_light_2, "PenPresDialog.Soft");
+    setTranslatedText(ui->label_eraser_soft, "PenPresDialog.Soft");
     const QString pressure = languageText(QStringLiteral("PenPresDialog.Pressure"));
     if (!pressure.isEmpty()) {
         ui->label_pentip_pressure->setText(pressure);
@@ -126,13 +118,13 @@ void PenPressureDialog::InitLanguageUI()
         ui->widget_pen_tip->SetPercentPrefix(pressure);
         ui->widget_eraser->SetPercentPrefix(pressure);
     }
-    setIfTranslated(ui->label_pen_strong, "PenPresDialog.Heavy");
-    setIfTranslated(ui->label_medium_pressure, "PenPresDialog.MediumPressure");
-    setIfTranslated(ui->PenPressurelabel, "PenPresDialog.Light");
-    setIfTranslated(ui->PenPressurelabel_3, "PenPresDialog.Strong");
-    setIfTranslated(ui->label_eraser_firm, "PenPresDialog.Firm");
-    setIfTranslated(ui->PenPressDOKBtn, "Common.ok");
-    setIfTranslated(ui->PenPressDCancelBtn, "Common.cancel");
+    setTranslatedText(ui->label_pen_strong, "PenPresDialog.Heavy");
+    setTranslatedText(ui->label_medium_pressure, "PenPresDialog.MediumPressure");
+    setTranslatedText(ui->PenPressurelabel, "PenPresDialog.Light");
+    setTranslatedText(ui->PenPressurelabel_3, "PenPresDialog.Strong");
+    setTranslatedText(ui->label_eraser_firm, "PenPresDialog.Firm");
+    setTranslatedText(ui->PenPressDOKBtn, "Common.ok");
+    setTranslatedText(ui->PenPressDCancelBtn, "Common.cancel");
     ui->PenPressuresTipsText1->setText(languageText(
         QStringLiteral("PenPresDialog.tips1"),
         QStringLiteral("If you get accidental inputs, adjust minimum pressure to the right.")));
@@ -145,10 +137,10 @@ void PenPressureDialog::InitLanguageUI()
                        "move the slider to the right. If the line doesn't adjust quickly enough, move the slider "
                        "to the left.")));
     ui->ApplySettingpushButton->setCofficient(1.0f, 0);
-    setIfTranslated(ui->ApplySettingpushButton, "PenPresDialog.Apply");
-    setIfTranslated(ui->PenTiltSenLabel, "PenPresDialog.PenTiltSen");
-    setIfTranslated(ui->PenTiltNormalLabel, "PenPresDialog.Normal");
-    setIfTranslated(ui->PenTiltHighLabel, "PenPresDialog.Quick");
+    setTranslatedText(ui->ApplySettingpushButton, "PenPresDialog.Apply");
+    setTranslatedText(ui->PenTiltSenLabel, "PenPresDialog.PenTiltSen");
+    setTranslatedText(ui->PenTiltNormalLabel, "PenPresDialog.Normal");
+    setTranslatedText(ui->PenTiltHighLabel, "PenPresDialog.Quick");
 
     QString tilt = languageText(QStringLiteral("PenPresDialog.tips4"));
     const QString linkWords = languageText(QStringLiteral("PenPresDialog.tips5"));
@@ -159,18 +151,18 @@ void PenPressureDialog::InitLanguageUI()
     }
     ui->PenTiltTipsLabel->setText(tilt);
 
-    setIfTranslated(ui->PenClickActionModeLabel, "PenPresDialog.ActionMode");
-    setIfTranslated(ui->PenHoverClickRadioButton, "PenPresDialog.HoverClick");
-    setIfTranslated(ui->PenTouchClickRadioButton, "PenPresDialog.ClickThen");
-    setIfTranslated(ui->PenAllAppSettingsLabel, "PenPresDialog.AllAppSet");
-    setIfTranslated(ui->PenPressHoldLabel, "PenPresDialog.PressHold");
-    setIfTranslated(ui->PenSpeedLabel, "PenPresDialog.MouseSpeed");
-    setIfTranslated(ui->PenDurationLabel, "PenPresDialog.MouseDuration");
-    setIfTranslated(ui->PenSpeedShortLabel, "PenPresDialog.MouseShort");
-    setIfTranslated(ui->PenDurationShortLabel, "PenPresDialog.MouseShort");
-    setIfTranslated(ui->PenSpeedLongLabel, "PenPresDialog.MouseLong");
-    setIfTranslated(ui->PenDurationLongLabel, "PenPresDialog.MouseLong");
-    setIfTranslated(ui->PenDoubleClickLabel, "PenPresDialog.PenDCDistance");
+    setTranslatedText(ui->PenClickActionModeLabel, "PenPresDialog.ActionMode");
+    setTranslatedText(ui->PenHoverClickRadioButton, "PenPresDialog.HoverClick");
+    setTranslatedText(ui->PenTouchClickRadioButton, "PenPresDialog.ClickThen");
+    setTranslatedText(ui->PenAllAppSettingsLabel, "PenPresDialog.AllAppSet");
+    setTranslatedText(ui->PenPressHoldLabel, "PenPresDialog.PressHold");
+    setTranslatedText(ui->PenSpeedLabel, "PenPresDialog.MouseSpeed");
+    setTranslatedText(ui->PenDurationLabel, "PenPresDialog.MouseDuration");
+    setTranslatedText(ui->PenSpeedShortLabel, "PenPresDialog.MouseShort");
+    setTranslatedText(ui->PenDurationShortLabel, "PenPresDialog.MouseShort");
+    setTranslatedText(ui->PenSpeedLongLabel, "PenPresDialog.MouseLong");
+    setTranslatedText(ui->PenDurationLongLabel, "PenPresDialog.MouseLong");
+    setTranslatedText(ui->PenDoubleClickLabel, "PenPresDialog.PenDCDistance");
 
     struct Help
     {
@@ -194,8 +186,8 @@ void PenPressureDialog::InitLanguageUI()
         help.button->SetTipsWidgetSize(220, help.height);
     }
 
-    setIfTranslated(ui->PenDoubleClickOffLabel, "PenPresDialog.Min");
-    setIfTranslated(ui->PenDoubleClickLargeLabel, "PenPresDialog.Max");
+    setTranslatedText(ui->PenDoubleClickOffLabel, "PenPresDialog.Min");
+    setTranslatedText(ui->PenDoubleClickLargeLabel, "PenPresDialog.Max");
 
     placeAfter(ui->PenClickActionModeLabel, ui->PenActionToolButton1);
     placeAfter(ui->PenAllAppSettingsLabel, ui->PenActionToolButton2);

@@ -2,10 +2,9 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/TabletLight.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/KeyCombox.h"
-#include "agent/pages/devices/TextCut.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
 #include "ui_PentabletWidget.h"
@@ -21,6 +20,9 @@
 
 namespace quill {
 
+using xmlvalue::fromUtf8;
+using xmlvalue::putUtf8;
+
 namespace {
 
 constexpr short kDisplayWithKeys = 48;
@@ -32,14 +34,6 @@ const QString kNessaHelpAddressKey = QStringLiteral("NessaSettingsHelpAddress");
 const QString kNessaHelpAddressDefault = QStringLiteral("https://quillmere.org/support/pen-display-nessa");
 const QString kRemoteDesktopAddressKey = QStringLiteral("RemoteDesktopHelpAddress");
 const QString kRemoteDesktopAddressDefault = QStringLiteral("https://quillmere.org/support/remote-desktop");
-
-template <typename Widget>
-void setIfTranslated(Widget *widget, const char *key)
-{
-    const QString text = languageText(QLatin1String(key));
-    if (!text.isEmpty())
-        widget->setText(text);
-}
 
 // A help text with its link: the address from the language file's link key,
 // else the agent's setting.
@@ -91,19 +85,15 @@ tagTablet_XMLData *PentabletWidget::record() const
 
 void PentabletWidget::InitLanguageUI()
 {
-    setIfTranslated(ui->PenTabletBatteryLabel, "RemoteWidget.Battery");
-    const QString configName =
-        m_pTablet ? QString::fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName,
-                                      int(strnlen(m_pTablet->m_DeviceAttributes.ConfigName,
-                                                  sizeof m_pTablet->m_DeviceAttributes.ConfigName)))
-                  : QString();
+    setTranslatedText(ui->PenTabletBatteryLabel, "RemoteWidget.Battery");
+    const QString configName = m_pTablet ? fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName) : QString();
     if (m_nType == kDisplayWithKeys) {
         ui->PendisplayWidget1->SetBackgroundPic(configName, m_nType);
         ui->PenDisplayNameLabel->setText(
             languageText(QStringLiteral("Preference.DisplayNameLabel"), QStringLiteral("Pen Display Ziruz")));
         ui->PenTabletBattery->hide();
         ui->PenTabletBatteryLabel->hide();
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
         ui->PenDisplayLabelCornerLight->setText(
             languageText(QStringLiteral("PenTablet.DeviceButtons"), QStringLiteral("Device Buttons")));
         ui->CornerLightwidget->show();
@@ -116,30 +106,30 @@ void PentabletWidget::InitLanguageUI()
                                                                                 QLatin1String("Nessa")));
         ui->PenTabletBattery->hide();
         ui->PenTabletBatteryLabel->hide();
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenDisplayRestoreBtn");
         ui->CornerLightwidget->hide();
         ui->TabletButtonWidget->hide();
     } else {
         ui->PenTabletWidget2->SetBackgroundPic(configName, m_nType);
         ui->PenDisplayNameLabel->setText(languageText(QStringLiteral("MainWindow.PenTablet"), QStringLiteral("Pen Tablet")));
-        setIfTranslated(ui->PenDisplayRestoreBtn, "PenTablet.Resetbtn");
+        setTranslatedText(ui->PenDisplayRestoreBtn, "PenTablet.Resetbtn");
         ui->pushButton_editDisplayName->hide();
-        setIfTranslated(ui->PenDisplayLabelCornerLight, "PenTablet.CornerLights");
+        setTranslatedText(ui->PenDisplayLabelCornerLight, "PenTablet.CornerLights");
         ui->CornerLightwidget->show();
         ui->TabletButtonWidget->show();
     }
     onDynamicUpdateEditBtnPosition(ui->PenDisplayNameLabel, ui->pushButton_editDisplayName, 740);
 
-    setIfTranslated(ui->DisplayAPPNameTipsLabel, "PenTablet.AllAppSettingTips");
-    setIfTranslated(ui->PenDisplayOFFtLabel, "PenTablet.Off");
-    setIfTranslated(ui->PenDisplayDimLabel, "PenTablet.Dim");
-    setIfTranslated(ui->PenDisplayMediumtLabel, "PenTablet.Medium");
-    setIfTranslated(ui->PenDisplayBrightLabel, "PenTablet.Bright");
-    setIfTranslated(ui->PenDisplayLeftBtnLabel, "PenTablet.LeftButton");
-    setIfTranslated(ui->PenDisplayMidBtnLabel, "PenTablet.MinButton");
-    setIfTranslated(ui->PenDisplayRightBtnLabel, "PenTablet.RightButton");
-    setIfTranslated(ui->DisableInkCheckBox, "LargePen.lnk");
-    setIfTranslated(ui->PenDisplayNessaTips1, "PenTablet.PenDisplayNessaTips1");
+    setTranslatedText(ui->DisplayAPPNameTipsLabel, "PenTablet.AllAppSettingTips");
+    setTranslatedText(ui->PenDisplayOFFtLabel, "PenTablet.Off");
+    setTranslatedText(ui->PenDisplayDimLabel, "PenTablet.Dim");
+    setTranslatedText(ui->PenDisplayMediumtLabel, "PenTablet.Medium");
+    setTranslatedText(ui->PenDisplayBrightLabel, "PenTablet.Bright");
+    setTranslatedText(ui->PenDisplayLeftBtnLabel, "PenTablet.LeftButton");
+    setTranslatedText(ui->PenDisplayMidBtnLabel, "PenTablet.MinButton");
+    setTranslatedText(ui->PenDisplayRightBtnLabel, "PenTablet.RightButton");
+    setTranslatedText(ui->DisableInkCheckBox, "LargePen.lnk");
+    setTranslatedText(ui->PenDisplayNessaTips1, "PenTablet.PenDisplayNessaTips1");
 
     bool linked = false;
     QString tip = helpWithLink("PenTablet.PenDisplayNessaTips2",
@@ -178,13 +168,11 @@ void PentabletWidget::InitUI()
 
     KeyCombox *selectors[] = {ui->PenDisplayLeftCMB, ui->PenDisplayMidCMB, ui->PenDisplayRightCMB};
     if (tagTablet_XMLData *data = record()) {
-        ui->PenDisplayNameLabel->setText(assignment::readField(data->Name, sizeof data->Name));
+        ui->PenDisplayNameLabel->setText(fromUtf8(data->Name));
         onDynamicUpdateEditBtnPosition(ui->PenDisplayNameLabel, ui->pushButton_editDisplayName, 740);
         ui->CornerLightwidget->setEnabled(true);
         ui->PenDisplayNessaTips3->hide();
-        const QString configName = QString::fromUtf8(
-            m_pTablet->m_DeviceAttributes.ConfigName,
-            int(strnlen(m_pTablet->m_DeviceAttributes.ConfigName, sizeof m_pTablet->m_DeviceAttributes.ConfigName)));
+        const QString configName = fromUtf8(m_pTablet->m_DeviceAttributes.ConfigName);
         if (m_nType == kDisplayWithKeys) {
             ui->PendisplayWidget1->SetBackgroundPic(configName, m_nType);
             ui->PenTabletWidget2->hide();
@@ -379,7 +367,7 @@ bool PentabletWidget::GetDefalutTabletAppConfig(tagAppTabletConfigNode *out)
 {
     if (!out)
         return false;
-    const QString path = m_pProfile ? assignment::readField(m_pProfile->path, sizeof m_pProfile->path) : QString();
+    const QString path = m_pProfile ? fromUtf8(m_pProfile->path) : QString();
     const QString name = DefaultProfileName(path).toLower();
     const auto found = CGlobalData::PreDefaultAppMap.constFind(name);
     if (found != CGlobalData::PreDefaultAppMap.constEnd() && *found) {
@@ -402,23 +390,21 @@ void PentabletWidget::changeKey(int key, short group, short id, const QString &d
     if (!m_pProfile)
         return;
     KeyCombox *selectors[] = {ui->PenDisplayLeftCMB, ui->PenDisplayMidCMB, ui->PenDisplayRightCMB};
-    QByteArray bytes;
+    tagKeyItemNode &to = m_pProfile->Keys[key];
     if (id == kDefaultKeyId) {
         auto defaults = std::make_unique<tagAppTabletConfigNode>();
         if (!GetDefalutTabletAppConfig(defaults.get()))
             return;
         const tagKeyItemNode &from = defaults->Keys[key];
-        group = from.id;
-        id = from.Actid;
-        bytes = utf8Prefix(assignment::readField(from.data, sizeof from.data), int(sizeof from.data) - 1);
+        to.id = from.id;
+        to.Actid = from.Actid;
+        putUtf8(to.data, fromUtf8(from.data));
     } else {
-        bytes = utf8Prefix(data, int(sizeof m_pProfile->Keys[key].data) - 1);
+        to.id = group;
+        to.Actid = id;
+        // Cut to the field between characters.
+        putUtf8(to.data, data);
     }
-    tagKeyItemNode &to = m_pProfile->Keys[key];
-    to.id = group;
-    to.Actid = id;
-    std::memset(to.data, 0, sizeof to.data);
-    std::memcpy(to.data, bytes.constData(), size_t(bytes.size()));
     selectors[key]->SetKeyUIData(to.Actid, to.data);
     if (m_pTablet)
         m_pTablet->SavePenTabletConfig();

@@ -205,6 +205,10 @@ void MainWindow::onCatchHotKey()
 
 void MainWindow::RepaintPreferenceDisplayCheckBox()
 {
+    // A pen display found while the window is still being built arrives
+    // before the page's boxes exist; InitDisplayView makes them afterwards.
+    if (!m_pDisplaySwitchGroup || !m_pDisplaySwitchLayout)
+        return;
     for (QAbstractButton *b : m_pDisplaySwitchGroup->buttons())
         m_pDisplaySwitchGroup->removeButton(b);
     while (QLayoutItem *item = m_pDisplaySwitchLayout->takeAt(0)) {

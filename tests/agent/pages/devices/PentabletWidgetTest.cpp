@@ -128,6 +128,11 @@ TEST_F(PageTest, ATabletBehindTheDongleIsAddressed)
     QByteArray expected = colourReport(kTabletLedTable[4][2]);
     expected.replace(10, 6, QByteArray(reinterpret_cast<const char *>(address), 6));
     EXPECT_EQ(reports(), QList<QByteArray>{expected});
+    // Showing the profile with its light, and the light alone, address it too.
+    driver.clear();
+    page->OnSelectAppItem(QString(), 1, true);
+    page->UpdateTabletLEDLight();
+    EXPECT_EQ(reports(), (QList<QByteArray>{expected, expected}));
 
     // The dongle no longer lists it: nothing goes, the choice is kept.
     driver.clear();

@@ -1,0 +1,82 @@
+// The rename dialog on its own: what it keeps of typed, pasted and loaded
+// texts, and how it closes.
+
+#include "agent/pages/devices/EditDeviceName.h"
+#include "tests/agent/widgets/WidgetFixture.h"
+#include "ui_EditDeviceName.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quill {
+namespace {
+
+class RenameDialogTest : public ::testing::Test
+{
+protected:
+    test::LanguageFile language{test::englishIni()};
+    EditDeviceName dialog{nullptr};
+    Ui::EditDeviceName *ui = dialog.form();
+};
+
+TEST_F(RenameDialogTest, PastedTextsAreCutToTheirRoom)
+{
+    dialog.show();
+    QApplication::clipboard()->setText(QString(100, QLatin1Char('n')));
+    ui->edit_app_lineEdit_display->setFocus();
+    ui->edit_app_lineEdit_display->paste();
+    EXPECT_EQ(dialog.GetControllerName(), QString(40, QLatin1Char('n')));
+
+    auto *formatted = new QMimeData;
+    formatted->setHtml(QStringLiteral("<b>") + QString(70, QLatin1Char('b')) + QStringLiteral("</b><i>") +
+                       QString(30, QLatin1Char('i')) + QStringLiteral("</i>"));
+    formatted->setText(QString(70, QLatin1Char('b')) + QString(30, QLatin1Char('i')));
+    QApplication::clipboard()->setMimeData(formatted);
+    ui->edit_app_textEdit_notes->paste();
+    EXPECT_EQ(dialog.GetNotesText(), QString(60, QLatin1Char('b')));
+    EXPECT_FALSE(ui->edit_app_textEdit_notes->toHtml().contains(QStringLiteral("font-weight:600")));
+}
+
+TEST_F(RenameDialogTest, LoadedTextsStayAsWrittenAndLongNamesAreCut)
+{
+    const QString stored = QString(45, QChar(0x4E2D));
+    const QString notes = QStringLiteral("<b>bold?</b> & <a href='x'>y</a>");
+    dialog.LoadName(stored, notes);
+    EXPECT_EQ(dialog.GetControllerName(), stored.left(40));
+    EXPECT_EQ(ui->edit_app_label_name_text->text(), stored) << "the stored name shows whole";
+    EXPECT_EQ(dialog.GetNotesText(), notes);
+    EXPECT_EQ(ui->edit_app_label_name_text->x(), ui->edit_app_label_name->x() + ui->edit_app_label_name->width() + 10);
+
+    // A cut never splits a surrogate pair.
+    const QString emoji = QString(39, QLatin1Char('a')) + QString::fromUcs4(U"\U0001F58A") + QStringLiteral("z");
+    dialog.LoadName(emoji, QString());
+    EXPECT_EQ(dialog.GetControllerName(), QString(39, QLatin1Char('a')));
+}
+
+TEST_F(RenameDialogTest, OkNeedsANameCancelAndEscapeReject)
+{
+    dialog.LoadName(QString(), QString());
+    int result = test::execWhile(dialog, [this] {
+        ui->edit_app_pushButton_cancel->setFocus();
+        QTest::mouseClick(ui->edit_app_pushButton_ok, Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), ui->edit_app_lineEdit_display);
+        QTest::keyClicks(ui->edit_app_lineEdit_display, QStringLiteral(" "));
+        QTest::mouseClick(ui->edit_app_pushButton_ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.GetControllerName(), QStringLiteral(" "));
+
+    result = test::execClicking(dialog, QStringLiteral("edit_app_pushButton_cancel"));
+    EXPECT_EQ(result, QDialog::Rejected);
+    result = test::execWhile(dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_EQ(ui->edit_app_textEdit_notes->focusPolicy(), Qt::NoFocus);
+}
+
+} // namespace
+} // namespace quill
