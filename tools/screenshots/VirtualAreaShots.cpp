@@ -32,13 +32,16 @@ std::unique_ptr<CTablet> penDisplay(int preset, int style, float opacity)
     tablet->m_DeviceAttributes.Height = 1080;
     putText(tablet->m_DeviceAttributes.ConfigName, sizeof tablet->m_DeviceAttributes.ConfigName,
             "DisplayTabletZiruz");
+    tagDeviceInfo info;
+    info.DevType = 0x30;
+    tablet->m_DeviceList.append(new tagDeviceInfo(info));
     tablet->m_pDevicesXMLData->pTabletData = std::make_unique<tagTablet_XMLData>();
     tablet->SetResetFalg(true);
     tagTabletConfig &c = tablet->m_pDevicesXMLData->pTabletData->TabletConfig;
     c.PannelId = int16_t(preset);
     c.PannelStyle = int16_t(style);
     c.Opacity = opacity;
-    c.PictureRect[0] = {23, 20, 200, 113};
+    c.PictureRect[0] = {43, 19, 185, 108};
     return tablet;
 }
 
@@ -49,7 +52,7 @@ QImage picture(int preset, int style, float opacity)
     widget->SetYellowStyleUpdate(virtualarea::pageStyleSheet(style, opacity));
     const QRectF a = virtualarea::presetArea(preset, 1920, 1080);
     widget->SetYellowAreaItem(virtualarea::pictureArea(
-        QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height())), QRect(23, 20, 200, 113), 1920, 1080));
+        QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height())), QRect(43, 19, 185, 108), 1920, 1080));
     QWidget *host = hostWidget(widget, 266, 175);
     const QImage image = grabWindow(host);
     delete host;
