@@ -41,7 +41,7 @@ std::unique_ptr<CTablet> penDisplay(int preset, int style, float opacity)
     c.PannelId = int16_t(preset);
     c.PannelStyle = int16_t(style);
     c.Opacity = opacity;
-    c.PictureRect[0] = {43, 19, 185, 108};
+    c.PictureRect[0] = {36, 10, 180, 104};
     return tablet;
 }
 
@@ -52,7 +52,7 @@ QImage picture(int preset, int style, float opacity)
     widget->SetYellowStyleUpdate(virtualarea::pageStyleSheet(style, opacity));
     const QRectF a = virtualarea::presetArea(preset, 1920, 1080);
     widget->SetYellowAreaItem(virtualarea::pictureArea(
-        QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height())), QRect(43, 19, 185, 108), 1920, 1080));
+        QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height())), QRect(36, 10, 180, 104), 1920, 1080));
     QWidget *host = hostWidget(widget, 266, 175);
     const QImage image = grabWindow(host);
     delete host;

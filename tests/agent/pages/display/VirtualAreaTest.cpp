@@ -313,6 +313,18 @@ TEST_F(VirtualAreaWindow, SwitchedToAnotherScreen)
     EXPECT_FALSE(window->screenAreaOverlay());
     EXPECT_FALSE(window->workAreaOverlay());
     EXPECT_EQ(mouseCommands(), QStringList{"14:0"});
+
+    // No pen-display screen found: both windows close, nothing is sent.
+    switchTo(2);
+    QPointer<TeskScreenSelectArea> screenWindow = window->screenAreaOverlay();
+    QPointer<TeskWorkAreaWidget> workWindow = window->workAreaOverlay();
+    driver.clear();
+    emit window->TskDisConnect();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screenWindow);
+    EXPECT_FALSE(workWindow);
+    EXPECT_FALSE(window->screenAreaOverlay());
+    EXPECT_TRUE(driver.commands().isEmpty());
 }
 
 TEST_F(VirtualAreaWindow, TurnedScreenSwapsTheArea)
