@@ -39,7 +39,11 @@ class MainWindow;
 namespace quill {
 
 class CTablet;
+class CustomizeMenu;
+class FixLengTextButton;
 class HomePenInfoWidget;
+class NumberCombox;
+class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
 
@@ -144,11 +148,8 @@ public slots:
     // the pages; each area's owner replaces its empty bodies with its own
     // definitions.
     // Pen and radial menu pages, application strip, update checks.
-    void InitPenUI() {}
-    void InitRadialMenuUI() {}
     void InitAppListUI() {}
     void CheckUpdateService() {}
-    void onSelectLPenTabWidget(int) {}
     void onEditApplicationButtonClicked() {}
     void onDynamicUpdateEditBtnPosition() {}
     void onSelectAppItem(QString, int) {}
@@ -160,19 +161,6 @@ public slots:
     void on_btn_update_clicked() {}
     void on_btn_firmwareupdate_clicked() {}
     // Pen pages.
-    void on_LPENRestoreBtn_clicked() {}
-    void on_TPENRestoreBtn_clicked() {}
-    void on_LPENSaveBtn_clicked() {}
-    void on_TPENSaveBtn_clicked() {}
-    void on_LargePenPresspushButton_clicked() {}
-    void on_ThinPenPresspushButton_clicked() {}
-    void on_horizontalSlider_large_valueChanged(int) {}
-    void on_horizontalSlider_thin_valueChanged(int) {}
-    void on_LPenCustomMenuBtn_clicked() {}
-    void on_TPenCustomMenuBtn_clicked() {}
-    // Radial menu page.
-    void on_RadialPicRestoreBtn_clicked() {}
-    void on_RadialPicSaveBtn_clicked() {}
     // Tablet preferences page.
     void on_PreferenceRestoreBtn_clicked();
     void on_PreferencesSaveBtn_clicked();
@@ -334,12 +322,91 @@ private:
     QString m_strCurAppName;
     pages::ApplicationSwitchRule m_switchRule;
 
+    // ---- Pen pages and pressure settings (agent/pages/devices/MainWindowPens.cpp)
+public:
+    void InitPenUI();
+    void UpdateTabletPENUIByAppChange();
+    void UpdatePenWidgetTabBtn();
+    void UpdatePenImage(int type);
+    void RePaintPenLabel(QLabel *label, bool highlighted, int pen, int part);
+    bool GetDefalutTabletAppConfig(tagAppTabletConfigNode *out, tagAppTabletConfigNode *profile, CTablet *device);
+    void ResetLPenPageSetting(CTablet *device);
+    void ResetTPenPageSetting(CTablet *device);
+    void SetLargePenSliderValue(int level);
+    void SetThinPenSliderValue(int level);
+    // The profile the pen pages show, while the current device still holds it.
+    tagAppTabletConfigNode *CurrentPenProfile() const;
+    int penPictureType() const { return m_nPenPictureType; }
+    const QList<FixLengTextButton *> &largePenTabs() const { return m_largePenTabs; }
+    const QList<FixLengTextButton *> &thinPenTabs() const { return m_thinPenTabs; }
+    PenPressureDialog *pressureDialog() const { return m_pPressureDialog; }
+public slots:
+    void onSelectLPenTabWidget(int index);
+    void on_LPENRestoreBtn_clicked();
+    void on_TPENRestoreBtn_clicked();
+    void on_LPENSaveBtn_clicked();
+    void on_TPENSaveBtn_clicked();
+    void OnLargePenKeyEraserComBoxChange(short group, short id, QString data);
+    void OnLargePenKey1ComBoxChange(short group, short id, QString data);
+    void OnLargePenKey2ComBoxChange(short group, short id, QString data);
+    void OnLargePenKey3ComBoxChange(short group, short id, QString data);
+    void OnThinPenKeyEraserComBoxChange(short group, short id, QString data);
+    void OnThinPenKey1ComBoxChange(short group, short id, QString data);
+    void OnThinPenKey2ComBoxChange(short group, short id, QString data);
+    void onLargePenEraserLabelHighLight(bool on);
+    void onLargePenTopLabelHighLight(bool on);
+    void onLargePenMidLabelHighLight(bool on);
+    void onLargePenBottomLabelHighLight(bool on);
+    void onThinPenBottomLabelHighLight(bool on);
+    void onThinPenTopLabelHighLight(bool on);
+    void onThinPenEraserLabelHighLight(bool on);
+    void on_LargePenPresspushButton_clicked();
+    void on_ThinPenPresspushButton_clicked();
+    void on_horizontalSlider_large_valueChanged(int level);
+    void on_horizontalSlider_thin_valueChanged(int level);
+private:
+    void ChangePenKey(int pen, int record, short group, short id, const QString &data);
+    bool ResetPenPageSetting(CTablet *device, int pen);
+    bool ConfirmPenPageReset(QListWidgetItem *entry);
+    void PenSliderChanged(int pen, int level);
+    void OpenPressureDialog(int pen);
+    tagPenNode *LivePenRecord(int pen) const;
+    void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);
+    bool IsHeldDevice(const CTablet *device) const;
+    void RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen);
+    QList<FixLengTextButton *> m_largePenTabs;
+    QList<FixLengTextButton *> m_thinPenTabs;
+    int m_nPenPictureType = 0;
+    tagAppTabletConfigNode *m_pCurPenProfile = nullptr;
+    PenPressureDialog *m_pPressureDialog = nullptr;
+    QPointer<CTablet> m_pressureDevice;
+    tagAppTabletConfigNode *m_pPressureProfile = nullptr;
+    int m_nPressurePen = 0;
+
+    // ---- Pen customize menus and the radial menu page (agent/pages/devices/MainWindowPenOptions.cpp)
+public:
+    void InitRadialMenuUI();
+    void ResetRadialSetting();
+    void SetCurrentDevice(CTablet *tablet) override;
+    CustomizeMenu *customizeMenu(int pen) const { return m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
+public slots:
+    void on_LPenCustomMenuBtn_clicked();
+    void on_TPenCustomMenuBtn_clicked();
+    void onPenCustomizeSelect(int pen, int action, int value);
+    void OnRadialNumberComboxChange(int item, short group, short id, QString data);
+    void on_RadialPicSaveBtn_clicked();
+    void on_RadialPicRestoreBtn_clicked();
+private:
+    void OpenCustomizeMenu(int pen);
+    tagRadialSetNode *CurrentRadialSet() const;
+    void RefillRadialSelectors();
+    CustomizeMenu *m_pCustomizeMenus[2] = {};
+    NumberCombox *m_radialSelectors[kRadialItemCount] = {};
+
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
-    void UpdatePenWidgetTabBtn() {}
     void CheckFirmwareUpdate(const QString &, const QString &) {}
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
-    void UpdateTabletPENUIByAppChange() {}
 public slots:
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onRemoteCopyAndPasteFun(bool, int) {}

@@ -44,29 +44,6 @@ using pendisplay::recordOf;
 
 namespace {
 
-struct ColorRow
-{
-    const char *key;
-    const char *english;
-};
-
-// The colour list in its fixed order; row 6 is fitted to the model, row 7 is a gap.
-const ColorRow kColorRows[] = {
-    {"Preference.ColorListView1", "Adobe RGB"},  {"Preference.ColorListView2", "sRGB"},
-    {"Preference.ColorListView3", "REC 709"},    {"Preference.ColorListView4", "DCI P3"},
-    {"Preference.ColorListView5", "REC 2020"},   {"Preference.ColorListView6", "ACES"},
-    {"Preference.ColorListView9", "Pantone"},    {nullptr, ""},
-    {"Preference.ColorListView8", "Calibration 2"}, {"Preference.ColorListView11", "User Mode"},
-    {"Preference.ColorListView12", "Calman@ Calibration"},
-};
-
-const char *const kOrientations[4][2] = {
-    {"Preference.DisplaySwitch1", "Landscape"},
-    {"Preference.DisplaySwitch2", "Portrait"},
-    {"Preference.DisplaySwitch3", "Landscape flipped"},
-    {"Preference.DisplaySwitch4", "Portrait flipped"},
-};
-
 int typeOf(const CTablet *device)
 {
     return pendisplay::deviceType(device);
@@ -100,37 +77,15 @@ void MainWindow::InitDisplayView()
     ui->DisplaySwitchLabelwidget->hide();
     ui->comboBox_mapping_display->setMenuCoordinateOffset(20, 0);
 
-    // The colour list, the APPLY group and the sliders' connections.
-    QListWidget *list = ui->PreferColorListView;
-    if (list->count() == 0) {
-        for (const ColorRow &row : kColorRows) {
-            QString text = row.key ? languageText(QLatin1String(row.key), QLatin1String(row.english)) : QString();
-            if (row.key && std::strcmp(row.key, "Preference.ColorListView9") == 0)
-                text += QStringLiteral("®");
-            text.replace(QLatin1Char('@'), QStringLiteral("®"));
-            auto *item = new QListWidgetItem(text, list);
-            if (!row.key)
-                item->setFlags(Qt::NoItemFlags);
-        }
-        list->item(5)->setHidden(true);
-        list->item(8)->setHidden(true);
-    }
-    list->setFocusPolicy(Qt::NoFocus);
+    // The APPLY group and the sliders' connections (the list and texts are the text pass's).
     m_pRgbAppliedGroup = new QButtonGroup(this);
     const struct { QAbstractButton *button; int id; } applies[] = {
         {ui->RgbAppliedBtn1, 1}, {ui->RgbAppliedBtn2, 2}, {ui->RgbAppliedBtn3, 3}, {ui->RgbAppliedBtn4, 4},
         {ui->RgbAppliedBtn5, 5}, {ui->RgbAppliedBtn7, 9}, {ui->RgbAppliedBtn12, 7}, {ui->RgbAppliedBtn10, 8},
         {ui->RgbAppliedBtn11, 11},
     };
-    const QString apply = languageText(QStringLiteral("Preference.TeskApply"), QStringLiteral("APPLY"));
-    const QString applied = languageText(QStringLiteral("Preference.TeskApplied"), QStringLiteral("APPLIED"));
-    for (const auto &a : applies) {
+    for (const auto &a : applies)
         m_pRgbAppliedGroup->addButton(a.button, a.id);
-        a.button->setText(apply);
-    }
-    for (int n : pendisplay::markerNumbers())
-        if (auto *marker = findChild<QAbstractButton *>(QStringLiteral("RgbAppliedBtnDis%1").arg(n)))
-            marker->setText(applied);
     connect(m_pRgbAppliedGroup, &QButtonGroup::idClicked, this,
             &MainWindow::RgbAppliedBtnMessage);
     connect(ui->TeskBrightSlider, &TeskSettingQSlider::QSliderValueChanged, this,
@@ -138,12 +93,7 @@ void MainWindow::InitDisplayView()
     connect(ui->TeskContrastSlider, &TeskSettingQSlider::QSliderValueChanged, this,
             &MainWindow::on_TeskContrastQSliderValueChanged);
 
-    // The orientation menu and the display-switch shortcut.
-    if (ui->comboBox_DisplaySwitch->count() == 0)
-        for (const auto &o : kOrientations)
-            ui->comboBox_DisplaySwitch->addMenuItem(languageText(QLatin1String(o[0]), QLatin1String(o[1])));
-    connect(ui->comboBox_DisplaySwitch, &MenuCombox::MenuComboxActiveItem, this,
-            &MainWindow::on_DisplaySwitchIndexChanged);
+    // The display-switch shortcut (the orientation menu is the text pass's).
     connect(ui->DisplaySwitchlineEdit, &QKeySequenceEdit::keySequenceChanged, this,
             &MainWindow::onDisplaySwitchlineEdit);
 

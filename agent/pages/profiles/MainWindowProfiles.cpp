@@ -91,12 +91,13 @@ void MainWindow::ReflashDeviceItem()
         m_pDiagnosis->ReflashDeviceItem();
 }
 
-void MainWindow::ReceivMultiData(CTablet *, const MULTIDRDATA &record, bool, int, const QString &)
+void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen, const QString &)
 {
     if (m_pDiagnosis)
         m_pDiagnosis->UpdataXYZ(record);
-    // The cursor-offset preview follows the pen.
-    emit PenMovePos();
+    else // the cursor-offset preview follows the pen
+        emit PenMovePos();
+    RouteLivePenData(device, record, eraser, pen);
 }
 
 } // namespace quill

@@ -20,15 +20,27 @@ DialPopupMenu::DialPopupMenu(QWidget *parent, int capacity, int minimumWidth, co
     connect(m_pMenu, &QMenu::triggered, this, &DialPopupMenu::OnActionKeyStoke);
 }
 
-void DialPopupMenu::addEntry(int16_t id, QString text)
+QAction *DialPopupMenu::addEntry(int16_t id, QString text, QMenu *target)
 {
     if (int(m_entries.size()) >= m_nCapacity)
-        return;
+        return nullptr;
     if (text.isEmpty())
         text = languageText(m_strKeyPrefix + QString::number(id));
     auto *action = new QAction(text, this);
     m_entries.push_back({action, id});
-    m_pMenu->addAction(action);
+    (target ? target : m_pMenu)->addAction(action);
+    return action;
+}
+
+QMenu *DialPopupMenu::addSubmenu(const QString &title, int minimumWidth)
+{
+    // A child of the menu: its entries' triggers reach the menu's own
+    // triggered() too, also when an action is triggered without the pointer.
+    QMenu *submenu = m_pMenu->addMenu(title);
+    submenu->setObjectName(m_pMenu->objectName());
+    if (minimumWidth > 0)
+        submenu->setMinimumWidth(minimumWidth);
+    return submenu;
 }
 
 void DialPopupMenu::OnActionKeyStoke(QAction *action)

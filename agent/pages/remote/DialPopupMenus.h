@@ -37,7 +37,11 @@ public slots:
 
 protected:
     DialPopupMenu(QWidget *parent, int capacity, int minimumWidth, const QString &menuName, const QString &keyPrefix);
-    void addEntry(int16_t id, QString text);
+    // Appends an entry to `target` (the menu itself when null); an entry
+    // beyond the table's room is not made (null).
+    QAction *addEntry(int16_t id, QString text, QMenu *target = nullptr);
+    // A submenu of the menu, styled like it.
+    QMenu *addSubmenu(const QString &title, int minimumWidth = 0);
 
     struct Entry
     {

@@ -14,6 +14,11 @@
 
 namespace quill::remotepage {
 
+// Remote keys in the function catalog, and the catalog's entry that gives a
+// key its default back.
+constexpr int kRemoteCatalogMode = 4;
+constexpr short kRestoreDefaultId = 10;
+
 // The texts a key picker shows for one key slot, and the key's screen label.
 struct KeyTexts
 {

@@ -2,6 +2,7 @@
 #include "ui_RemoteWidget.h"
 
 #include "RemoteDialClickSeqWidget.h"
+#include "RemoteKeyAllSetsView.h"
 #include "RemotePageRules.h"
 #include "agent/devicelink/CTablet.h"
 #include "agent/functions/AssignmentData.h"
@@ -20,11 +21,6 @@
 namespace quill {
 
 namespace {
-
-// Remote keys in the function catalog.
-constexpr int kRemoteCatalogMode = 4;
-// The catalog's entry that gives a key its default back.
-constexpr short kRestoreDefaultId = 10;
 
 const char *const kSelectedEnabledTab =
     "QPushButton{border-bottom:4px solid rgba(254,191,0,1);color: #000000;}QPushButton:enabled:hover{color: #000000;}";
@@ -60,7 +56,7 @@ RemoteWidget::RemoteWidget(tagRemote_XMLData *record, QWidget *parent)
     for (int i = 0; i < 8; ++i)
         m_strColorBorder[i] = remotepage::colourBorder(i);
     m_strNoBorder = QStringLiteral("border:0px");
-    m_pCatalog->CreateMenuList(kRemoteCatalogMode);
+    m_pCatalog->CreateMenuList(remotepage::kRemoteCatalogMode);
 
     CreateRemotKeyUI();
     CreateDialClickSequence();
@@ -93,11 +89,15 @@ RemoteWidget::RemoteWidget(tagRemote_XMLData *record, QWidget *parent)
     ui->pushButton_editApp_remote->hide();
     OnDynamicUpdatePosition();
     ui->RemoteSettingSaveBtn->hide();
+    // Made once and reused by every "View All Sets".
+    m_pAllSetsView = new RemoteKeyAllSetsView(this);
 }
 
 RemoteWidget::~RemoteWidget()
 {
     emit DeleteWidget();
+    delete m_pAllSetsView;
+    m_pAllSetsView = nullptr;
     for (NumberCombox *&picker : m_pKeyCombox) {
         delete picker;
         picker = nullptr;
@@ -214,7 +214,7 @@ void RemoteWidget::CreateRemotKeyUI()
         auto *picker = new NumberCombox(this);
         picker->SetLabel0Text(k);
         picker->SetBranchSymbolVisable(false);
-        picker->SetKeyBoxType(kRemoteCatalogMode);
+        picker->SetKeyBoxType(remotepage::kRemoteCatalogMode);
         picker->move(33 + 192 * ((k - 1) % 4), k <= 4 ? 375 : 435);
         connect(picker, &NumberCombox::NumberComboxChange, this, &RemoteWidget::OnNumberComboxChange,
                 Qt::DirectConnection);
@@ -309,7 +309,7 @@ void RemoteWidget::OnNumberComboxChange(int key, short kind, short id, QString d
 {
     if (key <= 0 || key > kKeys || !m_pCurAppConfig || !m_pRemoteXml)
         return;
-    if (id == kRestoreDefaultId) {
+    if (id == remotepage::kRestoreDefaultId) {
         auto defaults = std::make_unique<tagRemoteAppConfigNode>();
         if (GetDefalutRemoteAppConfig(defaults.get())) {
             const tagKeyNode &node = defaults->Sets[m_iCurTab].Keys[key - 1];
@@ -541,10 +541,6 @@ void RemoteWidget::onEditApplicationNameNotes(QString name, QString notes)
     emit QStringAndIntSignals(name, 999, m_pRemoteXml);
 }
 
-void RemoteWidget::onEditApplicationButtonClicked()
-{
-    qDebug("onEditApplicationButtonClicked");
-}
 
 // ------------------------------------------------------------ remote settings and echoes
 
@@ -559,14 +555,6 @@ void RemoteWidget::UpdateOledBrightness(short level)
     m_iOledBright = level + 501;
 }
 
-void RemoteWidget::SetOledBrightness(int id)
-{
-    if (id < 501 || id > 504)
-        return;
-    m_iOledBright = id;
-    if (CTablet *device = ServingDevice())
-        device->SetOledBrightness(short(id - 501), m_pRemoteXml->mac);
-}
 
 void RemoteWidget::OnRemoteDeviceVerticalDisplay()
 {
@@ -600,39 +588,6 @@ void RemoteWidget::OnRemoteChangeVerticalDisplay()
         device->SetRemoteDirection(uint8_t(m_pRemoteXml->rotation + 1), m_pRemoteXml->mac);
 }
 
-void RemoteWidget::ResetRemoteCurAppSetting()
-{
-    if (!m_pCurAppConfig || !m_pRemoteXml)
-        return;
-    auto defaults = std::make_unique<tagRemoteAppConfigNode>();
-    const bool found = GetDefalutRemoteAppConfig(defaults.get());
-    {
-        QMutexLocker lock(&CGlobalData::RemoteMutex);
-        for (int s = 0; s < kRemoteSetCount; ++s) {
-            tagRemoteKeySet &set = m_pCurAppConfig->Sets[s];
-            if (found) {
-                set = defaults->Sets[s];
-                continue;
-            }
-            set.enable = s == 0;
-            std::memset(set.name, 0, sizeof set.name);
-            for (int k = 0; k < kKeys; ++k) {
-                set.Keys[k].id = m_pRemoteXml->DefaultKeys[k].id;
-                set.Keys[k].Actid = m_pRemoteXml->DefaultKeys[k].Actid;
-                std::memcpy(set.Keys[k].data, m_pRemoteXml->DefaultKeys[k].data, sizeof set.Keys[k].data);
-            }
-        }
-        for (int m = 0; m < kRemoteRingCount; ++m)
-            m_pCurAppConfig->Rings[m] = found ? defaults->Rings[m] : m_pRemoteXml->DefaultRings[m];
-        remotestate::SetDialMode(*m_pCurAppConfig, found ? defaults->wid : m_pRemoteXml->DefaultWid);
-        remotestate::SetKeySet(*m_pCurAppConfig, 0);
-    }
-    LoadConfigToDialClickSequence();
-    SetKeyTabEnable();
-    OnSelectTabButton(0);
-    SaveShownProfile();
-    ReFlashOLEDForReset();
-}
 
 bool RemoteWidget::AddAPPSaveToConfigFile(tagRemoteAppConfigNode *profile)
 {
@@ -695,13 +650,5 @@ RemoteWidget::CustomizeMarks RemoteWidget::GetCustomizeMarks() const
     return marks;
 }
 
-void RemoteWidget::RemoteCustomsizeButton()
-{
-    // The customize menu and its entries come with the remote's customize
-    // actions; until then the button tells what the menu would mark.
-    const CustomizeMarks marks = GetCustomizeMarks();
-    qDebug() << "RemoteCustomsizeButton: orientation" << marks.orientation << "sleep" << marks.sleep
-             << "brightness" << marks.brightness;
-}
 
 } // namespace quill

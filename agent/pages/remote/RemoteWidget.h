@@ -58,7 +58,12 @@ public:
     void OnRemoteDeviceVerticalDisplay();
     void OnRemoteChangeVerticalDisplay();
     void OnUpdateCurAppRenameForUI(QString name);
+    // Puts the shown profile and the remote's own settings back to their
+    // defaults and makes the profile live; asks nothing.
     void ResetRemoteCurAppSetting();
+    // Reads a remote profile file into the shown profile, makes it live and
+    // saves; a file that does not read changes and shows nothing.
+    void onSaveSignalRemoteAppConfig(QString path);
     bool AddAPPSaveToConfigFile(tagRemoteAppConfigNode *profile);
     bool RemoveAPPSaveToConfigFile(tagRemoteAppConfigNode *profile);
 
@@ -119,6 +124,13 @@ public slots:
     void onEditApplicationNameNotes(QString name, QString notes);
     void onEditApplicationButtonClicked();
 
+    // Key-set options, customize menu, reset.
+    void OptionMenuSelectedAction(QString str, int iActionID);
+    void RemoteCustomizeMenuSelectedAction(QString str, int iActionID);
+    void onCopyRemoteSettings();
+    void on_CustomTabButtonOption_clicked() { CustomTabButtonOption(); }
+    void on_RemoteRestoreBtn_clicked();
+
     // Dial-mode glow, press and order.
     void onDialSeqWidgetHover(QString style);
     void onDialSeqWidgetLeave();
@@ -146,6 +158,12 @@ protected:
 private:
     void InitLanguageUI();
     void RemoteCustomsizeButton();
+    void CustomTabButtonOption();
+    // Keys 1..8 of a set from the record's eight default assignments.
+    void SetDefaultKeys(tagRemoteKeySet &set) const;
+    // The defaults the key-set options restore: the maker default profile's
+    // sets, else five enabled sets of the record's default keys.
+    bool DefaultSets(tagRemoteKeySet *sets) const;
     // Saves the shown profile through the serving device; false without one.
     bool SaveShownProfile();
     // Dial-mode editing: the circle of the remote picture in an
@@ -168,6 +186,10 @@ private:
     RemoteDialClickSeqWidget *m_pDialSeqWidget[kTiles] = {};
     QString m_strColorBorder[8];
     QString m_strNoBorder;
+public:
+    RemoteKeyAllSetsView *AllSetsView() const { return m_pAllSetsView; }
+
+private:
     RemoteKeyAllSetsView *m_pAllSetsView = nullptr;
     EditAppDialog *m_pEditAppDialog = nullptr;
     int m_iOledBright = 504;

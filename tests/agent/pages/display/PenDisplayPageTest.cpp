@@ -11,6 +11,7 @@
 #include "agent/shell/MainWindow.h"
 #include "agent/store/DialogPos.h"
 #include "agent/widgets/ExportSuccessMessageBox.h"
+#include "agent/widgets/QPrefenceItemWidget.h"
 #include "common/TabletConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TestDisplays.h"
@@ -466,6 +467,15 @@ TEST_F(PenDisplayPage, ARemoteDesktopDisablesThePictureControls)
     EXPECT_TRUE(ui()->TeskBrightSlider->isEnabled());
     EXPECT_TRUE(ui()->PreferTipsButton4->isHidden());
     EXPECT_EQ(ui()->DisplayNameLabel->text(), QStringLiteral("Pen Display Ziruz"));
+}
+
+TEST_F(PenDisplayPage, TheDevicePickerChoosesThePage)
+{
+    emit ui()->preference_items->onSelectItem(0x30, 9);
+    EXPECT_EQ(ui()->stackedWidget->currentIndex(), 1);
+    EXPECT_EQ(window->CurrentDevice(), tablet.get()) << "an index without a device page keeps the device";
+    emit ui()->preference_items->onSelectItem(0x12, 9);
+    EXPECT_EQ(ui()->stackedWidget->currentIndex(), 0);
 }
 
 // The default view shows the current pen display's stored choices without
