@@ -4,6 +4,7 @@
 // packet worker's thread.
 
 #include "agent/devicelink/DataAction.h"
+#include "common/KeyNode.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/AppSwitching.h"
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+
+#include <vector>
 
 class QButtonGroup;
 class QKeySequence;
@@ -409,7 +412,6 @@ public:
     bool CheckChangeRemoteDefaultForQZ(int) { return false; }
 public slots:
     void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
-    void onRemoteCopyAndPasteFun(bool, int) {}
     void onShowRadialPage() {}
     void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
 
@@ -470,6 +472,15 @@ private:
 public slots:
     void onPushButtonEditDisplayNameClicked(int slot);
     void onHomeItemClickedRenameButton(QListWidgetItem *entry);
+
+    // ---- Remote key-set clipboard, shared by every remote page (agent/pages/remote/MainWindowRemote.cpp)
+public slots:
+    void onRemoteCopyAndPasteFun(bool copy, int set);
+public:
+    // The copied key slots; empty until the first copy.
+    const std::vector<tagKeyNode> &remoteKeyClipboard() const { return m_remoteKeyClipboard; }
+private:
+    std::vector<tagKeyNode> m_remoteKeyClipboard;
 };
 
 } // namespace quill

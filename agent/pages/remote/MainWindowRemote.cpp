@@ -1,0 +1,45 @@
+// The window's side of a remote page's key-set Copy and Paste: one clipboard
+// of a set's twenty key slots, shared by every remote page, so a set copied
+// on one remote can be pasted on another.
+
+#include "agent/shell/MainWindow.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/pages/remote/RemoteWidget.h"
+#include "agent/store/GlobalData.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+namespace quill {
+
+void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
+{
+    RemoteWidget *page = m_pCurRemotePage;
+    tagRemoteAppConfigNode *profile = page ? page->GetCurAppConfig() : nullptr;
+    if (!profile || set < 0 || set >= kRemoteSetCount) {
+        qDebug() << "remote key-set" << (copy ? "copy" : "paste") << ": no remote page shown";
+        return;
+    }
+    bool pasted = false;
+    {
+        QMutexLocker lock(&CGlobalData::RemoteMutex);
+        tagKeyNode *keys = profile->Sets[set].Keys;
+        if (copy) {
+            m_remoteKeyClipboard.assign(keys, keys + kRemoteKeyCount);
+        } else if (!m_remoteKeyClipboard.empty()) {
+            for (int k = 0; k < kRemoteKeyCount && m_remoteKeyClipboard[size_t(k)].Actid != 0; ++k)
+                keys[k] = m_remoteKeyClipboard[size_t(k)];
+            pasted = true;
+        }
+    }
+    if (pasted) {
+        page->OnSelectTabButton(set);
+        if (set == remotestate::KeySet(*profile))
+            page->ReFlashOLEDForReset();
+    }
+    if (CTablet *device = page->ServingDevice())
+        device->SaveRemoteConfig(page->GetRemoteXmlData(), profile);
+}
+
+} // namespace quill
