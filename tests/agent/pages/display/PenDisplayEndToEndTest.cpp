@@ -3,7 +3,7 @@
 // page does with the display's own report of another preset.
 
 #include "agent/devicelink/RealDriverFixture.h"
-#include "agent/store/StoreFixture.h"
+#include "agent/pages/WindowDriverFixture.h"
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/shell/MainWindow.h"
@@ -23,50 +23,11 @@ using namespace quill::test;
 
 namespace {
 
-class PenDisplayEndToEnd : public StoreTest
+class PenDisplayEndToEnd : public WindowDriverTest
 {
 protected:
-    PrivateBus bus;
-    QTemporaryDir hidDir;
-    std::unique_ptr<platform::DBusNotificationCenter> center;
-    std::unique_ptr<platform::DBusAppleEventClient> client;
-    platform::TestDisplays displays;
-    QProcess driver;
     std::unique_ptr<platform::VirtualHidDevice> device;
-    std::unique_ptr<MainWindow> window;
     QList<QByteArray> written;
-
-    void SetUp() override
-    {
-        StoreTest::SetUp();
-        ASSERT_TRUE(bus.isRunning());
-        CGlobalData::g_pxmlHelp = store.get();
-        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
-        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
-        platform::setNotificationCenter(center.get());
-        platform::setAppleEventClient(client.get());
-        platform::setDisplays(&displays);
-        devicelink::MacDriverHandleClass::InitMacDriver();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        if (driver.state() != QProcess::NotRunning) {
-            driver.kill();
-            driver.waitForFinished(3000);
-        }
-        for (CTablet *&slot : CGlobalData::TabletArray) {
-            delete slot;
-            slot = nullptr;
-        }
-        devicelink::setDeviceLinkReceiver(nullptr);
-        platform::setDisplays(nullptr);
-        platform::setAppleEventClient(nullptr);
-        platform::setNotificationCenter(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        StoreTest::TearDown();
-    }
 
     // The pen display plugged in, the driver started, the window made; the
     // display is the window's current device once its settings are loaded.

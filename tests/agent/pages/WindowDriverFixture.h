@@ -1,0 +1,67 @@
+#pragma once
+// The real settings window with the real driver on a private session bus and
+// simulated devices in a folder of the test's own, one display, and the
+// factory settings in a home of the test's own.
+
+#include "agent/store/StoreFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/shell/MainWindow.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/TestDisplays.h"
+#include "support/PrivateBus.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quill::test {
+
+class WindowDriverTest : public StoreTest
+{
+protected:
+    PrivateBus bus;
+    QTemporaryDir hidDir;
+    std::unique_ptr<platform::DBusNotificationCenter> center;
+    std::unique_ptr<platform::DBusAppleEventClient> client;
+    platform::TestDisplays displays;
+    QProcess driver;
+    std::unique_ptr<MainWindow> window;
+
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ASSERT_TRUE(bus.isRunning());
+        CGlobalData::g_pxmlHelp = store.get();
+        center = std::make_unique<platform::DBusNotificationCenter>(bus.connect());
+        client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
+        platform::setNotificationCenter(center.get());
+        platform::setAppleEventClient(client.get());
+        platform::setDisplays(&displays);
+        devicelink::MacDriverHandleClass::InitMacDriver();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        if (driver.state() != QProcess::NotRunning) {
+            driver.kill();
+            driver.waitForFinished(3000);
+        }
+        for (CTablet *&slot : CGlobalData::TabletArray) {
+            delete slot;
+            slot = nullptr;
+        }
+        devicelink::setDeviceLinkReceiver(nullptr);
+        platform::setDisplays(nullptr);
+        platform::setAppleEventClient(nullptr);
+        platform::setNotificationCenter(nullptr);
+        CGlobalData::g_pxmlHelp = nullptr;
+        StoreTest::TearDown();
+    }
+};
+
+} // namespace quill::test

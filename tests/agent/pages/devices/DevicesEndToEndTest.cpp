@@ -1,0 +1,118 @@
+// The window with the real driver on a private session bus and simulated
+// devices: a tablet and a dongle at start, a product the agent has no row
+// for, and the tablet unplugged.
+
+#include "agent/pages/WindowDriverFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/pages/devices/HomePenInfoWidget.h"
+#include "agent/pages/devices/PentabletWidget.h"
+#include "agent/shell/MainWindow.h"
+#include "agent/widgets/QPrefenceItemWidget.h"
+#include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
+#include "platform/TestDisplays.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/PrivateBus.h"
+#include "support/Programs.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+
+#include <QListWidget>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+class DevicesEndToEnd : public WindowDriverTest
+{
+protected:
+    std::map<QString, std::unique_ptr<platform::VirtualHidDevice>> devices;
+    std::map<QString, QList<QByteArray>> written;
+
+    void plug(const char *productId)
+    {
+        const QString name = QLatin1String(productId);
+        auto device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(productId));
+        QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport,
+                         [this, name](const QByteArray &r) { written[name] << r; });
+        ASSERT_TRUE(device->plugIn(hidDir.path(), name));
+        devices[name] = std::move(device);
+    }
+
+    bool received(const char *productId, const char *hexStart)
+    {
+        for (const QByteArray &r : written[QLatin1String(productId)])
+            if (r.startsWith(QByteArray::fromHex(hexStart)))
+                return true;
+        return false;
+    }
+
+    QStringList tiles() const
+    {
+        Ui::MainWindow *ui = window->ui;
+        QStringList out;
+        for (HomePenInfoWidget *t : {ui->widget_home_1, ui->widget_home_2, ui->widget_home_3, ui->widget_home_4})
+            if (!t->isHidden())
+                out << t->icon().section(QLatin1Char('/'), -1);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DevicesEndToEnd, ATabletAndADongleAtStartThenTheTabletUnplugged)
+{
+    plug("5201");
+    plug("5211");
+    plug("5205");
+    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 3; }, 20000));
+    window = std::make_unique<MainWindow>();
+    window->show();
+    Ui::MainWindow *ui = window->ui;
+
+    int tabletSlot = -1, dongleSlot = -1, objects = 0;
+    for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
+        if (CTablet *t = CGlobalData::TabletArray[slot]) {
+            ++objects;
+            if (t->m_nPid == 0x5201)
+                tabletSlot = slot;
+            if (t->m_nPid == 0x5211)
+                dongleSlot = slot;
+        }
+    }
+    EXPECT_EQ(objects, 2); // 0x5205 gets none
+    ASSERT_GE(tabletSlot, 0);
+    ASSERT_GE(dongleSlot, 0);
+    CTablet *tablet = CGlobalData::TabletArray[tabletSlot];
+    EXPECT_EQ(window->CurrentDevice(), tablet);
+    ASSERT_EQ(window->devicePages().size(), 1);
+    EXPECT_EQ(ui->tabWidget->widget(1), window->devicePages()[0]);
+    EXPECT_EQ(window->pageOf(ui->listWidget_left->item(1)), window->devicePages()[0]);
+    EXPECT_EQ(tiles().value(1), QStringLiteral("Thin Pen.png"));
+    EXPECT_EQ(tiles().value(2), QStringLiteral("Large Pen.png"));
+    EXPECT_TRUE(tiles().value(0).startsWith(QStringLiteral("Home_PenTablet")));
+    EXPECT_TRUE(spinUntil([&] { return received("5211", "02B801"); }, 10000));
+    spinFor(100);
+    EXPECT_TRUE(written[QStringLiteral("5205")].isEmpty() || !received("5205", "02B8"));
+
+    devices[QStringLiteral("5201")]->unplug();
+    ASSERT_TRUE(spinUntil([&] { return window->devicePages().isEmpty(); }, 10000));
+    EXPECT_EQ(CGlobalData::TabletArray[tabletSlot], nullptr);
+    EXPECT_EQ(window->CurrentDevice(), nullptr);
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(ui->listWidget_left->currentItem(), window->homeItem());
+    EXPECT_TRUE(ui->preference_items->models().isEmpty());
+    EXPECT_EQ(window->largePenItem()->listWidget(), nullptr);
+}
