@@ -41,6 +41,8 @@ namespace quill {
 
 class CTablet;
 class CustomizeMenu;
+class DialogEnumProcess;
+class EditAppDialog;
 class FixLengTextButton;
 class HomePenInfoWidget;
 class NumberCombox;
@@ -149,12 +151,7 @@ public slots:
     // the pages; each area's owner replaces its empty bodies with its own
     // definitions.
     // Pen and radial menu pages, application strip, update checks.
-    void InitAppListUI() {}
     void CheckUpdateService() {}
-    void onEditApplicationButtonClicked() {}
-    void onDynamicUpdateEditBtnPosition() {}
-    void onSelectAppItem(QString, int) {}
-    void OnAddApplication() {}
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
@@ -404,14 +401,45 @@ private:
     CustomizeMenu *m_pCustomizeMenus[2] = {};
     NumberCombox *m_radialSelectors[kRadialItemCount] = {};
 
+    // ---- Application strip and remote events (agent/pages/devices/MainWindowApps.cpp, MainWindowRemoteEvents.cpp)
+public:
+    void InitAppListUI();
+    static QString GetDefaultAppName(QString name);
+    static QString ConvertAppNameToConfigName(QString name);
+    // Adds `path` with its starting profiles (choice 1 defaults, 2 the profile
+    // for all others, 3 a copy of `from`'s); false when the strip refuses it.
+    bool AddApplication(const QString &path, int choice, const QString &from);
+    void RemoveApplication(const QString &path);
+    bool CheckChangeRemoteDefaultForQZ(int mode);
+    void ReceiveRemoteOtherData(REMOTEXMLDATA *remote, short kind, int value, int extra) override;
+public slots:
+    void onSelectAppItem(QString path, int index);
+    void OnAddApplication();
+
+    void onEditApplicationButtonClicked();
+    void onEditApplicationNameNotes(QString name, QString notes);
+    void onUIUpdateAppRename(QString name);
+    void onDynamicUpdateEditBtnPosition();
+    void onRemoteQStringAndIntSignal(QString text, int code, quill::tagRemote_XMLData *record);
+    void onRenameRemote(QString name, int slot, quill::tagRemote_XMLData *record);
+    void onRemoteDeviceCopyAndPasteFun(QString name, int slot);
+signals:
+    // Boxes about to run (tests and screenshots reach them here).
+    void applicationLimitOpened(QWidget *box);
+    void applicationPickerOpened(DialogEnumProcess *picker);
+    void remoteRenameOpened(QWidget *dialog);
+private:
+    RemoteWidget *RemotePageOf(const tagRemote_XMLData *record) const;
+    RemoteWidget *ShownRemotePage() const;
+    QString FreeRemoteName(QString name, const tagRemote_XMLData *record) const;
+    QString m_strSelectedAppPath;
+    QPointer<EditAppDialog> m_pEditAppDialog;
+
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
 public:
     void CheckFirmwareUpdate(const QString &, const QString &) {}
-    bool CheckChangeRemoteDefaultForQZ(int) { return false; }
 public slots:
-    void onRemoteQStringAndIntSignal(QString, int, quill::tagRemote_XMLData *) {}
     void onShowRadialPage() {}
-    void onRenameRemote(QString, int, quill::tagRemote_XMLData *) {}
 
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.

@@ -78,7 +78,8 @@ void MainWindow::onPenCustomizeSelect(int pen, int action, int value)
         break;
     }
     device->SavePreferencesConfig();
-    MacDriverHandleClass().sendTabletConfig(&c, device->m_nPid);
+    tagTabletConfig scratch = c; // the send stamps the driver's handle into its record
+    MacDriverHandleClass().sendTabletConfig(&scratch, device->m_nPid);
 }
 
 // ------------------------------------------------------------- radial page

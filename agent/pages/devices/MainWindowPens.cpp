@@ -127,8 +127,12 @@ void MainWindow::UpdateTabletPENUIByAppChange()
     facade.SetPenPressureData(&profile->LargePen, productId);
     profile->ThinPen.PenIndex = 1;
     facade.SetPenPressureData(&profile->ThinPen, productId);
-    if (tagTablet_XMLData *settings = device->GetTabletXMLData())
-        facade.sendTabletConfig(&settings->TabletConfig, productId);
+    if (tagTablet_XMLData *settings = device->GetTabletXMLData()) {
+        // The send stamps the driver's handle into the record it is given;
+        // the stored record stays as saved.
+        tagTabletConfig scratch = settings->TabletConfig;
+        facade.sendTabletConfig(&scratch, productId);
+    }
     device->SetResetFalg(false);
 
     const int type = device->m_DeviceAttributes.TabletType;
