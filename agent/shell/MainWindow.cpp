@@ -6,6 +6,8 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/functions/MyLrc.h"
+#include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/LanguageSetup.h"
 #include "agent/shell/SettingMenuList.h"
@@ -434,6 +436,16 @@ void MainWindow::onRestoreAllSetting()
     box.ShowDialogInCenter();
     if (box.exec() != QDialog::Accepted)
         return;
+    for (RemoteWidget *page : m_remotePages)
+        page->ResetRemoteCurAppSetting();
+    for (PentabletWidget *page : m_devicePages) {
+        page->ResetPenTabletSetting();
+        CTablet *device = page->GetWidgetTablet();
+        ResetLPenPageSetting(device);
+        ResetTPenPageSetting(device);
+        ResetPreferenceSetting(device);
+    }
+    ResetRadialSetting();
     qInfo() << "every page reset to its defaults";
 }
 

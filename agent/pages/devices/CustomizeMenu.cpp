@@ -10,6 +10,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -101,6 +102,12 @@ CustomizeMenu::CustomizeMenu(int pen, QWidget *parent) : QWidget(parent), m_nPen
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("CustomizeMenuWidget"));
     frame->setGeometry(10, 5, 240, 145);
+    // A white card under the rows, also where no style sheet reaches.
+    frame->setAttribute(Qt::WA_StyledBackground);
+    frame->setAutoFillBackground(true);
+    QPalette card = frame->palette();
+    card.setColor(QPalette::Window, Qt::white);
+    frame->setPalette(card);
     auto *shadow = new QGraphicsDropShadowEffect(frame);
     shadow->setOffset(0, 0);
     shadow->setColor(Qt::black);

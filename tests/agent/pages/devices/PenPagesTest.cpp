@@ -205,6 +205,24 @@ TEST_F(PenPages, RestoreSendsTheRestoredErasersModeAndSaves)
     EXPECT_FALSE(sentPens().isEmpty());
 }
 
+TEST_F(PenPages, ResetAllFromTheSettingsMenuRestoresTheDevicesPenPagesOnlyWhenAccepted)
+{
+    openWithTablet();
+    tagAppTabletConfigNode *profile = window->CurrentPenProfile();
+    const int16_t restoredEraser = tablet->GetTabletXMLData()->DefaultAppConfig.LargePen.PenBtn[0].Key.Actid;
+    for (bool accept : {false, true}) {
+        window->OnLargePenKeyEraserComBoxChange(0, restoredEraser == 103 ? 104 : 103, QString());
+        const int16_t changed = profile->LargePen.PenBtn[0].Key.Actid;
+        QTimer::singleShot(0, [accept] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible())
+                    accept ? box->accept() : box->reject();
+        });
+        window->onRestoreAllSetting();
+        EXPECT_EQ(profile->LargePen.PenBtn[0].Key.Actid, accept ? restoredEraser : changed) << accept;
+    }
+}
+
 TEST_F(PenPages, PressureDialogCancelUndoesAndEndsForwarding)
 {
     openWithTablet();
