@@ -443,6 +443,15 @@ public:
 public slots:
     void onShowRadialPage() {}
 
+    // ---- Settings transfer: the export dialog and the import of settings files
+private:
+    // The remote page of the device list's current entry, if it is one.
+    RemoteWidget *SelectedRemotePage() const;
+    // One pass of the import; true when the user asked for another file.
+    bool ImportPass();
+    void ImportWholeSettings(const QString &file, const QString &configPath, bool focus);
+    void ImportRemoteProfile(RemoteWidget *page, const QString &file);
+
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.
 public:
