@@ -455,7 +455,10 @@ public slots:
     void on_CheckFirmwareUpdateFinished(QNetworkReply *reply);
 private:
     QNetworkReply *SendUpdateRequest(const QUrl &url, void (MainWindow::*finished)(QNetworkReply *));
-    QByteArray ReadUpdateReply(QNetworkReply *reply, const char *slot);
+    // Releases the reply; true with data's `field` in `latest` for a valid
+    // answer. `failed`: the request itself failed.
+    bool ReadUpdateReply(QNetworkReply *reply, const char *slot, const char *field, QString &latest,
+                         bool *failed = nullptr);
     void StartUpdater(const QString &name, qint64 &pid);
     QNetworkAccessManager *m_pUpdateNetwork = nullptr;
     QString m_strServiceUrl;

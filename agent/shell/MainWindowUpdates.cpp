@@ -73,15 +73,28 @@ QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::
     return reply;
 }
 
-QByteArray MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot)
+bool MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot, const char *field, QString &latest,
+                                 bool *failed)
 {
+    reply->deleteLater();
+    if (reply->property(kDroppedReply).toBool())
+        return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        qInfo() << slot << "status code=" << status.toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << slot << "Failed: " << reply->errorString();
+        if (failed)
+            *failed = true;
+        return false;
+    }
     const QByteArray body = reply->read(kMaxUpdateReplyBytes + 1);
     if (body.size() > kMaxUpdateReplyBytes || reply->bytesAvailable() > 0) {
         qWarning() << slot << "reply larger than" << kMaxUpdateReplyBytes << "bytes ignored";
-        return QByteArray();
+        return false;
     }
     qDebug() << slot << body;
-    return body;
+    return ParseUpdateReply(body, field, latest);
 }
 
 bool MainWindow::CheckUpdateService()
@@ -111,18 +124,8 @@ bool MainWindow::CheckFirmwareUpdate(QString projectSign, QString currentVersion
 
 void MainWindow::on_GetDriverFinished(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (reply->property(kDroppedReply).toBool())
-        return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        qInfo() << "on_GetDriverFinished status code=" << status.toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "on_GetDriverFinished Failed: " << reply->errorString();
-        return;
-    }
     QString latest;
-    if (!ParseDriverReply(ReadUpdateReply(reply, "on_GetDriverFinished"), latest))
+    if (!ReadUpdateReply(reply, "on_GetDriverFinished", kDriverLatestField, latest))
         return;
     const QString installed = m_strDriverVersion.isNull() ? QString(kAgentShortVersion) : m_strDriverVersion;
     ui->btn_update->setVisible(compare(latest, installed));
@@ -130,20 +133,13 @@ void MainWindow::on_GetDriverFinished(QNetworkReply *reply)
 
 void MainWindow::on_CheckFirmwareUpdateFinished(QNetworkReply *reply)
 {
-    reply->deleteLater();
-    if (reply->property(kDroppedReply).toBool())
-        return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        qInfo() << "on_CheckFirmwareUpdateFinished status code=" << status.toInt();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "on_CheckFirmwareUpdateFinished Failed: " << reply->errorString();
-        ui->btn_firmwareupdate->hide();
+    QString latest;
+    bool failed = false;
+    if (!ReadUpdateReply(reply, "on_CheckFirmwareUpdateFinished", kFirmwareLatestField, latest, &failed)) {
+        if (failed)
+            ui->btn_firmwareupdate->hide();
         return;
     }
-    QString latest;
-    if (!ParseFirmwareReply(ReadUpdateReply(reply, "on_CheckFirmwareUpdateFinished"), latest))
-        return;
     const int current = FirmwareNumber(m_strFirmwareVersion);
     const int newest = latest.toInt();
     qDebug() << "Firmware New Ver:" << latest << "Cur Ver:" << current;

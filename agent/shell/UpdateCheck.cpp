@@ -104,21 +104,12 @@ QUrl FirmwareRequestUrl(const QString &base, const QString &projectSign)
     return RequestUrl(base, QStringLiteral("getLatestFirmware?project_sign=") + Encoded(projectSign));
 }
 
-bool ParseDriverReply(const QByteArray &body, QString &latest)
+bool ParseUpdateReply(const QByteArray &body, const char *field, QString &latest)
 {
     QJsonObject data;
     if (!ValidReply(body, data))
         return false;
-    latest = data.value(QStringLiteral("latest-version")).toString();
-    return true;
-}
-
-bool ParseFirmwareReply(const QByteArray &body, QString &latest)
-{
-    QJsonObject data;
-    if (!ValidReply(body, data))
-        return false;
-    latest = data.value(QStringLiteral("latest_version")).toString();
+    latest = data.value(QLatin1String(field)).toString();
     return true;
 }
 

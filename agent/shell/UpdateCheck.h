@@ -35,10 +35,12 @@ QUrl FirmwareRequestUrl(const QString &base, const QString &projectSign);
 constexpr qint64 kMaxUpdateReplyBytes = 64 * 1024;
 
 // A reply body: true only for a JSON object whose "code" is the number 200;
-// `latest` then holds data's "latest-version" (driver) or "latest_version"
-// (firmware), empty when absent. "download-url" is never read.
-bool ParseDriverReply(const QByteArray &body, QString &latest);
-bool ParseFirmwareReply(const QByteArray &body, QString &latest);
+// `latest` then holds data's `field`, empty when absent: "latest-version" in
+// the driver reply, "latest_version" in the firmware reply. Nothing else of
+// the reply ("download-url" included) is used.
+constexpr char kDriverLatestField[] = "latest-version";
+constexpr char kFirmwareLatestField[] = "latest_version";
+bool ParseUpdateReply(const QByteArray &body, const char *field, QString &latest);
 
 // The firmware number of a text like "V1.0(12)": the text between the first
 // "(" (or the start) and the first ")"; 0 when empty or not a whole number.

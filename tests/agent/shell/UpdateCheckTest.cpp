@@ -95,19 +95,20 @@ TEST(UpdateService, RequestsAreHttpsOnlyWithEncodedValues)
 TEST(UpdateService, RepliesCountOnlyWithTheNumber200)
 {
     QString latest = QStringLiteral("kept");
-    EXPECT_FALSE(ParseDriverReply(R"({"code":"200","data":{"latest-version":"9.9.9"}})", latest));
-    EXPECT_FALSE(ParseDriverReply(R"({"data":{"latest-version":"9.9.9"}})", latest));
-    EXPECT_FALSE(ParseDriverReply("not json", latest));
-    EXPECT_FALSE(ParseDriverReply("[200]", latest));
+    EXPECT_FALSE(ParseUpdateReply(R"({"code":"200","data":{"latest-version":"9.9.9"}})", kDriverLatestField, latest));
+    EXPECT_FALSE(ParseUpdateReply(R"({"data":{"latest-version":"9.9.9"}})", kDriverLatestField, latest));
+    EXPECT_FALSE(ParseUpdateReply("not json", kDriverLatestField, latest));
+    EXPECT_FALSE(ParseUpdateReply("[200]", kDriverLatestField, latest));
     EXPECT_EQ(latest, QStringLiteral("kept"));
-    EXPECT_TRUE(ParseDriverReply(R"({"code":200,"message":"ok","data":{"latest-version":"1.3.6-1",
+    EXPECT_TRUE(ParseUpdateReply(R"({"code":200,"message":"ok","data":{"latest-version":"1.3.6-1",
                                      "download-url":"https://elsewhere/x"}})",
-                                 latest));
+                                 kDriverLatestField, latest));
     EXPECT_EQ(latest, QStringLiteral("1.3.6-1"));
-    EXPECT_TRUE(ParseDriverReply(R"({"code":200,"data":{}})", latest));
+    EXPECT_TRUE(ParseUpdateReply(R"({"code":200,"data":{}})", kDriverLatestField, latest));
     EXPECT_TRUE(latest.isEmpty());
     // The firmware reply spells its field with an underscore.
-    EXPECT_TRUE(ParseFirmwareReply(R"({"code":200,"data":{"latest-version":"14","latest_version":"13"}})", latest));
+    EXPECT_TRUE(ParseUpdateReply(R"({"code":200,"data":{"latest-version":"14","latest_version":"13"}})",
+                                 kFirmwareLatestField, latest));
     EXPECT_EQ(latest, QStringLiteral("13"));
 }
 
