@@ -425,8 +425,6 @@ void MainWindow::SettingMenuSelectedAction(QString text, int index)
 
 // The application list and the settings transfer carry these out with
 // their pages.
-void MainWindow::onExportConfiguration() {}
-void MainWindow::onImportConfiguration() {}
 
 void MainWindow::onRestoreAllSetting()
 {

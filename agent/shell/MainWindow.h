@@ -11,6 +11,8 @@
 #include "agent/pages/devices/HomeCells.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/pages/display/TeskScreenSelectArea.h"
+#include "agent/pages/display/TeskWorkAreaWidget.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
@@ -467,6 +469,15 @@ private:
     // The updaters this agent started; they outlive it.
     qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
 
+    // ---- Settings transfer: the export dialog and the import of settings files
+private:
+    // The remote page of the device list's current entry, if it is one.
+    RemoteWidget *SelectedRemotePage() const;
+    // One pass of the import; true when the user asked for another file.
+    bool ImportPass();
+    void ImportWholeSettings(const QString &file, const QString &configPath, bool focus);
+    void ImportRemoteProfile(RemoteWidget *page, const QString &file);
+
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.
 public:
@@ -504,6 +515,21 @@ private:
     bool m_bColorRowByCode = false;     // a selection made by code raises no window
     QPointer<ScreenCalibrate> m_pScreenCalibrate;
     QPointer<CTablet> m_pCalibrateDevice;
+
+    // Virtual tablet area: the switched pen display's overlays and their dialog.
+public:
+    TeskScreenSelectArea *screenAreaOverlay() const { return m_screenAreaOverlay; }
+    TeskWorkAreaWidget *workAreaOverlay() const { return m_workAreaOverlay; }
+    int customEditFlags() const { return m_customEditFlags; }
+public slots:
+    void on_EditInCustomModeInYellowWorkArea(int flags);
+    void onTeskWorkAreaWidgetButtonAction(int slot, int button);
+private:
+    void closeWorkAreaOverlay();
+    void FinishCustomEdit();
+    int m_customEditFlags = 0;          // bit 0 reopen the dialog, bit 1 restore the switch
+    QPointer<TeskScreenSelectArea> m_screenAreaOverlay;
+    QPointer<TeskWorkAreaWidget> m_workAreaOverlay;
 
     // ---- Device rename
 public slots:

@@ -30,6 +30,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 #include <cstdint>
 #include <functional>
 
@@ -87,6 +89,11 @@ public:
 
     // Export and import of one remote profile.
     bool ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName);
+    // The same file, completed by `complete` before it is written once: it
+    // may change the copied profile and add to the file's root element.
+    using ExportCompletion = std::function<void(QDomDocument &file, QDomElement &root, QDomElement &profile)>;
+    bool ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName,
+                               const ExportCompletion &complete);
     bool ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QString &fileName);
     // The application's names that a settings-transfer file carries in its
     // FileNotes: first the AppRename text, second the AppTureName text (each

@@ -20,6 +20,12 @@ using namespace xmlvalue;
 
 bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName)
 {
+    return ExportRemoteAPPConfig(remote, profile, fileName, ExportCompletion());
+}
+
+bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile, const QString &fileName,
+                                    const ExportCompletion &complete)
+{
     if (!remote || !profile || fileName.isEmpty())
         return false;
     QDomDocument config;
@@ -49,7 +55,10 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = out.createElement(QStringLiteral("RemoteExportApp"));
     out.appendChild(root);
-    root.appendChild(out.importNode(source, true));
+    QDomElement copy = out.importNode(source, true).toElement();
+    root.appendChild(copy);
+    if (complete)
+        complete(out, root, copy);
 
     // Written beside the target and renamed over it: an existing file stays
     // whole until the new one is complete.

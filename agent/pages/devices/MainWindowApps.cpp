@@ -84,7 +84,7 @@ void MainWindow::onDynamicUpdateEditBtnPosition()
 
 void MainWindow::OnAddApplication()
 {
-    if (ui->widget_apps->getAppCount() >= QAppItemWidget::kMaxApps) {
+    if (ui->widget_apps->getAppCount() >= QAppItemWidget::kMaxEntries) {
         ExportSuccessMessageBox box(this);
         box.SetMessageLogo(QStringLiteral(":/image/Res/warning.png"));
         box.SetMessageTitle(languageText(QStringLiteral("Applications.numberTitle"), QStringLiteral("Maximum 49 of Applications")));
@@ -188,7 +188,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
 
 void MainWindow::OnDeleteApp()
 {
-    if (ui->widget_apps->getAppCount() < 1 || m_nSelectedApp == 1)
+    if (ui->widget_apps->getAppCount() < 2 || m_nSelectedApp == 1)
         return;
     const QString path = ui->widget_apps->getSelectAppPath();
     if (!CGlobalData::g_Applist.contains(path)) {

@@ -428,7 +428,7 @@ void MainWindow::OpenPressureDialog(int pen)
     auto *dialog = new PenPressureDialog(ui->tabWidget);
     m_pPressureDialog = dialog;
     m_nPressurePen = pen;
-    dialog->SetApplyButtonVisable(ui->widget_apps->selectedNumber() == 1);
+    dialog->SetApplyButtonVisable(ui->widget_apps->m_iSelectIndex == 1);
     QList<QMetaObject::Connection> links;
     auto write = [this, pen](auto apply) {
         return [this, pen, apply](auto value) {

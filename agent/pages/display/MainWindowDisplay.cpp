@@ -211,25 +211,4 @@ void MainWindow::GetBERect(QRect rect)
     }
 }
 
-void MainWindow::CloseTskYellowArea()
-{
-    CTablet *device = CurrentDevice();
-    if (!device)
-        return;
-    if (tagTablet_XMLData *record = device->GetTabletXMLData())
-        ui->RecalibrateBtn->setEnabled(!record->ScreenActive);
-    MacDriverHandleClass().sendChangeScreenActive(false, productIdOf(device));
-}
-
-void MainWindow::RePaintScreenYellowArea(CTablet *device)
-{
-    tagTablet_XMLData *record = device ? device->GetTabletXMLData() : nullptr;
-    if (record && record->ScreenActive
-        && (device->m_nSwitchScreen == device->m_nScreenIndex || CGlobalData::ScreenNum == 1)) {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->ScreenActive = false;
-    }
-    CloseTskYellowArea();
-}
-
 } // namespace quill

@@ -716,10 +716,4 @@ void MainWindow::CloseJingxiMode()
     }
 }
 
-// ---- The virtual work area's pictures and dialog belong to its page ----
-
-void MainWindow::RePaintTeskWorkArea(CTablet *, bool) {}
-void MainWindow::PaintUIPreferenceTeskWorkArea() {}
-void MainWindow::EditVirtualControlShow(int) {}
-
 } // namespace quill

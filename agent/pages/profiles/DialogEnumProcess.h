@@ -1,34 +1,69 @@
 #pragma once
-// The application picker: which application to add and which profile it
-// starts from. For now it holds the choice; its list and form come with the
-// application profiles.
+// The two steps of adding an application profile: which application (a
+// running one, or one browsed for), then how its profile starts (the
+// application's own defaults, the profile for all other software, or a copy
+// of another application's). The dialog only collects the choice; the main
+// window adds the entry and builds the profiles.
 
 #include "agent/widgets/PentabletDialog.h"
 
+#include <QList>
 #include <QStringList>
+#include <QToolButton>
+
+namespace Ui {
+class DialogEnumProcess;
+}
 
 namespace quill {
+
+// One running application's tile.
+class APPToolButton : public QToolButton
+{
+public:
+    explicit APPToolButton(QWidget *parent = nullptr);
+    ~APPToolButton() override;
+
+    QString m_strAppPath;
+};
 
 class DialogEnumProcess : public PentabletDialog
 {
     Q_OBJECT
 public:
-    explicit DialogEnumProcess(QWidget *parent);
+    explicit DialogEnumProcess(QWidget *owner);
+    ~DialogEnumProcess() override;
 
-    void setAppList(const QStringList &listed) { m_listed = listed; }
-    // 1 the application's default settings, 2 the settings for all other
-    // applications, 3 a copy of the application `from` names.
+    // The strip's entries, the global entry first; before exec.
+    void setAppList(const QStringList &list);
+    QString GetProcessPath() const;
+    // 1 the application's defaults, 2 all other software, 3 a copy of the
+    // application whose path is put into `from`.
     int GetAppCopyOption(QString &from) const;
-    QString GetProcessPath() const { return m_path; }
+    static QString ConvertApplicationNameToConfigName(const QString &name);
 
-    void setChoice(const QString &path, int option, const QString &from = QString());
-    const QStringList &appList() const { return m_listed; }
+    Ui::DialogEnumProcess *form() const { return ui; }
+    const QList<APPToolButton *> &tiles() const { return m_tileList; }
+
+private slots:
+    void on_pushButton_clicked();
+    void on_toolButton_clicked(bool);
+    void on_app_pushButton_ok_clicked();
+    void on_app_pushButton_cancel_2_clicked();
+    void on_app_label_path_textChanged();
+    void on_AppcomboBox_activated(int index);
 
 private:
-    QStringList m_listed;
-    QString m_path;
-    QString m_from;
-    int m_option = 1;
+    void fillTiles();
+
+    Ui::DialogEnumProcess *ui;
+    QStringList m_runningList;
+    QList<APPToolButton *> m_tileList;
+    QStringList m_appList;
+    QString m_strCopyFromApp;
+    QString m_strDefaultText;
+    QString m_strNormalStyle;
+    QString m_strSelectStyle;
 };
 
 } // namespace quill

@@ -3,6 +3,7 @@
 // dispatch by place with two entries of one text, the reset's refusal, and
 // the diagnostic window's use of the live data on each way it closes.
 
+#include "agent/pages/profiles/FileChooser.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/shell/SettingMenuList.h"
 #include "agent/store/GlobalData.h"
@@ -183,7 +184,12 @@ TEST_F(Navigation, EachEntryIsCarriedOutByItsPlaceEvenWithTwoEntriesOfOneText)
         CapturedLog log;
         if (index == SettingMenuList::Pair)
             whenDialogOpens([](QDialog *d) { d->accept(); });
+        if (index == SettingMenuList::Export)
+            whenDialogOpens([](QDialog *d) { d->reject(); });
+        // The import's file chooser is cancelled.
+        setFileDialogAnswer([](QFileDialog &) { return QString(); });
         openMenu([](SettingMenuList &) {}, index);
+        setFileDialogAnswer({});
         ASSERT_EQ(log.matching(QStringLiteral("SettingMenuList:")).size(), 1) << index;
         EXPECT_TRUE(log.matching(QStringLiteral("SettingMenuList:")).front().endsWith(QStringLiteral("-- %1").arg(index)))
             << qPrintable(log.matching(QStringLiteral("SettingMenuList:")).front());

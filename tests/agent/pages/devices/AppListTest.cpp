@@ -115,7 +115,7 @@ TEST_F(AppList, ChoicesGiveTheirStartingProfilesAndAListedPathChangesNothing)
 TEST_F(AppList, AFullStripShowsTheLimitBoxAndNoPicker)
 {
     openWithDevices();
-    for (int i = 0; ui->widget_apps->getAppCount() < QAppItemWidget::kMaxApps; ++i)
+    for (int i = 0; ui->widget_apps->getAppCount() < QAppItemWidget::kMaxEntries; ++i)
         ASSERT_TRUE(ui->widget_apps->doAddItem(QStringLiteral("/Applications/App%1.app").arg(i)));
     QString title;
     bool picker = false;

@@ -624,8 +624,8 @@ TEST_F(RemoteOptions, ThePencilEditsTheDisplayNameInOneKeptDialog)
         auto *dialog = qobject_cast<EditAppDialog *>(window);
         startName = dialog->findChild<QLineEdit *>()->text();
         dialog->findChild<QLineEdit *>()->setText(QStringLiteral("Painting"));
-        dialog->findChild<QPlainTextEdit *>()->setPlainText(QStringLiteral("brushes"));
-        dialog->findChild<QPushButton *>(QStringLiteral("EditAppOkBtn"))->click();
+        dialog->findChild<QTextEdit *>()->setPlainText(QStringLiteral("brushes"));
+        dialog->findChild<QPushButton *>(QStringLiteral("edit_app_pushButton_ok"))->click();
     });
     QSignalSpy announced(page.get(), &RemoteWidget::QStringAndIntSignals);
     child<QPushButton>("pushButton_editApp_remote")->click();
@@ -638,7 +638,7 @@ TEST_F(RemoteOptions, ThePencilEditsTheDisplayNameInOneKeptDialog)
     // Kept: the second opening shows the stored entry; Cancel announces nothing.
     whenModalOpens([&](QWidget *window) {
         startName = window->findChild<QLineEdit *>()->text();
-        window->findChild<QPushButton *>(QStringLiteral("EditAppCancelBtn"))->click();
+        window->findChild<QPushButton *>(QStringLiteral("edit_app_pushButton_cancel"))->click();
     });
     child<QPushButton>("pushButton_editApp_remote")->click();
     EXPECT_EQ(startName, QStringLiteral("Painting"));

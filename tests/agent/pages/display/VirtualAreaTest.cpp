@@ -1,0 +1,468 @@
+// The virtual tablet area: its tables and arithmetic as plain functions, the
+// page picture, the dialog, the work-area overlay's geometry and editing, and
+// the switched pen display's overlays and driver areas in the real window.
+
+#include "PenDisplayFixture.h"
+
+#include "agent/pages/display/EditVirtualControl.h"
+#include "agent/pages/display/TeskScreenSelectArea.h"
+#include "agent/pages/display/TeskUISelectAreaWidget.h"
+#include "agent/pages/display/TeskWorkAreaWidget.h"
+#include "agent/pages/display/VirtualArea.h"
+#include "agent/shell/MainWindow.h"
+#include "agent/store/DialogPos.h"
+#include "platform/TestDisplays.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+#include "ui_EditVirtualControl.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHoverEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTest>
+
+#include <cmath>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+QRectF rounded(const QRectF &r)
+{
+    return QRectF(std::round(r.x() * 1000) / 1000, std::round(r.y() * 1000) / 1000,
+                  std::round(r.width() * 1000) / 1000, std::round(r.height() * 1000) / 1000);
+}
+
+TEST(VirtualAreaTables, PresetsOnTheUnturnedSurface)
+{
+    const struct { int preset; QRectF area; } cases[] = {
+        {0, QRectF(375, 225, 250, 150)},
+        {1, QRectF(250, 150, 500, 300)},
+        {2, QRectF(125, 75, 750, 450)},
+        {3, QRectF(50, 400, 250, 150)},
+        {4, QRectF(700, 400, 250, 150)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(virtualarea::presetArea(c.preset, 1000, 600), c.area) << c.preset;
+    EXPECT_TRUE(virtualarea::presetArea(5, 1000, 600).isNull());
+}
+
+TEST(VirtualAreaTables, StyleSheetsAndColours)
+{
+    EXPECT_EQ(virtualarea::pageStyleSheet(0, 0.7f), "border:0px;background-color:rgba(255,203,5,70%);");
+    EXPECT_EQ(virtualarea::pageStyleSheet(4, 0.1f), "background-color:transparent;border:2px solid rgba(0,0,0,1)");
+    EXPECT_EQ(virtualarea::pageStyleSheet(13, 0.5f), virtualarea::pageStyleSheet(0, 0.5f));
+    EXPECT_EQ(virtualarea::overlayStyleSheet(2, 0.7f),
+              "border:0px;background-color:rgba(0,0,0,70%);color: rgb(242,242,242);");
+    EXPECT_EQ(virtualarea::overlayStyleSheet(99, 0.7f),
+              "border:0px;background-color:rgba(255,203,5,70%);color:rgb(59,59,60);");
+    EXPECT_EQ(virtualarea::dialogColourText(6, 0.07f), "rgba(0, 85, 254,0.07)");
+    EXPECT_EQ(virtualarea::dialogColourText(4, 0.07f), "@rgba(0, 0, 0,1)");
+    EXPECT_EQ(virtualarea::fillColour(5, 0.7f).alpha(), 0);
+    EXPECT_EQ(virtualarea::fillColour(0, 0.7f), QColor(255, 203, 5, 178));
+    EXPECT_EQ(virtualarea::screenFrameColour(5, 0.7f), QColor(255, 255, 255, 178));
+    EXPECT_EQ(virtualarea::closeImage(4), "border-image:url(:/image/Res/X_2.png);");
+    EXPECT_EQ(virtualarea::closeImage(3), "border-image:url(:/image/Res/X.png);");
+}
+
+TEST(VirtualAreaTables, AspectFitAndScroll)
+{
+    const virtualarea::AspectFit fit = virtualarea::fitToScreen(QRectF(100, 100, 800, 600), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(rounded(fit.area), QRectF(100, 175, 800, 450));
+    EXPECT_FLOAT_EQ(fit.scrollX, 0);
+    EXPECT_FLOAT_EQ(fit.scrollY, 0.125f);
+    // An empty area divides by nothing.
+    const virtualarea::AspectFit empty = virtualarea::fitToScreen(QRectF(10, 10, 0, 0), QRect(0, 0, 1920, 1080));
+    EXPECT_FLOAT_EQ(empty.scrollX, 0);
+    EXPECT_FLOAT_EQ(empty.scrollY, 0);
+    EXPECT_TRUE(virtualarea::areaOnScreen(QRectF(1, 1, 2, 2), QRect(0, 0, 10, 10), 0, 5).isNull());
+    EXPECT_TRUE(virtualarea::screenToDevice(QRectF(1, 1, 2, 2), QRect(0, 0, 0, 10), 5, 5).isNull());
+}
+
+TEST(VirtualAreaPicture, SetYellowStyle)
+{
+    TeskUISelectAreaWidget picture;
+    EXPECT_EQ(picture.size(), QSize(246, 155));
+    picture.SetYellowStyle(QStringLiteral("@rgba(0, 0, 0,1)"));
+    EXPECT_EQ(picture.yellowWidget()->styleSheet(), "background-color:transparent;border:2px solid rgba(0, 0, 0,1);");
+    picture.SetYellowStyle(QStringLiteral("rgba(0, 85, 254,0.5)"));
+    EXPECT_EQ(picture.yellowWidget()->styleSheet(), "background-color:rgba(0, 85, 254,0.5);border:0px;");
+    picture.SetDisplayType(QStringLiteral("DisplayTabletQZ"));
+    EXPECT_TRUE(picture.pictureWidget()->styleSheet().contains("DisplayTabletQZ_disabled.png"));
+}
+
+// ---- The overlay ----
+
+void hover(QWidget *w, QPoint p)
+{
+    QHoverEvent e(QEvent::HoverMove, p, p);
+    QApplication::sendEvent(w, &e);
+}
+
+void mouse(QWidget *w, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const QPoint local = global - w->pos();
+    QMouseEvent e(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Drags from a point of the window (window coordinates) by (dx, dy).
+void drag(QWidget *w, QPoint from, int dx, int dy)
+{
+    hover(w, from);
+    const QPoint g = w->pos() + from;
+    mouse(w, QEvent::MouseButtonPress, g, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, g + QPoint(dx, dy), Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, g + QPoint(dx, dy), Qt::NoButton);
+}
+
+class WorkAreaOverlay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalData::LogicScreenArray[1] = QRect(0, 0, 1920, 1080);
+        overlay = new TeskWorkAreaWidget(3);
+    }
+    void TearDown() override
+    {
+        delete overlay.data();
+        CGlobalData::LogicScreenArray[1] = QRect();
+    }
+    QPointer<TeskWorkAreaWidget> overlay;
+};
+
+TEST_F(WorkAreaOverlay, Geometry)
+{
+    overlay->SetWorkArea(QRectF(100, 200, 800, 600), QStringLiteral("Screen 2"), 0, 0);
+    EXPECT_EQ(overlay->geometry(), QRect(93, 121, 814, 686));
+    overlay->SetWorkArea(QRectF(0, 100, 2000, 600), QStringLiteral("Screen 2"), 0, 0);
+    EXPECT_EQ(overlay->button(1)->width(), 400);
+    overlay->button(1)->setText(QStringLiteral("Switch Display"));
+    overlay->SetWorkArea(QRectF(0, 100, 40, 600), QStringLiteral("Screen 2"), 0, 0);
+    EXPECT_EQ(overlay->button(1)->height(), 13);
+    EXPECT_EQ(overlay->button(2)->size(), QSize(13, 13));
+    EXPECT_EQ(overlay->nameFontSize(), 6);
+}
+
+TEST_F(WorkAreaOverlay, EditingIsClampedAndOnlyInCustomMode)
+{
+    QList<int> buttons;
+    QObject::connect(overlay, &TeskWorkAreaWidget::ButtonSignal, [&](int slot, int b) {
+        EXPECT_EQ(slot, 3);
+        buttons << b;
+    });
+    overlay->SetWorkArea(QRectF(500, 300, 400, 300), QString(), 0, 0);
+    drag(overlay, QPoint(200, 200), 10, 10);
+    EXPECT_EQ(overlay->GetWorkArea(), QRectF(500, 300, 400, 300));
+    EXPECT_EQ(overlay->cursor().shape(), Qt::ArrowCursor);
+
+    overlay->SetInCustomResizeMode(true, 1);
+    EXPECT_FALSE(overlay->button(1)->isEnabled());
+    EXPECT_FALSE(overlay->button(4)->isHidden());
+    overlay->button(4)->click(); // save without a change
+    EXPECT_EQ(buttons, QList<int>{3});
+
+    overlay->SetInCustomResizeMode(true, 1);
+    // A left corner dragged far right keeps a 70-pixel area and its right edge.
+    drag(overlay, QPoint(5, overlay->height() - 5), 1000, 0);
+    EXPECT_EQ(overlay->GetWorkArea(), QRectF(830, 300, 70, 300));
+    // Right and bottom stop 13 inside the screen.
+    drag(overlay, QPoint(overlay->width() - 5, overlay->height() - 5), 5000, 5000);
+    EXPECT_EQ(overlay->GetWorkArea(), QRectF(830, 300, 1919 - 13 - 830, 1079 - 13 - 300));
+    // Left stops 7 inside the left edge, top 74 below the top.
+    drag(overlay, QPoint(5, 5 + 60), -5000, -5000);
+    EXPECT_EQ(overlay->GetWorkArea().topLeft(), QPointF(7, 74));
+    // A move stops where the window touches the screen's edge.
+    overlay->SetWorkArea(QRectF(500, 300, 400, 300), QString(), 0, 0);
+    drag(overlay, QPoint(200, 200), -5000, -5000);
+    EXPECT_EQ(overlay->GetWorkArea(), QRectF(7, 79, 400, 300));
+    overlay->button(4)->click();
+    EXPECT_EQ(buttons, (QList<int>{3, 4}));
+}
+
+// ---- The window ----
+
+class VirtualAreaWindow : public PenDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        PenDisplayTest::SetUp();
+        platform::setDisplays(&displays);
+        CGlobalData::TabletArray[0] = tablet.get();
+        tablet->m_DeviceAttributes.Width = 1920;
+        tablet->m_DeviceAttributes.Height = 1080;
+        putText(tablet->m_DeviceAttributes.ConfigName, sizeof tablet->m_DeviceAttributes.ConfigName,
+                "DisplayTabletZiruz");
+        record().TabletConfig.Opacity = 0.7f;
+        window = std::make_unique<MainWindow>();
+        setScreens(3, 1);
+        window->SetCurrentDevice(tablet.get());
+        window->RepaintPreferenceDisplayCheckBox();
+        driver.clear();
+        driver.center.posted.clear();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CGlobalData::TabletArray[0] = nullptr;
+        for (auto &d : CGlobalData::DisplayContentArray)
+            d = tagDisplayContent();
+        for (auto &r : CGlobalData::LogicScreenArray)
+            r = QRect();
+        for (auto &r : CGlobalData::ScreenArray)
+            r = QRect();
+        platform::setDisplays(nullptr);
+        PenDisplayTest::TearDown();
+    }
+
+    void setScreens(int n, int ownScreen)
+    {
+        CGlobalData::ScreenNum = n;
+        for (int k = 1; k <= n; ++k) {
+            CGlobalData::LogicScreenArray[k] = QRect(1920 * (k - 1), 0, 1920, 1080);
+            CGlobalData::ScreenArray[k] = CGlobalData::LogicScreenArray[k];
+            putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name,
+                    QStringLiteral("Screen %1").arg(k).toUtf8().constData());
+        }
+        CGlobalData::LogicScreenArray[0] = CGlobalData::ScreenArray[0] = QRect(0, 0, 1920 * n, 1080);
+        tablet->m_nScreenIndex = int16_t(ownScreen);
+    }
+
+    void switchTo(int k, int preset = 1)
+    {
+        record().TabletConfig.ScreenId = int16_t(k);
+        record().TabletConfig.PannelId = int16_t(preset);
+        tablet->CaculateTeskWorkYellowArea();
+        record().ScreenActive = true;
+        window->RePaintScreenYellowArea(tablet.get());
+    }
+
+    QStringList codes()
+    {
+        QStringList out;
+        for (const Command &c : driver.commands())
+            out << c.code;
+        return out;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    platform::TestDisplays displays;
+};
+
+TEST_F(VirtualAreaWindow, PagePicture)
+{
+    tablet->m_DeviceAttributes.Width = 1000;
+    tablet->m_DeviceAttributes.Height = 600;
+    record().TabletConfig.PictureRect[0] = {20, 30, 200, 120};
+    const struct { int preset, style; float opacity; QRect drawn; QString sheet; } cases[] = {
+        {2, 0, 0.7f, QRect(20 + 25, 30 + 15, 150, 90), "border:0px;background-color:rgba(255,203,5,70%);"},
+        {3, 4, 0.3f, QRect(20 + 10, 30 + 80, 50, 30), "background-color:transparent;border:2px solid rgba(0,0,0,1)"},
+        {4, 13, 0.5f, QRect(20 + 140, 30 + 80, 50, 30), "border:0px;background-color:rgba(255,203,5,50%);"},
+    };
+    for (const auto &c : cases) {
+        record().TabletConfig.PannelId = int16_t(c.preset);
+        record().TabletConfig.PannelStyle = int16_t(c.style);
+        record().TabletConfig.Opacity = c.opacity;
+        window->PaintUIPreferenceTeskWorkArea();
+        EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->geometry(), c.drawn) << c.preset;
+        EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->styleSheet(), c.sheet) << c.preset;
+    }
+    tablet->m_DeviceAttributes.Width = 0;
+    record().TabletConfig.PannelId = 0;
+    window->PaintUIPreferenceTeskWorkArea();
+    EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->geometry(), cases[2].drawn);
+}
+
+TEST_F(VirtualAreaWindow, SwitchedToAnotherScreen)
+{
+    switchTo(2);
+    TeskScreenSelectArea *screen = window->screenAreaOverlay();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->geometry(), QRect(1920, 0, 1920, 1080));
+    EXPECT_EQ(screen->tip()->label()->text(), "Screen 2");
+    TeskWorkAreaWidget *overlay = window->workAreaOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(overlay->geometry()));
+    EXPECT_FALSE(window->ui->RecalibrateBtn->isEnabled());
+    EXPECT_EQ(codes(), (QStringList{"tbFF", "tbF`", "tbFH"}));
+    const tagTabletConfig screenArea = lastConfig("tbFF");
+    EXPECT_EQ(QRect(screenArea.SX, screenArea.SY, screenArea.SW, screenArea.SH), QRect(1920, 0, 1920, 1080));
+    EXPECT_EQ(screenArea.ScreenId, 2);
+    EXPECT_TRUE(mouseCommands().contains("50:1"));
+    EXPECT_TRUE(mouseCommands().contains("14:1"));
+    // Medium on 1920 x 1080 units on a 1920 x 1080 screen: the screen points
+    // and the device units agree; the record keeps its own area.
+    const tagTabletConfig points = lastConfig("tbF`");
+    EXPECT_EQ(QRectF(points.TX, points.TY, points.TW, points.TH), QRectF(480, 270, 960, 540));
+    const tagTabletConfig units = lastConfig("tbFH");
+    EXPECT_EQ(QRectF(units.TX, units.TY, units.TW, units.TH), QRectF(480, 270, 960, 540));
+    EXPECT_EQ(overlay->GetWorkArea(), QRectF(480, 270, 960, 540));
+
+    driver.center.posted.clear();
+    window->CloseTskYellowArea();
+    EXPECT_FALSE(window->screenAreaOverlay());
+    EXPECT_FALSE(window->workAreaOverlay());
+    EXPECT_EQ(mouseCommands(), QStringList{"14:0"});
+
+    // No pen-display screen found: both windows close, nothing is sent.
+    switchTo(2);
+    QPointer<TeskScreenSelectArea> screenWindow = window->screenAreaOverlay();
+    QPointer<TeskWorkAreaWidget> workWindow = window->workAreaOverlay();
+    driver.clear();
+    emit window->TskDisConnect();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(screenWindow);
+    EXPECT_FALSE(workWindow);
+    EXPECT_FALSE(window->screenAreaOverlay());
+    EXPECT_TRUE(driver.commands().isEmpty());
+}
+
+TEST_F(VirtualAreaWindow, TurnedScreenSwapsTheArea)
+{
+    CGlobalData::DisplayContentArray[0].Rotation = 1;
+    record().TabletConfig.TX = 100; record().TabletConfig.TY = 200;
+    record().TabletConfig.TW = 300; record().TabletConfig.TH = 400;
+    record().TabletConfig.ScreenId = 2;
+    record().ScreenActive = true;
+    window->RePaintTeskWorkArea(tablet.get(), true);
+    // Custom: no fit; the device frame is 1080 x 1920 on a 1920 x 1080 screen.
+    const tagTabletConfig points = lastConfig("tbF`");
+    EXPECT_EQ(rounded(QRectF(points.TX, points.TY, points.TW, points.TH)),
+              rounded(QRectF(200 * 1920.0 / 1080, 100 * 1080.0 / 1920, 400 * 1920.0 / 1080, 300 * 1080.0 / 1920)));
+}
+
+TEST_F(VirtualAreaWindow, AllScreensOneScreenAndRemovedTarget)
+{
+    switchTo(0);
+    ASSERT_TRUE(window->screenAreaOverlay());
+    EXPECT_EQ(window->screenAreaOverlay()->geometry(), QRect(0, 0, 5760, 1080));
+    EXPECT_EQ(window->screenAreaOverlay()->tip()->label()->text(), "All Displays");
+
+    // Screen 3 left while the pen was on it: all displays, stored; no command
+    // carries the gone screen's rectangle.
+    record().TabletConfig.ScreenId = 3;
+    setScreens(2, 1);
+    CGlobalData::ScreenArray[3] = QRect(3840, 0, 1920, 1080);
+    driver.clear();
+    window->RePaintScreenYellowArea(tablet.get());
+    EXPECT_EQ(record().TabletConfig.ScreenId, 0);
+    for (const char *code : {"tbFF", "tbF`", "tbFH"})
+        for (const Command &c : driver.commandsOf(code)) {
+            const tagTabletConfig sent = decodeTabletConfig(c.input);
+            EXPECT_NE(QRect(sent.SX, sent.SY, sent.SW, sent.SH), QRect(3840, 0, 1920, 1080)) << code;
+        }
+
+    setScreens(1, 1);
+    driver.center.posted.clear();
+    window->RePaintScreenYellowArea(tablet.get());
+    EXPECT_FALSE(record().ScreenActive);
+    EXPECT_FALSE(window->screenAreaOverlay());
+    EXPECT_FALSE(window->workAreaOverlay());
+    EXPECT_EQ(mouseCommands(), QStringList{"14:0"});
+}
+
+TEST_F(VirtualAreaWindow, CustomEditSavesAndRestoresTheSwitch)
+{
+    tablet->SaveCustomVirtualWorkArea(400, 300, 600, 400);
+    switchTo(2, 5);
+    driver.clear();
+    window->on_EditInCustomModeInYellowWorkArea(0);
+    EXPECT_FALSE(record().ScreenActive);
+    EXPECT_EQ(window->customEditFlags(), 2);
+    TeskWorkAreaWidget *overlay = window->workAreaOverlay();
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(overlay->inCustomResizeMode());
+    EXPECT_EQ(codes(), (QStringList{"tbF`", "tbFH"}));
+    const QRectF before = overlay->GetWorkArea();
+    drag(overlay, QPoint(overlay->width() / 2, overlay->height() / 2), 10, 0);
+    overlay->button(4)->click();
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(tablet->LoadCustomVirtualWorkArea(x, y, w, h));
+    EXPECT_EQ(QRectF(x, y, w, h), before.translated(10, 0));
+    EXPECT_TRUE(record().ScreenActive);
+    EXPECT_EQ(window->customEditFlags(), 0);
+    ASSERT_TRUE(window->workAreaOverlay());
+    EXPECT_FALSE(window->workAreaOverlay()->inCustomResizeMode());
+}
+
+TEST_F(VirtualAreaWindow, TurnedCustomAreaSurvivesSaveAndLoad)
+{
+    tablet->m_DeviceAttributes.MaxX = 30000;
+    tablet->m_DeviceAttributes.MaxY = 17000;
+    record().TabletConfig.Orientation = 1;
+    record().TabletConfig.PannelId = 5;
+    CGlobalData::DisplayContentArray[0].Rotation = 1;
+    tablet->SaveCustomVirtualWorkArea(400, 300, 600, 500);
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(tablet->LoadCustomVirtualWorkArea(x, y, w, h));
+    const QRectF first(x, y, w, h);
+    for (int i = 0; i < 10; ++i) {
+        window->RePaintTeskWorkArea(tablet.get(), true);
+        TeskWorkAreaWidget *overlay = window->workAreaOverlay();
+        ASSERT_TRUE(overlay);
+        window->onTeskWorkAreaWidgetButtonAction(0, 4);
+        ASSERT_TRUE(tablet->LoadCustomVirtualWorkArea(x, y, w, h));
+    }
+    EXPECT_NEAR(x, first.x(), 1.5);
+    EXPECT_NEAR(y, first.y(), 1.5);
+    EXPECT_NEAR(w, first.width(), 1.5);
+    EXPECT_NEAR(h, first.height(), 1.5);
+}
+
+// ---- The dialog ----
+
+TEST_F(VirtualAreaWindow, DialogPresetsCustomAndOpacity)
+{
+    tablet->m_DeviceAttributes.Width = 1000;
+    tablet->m_DeviceAttributes.Height = 600;
+    record().TabletConfig.PictureRect[0] = {20, 30, 200, 120};
+    record().TabletConfig.PannelId = 3;
+    EditVirtualControl dialog(window.get());
+    EXPECT_EQ(dialog.size(), QSize(605, 495));
+    dialog.InitPentablet(tablet.get(), false);
+    short preset = 0;
+    EXPECT_EQ(dialog.GetWorkRect(preset), QRect(QPoint(50, 400), QPoint(299, 549)));
+    EXPECT_EQ(preset, 3);
+    EXPECT_EQ(dialog.pictureWorkRect(), QRect(QPoint(30, 110), QPoint(79, 139)));
+
+    Ui::EditVirtualControl *f = dialog.form();
+    EXPECT_EQ(f->EditVirtualControlCMB->count(), 6);
+    f->EditVirtualControlCLRB7->click();
+    EXPECT_FLOAT_EQ(dialog.opacity(), 0.7f); // a colour leaves the opacity
+    f->EditVirtualControllineEdit->clear();
+    QTest::keyClicks(f->EditVirtualControllineEdit, "7");
+    EXPECT_EQ(dialog.findChild<TeskUISelectAreaWidget *>()->yellowWidget()->styleSheet(),
+              "background-color:rgba(0, 85, 254,0.07);border:0px;");
+    EXPECT_FLOAT_EQ(dialog.opacity(), 0.07f);
+    const QValidator *v = f->EditVirtualControllineEdit->validator();
+    for (const char *ok : {"0", "100", "55%"}) {
+        QString s = ok;
+        int pos = 0;
+        EXPECT_EQ(v->validate(s, pos), QValidator::Acceptable) << ok;
+    }
+    for (const char *bad : {"101", "-5"}) {
+        QString s = bad;
+        int pos = 0;
+        EXPECT_EQ(v->validate(s, pos), QValidator::Invalid) << bad;
+    }
+
+    // Custom with nothing stored: a centred half, stored at once.
+    EXPECT_FALSE(dialogpos::Exists() && dialogpos::ReadFloat(kKey, "PannelW") != 0);
+    f->EditVirtualControlRadioButton2->click();
+    EXPECT_EQ(dialog.GetWorkRect(preset), QRect(250, 150, 500, 300));
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(tablet->LoadCustomVirtualWorkArea(x, y, w, h));
+    EXPECT_EQ(QRectF(x, y, w, h), QRectF(250, 150, 500, 300));
+}
+
+} // namespace
