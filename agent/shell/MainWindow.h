@@ -35,6 +35,10 @@ class QListWidgetItem;
 class QSignalMapper;
 class QVBoxLayout;
 
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
 namespace Ui {
 class MainWindow;
 }
@@ -153,13 +157,12 @@ public slots:
     // the pages; each area's owner replaces its empty bodies with its own
     // definitions.
     // Pen and radial menu pages, application strip, update checks.
-    void CheckUpdateService() {}
 
     // Slots the form binds by name whose pages are filled in elsewhere; each
     // area's owner replaces its empty bodies with its own definitions.
     // Update checks.
-    void on_btn_update_clicked() {}
-    void on_btn_firmwareupdate_clicked() {}
+    void on_btn_update_clicked();
+    void on_btn_firmwareupdate_clicked();
     // Pen pages.
     // Tablet preferences page.
     void on_PreferenceRestoreBtn_clicked();
@@ -438,10 +441,33 @@ private:
     QPointer<EditAppDialog> m_pEditAppDialog;
 
     // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
-public:
-    void CheckFirmwareUpdate(const QString &, const QString &) {}
 public slots:
     void onShowRadialPage() {}
+
+    // ---- Update checks: the service's replies show the two updater buttons.
+public:
+    bool CheckUpdateService();
+    bool CheckFirmwareUpdate(QString projectSign, QString currentVersion);
+    // The folder the updater programs are taken from (the agent's own).
+    void setUpdaterFolder(const QString &folder) { m_strUpdaterFolder = folder; }
+    QNetworkAccessManager *updateNetwork() const { return m_pUpdateNetwork; }
+    const QString &serviceUrl() const { return m_strServiceUrl; }
+public slots:
+    void on_GetDriverFinished(QNetworkReply *reply);
+    void on_CheckFirmwareUpdateFinished(QNetworkReply *reply);
+private:
+    QNetworkReply *SendUpdateRequest(const QUrl &url, void (MainWindow::*finished)(QNetworkReply *));
+    // Releases the reply; true with data's `field` in `latest` for a valid
+    // answer. `failed`: the request itself failed.
+    bool ReadUpdateReply(QNetworkReply *reply, const char *slot, const char *field, QString &latest,
+                         bool *failed = nullptr);
+    void StartUpdater(const QString &name, qint64 &pid);
+    QNetworkAccessManager *m_pUpdateNetwork = nullptr;
+    QString m_strServiceUrl;
+    QString m_strFirmwareVersion;
+    QString m_strUpdaterFolder;
+    // The updaters this agent started; they outlive it.
+    qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
 
     // ---- Settings transfer: the export dialog and the import of settings files
 private:

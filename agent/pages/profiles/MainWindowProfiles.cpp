@@ -10,6 +10,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/pages/profiles/PairDevice.h"
+#include "agent/shell/AgentVersion.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
 #include "platform/Paths.h"
@@ -69,8 +70,18 @@ void MainWindow::onCheckUpdateDriver(bool hide)
         if (!platform::writePropertyList(path, flags))
             qWarning() << "notcheckupdate not stored in" << path;
     }
-    ui->btn_update->setVisible(!hide);
-    ui->btn_firmwareupdate->setVisible(!hide);
+    if (hide) {
+        ui->btn_update->hide();
+        ui->btn_firmwareupdate->hide();
+        return;
+    }
+    // The buttons come back only with a reply that offers something newer.
+    if (m_strDriverVersion.isNull())
+        m_strDriverVersion = QString(kAgentShortVersion);
+    if (m_strDriverVersion != kAgentShortVersion)
+        CheckUpdateService();
+    else
+        qDebug() << "driver version" << m_strDriverVersion;
 }
 
 QString MainWindow::DeleteMapItem(CTablet *tablet)

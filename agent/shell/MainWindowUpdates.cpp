@@ -1,0 +1,190 @@
+// Update checks: the driver and firmware versions the update service offers,
+// and the updater programs the two buttons start. Nothing the service sends is
+// fetched or run; the updaters are our own programs beside the agent.
+
+#include "agent/shell/MainWindow.h"
+#include "ui_MainWindow.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/shell/AgentVersion.h"
+#include "agent/shell/UpdateCheck.h"
+#include "agent/store/GlobalData.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+#include "platform/PropertyList.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QtDebug>
+
+namespace quill {
+
+using devicelink::MacDriverHandleClass;
+
+namespace {
+
+// A request the service has not answered by then is dropped.
+constexpr int kUpdateTimeoutMs = 30000;
+// Marks a reply the window gave up on (too long, too late): its finished
+// signal changes nothing.
+constexpr char kDroppedReply[] = "quillmereDropped";
+
+QVariantMap GuideFlags()
+{
+    QVariantMap flags;
+    const QString path = platform::systemPath(Guide_InfoPlist);
+    if (QFileInfo::exists(path) && !platform::readPropertyList(path, flags))
+        qWarning() << "update check: cannot read" << path;
+    return flags;
+}
+
+QString ChosenServiceUrl(const QString &language)
+{
+    const QVariantMap flags = GuideFlags();
+    return ChooseServiceUrl(UpdateServiceAddresses::fromFlags(flags), flags.value(QStringLiteral("Mode")).toString(),
+                            language);
+}
+
+} // namespace
+
+QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::*finished)(QNetworkReply *))
+{
+    if (!m_pUpdateNetwork)
+        m_pUpdateNetwork = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_pUpdateNetwork->get(request);
+    const auto drop = [reply](const char *why) {
+        if (reply->property(kDroppedReply).toBool())
+            return;
+        qWarning() << "update request dropped:" << why << reply->url().toString();
+        reply->setProperty(kDroppedReply, true);
+        reply->abort();
+    };
+    QTimer::singleShot(kUpdateTimeoutMs, reply, [drop] { drop("no answer in time"); });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [drop](qint64 received, qint64 total) {
+        if (received > kMaxUpdateReplyBytes || total > kMaxUpdateReplyBytes)
+            drop("reply too large");
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, finished] { (this->*finished)(reply); });
+    return reply;
+}
+
+bool MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot, const char *field, QString &latest,
+                                 bool *failed)
+{
+    reply->deleteLater();
+    if (reply->property(kDroppedReply).toBool())
+        return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        qInfo() << slot << "status code=" << status.toInt();
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning() << slot << "Failed: " << reply->errorString();
+        if (failed)
+            *failed = true;
+        return false;
+    }
+    const QByteArray body = reply->read(kMaxUpdateReplyBytes + 1);
+    if (body.size() > kMaxUpdateReplyBytes || reply->bytesAvailable() > 0) {
+        qWarning() << slot << "reply larger than" << kMaxUpdateReplyBytes << "bytes ignored";
+        return false;
+    }
+    qDebug() << slot << body;
+    return ParseUpdateReply(body, field, latest);
+}
+
+bool MainWindow::CheckUpdateService()
+{
+    if (m_bNotCheckUpdate)
+        return false;
+    m_strServiceUrl = ChosenServiceUrl(m_strLanguage);
+    const QUrl url = DriverRequestUrl(m_strServiceUrl, m_strLanguage);
+    if (url.isEmpty())
+        return false;
+    qDebug() << "ServiceUrl" << url.toString();
+    SendUpdateRequest(url, &MainWindow::on_GetDriverFinished);
+    return true;
+}
+
+bool MainWindow::CheckFirmwareUpdate(QString projectSign, QString currentVersion)
+{
+    m_strFirmwareVersion = currentVersion;
+    // Without a driver check this run (the bundle's version could not be
+    // read) the firmware check still has its address.
+    const QString base = m_strServiceUrl.isEmpty() ? ChosenServiceUrl(m_strLanguage) : m_strServiceUrl;
+    const QUrl url = FirmwareRequestUrl(base, projectSign);
+    if (!url.isEmpty())
+        SendUpdateRequest(url, &MainWindow::on_CheckFirmwareUpdateFinished);
+    return true;
+}
+
+void MainWindow::on_GetDriverFinished(QNetworkReply *reply)
+{
+    QString latest;
+    if (!ReadUpdateReply(reply, "on_GetDriverFinished", kDriverLatestField, latest))
+        return;
+    const QString installed = m_strDriverVersion.isNull() ? QString(kAgentShortVersion) : m_strDriverVersion;
+    ui->btn_update->setVisible(compare(latest, installed));
+}
+
+void MainWindow::on_CheckFirmwareUpdateFinished(QNetworkReply *reply)
+{
+    QString latest;
+    bool failed = false;
+    if (!ReadUpdateReply(reply, "on_CheckFirmwareUpdateFinished", kFirmwareLatestField, latest, &failed)) {
+        if (failed)
+            ui->btn_firmwareupdate->hide();
+        return;
+    }
+    const int current = FirmwareNumber(m_strFirmwareVersion);
+    const int newest = latest.toInt();
+    qDebug() << "Firmware New Ver:" << latest << "Cur Ver:" << current;
+    ui->btn_firmwareupdate->setVisible(current >= 0 && newest > current && !m_bNotCheckUpdate);
+}
+
+void MainWindow::StartUpdater(const QString &name, qint64 &pid)
+{
+    if ((pid && !platform::processes().nameOfPid(pid).isEmpty()) || MacDriverHandleClass().FindLauchWindow(name))
+        return;
+    const QString folder = m_strUpdaterFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strUpdaterFolder;
+    const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
+    const QString program = QFileInfo(bundle).isDir() ? platform::bundleExecutable(bundle) : bundle;
+    qDebug() << "updater" << program;
+    if (!QFileInfo(program).isExecutable()) {
+        qWarning() << "updater not found beside the agent:" << program;
+        return;
+    }
+    // Detached: the updater may end or restart the agent.
+    pid = platform::processes().startDetached(program, {});
+    if (!pid) {
+        qWarning() << "updater did not start:" << program;
+        return;
+    }
+    // Look for the updater's application once a second, at most 60 times,
+    // without holding the window.
+    auto *poll = new QTimer(this);
+    poll->setInterval(1000);
+    connect(poll, &QTimer::timeout, poll, [poll, name, looks = 0]() mutable {
+        if (MacDriverHandleClass().FindLauchWindow(name) || ++looks >= 60) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+void MainWindow::on_btn_update_clicked()
+{
+    StartUpdater(QStringLiteral("DriverUpdate"), m_nDriverUpdaterPid);
+}
+
+void MainWindow::on_btn_firmwareupdate_clicked()
+{
+    StartUpdater(QStringLiteral("FirmwareUpdate"), m_nFirmwareUpdaterPid);
+}
+
+} // namespace quill
