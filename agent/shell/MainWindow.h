@@ -476,7 +476,6 @@ private:
     // One pass of the import; true when the user asked for another file.
     bool ImportPass();
     void ImportWholeSettings(const QString &file, const QString &configPath, bool focus);
-    void ImportRemoteProfile(RemoteWidget *page, const QString &file);
 
     // Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode.

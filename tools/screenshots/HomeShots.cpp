@@ -2,6 +2,7 @@
 // banner with three pictures of an installation; the use-the-cable notice;
 // a tile's menu.
 
+#include "AgentScene.h"
 #include "ShotRegistry.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -56,20 +57,11 @@ CTablet *Attach(MainWindow &window, int slot, uint8_t type, const char *config, 
 
 // The window with the factory settings in a home of this run, a pen tablet
 // of type 0x12 and a remote of type 0x21 attached.
-class HomeScene
+class HomeScene : public AgentScene
 {
 public:
-    HomeScene() : m_oldHome(qgetenv("HOME"))
+    HomeScene()
     {
-        qputenv("HOME", m_dir.path().toUtf8());
-        const QString user = m_dir.path() + QStringLiteral("/.Quillmere");
-        QDir().mkpath(user);
-        for (const char *name : {"config.xml", "Template.xml"})
-            QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/") + QLatin1String(name),
-                        user + QLatin1Char('/') + QLatin1String(name));
-        platform::setDisplays(&m_displays);
-        platform::setNotificationCenter(&m_center);
-        window = std::make_unique<MainWindow>();
         Attach(*window, 0, 0x12, "PenTablet", "M5c1028bd5201", 0x5201);
         Attach(*window, 1, 0x21, "Tsk_Remote", "M5c1028bd5202", 0x5202);
         window->ui->listWidget_left->setCurrentItem(window->homeItem());
@@ -81,18 +73,7 @@ public:
             delete CGlobalData::TabletArray[slot];
             CGlobalData::TabletArray[slot] = nullptr;
         }
-        platform::setNotificationCenter(nullptr);
-        platform::setDisplays(nullptr);
-        qputenv("HOME", m_oldHome);
     }
-
-    std::unique_ptr<MainWindow> window;
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldHome;
-    platform::TestDisplays m_displays;
-    platform::LocalNotificationCenter m_center;
 };
 
 const RegisterShot home("MainWindow_home_devices", [] {

@@ -189,7 +189,7 @@ bool MainWindow::ImportPass()
     if (!all) {
         if (m_pCurRemotePage) {
             ui->widget_apps->reloadSetSelectAppItem(index - 1);
-            ImportRemoteProfile(m_pCurRemotePage, file);
+            m_pCurRemotePage->onSaveSignalRemoteAppConfig(file);
         }
         return false;
     }
@@ -297,26 +297,6 @@ void MainWindow::ImportWholeSettings(const QString &file, const QString &configP
     }
     // The strip from the imported list, the global entry shown.
     UpdateDefaultUI();
-}
-
-void MainWindow::ImportRemoteProfile(RemoteWidget *page, const QString &file)
-{
-    XMLHelp *store = CGlobalData::g_pxmlHelp;
-    tagRemote_XMLData *record = page->GetRemoteXmlData();
-    tagRemoteAppConfigNode *profile = page->GetCurAppConfig();
-    if (!store || !record || !profile || !store->ImportRemoteAPPConfig(profile, file)) {
-        qWarning() << "remote profile not imported from" << file;
-        return;
-    }
-    if (CTablet *device = page->ServingDevice()) {
-        if (!device->SaveRemoteConfig(record, profile))
-            qWarning() << "imported remote profile not saved";
-    }
-    page->OnSelectAppItem(ui->widget_apps->getSelectAppPath(), m_nSelectedApp, IsCurFocusWinIsDriverUI());
-    ExportSuccessMessageBox box(nullptr);
-    box.SetEditText(languageText(QStringLiteral("Common.ImportSuccess"), QStringLiteral("Import successful.")));
-    box.ShowDialogInCenter();
-    box.exec();
 }
 
 } // namespace quill

@@ -2,7 +2,7 @@
 // driver is the window's current device, the page's controls are clicked,
 // and what reaches the driver, the record and dialogpos.ini is checked.
 
-#include "PenDisplayFixture.h"
+#include "PenDisplayWindowFixture.h"
 
 #include "agent/pages/display/CursorOffset.h"
 #include "agent/pages/display/ModePreference.h"
@@ -75,44 +75,15 @@ void clickOk(QWidget *box)
     box->findChild<QPushButton *>(QStringLiteral("ApplyAPP_ok"))->click();
 }
 
-class PenDisplayPage : public PenDisplayTest
+class PenDisplayPage : public PenDisplayWindowTest
 {
 protected:
     void SetUp() override
     {
-        PenDisplayTest::SetUp();
-        platform::setDisplays(&displays);
-        CGlobalData::TabletArray[0] = tablet.get();
-        window = std::make_unique<MainWindow>();
-        setScreens(3, 2);
-        window->SetCurrentDevice(tablet.get());
+        PenDisplayWindowTest::SetUp();
+        openWindow(3, 2);
         driver.clear();
         driver.center.posted.clear();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        CGlobalData::TabletArray[0] = nullptr;
-        for (auto &d : CGlobalData::DisplayContentArray)
-            d = tagDisplayContent();
-        for (auto &r : CGlobalData::LogicScreenArray)
-            r = QRect();
-        platform::setDisplays(nullptr);
-        PenDisplayTest::TearDown();
-    }
-
-    // n screens of 1920 x 1080 side by side, the pen display on `own`.
-    void setScreens(int n, int ownScreen)
-    {
-        CGlobalData::ScreenNum = n;
-        for (int k = 1; k <= n; ++k) {
-            CGlobalData::LogicScreenArray[k] = QRect(1920 * (k - 1), 0, 1920, 1080);
-            CGlobalData::ScreenArray[k] = CGlobalData::LogicScreenArray[k];
-            putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name,
-                    QStringLiteral("Screen %1").arg(k).toUtf8().constData());
-        }
-        tablet->m_nScreenIndex = int16_t(ownScreen);
     }
 
     Ui::MainWindow *ui() { return window->ui; }
@@ -123,9 +94,7 @@ protected:
         return marker && !marker->isHidden();
     }
 
-    platform::TestDisplays displays;
     platform::TestHotKeys hotKeys;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace

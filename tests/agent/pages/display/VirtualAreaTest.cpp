@@ -2,7 +2,7 @@
 // page picture, the dialog, the work-area overlay's geometry and editing, and
 // the switched pen display's overlays and driver areas in the real window.
 
-#include "PenDisplayFixture.h"
+#include "PenDisplayWindowFixture.h"
 
 #include "agent/pages/display/EditVirtualControl.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
@@ -189,53 +189,21 @@ TEST_F(WorkAreaOverlay, EditingIsClampedAndOnlyInCustomMode)
 
 // ---- The window ----
 
-class VirtualAreaWindow : public PenDisplayTest
+class VirtualAreaWindow : public PenDisplayWindowTest
 {
 protected:
     void SetUp() override
     {
-        PenDisplayTest::SetUp();
-        platform::setDisplays(&displays);
-        CGlobalData::TabletArray[0] = tablet.get();
+        PenDisplayWindowTest::SetUp();
         tablet->m_DeviceAttributes.Width = 1920;
         tablet->m_DeviceAttributes.Height = 1080;
         putText(tablet->m_DeviceAttributes.ConfigName, sizeof tablet->m_DeviceAttributes.ConfigName,
                 "DisplayTabletZiruz");
         record().TabletConfig.Opacity = 0.7f;
-        window = std::make_unique<MainWindow>();
-        setScreens(3, 1);
-        window->SetCurrentDevice(tablet.get());
+        openWindow(3, 1);
         window->RepaintPreferenceDisplayCheckBox();
         driver.clear();
         driver.center.posted.clear();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CGlobalData::TabletArray[0] = nullptr;
-        for (auto &d : CGlobalData::DisplayContentArray)
-            d = tagDisplayContent();
-        for (auto &r : CGlobalData::LogicScreenArray)
-            r = QRect();
-        for (auto &r : CGlobalData::ScreenArray)
-            r = QRect();
-        platform::setDisplays(nullptr);
-        PenDisplayTest::TearDown();
-    }
-
-    void setScreens(int n, int ownScreen)
-    {
-        CGlobalData::ScreenNum = n;
-        for (int k = 1; k <= n; ++k) {
-            CGlobalData::LogicScreenArray[k] = QRect(1920 * (k - 1), 0, 1920, 1080);
-            CGlobalData::ScreenArray[k] = CGlobalData::LogicScreenArray[k];
-            putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name,
-                    QStringLiteral("Screen %1").arg(k).toUtf8().constData());
-        }
-        CGlobalData::LogicScreenArray[0] = CGlobalData::ScreenArray[0] = QRect(0, 0, 1920 * n, 1080);
-        tablet->m_nScreenIndex = int16_t(ownScreen);
     }
 
     void switchTo(int k, int preset = 1)
@@ -254,9 +222,6 @@ protected:
             out << c.code;
         return out;
     }
-
-    std::unique_ptr<MainWindow> window;
-    platform::TestDisplays displays;
 };
 
 TEST_F(VirtualAreaWindow, PagePicture)
