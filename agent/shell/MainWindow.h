@@ -440,7 +440,7 @@ private:
     QString m_strSelectedAppPath;
     QPointer<EditAppDialog> m_pEditAppDialog;
 
-    // ---- Neighbouring parts the device pages call; their owners replace these empty bodies
+    // ---- The radial menu asks for its page; that request has no effect
 public slots:
     void onShowRadialPage() {}
 
