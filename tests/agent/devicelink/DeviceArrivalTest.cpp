@@ -51,23 +51,6 @@ struct RecordingWindow : DeviceLinkReceiver
     void ShowTabWidget() override { calls << QStringLiteral("tabs"); }
 };
 
-// A device as the driver describes it.
-FakeDevice listed(uint64_t handle, int productId, const char *key, const char *path, uint8_t type,
-                  int vendor = kVendorId)
-{
-    return FakeDevice{handle, int16_t(productId), key, path, [=](tagDeviceAttributes &a) {
-                          a.vend_vid = int16_t(vendor);
-                          a.DeviceType[1] = type;
-                          a.LDPI = 5080;
-                          a.Width = 1000;
-                          a.Height = 625;
-                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
-                          std::array<uint8_t, 6> address{};
-                          addressFromDeviceKey(key, address);
-                          std::memcpy(a.origin_mac, address.data(), 6);
-                      }};
-}
-
 class DeviceArrival : public StoreTest
 {
 protected:
@@ -127,7 +110,7 @@ protected:
 
 TEST_F(DeviceArrival, APenTabletGetsAnObjectItsNameAndItsConfiguration)
 {
-    driver.devices = QList<FakeDevice>{listed(7, 0x5201, "M5c1028bd5201", "tablet-path", 0x10)};
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x5201, "M5c1028bd5201", "tablet-path", 0x10)};
     notify("tablet-path", 1, "M5c1028bd5201");
     CTablet *t = CGlobalData::TabletArray[0];
     ASSERT_NE(t, nullptr);
@@ -153,8 +136,8 @@ TEST_F(DeviceArrival, APenTabletGetsAnObjectItsNameAndItsConfiguration)
 
     // The same notification again, and devices the agent has no row for or
     // another vendor makes: nothing more.
-    driver.devices << listed(8, 0x5205, "M5c1028bd5205", "p5205", 0x10)
-                   << listed(9, 0x5203, "M5c1028bd5203", "stranger", 0x10, 0x1234);
+    driver.devices << listedDevice(8, 0x5205, "M5c1028bd5205", "p5205", 0x10)
+                   << listedDevice(9, 0x5203, "M5c1028bd5203", "stranger", 0x10, 0x1234);
     notify("tablet-path", 1, "M5c1028bd5201");
     notify("p5205", 1, "M5c1028bd5205");
     notify("stranger", 1, "M5c1028bd5203");
@@ -169,7 +152,7 @@ TEST_F(DeviceArrival, APenTabletGetsAnObjectItsNameAndItsConfiguration)
 
 TEST_F(DeviceArrival, APenDisplayIsAskedForItsStatusWithAPauseBeforeTheLastQuestion)
 {
-    driver.devices = QList<FakeDevice>{listed(7, 0x520A, "M5c1028bd520a", "display", 0x30)};
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x520A, "M5c1028bd520a", "display", 0x30)};
     notify("display", 1, "M5c1028bd520a");
     QList<SentReport> pictures;
     for (const SentReport &r : sentReports(driver))
@@ -193,7 +176,7 @@ TEST_F(DeviceArrival, APenDisplayIsAskedForItsStatusWithAPauseBeforeTheLastQuest
 
 TEST_F(DeviceArrival, ARemoteConnectsWithoutBecomingTheCurrentDevice)
 {
-    driver.devices = QList<FakeDevice>{listed(7, 0x5202, "M5c1028bd5202", "remote", 0x20)};
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x5202, "M5c1028bd5202", "remote", 0x20)};
     notify("remote", 1, "M5c1028bd5202");
     ASSERT_EQ(occupied(), 1);
     EXPECT_EQ(window.calls, (QStringList{"tabs", "displays 0", "remote 0 20"}));
@@ -206,8 +189,8 @@ TEST_F(DeviceArrival, ARemoteConnectsWithoutBecomingTheCurrentDevice)
 
 TEST_F(DeviceArrival, DonglesAreProbedAndNeverTakenForDuplicates)
 {
-    driver.devices = QList<FakeDevice>{listed(7, 0x5211, "M5c1028bd5211", "dongle-1", 0x80),
-                      listed(8, 0x5211, "M5c1028bd5211", "dongle-12", 0x80)};
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x5211, "M5c1028bd5211", "dongle-1", 0x80),
+                      listedDevice(8, 0x5211, "M5c1028bd5211", "dongle-12", 0x80)};
     notify("dongle-1", 1, "M5c1028bd5211");
     notify("dongle-12", 1, "M5c1028bd5211");
     ASSERT_EQ(occupied(), 2);
@@ -238,7 +221,7 @@ TEST_F(DeviceArrival, ASixthDeviceIsRefused)
                           "M000000000006"};
     const char *paths[] = {"p1", "p2", "p3", "p4", "p5", "p6"};
     for (int i = 0; i < 6; ++i)
-        driver.devices << listed(uint64_t(20 + i), 0x5202, keys[i], paths[i], 0x20);
+        driver.devices << listedDevice(uint64_t(20 + i), 0x5202, keys[i], paths[i], 0x20);
     for (int i = 0; i < 6; ++i)
         notify(paths[i], 1, keys[i]);
     EXPECT_EQ(occupied(), 5);
@@ -254,8 +237,8 @@ TEST_F(DeviceArrival, ASixthDeviceIsRefused)
 
 TEST_F(DeviceArrival, UnpluggingEmptiesTheSlotAndTellsTheWindow)
 {
-    driver.devices = QList<FakeDevice>{listed(7, 0x520A, "M5c1028bd520a", "display", 0x30),
-                      listed(8, 0x5201, "M5c1028bd5201", "tablet", 0x10)};
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x520A, "M5c1028bd520a", "display", 0x30),
+                      listedDevice(8, 0x5201, "M5c1028bd5201", "tablet", 0x10)};
     notify("display", 1, "M5c1028bd520a");
     notify("tablet", 1, "M5c1028bd5201");
     CTablet *display = CGlobalData::TabletArray[0];
@@ -283,7 +266,7 @@ TEST_F(DeviceArrival, UnpluggingEmptiesTheSlotAndTellsTheWindow)
 
     // A pen display whose settings were never loaded still closes its area.
     CGlobalData::g_pxmlHelp = nullptr;
-    driver.devices[0] = listed(9, 0x520A, "M5c1028bd520b", "display-2", 0x30);
+    driver.devices[0] = listedDevice(9, 0x520A, "M5c1028bd520b", "display-2", 0x30);
     notify("display-2", 1, "M5c1028bd520b");
     CGlobalData::TabletArray[0]->m_pDevicesXMLData->pTabletData.reset();
     window.calls.clear();

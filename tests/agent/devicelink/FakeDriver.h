@@ -7,6 +7,8 @@
 #include "agent/devicelink/QuillmereDriverSDK.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
 #include "common/Bytes.h"
+#include "common/DeviceKey.h"
+#include "common/DeviceTable.h"
 #include "common/DriverRecords.h"
 #include "platform/AppleEvents.h"
 #include "platform/NotificationCenter.h"
@@ -17,6 +19,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -31,6 +36,24 @@ struct FakeDevice
     // Fills the rest of the identity the driver replies with.
     std::function<void(tagDeviceAttributes &)> fill = nullptr;
 };
+
+// A device as the driver lists it: its type, resolution, size, product-id
+// text and the address its key names.
+inline FakeDevice listedDevice(uint64_t handle, int productId, const char *key, const char *path, uint8_t type,
+                               int vendor = kVendorId)
+{
+    return FakeDevice{handle, int16_t(productId), key, path, [=](tagDeviceAttributes &a) {
+                          a.vend_vid = int16_t(vendor);
+                          a.DeviceType[1] = type;
+                          a.LDPI = 5080;
+                          a.Width = 1000;
+                          a.Height = 625;
+                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
+                          std::array<uint8_t, 6> address{};
+                          addressFromDeviceKey(key, address);
+                          std::memcpy(a.origin_mac, address.data(), 6);
+                      }};
+}
 
 struct Command
 {

@@ -36,20 +36,15 @@ struct RecordingWindow : DeviceLinkReceiver
     }
 };
 
+// Listed with a configuration name of the driver's own, which the agent's table replaces.
 FakeDevice listed(uint64_t handle, int productId, const char *key, uint8_t type, int vendor = kVendorId)
 {
-    return FakeDevice{handle, int16_t(productId), key, "path", [=](tagDeviceAttributes &a) {
-                          a.vend_vid = int16_t(vendor);
-                          a.DeviceType[1] = type;
-                          a.LDPI = 5080;
-                          a.Width = 1000;
-                          a.Height = 625;
-                          putText(a.ConfigName, sizeof a.ConfigName, "DriversOwnName");
-                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
-                          std::array<uint8_t, 6> address{};
-                          addressFromDeviceKey(key, address);
-                          std::memcpy(a.origin_mac, address.data(), 6);
-                      }};
+    FakeDevice device = listedDevice(handle, productId, key, "path", type, vendor);
+    device.fill = [fill = device.fill](tagDeviceAttributes &a) {
+        fill(a);
+        putText(a.ConfigName, sizeof a.ConfigName, "DriversOwnName");
+    };
+    return device;
 }
 
 class Enumeration : public StoreTest

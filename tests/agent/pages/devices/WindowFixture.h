@@ -24,22 +24,6 @@
 
 namespace quill::test {
 
-inline FakeDevice listedDevice(uint64_t handle, int productId, const char *key, const char *path, uint8_t type,
-                               int vendor = kVendorId)
-{
-    return FakeDevice{handle, int16_t(productId), key, path, [=](tagDeviceAttributes &a) {
-                          a.vend_vid = int16_t(vendor);
-                          a.DeviceType[1] = type;
-                          a.LDPI = 5080;
-                          a.Width = 1000;
-                          a.Height = 625;
-                          std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", productId);
-                          std::array<uint8_t, 6> address{};
-                          addressFromDeviceKey(key, address);
-                          std::memcpy(a.origin_mac, address.data(), 6);
-                      }};
-}
-
 class DeviceWindowTest : public StoreTest
 {
 protected:
