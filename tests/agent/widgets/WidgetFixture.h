@@ -9,10 +9,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +48,29 @@ public:
 private:
     QSettings *m_previous;
     std::unique_ptr<QSettings> m_settings;
+};
+
+// A language file of the test's own, written from the lines of its
+// [language] group, in use for the object's lifetime.
+class WrittenLanguage
+{
+public:
+    explicit WrittenLanguage(const QString &lines)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("language.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << "[language]\n" << lines;
+        out.flush();
+        file.close();
+        m_language = std::make_unique<LanguageFile>(path);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LanguageFile> m_language;
 };
 
 // The agent's settings identity with its files in a folder of the test.

@@ -17,31 +17,23 @@
 namespace quill::test {
 
 // "Actions.<id>=Function <id>" for every id, and a few texts the dialogs use.
-class FunctionTexts
+class FunctionTexts : public WrittenLanguage
 {
 public:
-    FunctionTexts()
-    {
-        const QString path = m_dir.filePath(QStringLiteral("Texts.ini"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << "[language]\n";
-        for (int id : {1, 2, 3, 4, 5, 6, 7, 9, 10, 101, 102, 103, 104, 105, 401, 402, 403, 404, 405, 407, 409, 412,
-                       413, 501, 502, 503, 504, 505, 506, 507, 508, 509, 514, 515, 516, 517, 601, 607, 608})
-            out << "Actions." << id << "=Function " << id << "\n";
-        out << "Actions.301=Shift key\nActions.304=Space bar\nActions.305=Left button\n"
-               "Actions.306=Right button\nActions.307=Middle button\nActions.308=Wheel button\n";
-        out << "Custom.*#Save=Save file\n";
-        out.flush();
-        file.close();
-        m_language = std::make_unique<LanguageFile>(path);
-    }
+    FunctionTexts() : WrittenLanguage(lines()) {}
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<LanguageFile> m_language;
+    static QString lines()
+    {
+        QString out;
+        for (int id : {1, 2, 3, 4, 5, 6, 7, 9, 10, 101, 102, 103, 104, 105, 401, 402, 403, 404, 405, 407, 409, 412,
+                       413, 501, 502, 503, 504, 505, 506, 507, 508, 509, 514, 515, 516, 517, 601, 607, 608})
+            out += QStringLiteral("Actions.%1=Function %1\n").arg(id);
+        out += QStringLiteral("Actions.301=Shift key\nActions.304=Space bar\nActions.305=Left button\n"
+                              "Actions.306=Right button\nActions.307=Middle button\nActions.308=Wheel button\n"
+                              "Custom.*#Save=Save file\n");
+        return out;
+    }
 };
 
 // Runs `act` once the next modal window or pop-up menu is up, then returns;

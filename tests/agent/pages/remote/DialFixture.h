@@ -15,31 +15,19 @@
 
 namespace quill::test {
 
-class DialTexts
+class DialTexts : public WrittenLanguage
 {
 public:
     DialTexts()
+        : WrittenLanguage(QStringLiteral(
+              "RemoteRing.1=Scroll\nRemoteRing.2=Zoom\nRemoteRing.3=Rotate\nRemoteRing.4=Keystroke...\n"
+              "RemoteRing.5=Disable\nRemoteRing.6=Reset to Default\n"
+              "RemoteRing.101=Scroll Down\nRemoteRing.102=Scroll Up\nRemoteRing.201=Zoom In\n"
+              "RemoteRing.202=Zoom Out\nRemoteRing.301=Rotate Right\nRemoteRing.302=Rotate Left\n"
+              "ClickSeqSetDial.Mode1=Mode 1\nClickSeqSetDial.Mode2=Mode 2\nClickSeqSetDial.Mode3=Mode 3\n"
+              "ClickSeqSetDial.Mode4=Mode 4\nCustom.*#Undo=Undo step\n"))
     {
-        const QString path = m_dir.filePath(QStringLiteral("Dial.ini"));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << "[language]\n"
-               "RemoteRing.1=Scroll\nRemoteRing.2=Zoom\nRemoteRing.3=Rotate\nRemoteRing.4=Keystroke...\n"
-               "RemoteRing.5=Disable\nRemoteRing.6=Reset to Default\n"
-               "RemoteRing.101=Scroll Down\nRemoteRing.102=Scroll Up\nRemoteRing.201=Zoom In\n"
-               "RemoteRing.202=Zoom Out\nRemoteRing.301=Rotate Right\nRemoteRing.302=Rotate Left\n"
-               "ClickSeqSetDial.Mode1=Mode 1\nClickSeqSetDial.Mode2=Mode 2\nClickSeqSetDial.Mode3=Mode 3\n"
-               "ClickSeqSetDial.Mode4=Mode 4\nCustom.*#Undo=Undo step\n";
-        out.flush();
-        file.close();
-        m_language = std::make_unique<LanguageFile>(path);
     }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<LanguageFile> m_language;
 };
 
 // Mode m (1 to 4): function f, colour, level, speed and order all told apart.
