@@ -16,20 +16,25 @@ UrlOpener &opener()
     return o;
 }
 
-QString host(const char *key, const char *fallback)
+// Empty when the setting is unset or is more than a host name: a setting
+// cannot turn the page into another scheme or path.
+QString host(const char *key)
 {
     const QSettings settings(platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini")),
                              QSettings::IniFormat);
     const QString value = settings.value(QLatin1String(key)).toString().trimmed();
-    // Only a host name: a setting cannot turn the page into another scheme or path.
     if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'))
-        || value.contains(QLatin1Char(' ')))
-        return QLatin1String(fallback);
+        || value.contains(QLatin1Char(' '))) {
+        qInfo("%s is not set in WebHosts.ini; its page is not opened", key);
+        return QString();
+    }
     return value;
 }
 
 QUrl page(const QString &hostName, const QString &path)
 {
+    if (hostName.isEmpty())
+        return QUrl();
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(hostName);
@@ -41,12 +46,12 @@ QUrl page(const QString &hostName, const QString &path)
 
 QUrl registrationPage()
 {
-    return page(host("RegistrationHost", "www.quillmere.invalid"), QStringLiteral("/support/register/"));
+    return page(host("RegistrationHost"), QStringLiteral("/support/register/"));
 }
 
 QUrl keyboardHelpPage()
 {
-    return page(host("HelpHost", "support.quillmere.invalid"),
+    return page(host("HelpHost"),
                 QStringLiteral("/en/support/solutions/articles/67000682029-macos-keyboard-layout-selections"));
 }
 
@@ -57,6 +62,8 @@ void setUrlOpener(UrlOpener o)
 
 bool openWebPage(const QUrl &url)
 {
+    if (url.isEmpty())
+        return false;
     qDebug() << "open" << url.toString();
     if (opener())
         return opener()(url);

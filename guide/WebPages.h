@@ -1,8 +1,8 @@
 #pragma once
 // The two web pages the guide opens in the browser: product registration and
 // the keyboard-layout help article. Their hosts are settings (WebHosts.ini
-// beside the flag files) with placeholder defaults; the opening goes through
-// a seam that tests replace.
+// beside the flag files); with a host unset the page is empty and nothing is
+// opened. The opening goes through a seam that tests replace.
 
 #include <QUrl>
 

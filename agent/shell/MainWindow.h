@@ -462,7 +462,10 @@ private:
     bool ReadUpdateReply(QNetworkReply *reply, const char *slot, const char *field, QString &latest,
                          bool *failed = nullptr);
     void StartUpdater(const QString &name, qint64 &pid);
+    // False, said once in the log, when no update host is set.
+    bool UpdateHostConfigured(const QString &base);
     QNetworkAccessManager *m_pUpdateNetwork = nullptr;
+    bool m_bNoUpdateHostSaid = false;
     QString m_strServiceUrl;
     QString m_strFirmwareVersion;
     QString m_strUpdaterFolder;

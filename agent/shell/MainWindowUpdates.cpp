@@ -97,11 +97,24 @@ bool MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot, const c
     return ParseUpdateReply(body, field, latest);
 }
 
+bool MainWindow::UpdateHostConfigured(const QString &base)
+{
+    if (!base.isEmpty())
+        return true;
+    if (!m_bNoUpdateHostSaid)
+        qInfo() << "update check: no update host is set in" << platform::systemPath(Guide_InfoPlist)
+                << "; no update check is made";
+    m_bNoUpdateHostSaid = true;
+    return false;
+}
+
 bool MainWindow::CheckUpdateService()
 {
     if (m_bNotCheckUpdate)
         return false;
     m_strServiceUrl = ChosenServiceUrl(m_strLanguage);
+    if (!UpdateHostConfigured(m_strServiceUrl))
+        return false;
     const QUrl url = DriverRequestUrl(m_strServiceUrl, m_strLanguage);
     if (url.isEmpty())
         return false;
@@ -116,6 +129,8 @@ bool MainWindow::CheckFirmwareUpdate(QString projectSign, QString currentVersion
     // Without a driver check this run (the bundle's version could not be
     // read) the firmware check still has its address.
     const QString base = m_strServiceUrl.isEmpty() ? ChosenServiceUrl(m_strLanguage) : m_strServiceUrl;
+    if (!UpdateHostConfigured(base))
+        return true;
     const QUrl url = FirmwareRequestUrl(base, projectSign);
     if (!url.isEmpty())
         SendUpdateRequest(url, &MainWindow::on_CheckFirmwareUpdateFinished);

@@ -76,14 +76,9 @@ bool compare(const QString &candidate, const QString &current)
 
 UpdateServiceAddresses UpdateServiceAddresses::fromFlags(const QVariantMap &guideFlags)
 {
-    const auto value = [&](const char *key, const char *fallback) {
-        const QString v = guideFlags.value(QLatin1String(key)).toString();
-        return v.isEmpty() ? QString::fromLatin1(fallback) : v;
-    };
-    return {value("UpdateServiceUrl", "https://update.quillmere.org/api/"),
-            value("UpdateServiceTestUrl", "https://update-test.quillmere.org/api/"),
-            value("UpdateServiceRegionalUrl", "https://update.quillmere.cn/api/"),
-            value("UpdateServiceRegionalTestUrl", "https://update-test.quillmere.cn/api/")};
+    const auto value = [&](const char *key) { return guideFlags.value(QLatin1String(key)).toString().trimmed(); };
+    return {value("UpdateServiceUrl"), value("UpdateServiceTestUrl"), value("UpdateServiceRegionalUrl"),
+            value("UpdateServiceRegionalTestUrl")};
 }
 
 QString ChooseServiceUrl(const UpdateServiceAddresses &addresses, const QString &mode, const QString &language)

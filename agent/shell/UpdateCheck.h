@@ -15,7 +15,8 @@ namespace quill {
 bool compare(const QString &candidate, const QString &current);
 
 // The four base addresses of the update service, each ending in "/api/". They
-// are keys of the guide's flag file; a missing or empty key keeps our default.
+// are keys of the guide's flag file; no host is asked unless one is set there,
+// so a missing or empty key leaves its address empty.
 struct UpdateServiceAddresses
 {
     QString release, test, regionalRelease, regionalTest;

@@ -98,6 +98,20 @@ void GuideFixture::SetUp()
     guide::setOpenFailureNotice([] {});
     guide::CGlobalData::g_Applist.clear();
     guide::CGlobalData::ScreenNum = 0;
+    setWebHosts(true);
+}
+
+void GuideFixture::setWebHosts(bool set)
+{
+    const QString folder = env->root() + QStringLiteral("/Applications/Quillmere/.guide");
+    QDir().mkpath(folder);
+    QSettings hosts(folder + QStringLiteral("/WebHosts.ini"), QSettings::IniFormat);
+    hosts.clear();
+    if (set) {
+        hosts.setValue(QStringLiteral("RegistrationHost"), QStringLiteral("register.test"));
+        hosts.setValue(QStringLiteral("HelpHost"), QStringLiteral("help.test"));
+    }
+    hosts.sync();
 }
 
 void GuideFixture::TearDown()

@@ -46,6 +46,8 @@ protected:
     std::vector<std::vector<uint8_t>> writesTo(uint32_t serviceId);
     // Two 1920x1080 displays side by side, or one.
     void useDisplays(int count);
+    // The registration and help pages' hosts in WebHosts.ini, or none.
+    void setWebHosts(bool set);
 
     // The agent's bundle resources and the user's folder, as installed and
     // as the launcher seeds it; the installed flag file with "guide" 0.

@@ -226,7 +226,13 @@ TEST_F(WizardTest, KeyboardPagePicturesFollowTheLayoutAndItsSeries)
     EXPECT_TRUE(opened.isEmpty());
     QTest::mouseClick(ui()->TabLearnMoreLabel, Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("help.test"));
     EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("67000682029-macos-keyboard-layout-selections")));
+    // Without a help host set, no host is asked.
+    setWebHosts(false);
+    QTest::mouseClick(ui()->TabLearnMoreLabel, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1);
+    setWebHosts(true);
 
     chooseLayout(QStringLiteral("Chinese Traditional"));
     EXPECT_EQ(window->KeyBoardIndex(), 2);

@@ -7,6 +7,7 @@
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
 #include "platform/TestDisplays.h"
+#include "support/CapturedLog.h"
 #include "support/TempEnvironment.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
@@ -69,12 +70,10 @@ TEST(UpdateService, TheBaseAddressByModeAndLanguage)
         EXPECT_EQ(ChooseServiceUrl(a, QString::fromLatin1(c.mode), QString::fromLatin1(c.language)),
                   QString::fromLatin1(c.base))
             << c.mode << " " << c.language;
-    // Our defaults stand where the flags name none; all are https.
-    const UpdateServiceAddresses defaults = UpdateServiceAddresses::fromFlags({});
-    for (const QString &base : {defaults.release, defaults.test, defaults.regionalRelease, defaults.regionalTest}) {
-        EXPECT_TRUE(base.startsWith(QLatin1String("https://")) && base.endsWith(QLatin1String("/api/"))) << base.toStdString();
-        EXPECT_FALSE(DriverRequestUrl(base, QStringLiteral("English")).isEmpty());
-    }
+    // No host of ours stands in where the flags name none.
+    const UpdateServiceAddresses unset = UpdateServiceAddresses::fromFlags({{QStringLiteral("UpdateServiceUrl"), QStringLiteral(" ")}});
+    for (const QString &base : {unset.release, unset.test, unset.regionalRelease, unset.regionalTest})
+        EXPECT_TRUE(base.isEmpty()) << base.toStdString();
 }
 
 TEST(UpdateService, RequestsAreHttpsOnlyWithEncodedValues)
@@ -264,6 +263,18 @@ TEST_F(UpdateWindow, OnlyHttpsAddressesAreAsked)
     EXPECT_FALSE(window->CheckUpdateService());
     window->onCheckUpdateDriver(false);
     EXPECT_EQ(window->updateNetwork(), nullptr);
+    EXPECT_FALSE(shown(window->ui->btn_update));
+    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
+}
+
+TEST_F(UpdateWindow, WithoutAnUpdateHostNothingIsAskedAndTheLogSaysSoOnce)
+{
+    quill::test::CapturedLog log;
+    EXPECT_FALSE(window->CheckUpdateService());
+    EXPECT_TRUE(window->CheckFirmwareUpdate(QStringLiteral("P"), QStringLiteral("V1.0(1)")));
+    EXPECT_FALSE(window->CheckUpdateService());
+    EXPECT_EQ(window->updateNetwork(), nullptr);
+    EXPECT_EQ(log.matching(QStringLiteral("no update host")).size(), 1) << log.lines.join('\n').toStdString();
     EXPECT_FALSE(shown(window->ui->btn_update));
     EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
 }
