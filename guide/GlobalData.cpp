@@ -12,6 +12,7 @@ int CGlobalData::ScreenNum = 0;
 QSettings *CGlobalData::Language_Config = nullptr;
 QStringList &CGlobalData::g_Applist = quill::CGlobalData::g_Applist;
 QRecursiveMutex CGlobalData::XMLMutex;
+bool CGlobalData::WriteSettings = true;
 
 QString CGlobalData::Text(const QString &key, const QString &english)
 {

@@ -30,6 +30,9 @@ public:
     static QStringList &g_Applist;
     // Recursive, so that code holding it may call a helper that takes it too.
     static QRecursiveMutex XMLMutex;
+    // Cleared when the guide runs without its wizard: loading a device then
+    // completes the device's records in memory and writes no file.
+    static bool WriteSettings;
 
     // The language file's text for "Group.Key"; `english` when the file, the
     // key or its value is missing.

@@ -197,9 +197,13 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         record->bRadialLoaded = true;
     }
 
-    if (changed) {
+    if (changed && CGlobalData::WriteSettings) {
         if (!WriteConfigDocument(document, snapshot))
             return false;
+    } else if (changed) {
+        // The document stays lent: its additions never reach the file, and
+        // the next operation reads the file afresh.
+        qDebug() << "config.xml: the section" << key << "is not written while the wizard is not shown";
     } else {
         DoneWithConfigDocument(document);
     }

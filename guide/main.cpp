@@ -2,14 +2,15 @@
 // (and with it the opening of the devices) is built in every case, and with
 // no device attached the construction finishes the first run at once.
 
+#include "guide/GlobalData.h"
 #include "guide/HidApi.h"
 #include "guide/MacDriverHandleClass.h"
 #include "guide/MainWindow.h"
 #include "guide/GuideResources.h"
+#include "resources/ArtResources.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
 
 int main(int argc, char **argv)
 {
@@ -23,18 +24,18 @@ int main(int argc, char **argv)
     if (sheet.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromLatin1(sheet.readAll()));
 
+    // Only "/mini" shows the wizard; without it the guide leaves the user's
+    // settings as they are.
+    const bool showWizard = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini");
+    quill::guide::CGlobalData::WriteSettings = showWizard;
     int status = 0;
     {
         quill::guide::MainWindow window;
-        const int regular = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular-2.ttf"));
-        QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Bold-5.ttf"));
-        const QStringList families = QFontDatabase::applicationFontFamilies(regular);
-        if (!families.isEmpty())
-            app.setFont(QFont(families.first()));
+        quill::useApplicationFont(quill::FontFace::Regular);
 
         if (window.FinishedAtStart()) {
             status = 0;
-        } else if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini")) {
+        } else if (showWizard) {
             window.show();
             window.activateWindow();
             window.setFocus();

@@ -37,12 +37,13 @@ QString applicationStyleSheet()
     return QString::fromLatin1(bytes);
 }
 
-QString useApplicationFont()
+QString useApplicationFont(FontFace familyFrom)
 {
     initArtResources();
     const int bold = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Bold.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular.ttf"));
-    const QStringList families = QFontDatabase::applicationFontFamilies(bold);
+    const int regular = QFontDatabase::addApplicationFont(QStringLiteral(":/Font/Font/NotoSans-Regular.ttf"));
+    const QStringList families =
+        QFontDatabase::applicationFontFamilies(familyFrom == FontFace::Bold ? bold : regular);
     if (families.isEmpty()) {
         qWarning() << "the Noto Sans fonts are not built in; the windows keep the system's font";
         return QString();

@@ -13,10 +13,11 @@ void initArtResources();
 // Latin-1 up to its first NUL byte; empty when the resource cannot be read.
 QString applicationStyleSheet();
 
-// Registers the Noto Sans fonts (:/Font/Font/NotoSans-Bold.ttf, then
-// -Regular.ttf) and makes the bold one's family the application font.
-// Answers that family; empty, with the font left as it was, when the build
-// found no fonts to embed.
-QString useApplicationFont();
+// Registers the Noto Sans fonts (:/Font/Font/NotoSans-Bold.ttf and
+// -Regular.ttf) and makes the family of the one `familyFrom` names the
+// application font. Answers that family; empty, with the font left as it
+// was, when the build found no fonts to embed.
+enum class FontFace { Bold, Regular };
+QString useApplicationFont(FontFace familyFrom = FontFace::Bold);
 
 } // namespace quill

@@ -114,6 +114,9 @@ TEST_F(GuideProgram, MiniInCapitalsBesideTheDriverOpensTheTabletButShowsAndWrite
     const int driverStarts = starts();
     const QByteArray installed =
         readFile(env->root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config.plist"));
+    const QByteArray config = readFile(env->home() + QStringLiteral("/.Quillmere/config.xml"));
+    ASSERT_FALSE(config.isEmpty());
+    ASSERT_FALSE(config.contains("5201>")); // the tablet has no section yet
 
     ASSERT_EQ(runGuide({QStringLiteral("/MINI")}), 0);
     ASSERT_TRUE(spinUntil([&] { return starts() > driverStarts; }, 10000)) << written.constData();
@@ -124,6 +127,7 @@ TEST_F(GuideProgram, MiniInCapitalsBesideTheDriverOpensTheTabletButShowsAndWrite
     EXPECT_FALSE(QFile::exists(runFlags()));
     EXPECT_EQ(readFile(env->root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config.plist")), installed);
     EXPECT_FALSE(QFile::exists(env->home() + QStringLiteral("/launcher-started")));
+    EXPECT_EQ(readFile(env->home() + QStringLiteral("/.Quillmere/config.xml")), config);
 
     // The driver still has the tablet: a pen coming into range is posted.
     simulator.write("hover 16384 9000\nleave\n");

@@ -9,9 +9,11 @@
 #include "guide/MacDriverHandleClass.h"
 #include "guide/MainWindow.h"
 #include "platform/PropertyList.h"
+#include "resources/ArtResources.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -250,4 +252,12 @@ TEST_F(GuideServices, AnotherGuideOfAnyCaseIsFoundButNotThisOne)
     EXPECT_FALSE(MacDriverHandleClass().GetQuillmereGuideRun());
     processes.running << platform::ProcessInfo{42, QStringLiteral("quillmereguide")};
     EXPECT_TRUE(MacDriverHandleClass().GetQuillmereGuideRun());
+}
+
+TEST(GuideFont, TheRegularFontItAsksForIsBuiltInAndBecomesTheApplicationFont)
+{
+    const QFont before = QGuiApplication::font();
+    EXPECT_EQ(useApplicationFont(FontFace::Regular), QStringLiteral("Noto Sans"));
+    EXPECT_EQ(QGuiApplication::font().family(), QStringLiteral("Noto Sans"));
+    QGuiApplication::setFont(before);
 }
