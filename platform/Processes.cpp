@@ -70,16 +70,30 @@ QByteArray busAddressOf(qint64 pid, bool *readable)
 
 } // namespace
 
-QString LinuxProcesses::processName(qint64 pid)
+namespace {
+
+// A program whose file was replaced or removed while it runs still has its path.
+QString executableOf(qint64 pid)
 {
     QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (!exe.isEmpty()) {
-        // A program whose file was replaced while it runs still has its name.
-        static const QString deleted = QStringLiteral(" (deleted)");
-        if (exe.endsWith(deleted))
-            exe.chop(deleted.size());
+    static const QString deleted = QStringLiteral(" (deleted)");
+    if (exe.endsWith(deleted))
+        exe.chop(deleted.size());
+    return exe;
+}
+
+} // namespace
+
+QString LinuxProcesses::executablePath(qint64 pid) const
+{
+    return executableOf(pid);
+}
+
+QString LinuxProcesses::processName(qint64 pid)
+{
+    const QString exe = executableOf(pid);
+    if (!exe.isEmpty())
         return QFileInfo(exe).fileName();
-    }
     QByteArray cmdline = readProcFile(pid, "cmdline");
     int end = cmdline.indexOf('\0');
     QByteArray argv0 = end < 0 ? cmdline : cmdline.left(end);

@@ -41,6 +41,13 @@ public:
     virtual qint64 selfPid() const = 0;
     // The name of the process `pid`; empty when there is none.
     virtual QString nameOfPid(qint64 pid) const;
+    // The absolute path of the executable the process `pid` runs; empty when
+    // it cannot be read.
+    virtual QString executablePath(qint64 pid) const
+    {
+        Q_UNUSED(pid);
+        return QString();
+    }
 
     // The other processes of the session whose name equals `name` without
     // regard to case, in the order the list gives them.
@@ -70,6 +77,7 @@ public:
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
     QString nameOfPid(qint64 pid) const override { return processName(pid); }
+    QString executablePath(qint64 pid) const override;
 
     // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
     // its command line (never "comm", which the kernel cuts at 15 characters).

@@ -39,16 +39,46 @@ void endAndWait(qint64 pid)
     qWarning("Process %lld did not end", pid);
 }
 
-void endExactName(const QString &name)
+} // namespace
+
+bool IsUnderInstallRoot(const QString &executable, const QString &root)
 {
-    const qint64 self = platform::processes().selfPid();
-    for (const platform::ProcessInfo &p : platform::processes().list()) {
-        if (p.pid != self && p.name == name)
-            endAndWait(p.pid);
-    }
+    if (executable.isEmpty() || !executable.startsWith(QLatin1Char('/')))
+        return false;
+    const QString canonicalRoot = QFileInfo(root.isEmpty() ? QStringLiteral("/") : root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return false;
+    if (canonicalRoot == QLatin1String("/"))
+        return true;
+    return executable.startsWith(canonicalRoot + QLatin1Char('/'));
 }
 
-} // namespace
+// The process list holds this user's programs only; of those, only the ones
+// that run from this installation are ended, never a program of the same
+// name from another one.
+QList<platform::ProcessInfo> AppDelegate::ownPrograms(const QString &name, Qt::CaseSensitivity cs) const
+{
+    platform::Processes &procs = platform::processes();
+    const qint64 self = procs.selfPid();
+    QList<platform::ProcessInfo> found;
+    for (const platform::ProcessInfo &p : procs.list()) {
+        if (p.pid == self || p.name.compare(name, cs) != 0)
+            continue;
+        const QString exe = procs.executablePath(p.pid);
+        if (IsUnderInstallRoot(exe, m_root))
+            found << p;
+        else
+            qInfo("%s (%lld) runs from %s, outside this installation; it is left running", qUtf8Printable(p.name),
+                  static_cast<long long>(p.pid), exe.isEmpty() ? "an unknown place" : qUtf8Printable(exe));
+    }
+    return found;
+}
+
+void AppDelegate::endExactName(const QString &name)
+{
+    for (const platform::ProcessInfo &p : ownPrograms(name, Qt::CaseSensitive))
+        endAndWait(p.pid);
+}
 
 AppDelegate::AppDelegate(QWidget *parent) : QWidget(parent), ui(new Ui::UninstallWindow)
 {
@@ -122,7 +152,7 @@ void AppDelegate::quitQuillmereGuide()
 
 void AppDelegate::quitQuillmere()
 {
-    const QList<platform::ProcessInfo> launchers = platform::processes().findByName(QStringLiteral("Quillmere"));
+    const QList<platform::ProcessInfo> launchers = ownPrograms(QStringLiteral("Quillmere"), Qt::CaseInsensitive);
     if (!launchers.isEmpty())
         endAndWait(launchers.front().pid);
 }
@@ -183,6 +213,7 @@ void AppDelegate::OnUninstall()
     removeElevated(RunFlagFile);
     removeElevated(InstalledFlagFile);
     removeElevated(LaunchAgent);
+    removeElevated(UdevRule);
     if (ui->checkBtn->isChecked())
         removeUserSettings();
     if (removeElevated(SecondDriver))

@@ -12,7 +12,15 @@ namespace Ui {
 class UninstallWindow;
 }
 
+namespace quill::platform {
+struct ProcessInfo;
+}
+
 namespace quill::uninstaller {
+
+// True when `executable` (an absolute path as the process list gives it)
+// lies inside the install root `root` ("" for "/").
+bool IsUnderInstallRoot(const QString &executable, const QString &root);
 
 class AppDelegate : public QWidget
 {
@@ -47,6 +55,9 @@ signals:
     void finished(int code);
 
 private:
+    // This user's programs of that name that run from this installation.
+    QList<platform::ProcessInfo> ownPrograms(const QString &name, Qt::CaseSensitivity cs) const;
+    void endExactName(const QString &name);
     bool removeElevated(int entry);
     void removeUserSettings();
 

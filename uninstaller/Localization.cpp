@@ -119,17 +119,31 @@ bool ParseStrings(const QByteArray &data, QHash<QString, QString> &out)
     return true;
 }
 
-QString LocalizedTextForKey(const QString &key)
+namespace {
+
+// The strings table of one language folder; empty when it is missing or damaged.
+QHash<QString, QString> StringsTable(const QString &code)
 {
-    const QString code = StoredLanguage();
-    // The code names a folder: nothing but one of ours.
-    if (!kCodes.contains(code))
-        return key;
     QHash<QString, QString> table;
     QFile file(platform::currentResources() + QLatin1Char('/') + code + QStringLiteral(".lproj/Localizable.strings"));
     if (file.open(QIODevice::ReadOnly) && file.size() < 1024 * 1024 && !ParseStrings(file.readAll(), table))
         qWarning() << "The strings table" << file.fileName() << "is damaged";
-    return table.value(key, key);
+    return table;
+}
+
+} // namespace
+
+QString LocalizedTextForKey(const QString &key)
+{
+    const QString code = StoredLanguage();
+    // The code names a folder: nothing but one of ours.
+    if (kCodes.contains(code)) {
+        const QString text = StringsTable(code).value(key);
+        if (!text.isEmpty())
+            return text;
+    }
+    // A language without the text shows the English one, never the key.
+    return StringsTable(QStringLiteral("en")).value(key, key);
 }
 
 } // namespace quill::uninstaller

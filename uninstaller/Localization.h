@@ -18,8 +18,9 @@ QString ChooseLanguage(const QStringList &preferred);
 void StoreLanguage(const QStringList &preferred);
 QString StoredLanguage();
 
-// The key's text in the stored language's strings table; the key itself
-// when the table or the key is missing.
+// The key's text in the stored language's strings table; where that table
+// or its text is missing, the English text; the key itself only when English
+// has none either.
 QString LocalizedTextForKey(const QString &key);
 
 // A strings table: lines "key" = "value"; with comments; false when the

@@ -27,6 +27,7 @@ const char *const kPaths[EntryCount] = {
     "/Applications/Quillmere/Driver",
     "/Applications/Quillmere",
     "/Applications/Quillmere/UninstallQuillmere.app",
+    "/lib/udev/rules.d/70-quillmere.rules",
 };
 
 const QString kOwnBundleTail = QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere");

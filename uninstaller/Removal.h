@@ -23,6 +23,7 @@ enum Entry {
     DriverFolder,
     InstallationFolder,
     Uninstaller,
+    UdevRule, // removed right after the launch agent
     EntryCount
 };
 

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ public:
         return m_real.end(pid, force);
     }
     qint64 selfPid() const override { return m_real.selfPid(); }
+    QString executablePath(qint64 pid) const override { return m_real.executablePath(pid); }
 
     QList<QPair<qint64, bool>> ended;
 
@@ -100,13 +102,15 @@ protected:
         env.reset();
     }
 
-    // A copy of sleep under `name`, running.
-    qint64 startStandIn(const QString &name, const QString &program = QString(), const QStringList &args = {})
+    // A copy of sleep under `name` in the installation (or in `folder`), running.
+    qint64 startStandIn(const QString &name, const QString &program = QString(), const QStringList &args = {},
+                        const QString &folder = QString())
     {
         QString exe = program;
         if (exe.isEmpty()) {
-            QDir().mkpath(env->path() + QStringLiteral("/bin"));
-            exe = env->path() + QStringLiteral("/bin/") + name;
+            const QString bin = folder.isEmpty() ? env->root() + QStringLiteral("/bin") : folder;
+            QDir().mkpath(bin);
+            exe = bin + QLatin1Char('/') + name;
             if (!QFile::exists(exe))
                 QFile::copy(QStringLiteral("/bin/sleep"), exe);
         }
@@ -179,14 +183,65 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
 
     EXPECT_EQ(atFirstRemoval.value(QStringLiteral("guide")), QVariant(qlonglong(0)));
     EXPECT_EQ(atFirstRemoval.value(QStringLiteral("other")).toString(), QStringLiteral("kept"));
-    EXPECT_EQ(requestedEntries(), (QList<int>{RunFlagFile, InstalledFlagFile, LaunchAgent, SecondDriver,
+    EXPECT_EQ(requestedEntries(), (QList<int>{RunFlagFile, InstalledFlagFile, LaunchAgent, UdevRule, SecondDriver,
                                               SecondDriverFolder, Launcher, Guide, Agent, FlagFolder, DriverFolder,
                                               InstallationFolder}));
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/lib/udev/rules.d/70-quillmere.rules"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/Application Support/Quillmere"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"))));
     EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
     EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+}
+
+TEST_F(UninstallProgram, OnlyTheProgramsOfItsOwnInstallationAreEnded)
+{
+    // Another installation of the same programs, started first, so that
+    // its launcher is the first of the name in the process list.
+    const QString other = env->path() + QStringLiteral("/other-root");
+    const QString otherPrograms = other + QStringLiteral("/Applications/Quillmere/Driver");
+    const qint64 otherLauncher = startStandIn(QStringLiteral("Quillmere"), QString(), {}, other + QStringLiteral("/Applications/Quillmere"));
+    const qint64 otherDriver = startStandIn(QStringLiteral("QuillmereDriver"), QString(), {}, otherPrograms);
+    const qint64 otherAgent = startStandIn(QStringLiteral("QuillmereAgent"), QString(), {}, otherPrograms);
+    const qint64 driver = startStandIn(QStringLiteral("QuillmereDriver"));
+    const qint64 launcher = startStandIn(QStringLiteral("Quillmere"));
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    ASSERT_EQ(procs.ended.size(), 2);
+    EXPECT_EQ(procs.ended[0].first, driver);
+    EXPECT_EQ(procs.ended[1].first, launcher);
+    EXPECT_TRUE(test::spinUntil([&] { return !alive(driver) && !alive(launcher); }));
+    EXPECT_TRUE(alive(otherLauncher));
+    EXPECT_TRUE(alive(otherDriver));
+    EXPECT_TRUE(alive(otherAgent));
+}
+
+TEST(UninstallerScope, AProgramBelongsToTheInstallationItRunsFrom)
+{
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/root");
+    QDir().mkpath(root);
+    QDir().mkpath(root + QStringLiteral("-other"));
+    QFile::link(root, dir.path() + QStringLiteral("/link"));
+    const struct
+    {
+        QString executable, root;
+        bool ours;
+    } cases[] = {
+        {root + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"), root, true},
+        {root + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
+         dir.path() + QStringLiteral("/link"), true},
+        {root + QStringLiteral("-other/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"), root, false},
+        {QStringLiteral("/usr/bin/Quillmere"), root, false},
+        {QString(), root, false},
+        {QStringLiteral("Quillmere"), QString(), false},
+        {QStringLiteral("/opt/quillmere/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"), QString(), true},
+        {root + QStringLiteral("/bin/Quillmere"), root + QStringLiteral("/missing"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsUnderInstallRoot(c.executable, c.root), c.ours) << c.executable.toStdString() << " in " << c.root.toStdString();
 }
 
 TEST_F(UninstallProgram, WithoutTheFlagFolderOrTheSecondDriverTheirFoldersStay)
@@ -195,7 +250,7 @@ TEST_F(UninstallProgram, WithoutTheFlagFolderOrTheSecondDriverTheirFoldersStay)
     QDir(at(QStringLiteral("/Library/Application Support/Quillmere/QuillmereDriver.app"))).removeRecursively();
     QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
 
-    EXPECT_EQ(requestedEntries(), (QList<int>{LaunchAgent, Launcher, Guide, Agent, Uninstaller}));
+    EXPECT_EQ(requestedEntries(), (QList<int>{LaunchAgent, UdevRule, Launcher, Guide, Agent, Uninstaller}));
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/Quillmere.app"))));
@@ -249,7 +304,7 @@ TEST_F(UninstallProgram, ALinkOnTheWayIsNeverFollowedAndALinkAtTheEntryGoesAsALi
 TEST_F(UninstallProgram, TheElevatedSideTakesOnlyEntryNumbers)
 {
     EXPECT_EQ(AnswerRemoval(env->root(), "/etc/passwd"), QByteArray("error no such entry"));
-    EXPECT_EQ(AnswerRemoval(env->root(), "12"), QByteArray("error no such entry"));
+    EXPECT_EQ(AnswerRemoval(env->root(), "13"), QByteArray("error no such entry"));
     EXPECT_EQ(AnswerRemoval(env->root(), "-1"), QByteArray("error no such entry"));
     EXPECT_EQ(AnswerRemoval(env->root(), "2"), QByteArray("ok"));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"))));
@@ -275,13 +330,34 @@ TEST_F(UninstallProgram, LanguagesAndTexts)
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(StoredLanguage(), QStringLiteral("en"));
 
+    // A language without its own texts shows the English ones, never keys.
+    const QString english = window->form()->contentLabel->text();
     window->initWithLanguage({QStringLiteral("ja-JP")});
     EXPECT_EQ(StoredLanguage(), QStringLiteral("ja"));
-    EXPECT_EQ(window->form()->contentLabel->text(), QStringLiteral("Actions.1"));
-    EXPECT_EQ(window->form()->cancelLabel->text(), QStringLiteral("Actions.2"));
-    EXPECT_EQ(window->form()->uninstallLabel->text(), QStringLiteral("Actions.3"));
-    EXPECT_EQ(window->form()->checkBtn->text(), QStringLiteral("Actions.4"));
-    EXPECT_EQ(window->form()->tipLabel->text(), QStringLiteral("Actions.5"));
+    EXPECT_EQ(window->form()->contentLabel->text(), english);
+    EXPECT_EQ(window->form()->cancelLabel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(window->form()->uninstallLabel->text(), QStringLiteral("Uninstall"));
+    EXPECT_EQ(window->form()->checkBtn->text(), QStringLiteral("Also remove my settings"));
+    for (QString text : {window->form()->tipLabel->text(), window->form()->checkBtn->text()})
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Actions."))) << text.toStdString();
+
+    // A language file that lacks a text: that one text falls back to English.
+    QTemporaryDir resources;
+    QDir().mkpath(resources.path() + QStringLiteral("/en.lproj"));
+    QDir().mkpath(resources.path() + QStringLiteral("/de.lproj"));
+    QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/uninstaller/en.lproj/Localizable.strings"),
+                resources.path() + QStringLiteral("/en.lproj/Localizable.strings"));
+    QFile german(resources.path() + QStringLiteral("/de.lproj/Localizable.strings"));
+    ASSERT_TRUE(german.open(QIODevice::WriteOnly));
+    german.write("\"Actions.2\" = \"Abbrechen\";\n\"Actions.3\" = \"\";\n");
+    german.close();
+    qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(resources.path()));
+    window->initWithLanguage({QStringLiteral("de-DE")});
+    EXPECT_EQ(window->form()->cancelLabel->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(window->form()->uninstallLabel->text(), QStringLiteral("Uninstall"));
+    EXPECT_EQ(window->form()->contentLabel->text(), english);
+    qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(QStringLiteral(QUILLMERE_SOURCE_DIR "/uninstaller")));
+    window->initWithLanguage({QStringLiteral("ja-JP")});
 
     window->initWithLanguage({}); // an empty list stores nothing
     EXPECT_EQ(StoredLanguage(), QStringLiteral("ja"));
