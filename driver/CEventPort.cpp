@@ -6,6 +6,7 @@
 #include "driver/CTablet.h"
 #include "driver/PenLog.h"
 #include "platform/Displays.h"
+#include "platform/ModifierMonitor.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -124,9 +125,11 @@ void CEventPort::DeconnectPort()
 
 void CEventPort::initKeyNotification()
 {
-    // This platform offers no global monitor of other programs' input; the
-    // flags stay as the driver's own events left them.
-    qInfo("initKeyNotification: no global modifier monitor on this platform");
+    // Without a monitor (Wayland) the flags stay as the driver's own events
+    // left them.
+    if (!platform::modifierMonitor().start(
+            [](uint64_t flags, uint16_t keyCode) { OnModifierFlagsChanged(flags, keyCode); }))
+        qInfo("initKeyNotification: modifier keys released in other programs are not seen");
 }
 
 void CEventPort::initScreenNotification()

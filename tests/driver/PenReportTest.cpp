@@ -2,6 +2,9 @@
 
 #include "PenFixture.h"
 
+#include "platform/MacKeyCodes.h"
+#include "platform/ModifierMonitor.h"
+
 using namespace quill;
 using namespace quill::driver;
 
@@ -76,11 +79,23 @@ TEST_F(PenReport, StatusEightyEndsProximity)
 
 TEST_F(PenReport, AfterAModifierReleaseTheFifthMoveAddsATabletPointerEvent)
 {
+    // The keys go down and up in another program: the driver learns of them
+    // through the platform's modifier monitor.
+    platform::TestModifierMonitor keys;
+    platform::setModifierMonitor(&keys);
+    CEventPort::initKeyNotification();
+    ASSERT_TRUE(keys.started());
     CTablet *t = addTablet(0x5201, 0x10, 50800, 30480);
     command(test::kTbF, encodeTabletConfig(wholeTablet(t, 0, 0, 1920, 1080)));
     feed(t, report(0xA0, 25400, 15240));
-    CEventPort::OnModifierFlagsChanged(0, 0x38); // shift released: the countdown starts
-    CEventPort::OnMouseEventFlags(0x20000);      // a modifier is held again
+    keys.press(0x38, true);
+    keys.press(0x37, true);
+    keys.press(0x37, false); // Shift still held: no countdown yet
+    EXPECT_EQ(g_all_modifierFlags, platform::kModifierFlagShift);
+    keys.press(0x38, false); // the last modifier up: the countdown starts
+    EXPECT_EQ(g_all_modifierFlags, 0u);
+    keys.press(0x38, true);  // a modifier is held again
+    platform::setModifierMonitor(nullptr);
     std::vector<int> pointerAt;
     for (int i = 1; i <= 30; ++i) {
         sink.clear();
