@@ -221,6 +221,8 @@ public:
     // Rebuilds the display table and the screen area from the online
     // displays and searches a pen display's own screen.
     void GetMainScreenRect();
+    // Says which screens there are when none is the pen display's own.
+    void LogScreensSeen(const QString &seen);
     static void SortQRectRect(CGRect *table, CGRect *scratch, int count);
     void TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const;
     // Takes the four calibration factors of a mapping or pen-mode record and
@@ -302,6 +304,7 @@ public:
     CGRect m_DisplayTable[kDisplayTableSize];
     uint8_t m_PrecisionMode = 0;
     uint8_t m_DisplayFound = 0;
+    QString m_ScreensSeenLogged; // the screen names last logged as not the pen display's
     uint8_t m_RelativeMode[2] = {};
     int32_t m_RelativeSpeed[2] = {};
     uint8_t m_TiltOff[2] = {};

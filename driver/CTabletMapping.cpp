@@ -227,9 +227,40 @@ void CTablet::GetMainScreenRect()
         const platform::DisplayInfo &last = list[count - 1];
         m_DisplayArea = {last.x, last.y, last.width, last.height};
         m_DisplayIndex = count - 1;
+    } else if (!found && !m_DisplayFound && IsPenDisplay() && count > 0) {
+        // Without a screen of its name the pen would map onto an empty area
+        // and never leave the top left corner: it takes the primary display.
+        int primary = 0;
+        for (int i = 0; i < count; ++i) {
+            if (list[i].id == displays.mainDisplay()) {
+                primary = i;
+                break;
+            }
+        }
+        const platform::DisplayInfo &d = list[primary];
+        m_DisplayArea = {d.x, d.y, d.width, d.height};
+        m_DisplayIndex = primary;
+    }
+    if (!found && !m_DisplayFound && IsPenDisplay()) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QLatin1Char('"') + displays.productName(list[i].id) + QLatin1Char('"');
+        LogScreensSeen(names.join(QLatin1String(", ")));
     }
     if (found)
         GetScreenInfo();
+}
+
+void CTablet::LogScreensSeen(const QString &seen)
+{
+    // Said once per layout: the display callback runs this on every change.
+    if (seen == m_ScreensSeenLogged)
+        return;
+    m_ScreensSeenLogged = seen;
+    qWarning("Pen display %04x: no screen is named as its own (screens seen: %s); its pen maps onto "
+             "display %d at (%g, %g)",
+             m_ProductID, qUtf8Printable(seen.isEmpty() ? QStringLiteral("none") : seen), m_DisplayIndex + 1,
+             m_DisplayArea.x, m_DisplayArea.y);
 }
 
 void CTablet::TouchPanelCalibrateAPoint(long x, long y, long *outX, long *outY) const

@@ -1,5 +1,6 @@
 #include "platform/Displays.h"
 
+#include "platform/DisplayRotation.h"
 #include "platform/DisplaysX11.h"
 
 #include <QDebug>
@@ -24,7 +25,7 @@ bool sameLayout(const std::vector<DisplayRecord> &a, const std::vector<DisplayRe
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (!sameInfo(a[i].info, b[i].info) || a[i].productName != b[i].productName
-            || a[i].uuid != b[i].uuid)
+            || a[i].uuid != b[i].uuid || a[i].outputName != b[i].outputName)
             return false;
     }
     return true;
@@ -121,6 +122,32 @@ QString displayUuid(const QString &key)
     return QUuid::createUuidV5(ns, key).toString(QUuid::WithoutBraces).toUpper();
 }
 
+QString edidMonitorName(const QByteArray &edid)
+{
+    if (edid.size() < 128)
+        return QString();
+    // The four 18-byte descriptors of the base block; a display descriptor
+    // starts with two zero bytes where a timing would have its clock. A name
+    // longer than one descriptor's 13 characters goes on in the next one.
+    QByteArray name;
+    for (int off = 54; off + 18 <= 126; off += 18) {
+        const unsigned char *d = reinterpret_cast<const unsigned char *>(edid.constData()) + off;
+        if (d[0] != 0 || d[1] != 0 || d[3] != 0xFC)
+            continue;
+        QByteArray text(reinterpret_cast<const char *>(d + 5), 13);
+        const int nl = text.indexOf('\n');
+        if (nl >= 0)
+            text.truncate(nl);
+        name += text;
+    }
+    // Only printable ASCII belongs in the field; anything else is damage.
+    for (char &c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            c = ' ';
+    }
+    return QString::fromLatin1(name).trimmed();
+}
+
 bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out)
 {
     static const QRegularExpression entry(QStringLiteral(
@@ -168,8 +195,26 @@ StaticDisplays::StaticDisplays(std::vector<DisplayRecord> layout)
 
 bool StaticDisplays::rotateDisplay(uint32_t id, int degrees)
 {
-    qInfo("Displays: rotating display %u to %d degrees is not available without X11", id, degrees);
-    return false;
+    bool handled = false;
+    std::vector<DisplayRecord> turned = layout();
+    if (!rotateThroughCompositor(turned, id, degrees, &handled)) {
+        if (!handled)
+            qInfo("Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
+                  "desktop that turns displays",
+                  id, degrees);
+        return false;
+    }
+    // The compositor tells no one here: the fixed layout follows by itself.
+    for (DisplayRecord &d : turned) {
+        if (d.info.id != id)
+            continue;
+        const bool sideways = (int(d.info.rotation) / 90 + degrees / 90) % 2 != 0;
+        if (sideways)
+            std::swap(d.info.width, d.info.height);
+        d.info.rotation = ((degrees % 360) + 360) % 360;
+    }
+    applyLayout(std::move(turned));
+    return true;
 }
 
 static std::unique_ptr<Displays> makeSystemDisplays()

@@ -31,8 +31,9 @@ struct DisplayInfo
 struct DisplayRecord
 {
     DisplayInfo info;
-    QString productName;
+    QString productName; // the monitor's own name (from its EDID), else the output's
     QString uuid;
+    QString outputName;  // the connector ("DP-1") where the backend knows it
 };
 
 class Displays
@@ -79,12 +80,18 @@ private:
 // backend knows the display by).
 QString displayUuid(const QString &key);
 
+// The monitor name of an EDID block: the text of its monitor-name display
+// descriptor (tag 0xFC), up to its line feed, without the padding blanks.
+// Empty when the block is shorter than 128 bytes or has no such descriptor.
+QString edidMonitorName(const QByteArray &edid);
+
 // Parses the QUILLMERE_DISPLAYS form "WxH+X+Y[@rotation][:name],..." (for
 // example "1920x1080+0+0,2560x1440+1920+0@90:Pen Display"). The first display
 // is the main one. False with a log line on a malformed entry.
 bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out);
 
-// A fixed layout: from QUILLMERE_DISPLAYS, or one 1920x1080 display.
+// A fixed layout: from QUILLMERE_DISPLAYS, or one 1920x1080 display. Under a
+// Wayland desktop that can turn displays its rotation goes to the compositor.
 class StaticDisplays final : public Displays
 {
 public:

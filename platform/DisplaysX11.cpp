@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/DisplayRotation.h"
 #include "platform/X11Errors.h"
 
 #include <X11/Xatom.h>
@@ -43,7 +44,6 @@ Rotation rotationFor(int degrees)
     }
 }
 
-// The monitor name from an EDID block's display descriptors (tag 0xFC).
 // A display's number is its CRTC's place in the screen resources, from 1: small
 // and stable like the system's display numbers, where RandR's own ids are
 // arbitrary server-side values.
@@ -54,23 +54,6 @@ uint32_t displayNumber(const XRRScreenResources *res, RRCrtc crtc)
             return static_cast<uint32_t>(i + 1);
     }
     return 0;
-}
-
-QString edidName(const unsigned char *edid, int length)
-{
-    if (length < 128)
-        return QString();
-    for (int off = 54; off + 18 <= 126; off += 18) {
-        const unsigned char *d = edid + off;
-        if (d[0] == 0 && d[1] == 0 && d[3] == 0xFC) {
-            QByteArray text(reinterpret_cast<const char *>(d + 5), 13);
-            const int nl = text.indexOf('\n');
-            if (nl >= 0)
-                text.truncate(nl);
-            return QString::fromLatin1(text).trimmed();
-        }
-    }
-    return QString();
 }
 
 class X11Displays final : public Displays
@@ -100,6 +83,11 @@ public:
 
     bool rotateDisplay(uint32_t id, int degrees) override
     {
+        // Under Wayland this server is XWayland, which cannot turn a display.
+        bool handled = false;
+        const bool turned = rotateThroughCompositor(layout(), id, degrees, &handled);
+        if (handled)
+            return turned;
         if (!rotationFor(degrees)) {
             qWarning("Displays: %d degrees is not a quarter turn; display %u stays as it is", degrees, id);
             return false;
@@ -200,6 +188,7 @@ private:
                     if (d.productName.isEmpty())
                         d.productName = outputName;
                     d.uuid = displayUuid(outputName + QLatin1Char(':') + d.productName);
+                    d.outputName = outputName;
                     result.push_back(std::move(d));
                 }
                 if (crtc)
@@ -228,7 +217,7 @@ private:
         if (XRRGetOutputProperty(m_dpy, output, edidAtom, 0, 128, False, False, AnyPropertyType,
                                  &type, &format, &items, &after, &data) == Success
             && data && format == 8)
-            name = edidName(data, int(items));
+            name = edidMonitorName(QByteArray(reinterpret_cast<const char *>(data), int(items)));
         if (data)
             XFree(data);
         return name;

@@ -3,9 +3,13 @@
 
 #include "common/Bytes.h"
 #include "platform/DBusAppleEvents.h"
+#include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "support/Spin.h"
 #include "support/TempEnvironment.h"
+
+#include <QDBusMessage>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,4 +139,53 @@ TEST_F(DriverProgram, ASecondDriverLeavesAtOnce)
     ASSERT_TRUE(proper->waitForFinished(5000));
     EXPECT_EQ(proper->exitCode(), 0);
     EXPECT_EQ(lowerFirst->state(), QProcess::Running);
+}
+
+TEST_F(DriverProgram, UnderGnomeOnWaylandThePenDisplayTurnsThroughGnomesDisplayConfiguration)
+{
+    ASSERT_TRUE(bus.isRunning());
+    test::MutterStandIn mutter(bus);
+    ASSERT_TRUE(mutter.isServing());
+    // The session the driver starts in: GNOME on Wayland, no X server.
+    const QList<QPair<QByteArray, QByteArray>> session = {
+        {"XDG_SESSION_TYPE", "wayland"},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"WAYLAND_DISPLAY", "wayland-0"},
+        {"DISPLAY", ""},
+        {"QUILLMERE_DISPLAYS", "1920x1080+0+0:Built-in display,2560x1440+1920+0:Pen DisplayNessa"}};
+    QList<QPair<QByteArray, QByteArray>> before;
+    for (const auto &v : session) {
+        before.append({v.first, qgetenv(v.first.constData())});
+        if (v.second.isEmpty())
+            qunsetenv(v.first.constData());
+        else
+            qputenv(v.first.constData(), v.second);
+    }
+    QProcess *driver = startDriver(driverPath);
+    for (const auto &v : before) {
+        if (v.second.isEmpty())
+            qunsetenv(v.first.constData());
+        else
+            qputenv(v.first.constData(), v.second);
+    }
+    ASSERT_NE(driver, nullptr);
+
+    // The agent's rotation request, as it posts it.
+    QDBusMessage request = QDBusMessage::createSignal(QStringLiteral("/com/quillmere/DistributedNotifications"),
+                                                      QStringLiteral("com.quillmere.DistributedNotifications"),
+                                                      QStringLiteral("Notification"));
+    request << QStringLiteral("OnSendTeskScreenRotate") << QStringLiteral("QuillmereDriver")
+            << QVariantMap{{QStringLiteral("ScreenRotate"), QStringLiteral("90")},
+                           {QStringLiteral("RotateCheck"), QStringLiteral("0")}};
+    // Its observer may come up a moment after its bus name: asked again until heard.
+    for (int i = 0; i < 10 && mutter.applied().isEmpty(); ++i) {
+        ASSERT_TRUE(connection.send(request));
+        test::spinUntil([&] { return !mutter.applied().isEmpty(); }, 1000);
+    }
+    const auto applied = mutter.applied();
+    ASSERT_FALSE(applied.isEmpty());
+    ASSERT_EQ(applied.last().logical.size(), 2);
+    EXPECT_EQ(applied.last().logical[0].transform, 0u);
+    EXPECT_EQ(applied.last().logical[1].monitors.value(0).connector, QStringLiteral("DP-1"));
+    EXPECT_EQ(applied.last().logical[1].transform, 3u);
 }

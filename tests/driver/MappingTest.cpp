@@ -2,6 +2,8 @@
 
 #include "PenFixture.h"
 
+#include "support/CapturedLog.h"
+
 #include <cmath>
 #include <limits>
 
@@ -355,6 +357,63 @@ TEST_F(Mapping, PenDisplayWithoutItsScreenTakesTheLastOne)
     command(test::kTbFx, encodeTabletConfig(c));
     EXPECT_EQ(t->m_DisplayArea.x, 100);
     EXPECT_EQ(t->m_DisplayArea.height, 400);
+}
+
+TEST_F(Mapping, PenDisplayOnAScreenOfItsNameMapsOntoThatScreen)
+{
+    // The names the screens' EDIDs carry, one per model family.
+    struct Case {
+        uint16_t pid;
+        uint8_t cls;
+        const char *screen;
+        bool found;
+    };
+    const Case cases[] = {
+        {0x520C, 0x32, "Pen DisplayNessa", true}, {0x520B, 0x32, "Pen DisplayNessa 16", true},
+        {0x520D, 0x30, "Pen DisplayZiruz", true}, {0x520A, 0x30, "QMD2412", true},
+        {0x520C, 0x32, "QMD2412", true},          {0x520C, 0x32, "Pen DisplayZiruz", false},
+        {0x520D, 0x30, "Pen DisplayNessa", false},
+    };
+    for (const Case &c : cases) {
+        driver::CTablet::Close();
+        displays.setLayout({platform::TestDisplays::display(1, 0, 0, 1920, 1080),
+                            platform::TestDisplays::display(2, -1280, 0, 1280, 800, QString::fromLatin1(c.screen))});
+        CTablet *t = addTablet(c.pid, c.cls, kMaxX, kMaxY);
+        EXPECT_EQ(t->m_DisplayFound, c.found ? 1 : 0) << c.screen;
+        // Not found among two screens, the pen display is taken to be the
+        // one added last.
+        EXPECT_EQ(t->m_DisplayIndex, 1) << c.screen;
+        const Mapped m = mapPoint(t, kMaxX / 2, kMaxY / 2);
+        EXPECT_TRUE(m.ok) << c.screen;
+        EXPECT_NEAR(m.x, -640, 1e-6) << c.screen;
+        EXPECT_NEAR(m.y, 400, 1e-6) << c.screen;
+    }
+}
+
+TEST_F(Mapping, PenDisplayWithoutAScreenOfItsNameMapsOntoThePrimaryAndSaysWhatItSaw)
+{
+    test::CapturedLog log;
+    displays.setLayout({platform::TestDisplays::display(1, 0, 0, 2560, 1440, QStringLiteral("Generic Monitor"))});
+    CTablet *t = addTablet(0x520C, 0x32, kMaxX, kMaxY);
+    EXPECT_EQ(t->m_DisplayFound, 0);
+    const Mapped m = mapPoint(t, kMaxX / 2, kMaxY / 2);
+    EXPECT_TRUE(m.ok);
+    EXPECT_NEAR(m.x, 1280, 1e-6);
+    EXPECT_NEAR(m.y, 720, 1e-6);
+    ASSERT_EQ(log.matching(QStringLiteral("screens seen")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.matching(QStringLiteral("screens seen"))[0].contains(QStringLiteral("\"Generic Monitor\"")));
+
+    // Each change of the layout runs the search again; the same screens are
+    // not told twice, new ones are.
+    displays.fireReconfiguration();
+    EXPECT_EQ(log.matching(QStringLiteral("screens seen")).size(), 1);
+    displays.setLayout({platform::TestDisplays::display(1, 0, 0, 1920, 1080, QStringLiteral("Generic Monitor 2"))});
+    EXPECT_EQ(log.matching(QStringLiteral("screens seen")).size(), 2);
+    EXPECT_NEAR(mapPoint(t, kMaxX, kMaxY).x, 1920, 1e-6);
+
+    // An ordinary tablet has no screen of its own to look for.
+    addTablet(0x5201, 0x10, kMaxX, kMaxY)->GetMainScreenRect();
+    EXPECT_EQ(log.matching(QStringLiteral("screens seen")).size(), 2);
 }
 
 TEST_F(Mapping, EdgeOfTheScreenChoosesTheHidWay)

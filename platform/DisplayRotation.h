@@ -1,0 +1,108 @@
+#pragma once
+// Turning a display where the compositor owns the displays. Under Wayland the
+// X server beside it (XWayland) cannot turn a display, so GNOME's Mutter is
+// asked over the session bus (org.gnome.Mutter.DisplayConfig: its current
+// state, then the same layout with the display's new transform) and KDE
+// Plasma through its output tool kscreen-doctor (argument vector, no shell).
+// Under X11 RandR turns the display (DisplaysX11).
+
+#include "platform/Displays.h"
+
+#include <QDBusArgument>
+#include <QList>
+#include <QMetaType>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QVariantMap>
+
+class QDBusConnection;
+
+namespace quill::platform {
+
+enum class RotationWay { RandR, MutterDisplayConfig, KScreenDoctor, None };
+
+// The way a session turns its displays, from XDG_SESSION_TYPE and
+// WAYLAND_DISPLAY (Wayland or not), XDG_CURRENT_DESKTOP (GNOME or KDE) and
+// DISPLAY (an X server).
+RotationWay rotationWayFor(const QProcessEnvironment &environment);
+const char *rotationWayName(RotationWay way);
+
+// Turns `display` to `degrees` clockwise (0, 90, 180, 270); false with a log
+// line when the compositor has no such display or refuses. The compositor
+// knows a display by its connector (the backend's output name) or, where the
+// backend knows none, by its product name.
+bool rotateThroughMutter(const QDBusConnection &bus, const DisplayRecord &display, int degrees);
+bool rotateThroughKScreenDoctor(const DisplayRecord &display, int degrees);
+
+// Turns a display of `layout` the way this session's environment says; false
+// in `*handled` when that way is none of the compositor's (X11 or no
+// display server), so that the caller's own backend turns it.
+bool rotateThroughCompositor(const std::vector<DisplayRecord> &layout, uint32_t id, int degrees, bool *handled);
+
+// The records of Mutter's display-configuration interface that this system
+// reads and writes (also what a test's stand-in serves).
+struct MutterMonitorSpec // (ssss)
+{
+    QString connector, vendor, product, serial;
+};
+struct MutterMode // (siiddada{sv})
+{
+    QString id;
+    int width = 0, height = 0;
+    double refreshRate = 0, preferredScale = 1;
+    QList<double> supportedScales;
+    QVariantMap properties; // "is-current", "is-preferred"
+};
+struct MutterMonitor // ((ssss)a(siiddada{sv})a{sv})
+{
+    MutterMonitorSpec spec;
+    QList<MutterMode> modes;
+    QVariantMap properties; // "display-name"
+};
+struct MutterLogicalMonitor // (iiduba(ssss)a{sv})
+{
+    int x = 0, y = 0;
+    double scale = 1;
+    uint transform = 0; // 0 normal, 1 to 3 quarter turns counter-clockwise
+    bool primary = false;
+    QList<MutterMonitorSpec> monitors;
+    QVariantMap properties;
+};
+struct MutterApplyMonitor // (ssa{sv})
+{
+    QString connector, modeId;
+    QVariantMap properties;
+};
+struct MutterApplyLogicalMonitor // (iiduba(ssa{sv}))
+{
+    int x = 0, y = 0;
+    double scale = 1;
+    uint transform = 0;
+    bool primary = false;
+    QList<MutterApplyMonitor> monitors;
+};
+
+// Registers the records with Qt's D-Bus type system (once is enough).
+void registerMutterTypes();
+
+QDBusArgument &operator<<(QDBusArgument &a, const MutterMonitorSpec &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterMonitorSpec &v);
+QDBusArgument &operator<<(QDBusArgument &a, const MutterMode &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterMode &v);
+QDBusArgument &operator<<(QDBusArgument &a, const MutterMonitor &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterMonitor &v);
+QDBusArgument &operator<<(QDBusArgument &a, const MutterLogicalMonitor &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterLogicalMonitor &v);
+QDBusArgument &operator<<(QDBusArgument &a, const MutterApplyMonitor &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterApplyMonitor &v);
+QDBusArgument &operator<<(QDBusArgument &a, const MutterApplyLogicalMonitor &v);
+const QDBusArgument &operator>>(const QDBusArgument &a, MutterApplyLogicalMonitor &v);
+
+} // namespace quill::platform
+
+Q_DECLARE_METATYPE(quill::platform::MutterMonitorSpec)
+Q_DECLARE_METATYPE(quill::platform::MutterMode)
+Q_DECLARE_METATYPE(quill::platform::MutterMonitor)
+Q_DECLARE_METATYPE(quill::platform::MutterLogicalMonitor)
+Q_DECLARE_METATYPE(quill::platform::MutterApplyMonitor)
+Q_DECLARE_METATYPE(quill::platform::MutterApplyLogicalMonitor)
