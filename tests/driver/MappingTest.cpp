@@ -2,7 +2,9 @@
 
 #include "PenFixture.h"
 
+#include "platform/DisplaysX11.h"
 #include "support/CapturedLog.h"
+#include "support/Xvfb.h"
 
 #include <cmath>
 #include <limits>
@@ -387,6 +389,33 @@ TEST_F(Mapping, PenDisplayOnAScreenOfItsNameMapsOntoThatScreen)
         EXPECT_TRUE(m.ok) << c.screen;
         EXPECT_NEAR(m.x, -640, 1e-6) << c.screen;
         EXPECT_NEAR(m.y, 400, 1e-6) << c.screen;
+    }
+}
+
+TEST_F(Mapping, APenDisplayKnowsItsScreenByTheMonitorNameInTheScreensEdid)
+{
+    test::Xvfb xvfb(2560, 1440);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    struct Case {
+        const char *monitor;
+        uint8_t found;
+    };
+    for (const Case &c : {Case{"Pen DisplayNessa", 1}, Case{"Generic 27", 0}}) {
+        ASSERT_TRUE(xvfb.setMonitorName(c.monitor));
+        std::unique_ptr<platform::Displays> screens = platform::createX11Displays();
+        ASSERT_TRUE(screens);
+        platform::setDisplays(screens.get());
+        driver::CTablet::Close();
+        CTablet *t = addTablet(0x520C, 0x32, kMaxX, kMaxY);
+        EXPECT_EQ(t->m_DisplayFound, c.found) << c.monitor;
+        // Its own screen, or the only one there is: the pen covers it.
+        const Mapped m = mapPoint(t, kMaxX / 2, kMaxY / 2);
+        EXPECT_TRUE(m.ok) << c.monitor;
+        EXPECT_NEAR(m.x, 1280, 1e-6) << c.monitor;
+        EXPECT_NEAR(m.y, 720, 1e-6) << c.monitor;
+        driver::CTablet::Close();
+        platform::setDisplays(&displays);
     }
 }
 

@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-
 using namespace quill::platform;
 
 TEST(Displays, SpecGivesSizeOriginRotationAndNameInItsOrder)
@@ -149,35 +145,6 @@ TEST(Displays, OnlyQuarterTurnsRotateTheTestLayout)
     }
 }
 
-namespace {
-
-// A 128-byte EDID base block whose descriptors 1 to 4 are `descriptors`
-// (tag, 13 text bytes); the first descriptor slot holds a timing otherwise.
-QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descriptors)
-{
-    QByteArray edid(128, '\0');
-    const char header[] = {0, char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), 0};
-    edid.replace(0, 8, QByteArray(header, 8));
-    edid[54] = char(0x3A); // a detailed timing: nonzero pixel clock
-    edid[55] = char(0x02);
-    int off = 72;
-    for (const auto &d : descriptors) {
-        if (off + 18 > 126)
-            break;
-        edid[off + 3] = char(d.first);
-        QByteArray text = d.second.left(13);
-        if (text.size() < 13)
-            text += '\n';
-        while (text.size() < 13)
-            text += ' ';
-        edid.replace(off + 5, 13, text);
-        off += 18;
-    }
-    return edid;
-}
-
-} // namespace
-
 TEST(Displays, EdidMonitorNameComesFromItsNameDescriptors)
 {
     struct Case {
@@ -186,15 +153,15 @@ TEST(Displays, EdidMonitorNameComesFromItsNameDescriptors)
         const char *name;
     };
     const Case cases[] = {
-        {"one name descriptor", edidBlock({{0xFC, "QMD2412"}}), "QMD2412"},
+        {"one name descriptor", quill::test::edidBlock({{0xFC, "QMD2412"}}), "QMD2412"},
         {"after a serial and a range descriptor",
-         edidBlock({{0xFF, "SN123"}, {0xFD, QByteArray(13, '\x10')}, {0xFC, "Pen DisplayNe"}}), "Pen DisplayNe"},
-        {"a long name goes on in a second descriptor", edidBlock({{0xFC, "Pen DisplayNe"}, {0xFC, "ssa"}}),
+         quill::test::edidBlock({{0xFF, "SN123"}, {0xFD, QByteArray(13, '\x10')}, {0xFC, "Pen DisplayNe"}}), "Pen DisplayNe"},
+        {"a long name goes on in a second descriptor", quill::test::edidBlock({{0xFC, "Pen DisplayNe"}, {0xFC, "ssa"}}),
          "Pen DisplayNessa"},
-        {"no name descriptor", edidBlock({{0xFF, "SN123"}}), ""},
-        {"a short block", edidBlock({{0xFC, "QMD2412"}}).left(127), ""},
-        {"control bytes are damage", edidBlock({{0xFC, QByteArray("QMD\x01" "2412", 8)}}), "QMD 2412"},
-        {"an extension block after the base block", edidBlock({{0xFC, "QMD2412"}}) + QByteArray(128, '\x02'),
+        {"no name descriptor", quill::test::edidBlock({{0xFF, "SN123"}}), ""},
+        {"a short block", quill::test::edidBlock({{0xFC, "QMD2412"}}).left(127), ""},
+        {"control bytes are damage", quill::test::edidBlock({{0xFC, QByteArray("QMD\x01" "2412", 8)}}), "QMD 2412"},
+        {"an extension block after the base block", quill::test::edidBlock({{0xFC, "QMD2412"}}) + QByteArray(128, '\x02'),
          "QMD2412"},
     };
     for (const Case &c : cases)
@@ -207,21 +174,11 @@ TEST(Displays, X11BackendNamesAnOutputAfterItsEdid)
     if (!xvfb.start())
         GTEST_SKIP() << "no Xvfb here";
     // The test's own server: its one output gets the EDID a pen display sends.
-    ::Display *dpy = XOpenDisplay(nullptr);
-    ASSERT_TRUE(dpy);
-    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
-    ASSERT_TRUE(res && res->noutput > 0);
-    const QByteArray edid = edidBlock({{0xFC, "Pen DisplayNe"}, {0xFC, "ssa"}});
-    XRRChangeOutputProperty(dpy, res->outputs[0], XInternAtom(dpy, "EDID", False), XA_INTEGER, 8,
-                            PropModeReplace, reinterpret_cast<const unsigned char *>(edid.constData()),
-                            edid.size());
-    XRRFreeScreenResources(res);
-    XSync(dpy, False);
+    ASSERT_TRUE(xvfb.setMonitorName("Pen DisplayNessa"));
 
     std::unique_ptr<Displays> displays = createX11Displays();
     ASSERT_TRUE(displays);
     DisplayInfo d[2];
     ASSERT_EQ(displays->onlineDisplays(d, 2), 1);
     EXPECT_EQ(displays->productName(d[0].id), QStringLiteral("Pen DisplayNessa"));
-    XCloseDisplay(dpy);
 }

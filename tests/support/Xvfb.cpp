@@ -2,7 +2,57 @@
 
 #include <QStandardPaths>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
 namespace quill::test {
+
+QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descriptors)
+{
+    QByteArray edid(128, '\0');
+    const char header[] = {0, char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), 0};
+    edid.replace(0, 8, QByteArray(header, 8));
+    edid[54] = char(0x3A); // a detailed timing: nonzero pixel clock
+    edid[55] = char(0x02);
+    int off = 72;
+    for (const auto &d : descriptors) {
+        if (off + 18 > 126)
+            break;
+        edid[off + 3] = char(d.first);
+        QByteArray text = d.second.left(13);
+        if (text.size() < 13)
+            text += '\n';
+        while (text.size() < 13)
+            text += ' ';
+        edid.replace(off + 5, 13, text);
+        off += 18;
+    }
+    return edid;
+}
+
+bool Xvfb::setMonitorName(const QByteArray &name)
+{
+    // A name longer than one descriptor goes on in the next, as monitors send it.
+    std::vector<std::pair<uint8_t, QByteArray>> descriptors;
+    for (int i = 0; i < name.size(); i += 13)
+        descriptors.emplace_back(0xFC, name.mid(i, 13));
+    const QByteArray edid = edidBlock(descriptors);
+    ::Display *dpy = XOpenDisplay(m_display.constData());
+    if (!dpy)
+        return false;
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    const bool ok = res && res->noutput > 0;
+    if (ok)
+        XRRChangeOutputProperty(dpy, res->outputs[0], XInternAtom(dpy, "EDID", False), XA_INTEGER, 8,
+                                PropModeReplace, reinterpret_cast<const unsigned char *>(edid.constData()),
+                                edid.size());
+    if (res)
+        XRRFreeScreenResources(res);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return ok;
+}
 
 Xvfb::Xvfb(int width, int height) : m_width(width), m_height(height)
 {
@@ -30,10 +80,11 @@ bool Xvfb::start()
     if (exe.isEmpty())
         return false;
     // -displayfd makes the server choose a free display and write its number
-    // to our stdout once it accepts connections.
+    // to our stdout once it accepts connections; -noreset keeps what a test
+    // set on it (an output's EDID) when its last client goes.
     m_process.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                           QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(m_width).arg(m_height),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray out;

@@ -5,7 +5,15 @@
 #include <QByteArray>
 #include <QProcess>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 namespace quill::test {
+
+// A 128-byte EDID base block whose display descriptors 1 to 3 are
+// `descriptors` (tag, up to 13 text bytes); a timing fills descriptor 0.
+QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descriptors);
 
 class Xvfb
 {
@@ -18,6 +26,10 @@ public:
     // False when Xvfb is not installed or did not come up.
     bool start();
     QByteArray display() const { return m_display; }
+
+    // Gives the server's one output the EDID a monitor of that name sends
+    // (RandR's output property "EDID"); false when the server has no output.
+    bool setMonitorName(const QByteArray &name);
 
 private:
     int m_width, m_height;
