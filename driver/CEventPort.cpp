@@ -142,9 +142,12 @@ void CEventPort::OpenVirtualPen()
         return;
     const CTablet &T = *m_Tablet;
     platform::VirtualPenSpec spec;
-    spec.name = T.m_Product;
+    // A device of its own: settings the desktop keeps for the tablet's ids
+    // must not apply to it a second time.
+    if (!T.m_Product.empty())
+        spec.name = T.m_Product + " Pen";
     spec.vendorId = T.m_VendorID;
-    spec.productId = T.m_ProductID;
+    spec.productId = 0;
     spec.direct = T.IsPenDisplay();
     spec.maxPressure = T.m_MaxPressure > 0 ? T.m_MaxPressure : 8191;
     m_Pen = platform::createVirtualPen(spec);

@@ -6,6 +6,7 @@
 #include "guide/MacDriverHandleClass.h"
 #include "guide/MainWindow.h"
 #include "guide/GuideResources.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -13,6 +14,8 @@
 
 int main(int argc, char **argv)
 {
+    if (!quill::platform::locateInstallation("QuillmereGuide"))
+        return 1;
     if (quill::guide::MacDriverHandleClass().GetQuillmereGuideRun())
         return 0;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -4,6 +4,7 @@
 #include "launcher/LauncherStartup.h"
 #include "launcher/MainWindow.h"
 #include "launcher/ProcessNotifaction.h"
+#include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "resources/ArtResources.h"
 
@@ -14,6 +15,8 @@ using namespace quill::launcher;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("Quillmere"))
+        return 1;
     qint64 running = 0;
     if (ProcessNotifaction().GetRunQuillmere(&running)) {
         // Opening a running program activates it.

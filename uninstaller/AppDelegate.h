@@ -39,6 +39,8 @@ public:
     // What stayed after the removals, shown to the user in one message; a
     // test may take it instead.
     std::function<void(const QStringList &stayed)> reportStayed;
+    // Where dpkg keeps its lists of the packages' files.
+    QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
 
     Ui::UninstallWindow *form() const { return ui; }
 
@@ -47,6 +49,8 @@ signals:
     void finished(int code);
 
 private:
+    QString removalRoot() const;
+    void removePackage();
     bool removeElevated(int entry);
     void removeUserSettings();
 

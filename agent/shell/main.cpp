@@ -18,6 +18,8 @@ using devicelink::MacDriverHandleClass;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("QuillmereAgent"))
+        return 1;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     MacDriverHandleClass link;
     MacDriverHandleClass::InitMacDriver();
