@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VENDOR "Quillmere")
 set(CPACK_PACKAGE_CONTACT "Quillmere developers <maintainers@quillmere.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "driver and settings for Quillmere pen tablets and pen displays")
 set(CPACK_PACKAGE_DESCRIPTION
-  "The tablet driver, its settings window, the first-run guide, the tray\n launcher and the uninstaller for the Quillmere pen tablets, pen displays\n and the Keyvane shortcut remote.")
+  "The tablet driver, its settings window, the first-run guide, the tray\nlauncher and the uninstaller for the Quillmere pen tablets, pen displays\nand the Keyvane shortcut remote.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/quillmere)
 set(CPACK_CUSTOM_INSTALL_VARIABLES "QUILLMERE_PACKAGE_PREFIX=/opt/quillmere")
