@@ -38,7 +38,8 @@ QString installRootOf(const QString &executablePath)
     int at = executablePath.lastIndexOf(QLatin1String("/Applications/Quillmere/"));
     if (at < 0)
         at = executablePath.lastIndexOf(QLatin1String("/Library/"));
-    if (at < 0)
+    // Only a program in a bundle is installed; a build tree may lie anywhere.
+    if (at < 0 || executablePath.indexOf(QLatin1String(".app/Contents/MacOS/"), at) < 0)
         return QString();
     return at == 0 ? QStringLiteral("") : executablePath.left(at);
 }
@@ -48,8 +49,7 @@ QString installRoot()
     const QString fromEnvironment = qEnvironmentVariable("QUILLMERE_ROOT");
     if (!fromEnvironment.isEmpty())
         return withoutTrailingSlashes(fromEnvironment);
-    const QString own = installRootOf(ownExecutable());
-    return own.isNull() ? QString() : own;
+    return installRootOf(ownExecutable());
 }
 
 bool locateInstallation(const char *program)

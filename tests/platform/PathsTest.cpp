@@ -42,6 +42,7 @@ TEST(Paths, TheInstallRootComesFromTheProgramsOwnPath)
         {"/home/u/Library/x/Library/Application Support/Quillmere/QuillmereDriver.app/Contents/MacOS/QuillmereDriver",
          "/home/u/Library/x"},
         {"/usr/local/bin/Quillmere", QString()},
+        {"/home/u/Library/src/build/driver/QuillmereDriver", QString()},
         {"/opt/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", QString()},
         {"Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", QString()},
         {"", QString()},
