@@ -5,6 +5,7 @@
 #include "platform/Processes.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/Programs.h"
 #include "support/Spin.h"
 
 #include <QDir>
@@ -215,15 +216,7 @@ TEST_F(Package, TheExtractedProgramsFindEachOtherAndAStrokeReachesTheDriver)
 
     // A tablet plugged in now, and one stroke on it.
     QProcess tablet;
-    tablet.setProcessEnvironment(e);
-    tablet.start(QStringLiteral(QUILLMERE_SIMULATOR), {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"),
-                                                      hid, QStringLiteral("--script"), QStringLiteral("-")});
-    ASSERT_TRUE(tablet.waitForStarted(5000));
-    QByteArray said;
-    ASSERT_TRUE(test::spinUntil([&] {
-        said += tablet.readAllStandardOutput();
-        return said.toLower().replace(" ", "").contains("02b004");
-    }, 20000)) << "the driver did not switch the tablet on: " << said.constData();
+    ASSERT_TRUE(test::startSwitchedOnTablet(tablet, QStringLiteral(QUILLMERE_SIMULATOR), e, hid));
     tablet.write("hover 0 0\nhover 16384 9000 100 10\ntouch 16384 9000 4096 100 10\nmove 20000 10000 8191 100 10\n"
                  "lift 20000 10000\nleave\n");
     ASSERT_TRUE(test::spinUntil([&] {
