@@ -6,6 +6,7 @@
 #include "driver/CTablet.h"
 #include "driver/PenLog.h"
 #include "platform/Displays.h"
+#include "platform/LogCategories.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -498,7 +499,7 @@ void CEventPort::PostTabletEvent()
             m_RelBase = {m_CursorX, m_CursorY};
             T.m_RelativeRestart = 1;
         }
-        qDebug("进入数位板 (%lf,%lf)", m_CursorX, m_CursorY);
+        qCDebug(lcDriver, "进入数位板 (%lf,%lf)", m_CursorX, m_CursorY);
         PostTabletTiltProximity(1);
         PostTabletProximityMove(1);
         m_Entered = 1;
@@ -536,7 +537,7 @@ void CEventPort::PostTabletEvent()
     }
     if (m_LeftDown)
         PostTabletLBtnUp();
-    qDebug("离开数位板 (%lf,%lf)", m_CursorX, m_CursorY);
+    qCDebug(lcDriver, "离开数位板 (%lf,%lf)", m_CursorX, m_CursorY);
     m_Entered = 0;
     T.m_EraserTip = 0;
     T.m_MouseFunction = 0;

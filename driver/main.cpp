@@ -7,6 +7,7 @@
 #include "driver/DriverProcess.h"
 #include "driver/ScreenRotation.h"
 #include "platform/CrashHandler.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
 {
     if (!platform::locateInstallation("QuillmereDriver"))
         return 1;
+    platform::nameLogLines("QuillmereDriver");
     // One driver per session: a second one leaves before it touches anything.
     if (driver::driverProcessCount() > 0)
         return 0;

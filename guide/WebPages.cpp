@@ -1,5 +1,6 @@
 #include "guide/WebPages.h"
 
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -57,7 +58,7 @@ void setUrlOpener(UrlOpener o)
 
 bool openWebPage(const QUrl &url)
 {
-    qDebug() << "open" << url.toString();
+    qCDebug(lcGuide) << "open" << url.toString();
     if (opener())
         return opener()(url);
     return QDesktopServices::openUrl(url);

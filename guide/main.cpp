@@ -6,6 +6,7 @@
 #include "guide/MacDriverHandleClass.h"
 #include "guide/MainWindow.h"
 #include "guide/GuideResources.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 {
     if (!quill::platform::locateInstallation("QuillmereGuide"))
         return 1;
+    quill::platform::nameLogLines("QuillmereGuide");
     if (quill::guide::MacDriverHandleClass().GetQuillmereGuideRun())
         return 0;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -4,6 +4,7 @@
 #include "launcher/LauncherStartup.h"
 #include "launcher/MainWindow.h"
 #include "launcher/ProcessNotifaction.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "resources/ArtResources.h"
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
 {
     if (!platform::locateInstallation("Quillmere"))
         return 1;
+    platform::nameLogLines("Quillmere");
     qint64 running = 0;
     if (ProcessNotifaction().GetRunQuillmere(&running)) {
         // Opening a running program activates it.

@@ -3,6 +3,7 @@
 // is the elevated side that removes the installation's fixed entries.
 
 #include "platform/Authorization.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "uninstaller/AppDelegate.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
 {
     if (!platform::locateInstallation("UninstallQuillmere"))
         return 1;
+    platform::nameLogLines("UninstallQuillmere");
     if (argc == 2 && std::strcmp(argv[1], "--remove-elevated") == 0) {
         platform::installSystemLog("UninstallQuillmere");
         // The root comes from where this program lies, never from the
