@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 QUILLMERE_ROOT ?= $(CURDIR)/$(BUILD_DIR)/root
 
-.PHONY: all deps configure build test run install bench fuzz clean
+.PHONY: all deps configure build test run install package bench fuzz clean
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix "$(QUILLMERE_ROOT)"
+
+# $(BUILD_DIR)/quillmere_<version>_<arch>.deb
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 run: build
 	bash scripts/run.sh $(BUILD_DIR)

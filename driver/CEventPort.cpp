@@ -7,6 +7,7 @@
 #include "driver/PenLog.h"
 #include "platform/Displays.h"
 #include "platform/ModifierMonitor.h"
+#include "platform/LogCategories.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -145,9 +146,12 @@ void CEventPort::OpenVirtualPen()
         return;
     const CTablet &T = *m_Tablet;
     platform::VirtualPenSpec spec;
-    spec.name = T.m_Product;
+    // A device of its own: settings the desktop keeps for the tablet's ids
+    // must not apply to it a second time.
+    if (!T.m_Product.empty())
+        spec.name = T.m_Product + " Pen";
     spec.vendorId = T.m_VendorID;
-    spec.productId = T.m_ProductID;
+    spec.productId = 0;
     spec.direct = T.IsPenDisplay();
     spec.maxPressure = T.m_MaxPressure > 0 ? T.m_MaxPressure : 8191;
     m_Pen = platform::createVirtualPen(spec);
@@ -498,7 +502,7 @@ void CEventPort::PostTabletEvent()
             m_RelBase = {m_CursorX, m_CursorY};
             T.m_RelativeRestart = 1;
         }
-        qDebug("进入数位板 (%lf,%lf)", m_CursorX, m_CursorY);
+        qCDebug(lcDriver, "进入数位板 (%lf,%lf)", m_CursorX, m_CursorY);
         PostTabletTiltProximity(1);
         PostTabletProximityMove(1);
         m_Entered = 1;
@@ -536,7 +540,7 @@ void CEventPort::PostTabletEvent()
     }
     if (m_LeftDown)
         PostTabletLBtnUp();
-    qDebug("离开数位板 (%lf,%lf)", m_CursorX, m_CursorY);
+    qCDebug(lcDriver, "离开数位板 (%lf,%lf)", m_CursorX, m_CursorY);
     m_Entered = 0;
     T.m_EraserTip = 0;
     T.m_MouseFunction = 0;

@@ -1,6 +1,7 @@
 #include "driver/CHotCellHotKey.h"
 
 #include "platform/KeyPosting.h"
+#include "platform/LogCategories.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -55,7 +56,7 @@ void CHotCellHotKey::PlayActionBegin()
         HIDPostKey(15, true);
         return;
     default:
-        qInfo("硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
+        qCDebug(lcDriver, "硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
         PostKeys(true);
     }
 }
@@ -73,7 +74,7 @@ void CHotCellHotKey::PlayActionEnd()
         HIDPostKey(15, false);
         return;
     default:
-        qInfo("硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
+        qCDebug(lcDriver, "硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
         PostKeys(false);
     }
 }

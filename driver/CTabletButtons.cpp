@@ -5,6 +5,7 @@
 
 #include "driver/CTablet.h"
 #include "driver/PenLog.h"
+#include "platform/LogCategories.h"
 
 #include "platform/Clock.h"
 
@@ -230,7 +231,7 @@ void CEventPort::PostTabletLBtnDoubleDownBefore()
 
     if (m_DoubleArmed && clickStayed && pressNear) {
         if (quick) {
-            qDebug("3击");
+            qCDebug(lcDriver, "3击");
             m_ClickCount = 3;
         }
         m_DoubleArmed = 0;
@@ -238,7 +239,7 @@ void CEventPort::PostTabletLBtnDoubleDownBefore()
     }
     m_DoubleArmed = 0;
     if (quick && !m_LeftDown && clickStayed && pressNear) {
-        qDebug("2击");
+        qCDebug(lcDriver, "2击");
         m_DoubleArmed = 1;
         m_ClickCount = 2;
         m_DownX = m_Location.x;
@@ -272,7 +273,7 @@ void CEventPort::PostTabletLBtnDown()
     m_DownX = m_Location.x;
     m_DownY = m_Location.y;
     m_DragCount = 0;
-    qDebug("mouse down:%d", 0);
+    qCDebug(lcDriver, "mouse down:%d", 0);
 
     if (!T.m_OldSystem && !g_mouse_click_lock && !T.m_RadialMenuOpen && m_AppClass != kClassIllustrator
         && m_AppClass != kClassResolve) {
@@ -339,7 +340,7 @@ void CEventPort::PostTabletLBtnUp()
         m_DownX = 0;
         m_DownY = 0;
     }
-    qDebug("mouse up:%d", int(m_RawPressure));
+    qCDebug(lcDriver, "mouse up:%d", int(m_RawPressure));
 
     if (m_ClickCount == 1 && m_DragCount > kDragsWithoutClick)
         m_ClickCount = 0;
@@ -374,7 +375,7 @@ void CEventPort::PostTabletRBtnDown()
     m_RightDown = 1;
     if (g_RightButtonDown)
         return;
-    qDebug("ringht down------：%d", m_ClickCount);
+    qCDebug(lcDriver, "ringht down------：%d", m_ClickCount);
     g_RightButtonDown = 1;
     HandleRightMouseEvent(platform::kEventRightMouseDown);
 }
@@ -392,7 +393,7 @@ void CEventPort::PostTabletRBtnUp()
     m_RightDown = 0;
     if (!g_RightButtonDown)
         return;
-    qDebug("ringht up------：%d", m_ClickCount);
+    qCDebug(lcDriver, "ringht up------：%d", m_ClickCount);
     g_RightButtonDown = 0;
     HandleRightMouseEvent(platform::kEventRightMouseUp);
 }
@@ -400,7 +401,7 @@ void CEventPort::PostTabletRBtnUp()
 void CEventPort::PostTabletMBtnDown()
 {
     if (!g_MiddleButtonDown) {
-        qDebug("middle down------：%d", m_ClickCount);
+        qCDebug(lcDriver, "middle down------：%d", m_ClickCount);
         HandleCenterMouseEvent(platform::kEventOtherMouseDown);
     }
     g_MiddleButtonDown = 1;
@@ -420,7 +421,7 @@ void CEventPort::PostTabletMBtnUp()
 {
     if (!g_MiddleButtonDown)
         return;
-    qDebug("middle up------：%d", m_ClickCount);
+    qCDebug(lcDriver, "middle up------：%d", m_ClickCount);
     g_MiddleButtonDown = 0;
     HandleCenterMouseEvent(platform::kEventOtherMouseUp);
 }

@@ -5,6 +5,7 @@
 
 #include "common/DeviceTable.h"
 #include "platform/HidManager.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QThread>
@@ -163,7 +164,7 @@ bool CTablet::writeOutputReport(unsigned target, const uint8_t *report, size_t u
         qWarning("hid report error%d (%s report to device %u)", r, what, target);
         return false;
     }
-    qDebug("hid report %d ", 0);
+    qCDebug(lcDriver, "hid report %d ", 0);
     return true;
 }
 

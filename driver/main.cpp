@@ -7,6 +7,8 @@
 #include "driver/DriverProcess.h"
 #include "driver/ScreenRotation.h"
 #include "platform/CrashHandler.h"
+#include "platform/LogCategories.h"
+#include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,9 @@ using namespace quill;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("QuillmereDriver"))
+        return 1;
+    platform::nameLogLines("QuillmereDriver");
     // One driver per session: a second one leaves before it touches anything.
     if (driver::driverProcessCount() > 0)
         return 0;

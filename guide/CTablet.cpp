@@ -2,6 +2,7 @@
 
 #include "guide/GlobalData.h"
 #include "guide/XMLHelp.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -68,7 +69,7 @@ void DeviceThread::run()
         else if (n < 0)
             QThread::msleep(1); // gone or closing: nothing comes until the stop
     }
-    qDebug() << "DeviceThread Thread exit" << m_nProductId << m_nDeviceIndex;
+    qCDebug(lcGuide) << "DeviceThread Thread exit" << m_nProductId << m_nDeviceIndex;
 }
 
 // ---------------------------------------------------------------- CTablet
@@ -78,7 +79,7 @@ CTablet::CTablet() : m_pDevicesXMLData(new tagDevicesXMLData)
     std::memset(&m_Attributes, 0, sizeof m_Attributes);
     const QString folder = platform::homePath() + QStringLiteral("/.Quillmere");
     m_pXMLHelp = std::make_unique<XMLHelp>(folder + QStringLiteral("/config.xml"), folder + QStringLiteral("/Template.xml"));
-    qDebug() << "homePath:" << folder;
+    qCDebug(lcGuide) << "homePath:" << folder;
 }
 
 CTablet::~CTablet()
@@ -120,7 +121,7 @@ bool CTablet::InitTablet(const char *path, const tagOketDevice &row)
 
     m_pHidDevice = hid_open_path(path);
     if (!m_pHidDevice) {
-        qDebug() << "hid_open_path Failed!";
+        qCDebug(lcGuide) << "hid_open_path Failed!";
         qWarning() << "The device" << path << "cannot be opened; the user needs access to it";
         g_openFailureNotice();
         return false;
@@ -156,7 +157,7 @@ bool CTablet::InitTablet(const char *path, const tagOketDevice &row)
         QMutexLocker locker(&m_Mutex);
         hid_write(m_pHidDevice, probe, sizeof probe);
         if (!m_WaitCondition.wait(&m_Mutex, kProbeWaitMs))
-            qDebug() << "not device 没有枚举已经连接的设备";
+            qCDebug(lcGuide) << "not device 没有枚举已经连接的设备";
         return true;
     }
     if (!isPenType(deviceType) && !isRemoteType(deviceType))
@@ -165,7 +166,7 @@ bool CTablet::InitTablet(const char *path, const tagOketDevice &row)
     uint8_t address[16] = {};
     hid_get_indexed_string2(m_pHidDevice, 103, address, sizeof address);
     deviceKey(address, m_Attributes.mac);
-    qDebug() << (isRemoteType(deviceType) ? "Remote Mac:" : "Tablet Mac:") << m_Attributes.mac;
+    qCDebug(lcGuide) << (isRemoteType(deviceType) ? "Remote Mac:" : "Tablet Mac:") << m_Attributes.mac;
     tagDeviceInfo device;
     std::memset(&device, 0, sizeof device);
     device.bPair = true;
@@ -206,12 +207,12 @@ void CTablet::ReceiveTabletPackets(quint8 *report, int length)
         if (report[4] == 2) {
             m_Attributes.TabletLightValue = report[5];
             WakeWaiters();
-            qDebug() << "TabletLightValue" << report[5];
+            qCDebug(lcGuide) << "TabletLightValue" << report[5];
         }
         if (report[4] == 1) {
             m_Attributes.WheelLightValue = report[5];
             WakeWaiters();
-            qDebug() << "WheelLightValue" << report[5];
+            qCDebug(lcGuide) << "WheelLightValue" << report[5];
         }
         return;
     }
@@ -229,8 +230,8 @@ void CTablet::ReceiveTabletPackets(quint8 *report, int length)
     slot.DevType = report[4];
     std::memcpy(slot.mac, report + 10, sizeof slot.mac);
     deviceKey(slot.mac, slot.MacAddr);
-    qDebug() << "mac:" << slot.MacAddr << "bConnect" << (slot.bConnect ? "true" : "false");
-    qDebug() << "Device mac" << slot.MacAddr;
+    qCDebug(lcGuide) << "mac:" << slot.MacAddr << "bConnect" << (slot.bConnect ? "true" : "false");
+    qCDebug(lcGuide) << "Device mac" << slot.MacAddr;
     if (isRemoteType(slot.DevType)) {
         slot.KeyNum = 8;
         slot.RingNum = 1;
@@ -280,7 +281,7 @@ bool CTablet::AddDevice(tagDeviceInfo device)
     bool loaded = false;
     if (type == 0x10 || type == 0x12 || type == 0x13 || type == 0x15) {
         if (m_pDevicesXMLData->pTabletData) {
-            qDebug() << "只允许添加一个Tablet";
+            qCDebug(lcGuide) << "只允许添加一个Tablet";
             return false;
         }
         m_pDevicesXMLData->pTabletData = newTabletRecord();

@@ -1,6 +1,7 @@
 #include "guide/HidApi.h"
 
 #include "platform/HidManager.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -434,7 +435,7 @@ void ReceviceTabletPacketData(hid_device_info *info)
 {
     if (!info)
         return;
-    qDebug() << "state:" << info->product_id << "," << info->state;
+    qCDebug(lcGuide) << "state:" << info->product_id << "," << info->state;
     if (g_main_windows)
         g_main_windows->ReceviceTabletAddAndRemoveDevice(info);
 }

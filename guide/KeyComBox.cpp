@@ -1,5 +1,6 @@
 #include "guide/KeyComBox.h"
 
+#include "platform/LogCategories.h"
 #include "ui_KeyComBox.h"
 
 #include <QDebug>
@@ -55,7 +56,7 @@ void KeyMenuListView::CheckSelected(int id)
     }
     if (m_entryCount >= 0)
         m_entries[0].action->setChecked(true);
-    qDebug() << "m_iKeystrokeID:" << m_entryCount;
+    qCDebug(lcGuide) << "m_iKeystrokeID:" << m_entryCount;
 }
 
 void KeyMenuListView::OnActionKeyStoke(QAction *action)
@@ -144,7 +145,7 @@ void keycombox::onShowMenuListView()
 
 void keycombox::MenuSelectedAction(QString text, short group, short id)
 {
-    qDebug() << text << group << id;
+    qCDebug(lcGuide) << text << group << id;
     SetWidgetHightLight(0);
     LoadRTContext(0, 0, text);
     m_currentId = id;

@@ -4,6 +4,7 @@
 #include "guide/FlagFiles.h"
 #include "guide/GlobalData.h"
 #include "platform/Displays.h"
+#include "platform/LogCategories.h"
 #include "platform/Opener.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
@@ -22,7 +23,7 @@ QString GuideLanguageName(const QStringList &preferredLanguages)
     if (preferredLanguages.isEmpty())
         return QStringLiteral("English");
     const QString first = preferredLanguages.first();
-    qDebug() << "currentLanguage:" << first;
+    qCDebug(lcGuide) << "currentLanguage:" << first;
     QString name = LanguageNameForCode(first);
     // The guide drops the last three characters only (es-419 stays unknown).
     if (name.isEmpty() && first.size() > 3)

@@ -1,5 +1,6 @@
 #include "guide/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "guide/CTablet.h"
@@ -201,7 +202,7 @@ int MainWindow::StepDotCount() const
 
 void MainWindow::on_stackedWidget_currentChanged(int t)
 {
-    qDebug() << "page" << t;
+    qCDebug(lcGuide) << "page" << t;
     bool later = false;
     for (int page = t + 1; page <= 8 && t >= 1 && t <= 7; ++page)
         later |= m_bStepPage[page - 1];
@@ -315,7 +316,7 @@ void MainWindow::on_RemoteRadioBtnToggled(int id, bool checked)
             continue;
         for (tagRemote_XMLData *remote : t->m_pDevicesXMLData->RemoteDataList) {
             remote->nOrientation = int16_t(v);
-            qDebug() << slot << "nOrientation" << v;
+            qCDebug(lcGuide) << slot << "nOrientation" << v;
         }
     }
 }

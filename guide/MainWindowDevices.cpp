@@ -4,6 +4,7 @@
 
 #include "guide/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "guide/CTablet.h"
@@ -63,7 +64,7 @@ void MainWindow::GetMacHardDevice(int onArrival, int productId, const char *path
         if (onArrival == 1 && HoldsInterface(info->path)) {
             // An arrival reported for an interface already open (the watcher's
             // first report of it, taken after a setup button) makes no second object.
-            qDebug() << "the interface" << info->path << "is open already";
+            qCDebug(lcGuide) << "the interface" << info->path << "is open already";
             continue;
         }
         for (size_t r = 0; r < rowCount; ++r) {
@@ -201,7 +202,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, QString key)
         QList<tagRemote_XMLData *> &remotes = tablet->m_pDevicesXMLData->RemoteDataList;
         for (int i = 0; i < remotes.size(); ++i) {
             if (QLatin1String(remotes[i]->DeviceKey) == key) {
-                qDebug() << "Find the mac delete remotexml\n";
+                qCDebug(lcGuide) << "Find the mac delete remotexml\n";
                 delete remotes.takeAt(i);
                 found = true;
                 break;
@@ -209,7 +210,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, QString key)
         }
     }
     if (!found) {
-        qDebug() << "Can not Find the mac delete remotexml\n";
+        qCDebug(lcGuide) << "Can not Find the mac delete remotexml\n";
         return;
     }
     m_bStepsBuilt = false;
@@ -272,7 +273,7 @@ bool MainWindow::GetDeviceNum()
     if (deviceCase == m_iDeviceCase && deviceCase != 0)
         return true;
     m_iDeviceCase = deviceCase;
-    qDebug() << "m_iDeviceCase" << deviceCase;
+    qCDebug(lcGuide) << "m_iDeviceCase" << deviceCase;
     ShowDetectionPicture(deviceCase);
 
     if (deviceCase == 0) {

@@ -5,6 +5,7 @@
 
 #include "guide/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "guide/CTablet.h"
@@ -58,7 +59,7 @@ bool stageCopy(const QString &source, const QString &target)
         QFile::remove(staged);
         return false;
     }
-    qDebug() << "拷贝成功";
+    qCDebug(lcGuide) << "拷贝成功";
     return true;
 }
 

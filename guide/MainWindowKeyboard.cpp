@@ -3,6 +3,7 @@
 
 #include "guide/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "guide/KeyComBox.h"
@@ -62,7 +63,7 @@ void MainWindow::on_comboBox_key_currentIndexChanged(int index)
 
 void MainWindow::onKeyComBoxChange(short group, short id, QString text)
 {
-    qDebug() << "id:" << group << id << text;
+    qCDebug(lcGuide) << "id:" << group << id << text;
     on_comboBox_key_currentIndexChanged(id - 1);
 }
 

@@ -1,5 +1,6 @@
 #include "guide/PreferencesMapping.h"
 
+#include "platform/LogCategories.h"
 #include "ui_PreferencesMapping.h"
 
 #include "guide/CTablet.h"
@@ -59,7 +60,7 @@ void PreferencesMapping::InitTablet(CTablet *tablet, bool keepArea)
         m_PictureArea = QRect(p.X, p.Y, p.W, p.H);
         m_ActiveArea = QRect(record->TX, record->TY, record->TW, record->TH);
     }
-    qDebug() << m_Attributes.ConfigName;
+    qCDebug(lcGuide) << m_Attributes.ConfigName;
     QPixmap model(QStringLiteral(":/image/Res/%1.png").arg(QString::fromLatin1(m_Attributes.ConfigName)));
     if (!model.isNull()) {
         model = model.transformed(QTransform().rotate(90.0 * (orientation & 3)), Qt::SmoothTransformation);

@@ -1,5 +1,6 @@
 #include "guide/WebPages.h"
 
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -64,7 +65,7 @@ bool openWebPage(const QUrl &url)
 {
     if (url.isEmpty())
         return false;
-    qDebug() << "open" << url.toString();
+    qCDebug(lcGuide) << "open" << url.toString();
     if (opener())
         return opener()(url);
     return QDesktopServices::openUrl(url);

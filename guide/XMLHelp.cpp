@@ -2,6 +2,7 @@
 
 #include "agent/store/XMLValues.h"
 #include "guide/GlobalData.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -76,16 +77,16 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         return false;
     QDomElement root = document.documentElement();
     QDomElement container = root.firstChildElement();
-    qDebug() << container.tagName();
+    qCDebug(lcGuide) << container.tagName();
     if (container.hasAttribute(QStringLiteral("version")))
-        qDebug() << container.attribute(QStringLiteral("version"));
+        qCDebug(lcGuide) << container.attribute(QStringLiteral("version"));
 
     QString section, element;
     TemplateFor(device.DevType, section, element);
     m_GuideTemplateName = section;
 
     const QString key = keyText(device.MacAddr);
-    qDebug() << "DevName:MacAddr" << key;
+    qCDebug(lcGuide) << "DevName:MacAddr" << key;
     if (!isDeviceKey(key) || container.isNull()) {
         qWarning() << "device key" << key << "is no key of a device, or config.xml has no devices; not loaded";
         DoneWithConfigDocument(document);
@@ -98,7 +99,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
             deviceSection = e;
             break;
         }
-        qDebug() << e.tagName();
+        qCDebug(lcGuide) << e.tagName();
         if (e.firstChildElement().tagName() == QLatin1String("Remote"))
             ++remotesBefore;
     }
@@ -125,7 +126,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
             return false;
         }
         putUtf8(tablet->DeviceKey, sizeof tablet->DeviceKey, key);
-        qDebug() << "find the xml Config:" << deviceSection.tagName();
+        qCDebug(lcGuide) << "find the xml Config:" << deviceSection.tagName();
         const QDomElement caps = childElement(deviceElement, 1);
         auto capability = [&caps](const char *tag) {
             return toInt16(caps.firstChildElement(QLatin1String(tag)).text());
@@ -178,7 +179,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
         putUtf8(remote->DeviceKey, sizeof remote->DeviceKey, key);
         remote->present = 1;
         putUtf8(remote->name, sizeof remote->name, name);
-        qDebug() << "find the xml Config:" << deviceSection.tagName() << "Remote Name" << name;
+        qCDebug(lcGuide) << "find the xml Config:" << deviceSection.tagName() << "Remote Name" << name;
         record->RemoteDataList.append(remote);
         loaded = true;
     }
@@ -215,14 +216,14 @@ bool XMLHelp::OpenSection(const QString &key, QDomDocument &document, QByteArray
     if (!ReadConfigDocument(document, &snapshot))
         return false;
     const QDomElement container = document.documentElement().firstChildElement();
-    qDebug() << "PenTableElement " << container.tagName();
+    qCDebug(lcGuide) << "PenTableElement " << container.tagName();
     for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == key) {
             section = e;
-            qDebug() << "find the xml Config:" << key;
+            qCDebug(lcGuide) << "find the xml Config:" << key;
             return true;
         }
-        qDebug() << e.tagName() << key;
+        qCDebug(lcGuide) << e.tagName() << key;
     }
     // Nothing to write into: the save fails and the file stays as it is.
     qWarning() << "config.xml has no section" << key << "; nothing saved";

@@ -8,12 +8,17 @@
 #include "guide/MainWindow.h"
 #include "guide/GuideResources.h"
 #include "resources/ArtResources.h"
+#include "platform/LogCategories.h"
+#include "platform/Paths.h"
 
 #include <QApplication>
 #include <QFile>
 
 int main(int argc, char **argv)
 {
+    if (!quill::platform::locateInstallation("QuillmereGuide"))
+        return 1;
+    quill::platform::nameLogLines("QuillmereGuide");
     if (quill::guide::MacDriverHandleClass().GetQuillmereGuideRun())
         return 0;
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

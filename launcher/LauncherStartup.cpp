@@ -1,6 +1,7 @@
 #include "launcher/LauncherStartup.h"
 
 #include "guide/MainWindow.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -16,7 +17,7 @@ namespace {
 void logCopied(bool copied)
 {
     if (copied)
-        qDebug() << "拷贝成功";
+        qCDebug(lcLauncher) << "拷贝成功";
 }
 
 // Never over an existing target.
@@ -64,10 +65,10 @@ QString ConfigurationFolder()
 
 void RegisterAgentResources()
 {
-    qDebug() << AgentContents();
+    qCDebug(lcLauncher) << AgentContents();
     const QString rcc = AgentContents() + QStringLiteral("/Resources/resource.rcc");
     if (QFile::exists(rcc) && !QResource::registerResource(rcc, QString()))
-        qDebug() << "The agent's resources could not be registered:" << rcc;
+        qCDebug(lcLauncher) << "The agent's resources could not be registered:" << rcc;
 }
 
 Seeding SeedConfigurationFolder()
@@ -89,7 +90,7 @@ Seeding SeedConfigurationFolder()
         qWarning() << "The settings folder" << folder << "cannot be made";
         return Seeding::CreationFailed;
     }
-    qDebug() << "success HomeLocation:" << folder;
+    qCDebug(lcLauncher) << "success HomeLocation:" << folder;
     seedMissing(resources, folder);
     return Seeding::Created;
 }

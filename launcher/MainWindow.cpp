@@ -1,6 +1,7 @@
 #include "launcher/MainWindow.h"
 
 #include "launcher/ProcessNotifaction.h"
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
@@ -39,7 +40,7 @@ MainWindow::~MainWindow()
 void MainWindow::InitSystemTray()
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qDebug() << "No system tray: the launcher runs without its icon";
+        qCDebug(lcLauncher) << "No system tray: the launcher runs without its icon";
         return;
     }
     m_tray = new QSystemTrayIcon(this);
@@ -57,7 +58,7 @@ void MainWindow::onActivated(QSystemTrayIcon::ActivationReason reason)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    qDebug() << "closeEvent";
+    qCDebug(lcLauncher) << "closeEvent";
     QMainWindow::closeEvent(event);
 }
 

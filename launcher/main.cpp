@@ -4,6 +4,8 @@
 #include "launcher/LauncherStartup.h"
 #include "launcher/MainWindow.h"
 #include "launcher/ProcessNotifaction.h"
+#include "platform/LogCategories.h"
+#include "platform/Paths.h"
 #include "platform/Workspace.h"
 #include "resources/ArtResources.h"
 
@@ -14,6 +16,9 @@ using namespace quill::launcher;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("Quillmere"))
+        return 1;
+    platform::nameLogLines("Quillmere");
     qint64 running = 0;
     if (ProcessNotifaction().GetRunQuillmere(&running)) {
         // Opening a running program activates it.

@@ -96,6 +96,28 @@ void SystemAuthorization::release()
     m_elevated = nullptr;
 }
 
+int SystemAuthorization::runElevated(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (asRoot) {
+        process.start(program, arguments);
+    } else {
+        const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        if (pkexec.isEmpty()) {
+            qWarning("Authorization: pkexec is not installed");
+            return -1;
+        }
+        process.start(pkexec, QStringList{program} + arguments);
+    }
+    // The user may take a while at the prompt.
+    if (!process.waitForStarted(10000) || !process.waitForFinished(-1)) {
+        qWarning("Authorization: %s did not run", qUtf8Printable(program));
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 bool TestAuthorization::obtain(const QString &, const QStringList &, Handler handler)
 {
     ++obtained;
@@ -118,6 +140,12 @@ void TestAuthorization::release()
 {
     m_handler = nullptr;
     released = true;
+}
+
+int TestAuthorization::runElevated(const QString &program, const QStringList &arguments)
+{
+    elevatedCommands << (QStringList{program} + arguments);
+    return grant ? elevatedExitCode : 126;
 }
 
 Authorization &authorization()

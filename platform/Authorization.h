@@ -33,6 +33,11 @@ public:
     virtual QByteArray request(const QByteArray &line) = 0;
     // Gives the rights up (the elevated process ends).
     virtual void release() = 0;
+    // Runs `program` with `arguments` (an argument vector, no shell) as root
+    // and waits for its end: through pkexec, which asks for the rights, or
+    // directly when this process has them. Its exit code; -1 when it could
+    // not run, 126 when the rights were refused.
+    virtual int runElevated(const QString &program, const QStringList &arguments) = 0;
 };
 
 class SystemAuthorization final : public Authorization
@@ -43,6 +48,7 @@ public:
     bool obtain(const QString &program, const QStringList &arguments, Handler handler) override;
     QByteArray request(const QByteArray &line) override;
     void release() override;
+    int runElevated(const QString &program, const QStringList &arguments) override;
 
     // Whether this process has the rights already (it runs as root).
     bool asRoot;
@@ -60,8 +66,12 @@ public:
     bool obtain(const QString &program, const QStringList &arguments, Handler handler) override;
     QByteArray request(const QByteArray &line) override;
     void release() override;
+    // Records the command; answers `elevatedExitCode`, or 126 when not granted.
+    int runElevated(const QString &program, const QStringList &arguments) override;
 
     bool grant = true;
+    int elevatedExitCode = 0;
+    QList<QStringList> elevatedCommands; // program first
     int obtained = 0;
     std::function<void(const QByteArray &request)> beforeEach; // called before each request is answered
     QList<QByteArray> requests;

@@ -8,7 +8,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -163,6 +168,9 @@ public:
             return false;
         }
 #ifdef QUILLMERE_HAVE_LIBUSB
+        // Devices come from udev, each by its own node: libusb needs no list
+        // of its own.
+        libusb_set_option(nullptr, LIBUSB_OPTION_NO_DEVICE_DISCOVERY);
         if (libusb_init(&m_usb) != 0) {
             qWarning() << "libusb cannot start; string descriptors cannot be read";
             m_usb = nullptr;
@@ -195,6 +203,7 @@ public:
             closeEntry(*e.second);
         m_devices.clear();
         m_failed.clear();
+        m_saidNoUsb.clear();
         if (m_monitor)
             udev_monitor_unref(m_monitor);
         m_monitor = nullptr;
@@ -238,7 +247,7 @@ public:
 #ifdef QUILLMERE_HAVE_LIBUSB
         if (!it->second->usb)
             return kHidNotOpen;
-        const int r = getStringDescriptor(it->second->usb, index, buffer, length);
+        const int r = getStringDescriptor(it->second->usb, it->second->language, index, buffer, length);
         if (r == LIBUSB_ERROR_PIPE)
             return kHidNoDescriptor;
         return r < 0 ? kHidIoError : r;
@@ -295,6 +304,8 @@ private:
         hid_device *hid = nullptr;
 #ifdef QUILLMERE_HAVE_LIBUSB
         libusb_device_handle *usb = nullptr;
+        int usbFd = -1;          // the USB node libusb works on; libusb leaves it open
+        uint16_t language = 0;   // the first language of string descriptor 0
 #endif
         std::thread reader;
         std::shared_ptr<std::atomic<bool>> stopReader = std::make_shared<std::atomic<bool>>(false);
@@ -302,10 +313,11 @@ private:
     };
 
 #ifdef QUILLMERE_HAVE_LIBUSB
-    static int getStringDescriptor(libusb_device_handle *usb, int index, uint8_t *buffer, size_t length)
+    static int getStringDescriptor(libusb_device_handle *usb, uint16_t language, int index, uint8_t *buffer,
+                                   size_t length)
     {
         return libusb_control_transfer(usb, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
-                                       static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | (index & 0xFF)), 0, buffer,
+                                       static_cast<uint16_t>((LIBUSB_DT_STRING << 8) | (index & 0xFF)), language, buffer,
                                        static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF)), 1000);
     }
 #endif
@@ -430,38 +442,59 @@ private:
         if (bus != 3 || !usbDevice)
             return QString(); // not on USB: it has no string descriptors to read
 #ifdef QUILLMERE_HAVE_LIBUSB
-        if (!m_usb)
-            return QString();
-        const int busNumber = sysattr(usbDevice, "busnum").toInt();
-        const int address = sysattr(usbDevice, "devnum").toInt();
-        libusb_device **devices = nullptr;
-        const ssize_t n = libusb_get_device_list(m_usb, &devices);
-        int r = LIBUSB_ERROR_NOT_FOUND;
-        for (ssize_t k = 0; k < n; ++k) {
-            if (libusb_get_bus_number(devices[k]) == busNumber && libusb_get_device_address(devices[k]) == address) {
-                r = libusb_open(devices[k], &e.usb);
-                break;
-            }
+        // Without its USB node the device still draws, with an empty identity.
+        const QString why = openUsbNode(usbDevice, e);
+        if (!why.isEmpty() && !m_saidNoUsb.contains(e.syspath)) {
+            m_saidNoUsb.insert(e.syspath);
+            qWarning().noquote() << "The HID device" << e.devnode << "is used without its identity (sizes, names):" << why;
         }
-        if (n >= 0)
-            libusb_free_device_list(devices, 1);
-        if (r != 0) {
-            e.usb = nullptr;
-            return QStringLiteral("its USB device cannot be opened for the string descriptors: ") + usbReason(r);
-        }
-        // The language list: every device with strings has it, and a stall
-        // (no strings at all) is an answer too.
-        uint8_t languages[255];
-        r = getStringDescriptor(e.usb, 0, languages, sizeof languages);
-        if (r < 0 && r != LIBUSB_ERROR_PIPE)
-            return QStringLiteral("its string descriptors cannot be read: ") + usbReason(r);
 #endif
         return QString();
     }
 
+#ifdef QUILLMERE_HAVE_LIBUSB
+    // Opens the USB device node udev names for the device and hands its
+    // descriptor to libusb; the reason it cannot be had, or an empty string.
+    QString openUsbNode(udev_device *usbDevice, Entry &e)
+    {
+        if (!m_usb)
+            return QStringLiteral("libusb cannot start");
+        const char *node = udev_device_get_devnode(usbDevice);
+        if (!node)
+            return QStringLiteral("its USB device has no device node");
+        e.usbFd = ::open(node, O_RDWR | O_CLOEXEC);
+        if (e.usbFd < 0) {
+            const int error = errno;
+            return QStringLiteral("its USB device %1 cannot be opened: %2")
+                .arg(QString::fromUtf8(node),
+                     error == EACCES || error == EPERM
+                         ? QStringLiteral("no access (permission denied; is the udev rule installed?)")
+                         : QString::fromLocal8Bit(std::strerror(error)));
+        }
+        const int r = libusb_wrap_sys_device(m_usb, intptr_t(e.usbFd), &e.usb);
+        if (r != 0) {
+            e.usb = nullptr;
+            return QStringLiteral("its USB device %1 cannot be used: %2").arg(QString::fromUtf8(node), usbReason(r));
+        }
+        // The strings are asked in the device's first language; a stall (no
+        // strings at all) is an answer too.
+        uint8_t languages[255] = {};
+        const int n = libusb_control_transfer(e.usb, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                              uint16_t(LIBUSB_DT_STRING << 8), 0, languages, sizeof languages, 1000);
+        if (n < 0 && n != LIBUSB_ERROR_PIPE) {
+            libusb_close(e.usb);
+            e.usb = nullptr;
+            return QStringLiteral("its string descriptors cannot be read: ") + usbReason(n);
+        }
+        e.language = n >= 4 ? uint16_t(languages[2] | languages[3] << 8) : 0;
+        return QString();
+    }
+#endif
+
     void removeDevice(const QByteArray &syspath)
     {
         m_failed.remove(syspath);
+        m_saidNoUsb.remove(syspath);
         for (auto it = m_devices.begin(); it != m_devices.end(); ++it) {
             if (it->second->syspath != syspath)
                 continue;
@@ -518,6 +551,9 @@ private:
         if (e.usb)
             libusb_close(e.usb);
         e.usb = nullptr;
+        if (e.usbFd >= 0)
+            ::close(e.usbFd);
+        e.usbFd = -1;
 #endif
     }
 
@@ -530,6 +566,8 @@ private:
     // Devices of ours that could not be used, by sysfs path: logged once, tried
     // again when they are plugged in again.
     QSet<QByteArray> m_failed;
+    // Devices used without their USB node, by sysfs path: said once a plug-in.
+    QSet<QByteArray> m_saidNoUsb;
 #ifdef QUILLMERE_HAVE_LIBUSB
     libusb_context *m_usb = nullptr;
 #endif

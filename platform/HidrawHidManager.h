@@ -1,7 +1,8 @@
 #pragma once
 // Real devices: hidraw nodes found and followed through udev (hot-plug from
 // its monitor), reports through hidapi's hidraw flavour, report sizes from the
-// report descriptor in sysfs, string descriptors through libusb.
+// report descriptor in sysfs, string descriptors through libusb on the USB
+// node udev names for the device.
 
 #include "platform/HidManager.h"
 

@@ -4,16 +4,68 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace quill::platform {
+
+namespace {
+
+QString withoutTrailingSlashes(QString root)
+{
+    while (root.endsWith('/'))
+        root.chop(1);
+    return root;
+}
+
+// The running program's own file, links resolved; read once, it does not move.
+const QString &ownExecutable()
+{
+    static const QString exe = [] {
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        return self.isEmpty() ? QCoreApplication::applicationFilePath() : self;
+    }();
+    return exe;
+}
+
+} // namespace
+
+QString installRootOf(const QString &executablePath)
+{
+    if (!executablePath.startsWith('/'))
+        return QString();
+    // The last of the installation's own folders on the path, so that a root
+    // which itself lies in a folder of that name stays whole.
+    int at = executablePath.lastIndexOf(QLatin1String("/Applications/Quillmere/"));
+    if (at < 0)
+        at = executablePath.lastIndexOf(QLatin1String("/Library/"));
+    // Only a program in a bundle is installed; a build tree may lie anywhere.
+    if (at < 0 || executablePath.indexOf(QLatin1String(".app/Contents/MacOS/"), at) < 0)
+        return QString();
+    return at == 0 ? QStringLiteral("") : executablePath.left(at);
+}
 
 QString installRoot()
 {
-    QString root = qEnvironmentVariable("QUILLMERE_ROOT");
-    if (root.isEmpty())
-        root = QStringLiteral("/");
-    while (root.size() > 1 && root.endsWith('/'))
-        root.chop(1);
-    return root == QLatin1String("/") ? QString() : root;
+    const QString fromEnvironment = qEnvironmentVariable("QUILLMERE_ROOT");
+    if (!fromEnvironment.isEmpty())
+        return withoutTrailingSlashes(fromEnvironment);
+    return installRootOf(ownExecutable());
+}
+
+bool locateInstallation(const char *program)
+{
+    if (!qEnvironmentVariable("QUILLMERE_ROOT").isEmpty() || !installRootOf(ownExecutable()).isNull())
+        return true;
+    // A program of a build tree runs outside any bundle; an installed one that
+    // lies outside its layout would read and write another installation's
+    // files under "/".
+    if (!ownExecutable().contains(QLatin1String(".app/Contents/MacOS/")))
+        return true;
+    std::fprintf(stderr,
+                 "%s cannot find its own files: %s lies in no Applications/Quillmere or Library folder of an "
+                 "installation (QUILLMERE_ROOT names the install root)\n",
+                 program, qUtf8Printable(ownExecutable()));
+    return false;
 }
 
 QString systemPath(const QString &absolutePath)

@@ -1,15 +1,26 @@
 #pragma once
 // Where the system's files live. Every absolute path of the installed layout
 // ("/Applications/Quillmere/...", "/Library/...") is taken under one install
-// root, QUILLMERE_ROOT (default "/"), and "~" is $HOME, so that tests and
-// `make run` keep everything in a folder of their own.
+// root: QUILLMERE_ROOT when set (tests and `make run` keep everything in a
+// folder of their own), otherwise the folder the running program is installed
+// under. "~" is $HOME.
 
 #include <QString>
 
 namespace quill::platform {
 
-// The install root, without a trailing slash ("" for "/").
+// The install root of a program installed at `executablePath`: the part
+// before "/Applications/Quillmere/" or "/Library/" ("" for "/"); a null string
+// when the path lies in neither.
+QString installRootOf(const QString &executablePath);
+
+// The install root, without a trailing slash ("" for "/"): QUILLMERE_ROOT,
+// otherwise the running program's own; null when neither is known.
 QString installRoot();
+
+// Whether `program` knows its install root. An installed program that does
+// not has said so on standard error, with the path it tried, and must end.
+bool locateInstallation(const char *program);
 
 // A system path ("/Applications/Quillmere/Driver") under the install root.
 QString systemPath(const QString &absolutePath);

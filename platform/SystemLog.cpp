@@ -11,10 +11,11 @@ namespace quill::platform {
 
 namespace {
 
-void logToBoth(QtMsgType type, const QMessageLogContext &, const QString &message)
+void logToBoth(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    // Syslog names the program itself.
     const QByteArray text = message.toLocal8Bit();
-    std::fprintf(stderr, "%s\n", text.constData());
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     std::fflush(stderr);
     int priority = LOG_INFO;
     switch (type) {

@@ -132,7 +132,9 @@ void sayNoUinput(const QByteArray &node, const char *why)
         return;
     said = true;
     qWarning("Events: no virtual pen (%s: %s); pen pressure and tilt reach no application, the pen "
-             "moves the pointer through XTest only",
+             "moves the pointer through XTest only. The uinput module is not loaded or the udev rule is not "
+             "installed; as root: copy 70-quillmere.rules to /etc/udev/rules.d, then modprobe uinput, "
+             "udevadm control --reload, udevadm trigger",
              node.constData(), why);
 }
 

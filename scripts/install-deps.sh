@@ -14,6 +14,7 @@ packages=(
   umockdev libumockdev-dev
   fonts-dejavu-core
   fonts-noto-core
+  desktop-file-utils lintian
 )
 
 missing=()
@@ -27,10 +28,17 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
+line="apt-get install --no-install-recommends ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
+  # Without sudo (or without the right to use it) only root can install them.
+  if ! command -v sudo >/dev/null 2>&1 || ! sudo -v; then
+    echo "Some packages are missing, and installing them needs root. Run this as root, then run make again:" >&2
+    echo "  $line" >&2
+    exit 1
+  fi
   sudo="sudo"
 fi
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

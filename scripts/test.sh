@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a short bounded run of every fuzz target (when clang is installed), then
-# every test under a private session bus, with windows offscreen. The test
-# runner's summary is the last thing printed.
+# Runs a short bounded run of every fuzz target (when clang is installed),
+# builds the Debian package, then runs every test under a private session bus,
+# with windows offscreen. The test runner's summary is the last thing printed.
 set -euo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
@@ -13,5 +13,7 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "clang is not installed: the fuzz targets were not run"
 fi
+# The package first: a test extracts it and runs the programs from it.
+cmake --build "$build" --target package
 cd "$build"
 exec dbus-run-session -- ctest --output-on-failure --timeout 300 -j "$jobs"

@@ -12,6 +12,10 @@ int main(int argc, char **argv)
     // machine that runs it.
     if (!qEnvironmentVariableIsSet("QUILLMERE_UINPUT"))
         qputenv("QUILLMERE_UINPUT", "/dev/null/uinput");
+    // The programs' debug lines, off for a user, are part of what the tests
+    // read; the pen path's traces stay off, as a test of the hot path expects.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "quillmere.*.debug=true;quillmere.pen.debug=false");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -119,12 +119,17 @@ void AppDelegate::OnCancel()
     emit finished(0);
 }
 
+QString AppDelegate::removalRoot() const
+{
+    // Installed, the removals stay inside the installation this program
+    // belongs to, whatever the environment says.
+    return ExecutableInstallRoot().isNull() ? platform::installRoot() : ExecutableInstallRoot();
+}
+
 bool AppDelegate::authorization()
 {
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    // Installed, the removals stay inside the installation this program
-    // belongs to, whatever the environment says.
-    const QString root = ExecutableInstallRoot().isNull() ? platform::installRoot() : ExecutableInstallRoot();
+    const QString root = removalRoot();
     m_root = root;
     m_authorized = platform::authorization().obtain(exe, {QStringLiteral("--remove-elevated")},
                                                     [root](const QByteArray &request) {
@@ -196,9 +201,42 @@ void AppDelegate::removeUserSettings()
     }
 }
 
+// The package system removes its own files, runs the package's scripts (which
+// end the programs) and forgets the package; the user's own files stay the
+// user's, removed with the user's rights.
+void AppDelegate::removePackage()
+{
+    const int code = platform::authorization().runElevated(QStringLiteral("/usr/bin/dpkg"),
+                                                           {QStringLiteral("--remove"), QStringLiteral("quillmere")});
+    if (code == 126 || code == 127 || code < 0) {
+        qWarning("Copy Rights Unsuccessful: %d", code);
+        emit finished(0);
+        return;
+    }
+    if (code != 0) {
+        qWarning("Error: dpkg --remove quillmere ended with %d", code);
+        m_stayed << m_root;
+    }
+    quitQuillmereDriver();
+    quitQuillmereAgent();
+    quitQuillmereGuide();
+    quitQuillmere();
+    guide::ResetGuideFlag();
+    if (ui->checkBtn->isChecked())
+        removeUserSettings();
+    if (!m_stayed.isEmpty() && reportStayed)
+        reportStayed(m_stayed);
+    emit finished(0);
+}
+
 void AppDelegate::OnUninstall()
 {
     m_stayed.clear();
+    m_root = removalRoot();
+    if (InstalledByPackage(m_root, packageDatabase)) {
+        removePackage();
+        return;
+    }
     if (!authorization()) {
         platform::authorization().release();
         emit finished(0);

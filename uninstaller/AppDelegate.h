@@ -47,6 +47,8 @@ public:
     // What stayed after the removals, shown to the user in one message; a
     // test may take it instead.
     std::function<void(const QStringList &stayed)> reportStayed;
+    // Where dpkg keeps its lists of the packages' files.
+    QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
 
     Ui::UninstallWindow *form() const { return ui; }
 
@@ -58,6 +60,8 @@ private:
     // This user's programs of that name that run from this installation.
     QList<platform::ProcessInfo> ownPrograms(const QString &name, Qt::CaseSensitivity cs) const;
     void endExactName(const QString &name);
+    QString removalRoot() const;
+    void removePackage();
     bool removeElevated(int entry);
     void removeUserSettings();
 

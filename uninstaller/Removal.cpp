@@ -52,6 +52,17 @@ QString ExecutableInstallRoot()
     return exe.left(exe.size() - kOwnBundleTail.size());
 }
 
+bool InstalledByPackage(const QString &root, const QString &packageDatabase)
+{
+    QFile list(packageDatabase + QStringLiteral("/quillmere.list"));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bundle = QFile::encodeName(root + EntryPath(Uninstaller));
+    // A list of some thousand paths; a larger file is no list of ours.
+    const QList<QByteArray> lines = list.read(4 << 20).split('\n');
+    return lines.contains(bundle);
+}
+
 bool RemoveEntry(const QString &root, int entry, QString *error)
 {
     const QString relative = EntryPath(entry);

@@ -35,6 +35,11 @@ QString EntryPath(int entry);
 // empty otherwise.
 QString ExecutableInstallRoot();
 
+// Whether the installation under `root` came from the Debian package: dpkg's
+// list of the package's files (in `packageDatabase`) holds this uninstaller's
+// bundle under that root.
+bool InstalledByPackage(const QString &root, const QString &packageDatabase);
+
 // Removes entry `entry` under `root` recursively, after checking that no
 // symbolic link lies between the root and it; a link at the entry is removed
 // as a link. True when nothing is left there (a missing entry included);

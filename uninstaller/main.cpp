@@ -3,6 +3,8 @@
 // is the elevated side that removes the installation's fixed entries.
 
 #include "platform/Authorization.h"
+#include "platform/LogCategories.h"
+#include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "uninstaller/AppDelegate.h"
 #include "uninstaller/Removal.h"
@@ -17,6 +19,9 @@ using namespace quill::uninstaller;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("UninstallQuillmere"))
+        return 1;
+    platform::nameLogLines("UninstallQuillmere");
     if (argc == 2 && std::strcmp(argv[1], "--remove-elevated") == 0) {
         platform::installSystemLog("UninstallQuillmere");
         // The root comes from where this program lies, never from the

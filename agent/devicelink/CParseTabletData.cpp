@@ -1,4 +1,5 @@
 #include "agent/devicelink/CParseTabletData.h"
+#include "platform/LogCategories.h"
 
 #include <QtGlobal>
 
@@ -118,7 +119,7 @@ bool CParseTabletData::ParseData(const uint8_t *report, int length, TabletDataEX
             out->nReplyValue1 = v1;
             out->nReplyValue2 = v2;
             putDeviceKey(report, length, out);
-            qDebug("%s %d %d", what, v1, v2);
+            qCDebug(lcAgent, "%s %d %d", what, v1, v2);
         }
         return true;
     }

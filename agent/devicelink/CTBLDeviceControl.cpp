@@ -1,6 +1,7 @@
 #include "agent/devicelink/CTBLDeviceControl.h"
 
 #include "agent/devicelink/TabletDeviceIOControl.h"
+#include "platform/LogCategories.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -94,7 +95,7 @@ int32_t CTBLDeviceControl::SendPenPressureHold(uint32_t flag) { return sendFlag(
 
 int32_t CTBLDeviceControl::SendMouseMode(tagTabletConfig *config)
 {
-    qDebug("TabletConfig:%d,%d", config->LargePen_RelativeCoords, config->ThinPen_RelativeCoords);
+    qCDebug(lcAgent, "TabletConfig:%d,%d", config->LargePen_RelativeCoords, config->ThinPen_RelativeCoords);
     return sendConfig(cmd::MouseMode, config);
 }
 

@@ -10,6 +10,7 @@
 #include "common/Bytes.h"
 #include "common/DeviceKey.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -494,7 +495,7 @@ void CTablet::InitRemoteOLEDAndLed(tagRemote_XMLData *remote)
             }
         }
         if (!found && current == 0)
-            qDebug("InitRemoteOLEDAndLed No find CurID");
+            qCDebug(lcAgent, "InitRemoteOLEDAndLed No find CurID");
     }
     SendRingAndLabels(profile, remote->mac, false);
 }
@@ -503,7 +504,7 @@ void CTablet::UpdateRemoteOLED(tagRemoteAppConfigNode *profile, const uint8_t id
 {
     if (!profile)
         return;
-    qDebug("pRemoteAppConf->curID %d Ring Index %d", remotestate::load(profile->CurSet),
+    qCDebug(lcAgent, "pRemoteAppConf->curID %d Ring Index %d", remotestate::load(profile->CurSet),
            remotestate::load(profile->wid));
     SendRingAndLabels(profile, id, true);
 }
@@ -670,7 +671,7 @@ void CTablet::ReceiveDisplayStatus(const quint8 *report, int length)
                 m_szColorCmdReply[2 * i] = digits[report[6 + i] >> 4];
                 m_szColorCmdReply[2 * i + 1] = digits[report[6 + i] & 0x0F];
             }
-            qDebug("SetColorCommand pass");
+            qCDebug(lcAgent, "SetColorCommand pass");
             break;
         }
         case 2:
@@ -725,7 +726,7 @@ void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
     for (int i = 0; i < 6; ++i)
         pair.mac[i] = at(report, length, 10 + i);
     putText(pair.MacAddr, sizeof pair.MacAddr, deviceKeyFromAddress(pair.mac).c_str());
-    qDebug("mac: %s bConnect %s", pair.MacAddr, pair.bConnect ? "true" : "false");
+    qCDebug(lcAgent, "mac: %s bConnect %s", pair.MacAddr, pair.bConnect ? "true" : "false");
     if ((type & 0xFE) == 0x20) {
         pair.KeyNum = 8;
         pair.RingNum = 1;
@@ -743,7 +744,7 @@ void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
     // entry would leave it connected after its one disconnect.
     tagDeviceInfo listed;
     if (FindDevice(listed, copy.MacAddr)) {
-        qDebug("mac: %s is connected already", copy.MacAddr);
+        qCDebug(lcAgent, "mac: %s is connected already", copy.MacAddr);
         return;
     }
     AddDevice(copy);

@@ -1,4 +1,5 @@
 #include "agent/devicelink/CTabletInfo.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -11,7 +12,7 @@ CTabletInfo::CTabletInfo(uint64_t handle)
     // A device that is still starting may answer before it knows its key.
     if (!m_DeviceAttributes.mac[0])
         m_DevControl->GetTabletDeviceInfo(&m_DeviceAttributes);
-    qDebug("initWithTabletId:%.14s", m_DeviceAttributes.mac);
+    qCDebug(lcAgent, "initWithTabletId:%.14s", m_DeviceAttributes.mac);
 }
 
 } // namespace quill::devicelink

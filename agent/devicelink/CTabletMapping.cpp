@@ -9,6 +9,7 @@
 #include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,7 +85,7 @@ void CTablet::SaveLastScreenMapping()
                            {screenKey("H"), int(c.SH)},
                            {screenKey("N"), int(c.ScreenId)}});
     if (c.SW > 6000)
-        qDebug("SaveLastScreenMapping: %d", c.SW);
+        qCDebug(lcAgent, "SaveLastScreenMapping: %d", c.SW);
 }
 
 void CTablet::SaveCustomVirtualWorkArea(float x, float y, float w, float h)
@@ -137,7 +138,7 @@ bool CTablet::BindScreenIDWithScreenDevice(int)
         for (int i = 1; i <= screens; ++i) {
             tagDisplayContent &screen = CGlobalData::DisplayContentArray[i];
             const QByteArray name(screen.Name, int(strnlen(screen.Name, sizeof screen.Name)));
-            qDebug("BindScreenIDWithScreenDevice %d %s %s", i, name.constData(), own.constData());
+            qCDebug(lcAgent, "BindScreenIDWithScreenDevice %d %s %s", i, name.constData(), own.constData());
             if (name != own)
                 continue;
             const int bound = screen.Binding - 1;
@@ -247,7 +248,7 @@ void CTablet::SetAreaAction(TabletDataEX &record)
     case 3: out[0] = y; out[1] = W - x - w; out[2] = h; out[3] = w; break;
     default: break;
     }
-    qDebug("SetAreaAction %lld %lld %lld %lld", static_cast<long long>(out[0]), static_cast<long long>(out[1]),
+    qCDebug(lcAgent, "SetAreaAction %lld %lld %lld %lld", static_cast<long long>(out[0]), static_cast<long long>(out[1]),
            static_cast<long long>(out[2]), static_cast<long long>(out[3]));
     emit SetAreaOk(short(out[0]), short(out[1]), short(out[2]), short(out[3]));
     m_bAreaFirstCorner = false;

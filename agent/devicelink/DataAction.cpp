@@ -5,6 +5,7 @@
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QThread>
@@ -84,7 +85,7 @@ void DataAction::RequestStop()
 
 void DataAction::ReceivActionMsg(int slot, int message, int value)
 {
-    qDebug() << "DataAction ReceivActionMsg:" << slot << message << value;
+    qCDebug(lcAgent) << "DataAction ReceivActionMsg:" << slot << message << value;
     emit PostActionMsg(slot, message, value);
 }
 
@@ -129,7 +130,7 @@ void DataAction::Handle(TabletDataEX &record)
     tagDeviceInfo summary;
     if (isPenTabletClass(type) || isPenDisplayClass(type) || isRemoteClass(type)) {
         if (!tablet->FindDevice(summary, identity.mac)) {
-            qDebug(isRemoteClass(type) ? "Can not Find USB Remote Device" : "Can not Find USB Tablet Device");
+            qCDebug(lcAgent, isRemoteClass(type) ? "Can not Find USB Remote Device" : "Can not Find USB Tablet Device");
             return;
         }
         std::memcpy(record.DevKey, identity.mac, sizeof record.DevKey);
@@ -138,7 +139,7 @@ void DataAction::Handle(TabletDataEX &record)
             record.wFlags |= 0x20;
     } else if (isDongleClass(type)) {
         if (!tablet->FindDevice(summary, record.DevKey)) {
-            qDebug("Can not Find Dongle Device");
+            qCDebug(lcAgent, "Can not Find Dongle Device");
             return;
         }
     } else {

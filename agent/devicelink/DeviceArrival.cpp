@@ -8,6 +8,7 @@
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <QSettings>
 
@@ -78,7 +79,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         summary.KeyNum = 0;
     }
     tablet->m_DeviceInfo = summary;
-    qDebug("DeviceType: 0x%x", type);
+    qCDebug(lcAgent, "DeviceType: 0x%x", type);
 
     if (!isDongleClass(type)) {
         const bool loaded = tablet->AddDevice(summary);
@@ -211,7 +212,7 @@ void ConnectDeviceMessagesToWindow(CTablet *tablet, DeviceLinkReceiver &window)
 void ReceiveTabletAddRemoveDeviceNotification(DeviceLinkReceiver &window, char *path, int state,
                                               const char *address)
 {
-    qDebug("ReceiveUsbMsg Vid:%s mac:%s,state:%d", path ? path : "", address ? address : "", state);
+    qCDebug(lcAgent, "ReceiveUsbMsg Vid:%s mac:%s,state:%d", path ? path : "", address ? address : "", state);
     if (path && state == 1)
         Arrive(window, path, address);
     else

@@ -1,6 +1,7 @@
 #include "agent/devicelink/HotCellHotKey.h"
 
 #include "platform/KeyPosting.h"
+#include "platform/LogCategories.h"
 #include "platform/Workspace.h"
 
 #include <QDebug>
@@ -37,7 +38,7 @@ void postKey(int64_t code, bool down)
 
 HotCellHotKey::HotCellHotKey()
 {
-    qDebug("init create");
+    qCDebug(lcAgent, "init create");
 }
 
 void HotCellHotKey::FillAndPlay(const unsigned long keys[5], bool down)
@@ -56,7 +57,7 @@ void HotCellHotKey::PlayActionBegin()
 {
     if (playReservedCode(true))
         return;
-    qDebug("硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
+    qCDebug(lcAgent, "硬盘快捷键m_key down:%llx", static_cast<unsigned long long>(m_Key));
     postChord(true);
 }
 
@@ -64,7 +65,7 @@ void HotCellHotKey::PlayActionEnd()
 {
     if (playReservedCode(false))
         return;
-    qDebug("硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
+    qCDebug(lcAgent, "硬盘快捷键m_key up:%x", static_cast<unsigned>(m_Key));
     postChord(false);
 }
 

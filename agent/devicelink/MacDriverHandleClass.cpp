@@ -7,6 +7,7 @@
 #include "agent/devicelink/TabletDeviceIOControl.h"
 #include "platform/Displays.h"
 #include "platform/KeyPosting.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
@@ -109,13 +110,13 @@ void ReceviceApplicationName(const char *name)
 
 void OnShowNotification(const char *)
 {
-    qDebug("OnShowNotification:");
+    qCDebug(lcAgent, "OnShowNotification:");
     deviceLinkReceiver().ReceviceWindowOpenHandleNoti(true);
 }
 
 void OnHideNotification(const char *)
 {
-    qDebug("OnHideNotification");
+    qCDebug(lcAgent, "OnHideNotification");
     deviceLinkReceiver().ReceviceWindowHideHandleNoti(true);
 }
 
@@ -284,12 +285,12 @@ bool MacDriverHandleClass::GetCommandOpert()
 void MacDriverHandleClass::sendCommandRelease(int productId)
 {
     g_command_value_end = false;
-    qDebug("g_command_value_end");
+    qCDebug(lcAgent, "g_command_value_end");
     platform::runOnMainThread(kCommandReleaseMs, [productId] {
         // A later press still waits for its own release.
         if (--g_key_state != 0)
             return;
-        qDebug("sendCommandRelease");
+        qCDebug(lcAgent, "sendCommandRelease");
         const unsigned long keys[5] = {platform::kSwitcherModifierKeyCode, 0, 0, 0, 0};
         sdk().sendMacKeysEvent(keys, false, productId);
         g_command_value_end = true;

@@ -1,5 +1,6 @@
 #include "agent/devicelink/OketSystemBridge.h"
 
+#include "platform/LogCategories.h"
 #include "platform/Opener.h"
 #include "platform/Workspace.h"
 
@@ -36,7 +37,7 @@ QString ChooseLanguageName(const QStringList &preferredLanguages)
     if (preferredLanguages.isEmpty())
         return QStringLiteral("English");
     const QString first = preferredLanguages.first();
-    qDebug() << "currentLanguage:" << first;
+    qCDebug(lcAgent) << "currentLanguage:" << first;
 
     QString name = LanguageNameForCode(first);
     if (name.isEmpty() && first.size() >= 4) {

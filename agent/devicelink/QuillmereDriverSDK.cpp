@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
+#include "platform/LogCategories.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Processes.h"
@@ -123,7 +124,7 @@ bool QuillmereDriverSDK::getHardDeviceInformation(tagDeviceAttributes *out, cons
         const QByteArray devicePath = fieldText(attributes.DevicePath, sizeof attributes.DevicePath);
         if (devicePath.isEmpty())
             continue;
-        qDebug("dPath:%s", devicePath.constData());
+        qCDebug(lcAgent, "dPath:%s", devicePath.constData());
         if (!path)
             continue;
         const QByteArray wanted(path);
@@ -391,7 +392,7 @@ void QuillmereDriverSDK::OnTabletDeviceScreenChange(const platform::Notification
     if (!fromDriver(n))
         return;
     const int productId = leadingInteger(n.userInfo.value(QStringLiteral("ProductID")).toString());
-    qDebug("OnTabletDeviceScreenChange:%d", productId);
+    qCDebug(lcAgent, "OnTabletDeviceScreenChange:%d", productId);
     if (callBackTable().g_screen_change_callBack)
         callBackTable().g_screen_change_callBack(productId);
 }
@@ -420,7 +421,7 @@ bool QuillmereDriverSDK::eventFilter(QObject *watched, QEvent *event)
         const int code = platform::macKeyCodeForKeysym(key->nativeVirtualKey());
         if (code >= 0 && !key->text().isEmpty()) {
             // The typed text stays private: only the code is logged.
-            qDebug("keyCode:%d", code);
+            qCDebug(lcAgent, "keyCode:%d", code);
             QMutexLocker locker(&m_keyLock);
             keyCodeDict.insert(key->text().toUpper(), static_cast<uint16_t>(code));
         }

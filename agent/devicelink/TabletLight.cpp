@@ -1,4 +1,5 @@
 #include "agent/devicelink/TabletLight.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -39,7 +40,7 @@ bool SendTabletLight(CTablet *device, int colour, int level)
     if (type == 0x80) {
         tagDeviceInfo paired;
         if (!record || !device->FindDevice(paired, record->MacAddr)) {
-            qDebug() << "SendTabletLight: the dongle lists no tablet" << (record ? record->MacAddr : "");
+            qCDebug(lcAgent) << "SendTabletLight: the dongle lists no tablet" << (record ? record->MacAddr : "");
             return false;
         }
         const tagRingColour c = tabletLedColour(colour, level);

@@ -6,6 +6,7 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/store/GlobalData.h"
 #include "platform/KeyPosting.h"
+#include "platform/LogCategories.h"
 #include "platform/Opener.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
@@ -210,7 +211,7 @@ void ActionFunctions::ParseKeyCustomFunction(int16_t group, int16_t id, const ch
         return;
     const int tag = assignment::formTag(f);
     const QString codes = f.last();
-    qDebug() << "ParseCustomFunction nfId " << tag << "sFName" << f.at(1) << "sFData" << codes
+    qCDebug(lcAgent) << "ParseCustomFunction nfId " << tag << "sFName" << f.at(1) << "sFData" << codes
              << (pressed ? "true" : "false");
     if (codes.isEmpty())
         return;
@@ -219,7 +220,7 @@ void ActionFunctions::ParseKeyCustomFunction(int16_t group, int16_t id, const ch
         if (tag != assignment::kModifiersForm)
             return;
         QVector<short> list = assignment::readModifierCodes(codes);
-        qDebug() << "QVector" << list;
+        qCDebug(lcAgent) << "QVector" << list;
         const bool mouse = std::any_of(list.begin(), list.end(), [](short c) { return c >= 5 && c <= 9; });
         const bool keys = std::any_of(list.begin(), list.end(), [](short c) { return c < 5 || c > 9; });
         ActionCorrectorData(list, pressed, mouse && keys);
@@ -246,19 +247,19 @@ void ActionFunctions::ParseKeyCustomFunction(int16_t group, int16_t id, const ch
         KeyEvents(keys, true);
         KeyEvents(keys, false);
         sleeper().sleepUs(kChordGapUs);
-        qDebug("%s", kPauseLog);
+        qCDebug(lcAgent, "%s", kPauseLog);
     }
 }
 
 void ActionFunctions::RunApplication(const QString &data)
 {
-    qDebug() << "Run application" << data;
+    qCDebug(lcAgent) << "Run application" << data;
     const QStringList f = assignment::fields(data);
     if (f.size() != assignment::kRunApplicationFields)
         return;
     const QString name = f.at(2);
     const QString command = f.at(3);
-    qDebug() << "ParseCustomFunction nfId " << assignment::formTag(f) << "sFName" << name << "sFData" << command
+    qCDebug(lcAgent) << "ParseCustomFunction nfId " << assignment::formTag(f) << "sFName" << name << "sFData" << command
              << "true";
     if (command.isEmpty())
         return;
@@ -267,7 +268,7 @@ void ActionFunctions::RunApplication(const QString &data)
     if (command.endsWith(QLatin1String(".exe")) || (info.isFile() && info.isExecutable())) {
         const int slash = command.lastIndexOf(QLatin1Char('/'));
         const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : command.left(slash + 1);
-        qDebug() << "Start" << command;
+        qCDebug(lcAgent) << "Start" << command;
         platform::processes().startDetachedIn(command, {}, folder);
         return;
     }
@@ -288,7 +289,7 @@ void ActionFunctions::ActionCorrectorData(QVector<short> &codes, bool pressed, b
             ActionLibrary(300 + code, true, false, false);
             if (pause) {
                 sleeper().sleepUs(kMixedPressGapUs);
-                qDebug("%s", kPauseLog);
+                qCDebug(lcAgent, "%s", kPauseLog);
             }
         }
         return;
@@ -297,7 +298,7 @@ void ActionFunctions::ActionCorrectorData(QVector<short> &codes, bool pressed, b
         ActionLibrary(300 + *it, false, false, false);
         if (pause) {
             sleeper().sleepUs(kMixedReleaseGapUs);
-            qDebug("%s", kPauseLog);
+            qCDebug(lcAgent, "%s", kPauseLog);
         }
     }
 }
@@ -343,7 +344,7 @@ void ActionFunctions::KeyEvent(unsigned key, unsigned VK, bool pressed)
         codes[0] = 146;
         break;
     default:
-        qDebug() << "wVirtualKey:" << key;
+        qCDebug(lcAgent) << "wVirtualKey:" << key;
         codes[0] = VK;
         break;
     }
@@ -352,7 +353,7 @@ void ActionFunctions::KeyEvent(unsigned key, unsigned VK, bool pressed)
 
 void ActionFunctions::MacKeyEvent(unsigned long *codes, bool pressed)
 {
-    qDebug("-----%lu:%lu:%lu", codes[0], codes[1], codes[2]);
+    qCDebug(lcAgent, "-----%lu:%lu:%lu", codes[0], codes[1], codes[2]);
     MacDriverHandleClass().sendMacKeyEvents(codes, pressed, m_nProductId);
 }
 
@@ -427,24 +428,24 @@ void ActionFunctions::ActionLibrary(int id, bool pressed, bool remote, bool)
             postActionMessage(m_nTabletId, 402, remote ? 1 : 0);
         break;
     case 403:
-        qDebug("ShowDriver No Implement");
+        qCDebug(lcAgent, "ShowDriver No Implement");
         postActionMessage(m_nTabletId, 403, pressed ? 1 : 0);
         break;
     case 404:
         if (pressed) {
-            qDebug("ShowDriver No Implement");
+            qCDebug(lcAgent, "ShowDriver No Implement");
             postActionMessage(m_nTabletId, 404, 1);
         }
         break;
     case 405:
         if (pressed) {
-            qDebug("ShowPressureModifyUI");
+            qCDebug(lcAgent, "ShowPressureModifyUI");
             postActionMessage(m_nTabletId, 405, 1);
         }
         break;
     case 406:
         if (pressed) {
-            qDebug("FineMode");
+            qCDebug(lcAgent, "FineMode");
             postActionMessage(m_nTabletId, 406, 0);
         }
         break;
@@ -633,16 +634,16 @@ void ActionFunctions::Tumble(bool pressed)
         path = g_tumblePath;
     }
     if (pathNames(path, "ZBrush")) {
-        qDebug("Tumble zbrush");
+        qCDebug(lcAgent, "Tumble zbrush");
         MouseCommand(2, pressed);
     } else if (pathNames(path, "Fusion360")) {
-        qDebug("Tumble Fusion360");
+        qCDebug(lcAgent, "Tumble Fusion360");
         KeyEvent(56, 56, pressed);
         sleeper().sleepUs(kTumbleShiftGapUs);
-        qDebug("%s", kPauseLog);
+        qCDebug(lcAgent, "%s", kPauseLog);
         MouseCommand(3, pressed);
     } else {
-        qDebug("Tumble other Alt");
+        qCDebug(lcAgent, "Tumble other Alt");
         MouseCommand(12, pressed);
     }
 }
@@ -652,14 +653,14 @@ void ActionFunctions::ChangePanScrollMode(bool pressed)
     const QString path = frontApplication();
     if (pathNames(path, "Adobe") || pathNames(path, "Safari")) {
         if (pathNames(path, "Safari"))
-            qDebug("Safari");
+            qCDebug(lcAgent, "Safari");
         MouseCommand(12, pressed);
     } else if (pathNames(path, "CLIP STUDIO")) {
-        qDebug("CLIP STUDIO");
+        qCDebug(lcAgent, "CLIP STUDIO");
         KeyEvent(49, 49, pressed);
         MouseCommand(11, pressed);
     } else {
-        qDebug("Tumble other Alt");
+        qCDebug(lcAgent, "Tumble other Alt");
         MouseCommand(12, pressed);
     }
 }
@@ -671,7 +672,7 @@ int ActionFunctions::GetCurrenRemoteFunctionAppConfig(tagRemote_XMLData *remote)
     if (!remote)
         return 0;
     const QString key = QString::fromLatin1(remote->MacAddr, int(strnlen(remote->MacAddr, sizeof remote->MacAddr)));
-    qDebug() << "GetCurrenRemoteFunctionAppConfig:" << key;
+    qCDebug(lcAgent) << "GetCurrenRemoteFunctionAppConfig:" << key;
     if (key.isEmpty())
         return 0;
     auto it = m_RemoteConfigCache.find(key);
@@ -728,7 +729,7 @@ void ActionFunctions::ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData 
         if (now == record.KeyData.PreKey[k])
             continue;
         const int16_t index = GetRemoteKeyIndex(remote, int16_t(k + 1));
-        qDebug() << (now ? "Remote id down:" : "Remote id Up:") << index + 1;
+        qCDebug(lcAgent) << (now ? "Remote id down:" : "Remote id Up:") << index + 1;
         (now ? m_PressedKeys : m_ReleasedKeys).append(index);
         if (index >= 0) {
             m_nRemoteKeyIndex = index;
@@ -737,11 +738,11 @@ void ActionFunctions::ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData 
     }
     if (m_ReleasedKeys.size() > 1) {
         m_bSeveralReleased = 1;
-        qDebug() << "upNum:" << m_ReleasedKeys.size();
+        qCDebug(lcAgent) << "upNum:" << m_ReleasedKeys.size();
     }
     if (m_PressedKeys.size() >= 2) {
         m_bSeveralPressed = 1;
-        qDebug() << "downNum:" << m_PressedKeys.size();
+        qCDebug(lcAgent) << "downNum:" << m_PressedKeys.size();
     }
 }
 
@@ -768,7 +769,7 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
 {
     const int index = m_nRemoteKeyIndex;
     const bool pressed = m_bRemoteKeyPressed != 0;
-    qDebug() << "KeyIndex" << index;
+    qCDebug(lcAgent) << "KeyIndex" << index;
     if (pressed)
         TakeRemoteKeyPressProfile();
     tagRemoteAppConfigNode *profile = m_pCurRemoteKeyAppConfig;
@@ -812,11 +813,11 @@ void ActionFunctions::DoRemoteRingAction()
     }
     if (!ring.enable)
         return;
-    qDebug() << "RingID:" << m_nRingId << "Dir:" << m_nRingDir << "curSelectID" << mode << ring.id;
+    qCDebug(lcAgent) << "RingID:" << m_nRingId << "Dir:" << m_nRingDir << "curSelectID" << mode << ring.id;
     if (ring.id >= 0 && ring.id <= 3) {
         RingActionLibrary(m_nRingId, ring.id, m_nRingDir);
     } else if (ring.id == 4) {
-        qDebug("DoRingAction CustomFun");
+        qCDebug(lcAgent, "DoRingAction CustomFun");
         ParseRingCustomFunction(ring.data, m_nRingDir, true);
         sleeper().sleepUs(kDialKeystrokeGapUs);
         ParseRingCustomFunction(ring.data, m_nRingDir, false);
@@ -865,7 +866,7 @@ void ActionFunctions::ParseRingCustomFunction(const char *dialData, int16_t dire
         return;
     const QVector<KeyChord> chords = assignment::readChords(f.at(direction == -1 ? 4 : 5));
     if (chords.size() == 1) {
-        qDebug() << "tmpStr:" << f.at(direction == -1 ? 4 : 5);
+        qCDebug(lcAgent) << "tmpStr:" << f.at(direction == -1 ? 4 : 5);
         for (const tagKeyCode &key : chords.first())
             KeyEvent(unsigned(key.key), key.VK, press);
         return;
@@ -908,7 +909,7 @@ void ActionFunctions::ChangeRemoteLRFunctions(uint8_t *address)
             break;
         if (profile->Rings[found - 1].enable) {
             remotestate::SetDialMode(*profile, found);
-            qDebug() << "ChangeRemoteLRFunctions to" << found << "iCurOrderNum" << next;
+            qCDebug(lcAgent) << "ChangeRemoteLRFunctions to" << found << "iCurOrderNum" << next;
             break;
         }
         ++disabledFinds;
@@ -917,7 +918,7 @@ void ActionFunctions::ChangeRemoteLRFunctions(uint8_t *address)
     const int mode = remotestate::DialMode(*profile);
     const tagRingNode ring = profile->Rings[mode - 1];
     lock.unlock();
-    qDebug() << "iCurRingIndex" << mode << "nColorID" << ring.color << "nBrightID" << ring.colorbright
+    qCDebug(lcAgent) << "iCurRingIndex" << mode << "nColorID" << ring.color << "nBrightID" << ring.colorbright
              << "nDialSensitivity" << ring.speed;
     CTablet *device = SlotDevice(m_nTabletId);
     if (device) {
@@ -952,7 +953,7 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
         device->SetColor(colour.r, colour.g, colour.b, address);
         sleeper().sleepUs(kRemoteReportGapUs);
     }
-    qDebug() << "ChangeOLEDFunctions" << assignment::readField(profile->path, sizeof profile->path);
+    qCDebug(lcAgent) << "ChangeOLEDFunctions" << assignment::readField(profile->path, sizeof profile->path);
     if (!device)
         return;
     QMutexLocker lock(&CGlobalData::RemoteMutex);
@@ -966,7 +967,7 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
         }
     }
     if (set == current && current == 0 && !profile->Sets[0].enable)
-        qDebug("ChangeOLEDFunctions No find CurID");
+        qCDebug(lcAgent, "ChangeOLEDFunctions No find CurID");
     remotestate::SetKeySet(*profile, set);
     const tagRemoteKeySet &keys = profile->Sets[set];
     QString name = assignment::readField(keys.name, sizeof keys.name);

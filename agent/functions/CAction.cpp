@@ -3,6 +3,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -198,7 +199,7 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
         if (remote) {
             if (record.wFlags & kKeys) {
                 if (remote->Loaded || remote != g_lastRemote.load() || !m_pCurRemoteAppConfig) {
-                    qDebug() << "remoteXml->bFirstload";
+                    qCDebug(lcAgent) << "remoteXml->bFirstload";
                     remote->Loaded = 0;
                     m_RemoteConfigCache.clear();
                     GetCurrenRemoteFunctionAppConfig(remote);
@@ -277,7 +278,7 @@ void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
         if (now == record.KeyData.PreKey[n - 1])
             continue;
         const bool down = now != 0;
-        qDebug() << (down ? "KeyDown:" : "KeyUp:") << n;
+        qCDebug(lcAgent) << (down ? "KeyDown:" : "KeyUp:") << n;
         int index = GetKeyIndex(tablet, short(n));
         if (index < 0 || index >= keyCount)
             continue;
@@ -286,7 +287,7 @@ void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
             index = keyCount - 1 - index;
         if (index < 0 || index >= keyCount)
             continue;
-        qDebug() << (down ? "id down:" : "id Up:") << index;
+        qCDebug(lcAgent) << (down ? "id down:" : "id Up:") << index;
         m_MultiData.nKeyIndex = int16_t(index);
         m_MultiData.bKeyDown = down ? 1 : 0;
         m_bKeyFound = true;
@@ -335,7 +336,7 @@ void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bo
             emit PostActionMsg(m_nTabletId, 803, record.nReplyValue1);
     }
     if (!tablet) {
-        qDebug() << "!ptabletXmlData";
+        qCDebug(lcAgent) << "!ptabletXmlData";
         return;
     }
     const tagTabletConfig &c = tablet->TabletConfig;
@@ -369,7 +370,7 @@ void CAction::EraserChange()
     if (!m_bChangeStatus)
         return;
     const bool eraser = m_bEraser;
-    qDebug() << "m_bChangeStatus" << "m_bEraser" << (eraser ? "true" : "false");
+    qCDebug(lcAgent) << "m_bChangeStatus" << "m_bEraser" << (eraser ? "true" : "false");
     devicelink::MacDriverHandleClass().SetChangeBEMode(eraser, m_nProductId);
     m_bChangeStatus = false;
 }
@@ -411,7 +412,7 @@ void CAction::DoPenBtnAction(bool)
         if (pressed)
             takeKeyPressProfile();
         if (!m_pCurTabletKeyAppConfig) {
-            qDebug() << "Error DoPenBtnAction: m_pCurTabletKeyAppConfig == nullptr";
+            qCDebug(lcAgent) << "Error DoPenBtnAction: m_pCurTabletKeyAppConfig == nullptr";
             continue;
         }
         const tagKeyNode &key = CurrentPen(m_pCurTabletKeyAppConfig)->PenBtn[slot].Key;

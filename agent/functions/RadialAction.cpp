@@ -1,6 +1,7 @@
 // A radial-menu item run by the menu's own executor.
 
 #include "CAction.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -14,7 +15,7 @@ void CAction::DoRadialMenuAction(tagKeyNode &node)
     char data[sizeof node.data + 1];
     std::memcpy(data, node.data, sizeof node.data);
     data[sizeof node.data] = '\0';
-    qDebug() << "DoRadialMenuAction " << node.id << node.Actid << data;
+    qCDebug(lcAgent) << "DoRadialMenuAction " << node.id << node.Actid << data;
     ParseKeyCustomFunction(node.id, node.Actid, data, true, false);
     ParseKeyCustomFunction(node.id, node.Actid, data, false, false);
 }

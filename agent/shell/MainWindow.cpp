@@ -1,5 +1,6 @@
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -143,7 +144,7 @@ bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
         return false;
     }
     m_strConfigVersion = mine;
-    qDebug() << "XmlVersion" << mine;
+    qCDebug(lcAgent) << "XmlVersion" << mine;
     const QString theirs = quill::GetXMLFileVersion(path);
     if (theirs.isEmpty()) {
         reason.clear();
@@ -184,7 +185,7 @@ bool MainWindow::Init()
     if (m_strDriverVersion != kAgentShortVersion)
         CheckUpdateService();
     else
-        qDebug() << "driver version" << m_strDriverVersion;
+        qCDebug(lcAgent) << "driver version" << m_strDriverVersion;
     if (!m_worker.thread)
         m_worker = devicelink::StartPacketWorker(*this);
     EnumMacHidDevice();
@@ -277,12 +278,12 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowActivate:
         if (m_bFirstActivate)
             return false;
-        qDebug() << "WindowActivate";
+        qCDebug(lcAgent) << "WindowActivate";
         m_bFirstActivate = true;
         PushSelectedApplicationOnFirstActivation();
         return true;
     case QEvent::WindowDeactivate:
-        qDebug() << "WindowDeactivate";
+        qCDebug(lcAgent) << "WindowDeactivate";
         return false;
     default:
         return false;
@@ -378,7 +379,7 @@ void MainWindow::on_listWidget_left_currentItemChanged(QListWidgetItem *current,
         onClickListItem(current);
         return;
     }
-    qDebug() << "divider chosen" << current;
+    qCDebug(lcAgent) << "divider chosen" << current;
     ui->listWidget_left->setCurrentRow(previous ? ui->listWidget_left->row(previous) : -1);
 }
 
@@ -398,7 +399,7 @@ void MainWindow::on_btn_setting_clicked()
 
 void MainWindow::SettingMenuSelectedAction(QString text, int index)
 {
-    qDebug() << "SettingMenuList:" << text << "--" << index;
+    qCDebug(lcAgent) << "SettingMenuList:" << text << "--" << index;
     switch (index) {
     case SettingMenuList::DeleteApp:
         OnDeleteApp();

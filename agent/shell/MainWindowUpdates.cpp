@@ -3,6 +3,7 @@
 // fetched or run; the updaters are our own programs beside the agent.
 
 #include "agent/shell/MainWindow.h"
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/shell/AgentVersion.h"
@@ -93,7 +94,7 @@ bool MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot, const c
         qWarning() << slot << "reply larger than" << kMaxUpdateReplyBytes << "bytes ignored";
         return false;
     }
-    qDebug() << slot << body;
+    qCDebug(lcAgent) << slot << body;
     return ParseUpdateReply(body, field, latest);
 }
 
@@ -118,7 +119,7 @@ bool MainWindow::CheckUpdateService()
     const QUrl url = DriverRequestUrl(m_strServiceUrl, m_strLanguage);
     if (url.isEmpty())
         return false;
-    qDebug() << "ServiceUrl" << url.toString();
+    qCDebug(lcAgent) << "ServiceUrl" << url.toString();
     SendUpdateRequest(url, &MainWindow::on_GetDriverFinished);
     return true;
 }
@@ -157,7 +158,7 @@ void MainWindow::on_CheckFirmwareUpdateFinished(QNetworkReply *reply)
     }
     const int current = FirmwareNumber(m_strFirmwareVersion);
     const int newest = latest.toInt();
-    qDebug() << "Firmware New Ver:" << latest << "Cur Ver:" << current;
+    qCDebug(lcAgent) << "Firmware New Ver:" << latest << "Cur Ver:" << current;
     ui->btn_firmwareupdate->setVisible(current >= 0 && newest > current && !m_bNotCheckUpdate);
 }
 
@@ -168,7 +169,7 @@ void MainWindow::StartUpdater(const QString &name, qint64 &pid)
     const QString folder = m_strUpdaterFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strUpdaterFolder;
     const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
     const QString program = QFileInfo(bundle).isDir() ? platform::bundleExecutable(bundle) : bundle;
-    qDebug() << "updater" << program;
+    qCDebug(lcAgent) << "updater" << program;
     if (!QFileInfo(program).isExecutable()) {
         qWarning() << "updater not found beside the agent:" << program;
         return;

@@ -1,6 +1,7 @@
 #include "agent/shell/SettingsFolder.h"
 
 #include "common/DirectoryCopy.h"
+#include "platform/LogCategories.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -26,17 +27,17 @@ QString GetXMLFileVersion(const QString &path)
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, false, &message, &line, &column)) {
-        qDebug().nospace() << "parse file failed at line " << line << ",column " << column << "," << message << " ("
+        qCDebug(lcAgent).nospace() << "parse file failed at line " << line << ",column " << column << "," << message << " ("
                            << path << ")";
         return QString();
     }
     const QDomElement root = document.documentElement();
-    qDebug() << root.tagName();
+    qCDebug(lcAgent) << root.tagName();
     const QDomElement first = root.firstChild().toElement();
     if (first.isNull() || !first.hasAttribute(QStringLiteral("version")))
         return QString();
     const QString version = first.attribute(QStringLiteral("version"));
-    qDebug() << version;
+    qCDebug(lcAgent) << version;
     return SettingsVersionOf(version);
 }
 
@@ -53,7 +54,7 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
 {
     const QString version = GetXMLFileVersion(paths.userConfig());
     if (!version.isEmpty()) {
-        qDebug() << "XmlVersion" << version;
+        qCDebug(lcAgent) << "XmlVersion" << version;
         if (QFileInfo::exists(paths.bundleTemplate())) {
             QFile::remove(paths.userTemplate());
             QFile::copy(paths.bundleTemplate(), paths.userTemplate());

@@ -6,6 +6,7 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/MainWindow.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "resources/ArtResources.h"
 
@@ -18,11 +19,14 @@ using devicelink::MacDriverHandleClass;
 
 int main(int argc, char **argv)
 {
+    if (!platform::locateInstallation("QuillmereAgent"))
+        return 1;
+    platform::nameLogLines("QuillmereAgent");
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     MacDriverHandleClass link;
     MacDriverHandleClass::InitMacDriver();
     const bool running = link.GetQuillmereAgentRun();
-    qDebug() << "GetQuillmereAgentRun:" << running;
+    qCDebug(lcAgent) << "GetQuillmereAgentRun:" << running;
     if (running)
         return 0;
 
@@ -47,7 +51,7 @@ int main(int argc, char **argv)
 
     auto *window = new MainWindow;
     app.setQuitOnLastWindowClosed(false);
-    qDebug() << "font" << app.font().family() << QFont().defaultFamily() << app.font().pointSize();
+    qCDebug(lcAgent) << "font" << app.font().family() << QFont().defaultFamily() << app.font().pointSize();
     window->InitSystemTray();
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini"))
         window->hide();

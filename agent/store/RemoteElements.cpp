@@ -1,4 +1,5 @@
 #include "agent/store/RemoteElements.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QList>
@@ -16,12 +17,12 @@ RemoteLookup FindRemoteElements(const QDomDocument &document, const QString &key
             out.device = e;
             break;
         }
-        qDebug() << e.tagName();
+        qCDebug(lcAgent) << e.tagName();
     }
     if (out.device.isNull())
         return RemoteLookup::NoDevice;
 
-    qDebug() << "find the xml Config:" << out.device.tagName();
+    qCDebug(lcAgent) << "find the xml Config:" << out.device.tagName();
     out.remote = out.device.firstChildElement();
     out.defaultProfile = out.remote.firstChildElement();
     out.commonProfile = out.defaultProfile.nextSiblingElement();

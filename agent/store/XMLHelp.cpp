@@ -3,6 +3,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QFile>
@@ -265,14 +266,14 @@ bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocumen
         return false;
     }
     if (!parsed) {
-        qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
+        qCDebug(lcAgent) << "parse file failed at line" << line << ",column" << column << "," << message;
         qWarning() << "settings file" << path << "does not parse at line" << line << "column" << column
                    << ":" << message << "- left as it is";
         SetError(path, message, line, column);
         return false;
     }
     if (document.isNull() || document.documentElement().isNull()) {
-        qDebug() << nullLog;
+        qCDebug(lcAgent) << nullLog;
         SetError(path, QStringLiteral("document is null"));
         return false;
     }
@@ -299,7 +300,7 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open file" << path << "failed, error:" << file.errorString();
+        qCDebug(lcAgent) << "open file" << path << "failed, error:" << file.errorString();
         SetError(path, file.errorString());
         return false;
     }
@@ -318,7 +319,7 @@ bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArra
 bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, bool checkPath)
 {
     if (checkPath && m_ConfigFile.isEmpty()) {
-        qDebug() << "Filename is Null";
+        qCDebug(lcAgent) << "Filename is Null";
         SetError(QString(), QStringLiteral("Filename is Null"));
         return false;
     }
@@ -331,7 +332,7 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
 
     QFile file(m_ConfigFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qDebug() << "open file" << m_ConfigFile << "failed, error:" << file.errorString();
+        qCDebug(lcAgent) << "open file" << m_ConfigFile << "failed, error:" << file.errorString();
         SetError(m_ConfigFile, file.errorString());
         return false;
     }
@@ -454,7 +455,7 @@ QDomElement XMLHelp::FindDeviceElement(const QDomElement &container, const QStri
     for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == name)
             return e;
-        qDebug() << e.tagName();
+        qCDebug(lcAgent) << e.tagName();
     }
     return QDomElement();
 }
@@ -486,7 +487,7 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
         return false;
     QFile file(m_TemplateFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qDebug() << "templatefileName open failed.";
+        qCDebug(lcAgent) << "templatefileName open failed.";
         SetError(m_TemplateFile, file.errorString());
         return false;
     }
@@ -563,7 +564,7 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
     std::memcpy(tablet->MacAddr, device.MacAddr, sizeof tablet->MacAddr);
     tablet->MacAddr[sizeof tablet->MacAddr - 1] = 0;
 
-    qDebug() << "find the xml Config:" << deviceElement.tagName();
+    qCDebug(lcAgent) << "find the xml Config:" << deviceElement.tagName();
     QDomNode tabletNode = deviceElement.firstChild();
     QDomElement tabletElement = tabletNode.toElement();
 
@@ -603,7 +604,7 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
         }
         tablet->ScreenActive = false;
 
-        qDebug() << " tagName:" << preferences.toElement().tagName();
+        qCDebug(lcAgent) << " tagName:" << preferences.toElement().tagName();
         LoadPreferences(preferences, tablet);
     }
 
@@ -636,13 +637,13 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
 
     QDomElement root = document.documentElement();
     QDomElement container = root.firstChildElement();
-    qDebug() << container.tagName();
+    qCDebug(lcAgent) << container.tagName();
     if (container.hasAttribute(QStringLiteral("version")))
-        qDebug() << container.attribute(QStringLiteral("version"));
+        qCDebug(lcAgent) << container.attribute(QStringLiteral("version"));
 
     device.MacAddr[kDeviceKeySize - 1] = 0;
     QString key = QString::fromLatin1(device.MacAddr);
-    qDebug() << "DevName:MacAddr" << key;
+    qCDebug(lcAgent) << "DevName:MacAddr" << key;
 
     QString templateName;
     QString groupName;

@@ -5,6 +5,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QSet>
@@ -108,7 +109,7 @@ bool XMLHelp::SaveApplist()
     for (QDomElement &appList : appLists) {
         QDomNodeList children = appList.childNodes();
         const int n = children.count();
-        qDebug() << "APPS Num:" << n << m;
+        qCDebug(lcAgent) << "APPS Num:" << n << m;
 
         if (!m_AppListLoaded) {
             // The stored list was never read: add what is new, remove nothing.
@@ -163,9 +164,9 @@ bool XMLHelp::ReadEditApplist()
             const QString key = keyNode.toElement().text();
             const QString name = nameNode.toElement().text();
             const QString text = notesNode.toElement().text();
-            qDebug() << "1:" << key;
-            qDebug() << "2:" << name;
-            qDebug() << "3:" << text;
+            qCDebug(lcAgent) << "1:" << key;
+            qCDebug(lcAgent) << "2:" << name;
+            qCDebug(lcAgent) << "3:" << text;
             CGlobalData::EditAppMap.insert(key, tagEditAppNode{name, text, 0});
         }
     }
@@ -196,7 +197,7 @@ bool XMLHelp::SaveEditAppList()
 
     QList<QDomElement> noteLists = rootChildren(document, kAppListNotes);
     for (QDomElement &noteList : noteLists) {
-        qDebug() << "APPS Num:" << noteList.childNodes().count() << map.size();
+        qCDebug(lcAgent) << "APPS Num:" << noteList.childNodes().count() << map.size();
 
         QDomNode child = noteList.firstChild();
         while (!child.isNull()) {

@@ -5,6 +5,7 @@
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QDir>
@@ -53,12 +54,12 @@ QString defaultsFilePath(const QString &folder, const QString &name)
 bool readDefaultsFile(const QString &path, QDomDocument &document)
 {
     if (!QFileInfo(path).isFile()) {
-        qDebug() << path << "is not Exist.";
+        qCDebug(lcAgent) << path << "is not Exist.";
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug() << "appConfig open failed.";
+        qCDebug(lcAgent) << "appConfig open failed.";
         qWarning() << "defaults file" << path << "cannot be read:" << file.errorString();
         return false;
     }
@@ -66,13 +67,13 @@ bool readDefaultsFile(const QString &path, QDomDocument &document)
     int line = 0;
     int column = 0;
     if (!document.setContent(&file, false, &message, &line, &column)) {
-        qDebug() << "parse file failed at line" << line << ",column" << column << "," << message;
+        qCDebug(lcAgent) << "parse file failed at line" << line << ",column" << column << "," << message;
         qWarning() << "defaults file" << path << "does not parse at line" << line << "column" << column
                    << ":" << message;
         return false;
     }
     if (document.isNull()) {
-        qDebug() << "tmpdomDocument is null!";
+        qCDebug(lcAgent) << "tmpdomDocument is null!";
         return false;
     }
     return true;

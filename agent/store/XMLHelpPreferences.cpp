@@ -5,6 +5,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -172,7 +173,7 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
         return false;
 
     QDomElement container = document.documentElement().firstChildElement();
-    qDebug() << "PenTableElement " << container.tagName();
+    qCDebug(lcAgent) << "PenTableElement " << container.tagName();
     if (!record || !record->pTabletData)
         return false; // the document is unchanged: nothing to write back
     if (container.firstChildElement().isNull())
@@ -184,7 +185,7 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
         qWarning() << "no settings element for" << DeviceElementName(tablet->MacAddr, deviceType);
         return false;
     }
-    qDebug() << "find the xml Config:" << deviceElement.tagName();
+    qCDebug(lcAgent) << "find the xml Config:" << deviceElement.tagName();
 
     tagTabletConfig c;
     {

@@ -6,6 +6,7 @@
 #include "agent/store/RecordArena.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     for (QDomElement e = commonProfile.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ReadTabletProfileChild(e, tablet->CommonAppConfig, ProfileSource::Common);
 
-    qDebug() << "confAppSize :" << appContainer.childNodes().count()
+    qCDebug(lcAgent) << "confAppSize :" << appContainer.childNodes().count()
              << "globalAppSize:" << CGlobalData::g_Applist.size();
 
     AppPathBound bound("a tablet's application profiles");
@@ -163,7 +164,7 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
                     break;
                 profile = records.make();
                 if (first) {
-                    qDebug() << "stAppConfigPtr init";
+                    qCDebug(lcAgent) << "stAppConfigPtr init";
                     first = false;
                 }
                 // Profiles are not chained through Next: a profile a page
@@ -228,7 +229,7 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
         return false;
 
     QDomElement container = document.documentElement().firstChildElement();
-    qDebug() << "PenTableElement " << container.tagName();
+    qCDebug(lcAgent) << "PenTableElement " << container.tagName();
 
     tagTablet_XMLData *tablet = record ? record->pTabletData.get() : nullptr;
     if (!tablet) {
@@ -254,7 +255,7 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
         SetError(m_ConfigFile, QStringLiteral("no device element %1").arg(elementName));
         return false;
     }
-    qDebug() << "find the xml Config:" << deviceElement.tagName();
+    qCDebug(lcAgent) << "find the xml Config:" << deviceElement.tagName();
 
     const QDomNode tabletNode = deviceElement.firstChild();
     const QDomNode capabilities = tabletNode.firstChild();
@@ -329,7 +330,7 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
             }
             const QDomNode appended = appContainer.appendChild(document.importNode(templateApp, true));
             if (appended.isNull()) {
-                qDebug() << "copyAppNode TabletTemplate App failed";
+                qCDebug(lcAgent) << "copyAppNode TabletTemplate App failed";
                 qWarning() << "tablet settings not saved: the tablet element of" << elementName
                            << "has no application container";
                 SetError(m_ConfigFile, QStringLiteral("no application container in %1").arg(elementName));

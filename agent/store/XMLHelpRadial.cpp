@@ -9,6 +9,7 @@
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QSet>
@@ -209,7 +210,7 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
     }
     QDomElement radial;
     for (QDomElement e = container.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        qDebug() << e.tagName();
+        qCDebug(lcAgent) << e.tagName();
         if (e.tagName() == kRadial) {
             radial = e;
             break;
@@ -229,7 +230,7 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
     readNameAndCommon(radial, data, true);
 
     const QDomElement appContainer = radial.firstChildElement().nextSiblingElement().nextSiblingElement();
-    qDebug() << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
+    qCDebug(lcAgent) << "APPS Num:" << appContainer.childNodes().count() << appContainer.nodeName();
     // The path that names each App (its last path child). The distinct ones,
     // up to the bound, say how many records the load makes; past them (Apps
     // repeating a path) records come from the heap.
@@ -252,7 +253,7 @@ bool XMLHelp::LoadRadialConfig(QDomDocument &document, tagDevicesXMLData *record
             continue;
         RadialProfilePtr profile = records.make();
         if (first) {
-            qDebug() << "stAppConfigPtr init";
+            qCDebug(lcAgent) << "stAppConfigPtr init";
             first = false;
         }
         QString path;
@@ -282,7 +283,7 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
     if (!ReadConfigDocument(document, &snapshot))
         return false;
     if (!record->bRadialLoaded) {
-        qDebug() << "radial menu not loaded for this device; nothing saved";
+        qCDebug(lcAgent) << "radial menu not loaded for this device; nothing saved";
         return false;
     }
     QDomElement container = radialContainer(document, false);
@@ -339,14 +340,14 @@ bool XMLHelp::SaveRadialMenuConfig(tagDevicesXMLData *record)
     if (!appContainer.isNull()) {
         QList<QDomElement> apps = ChildElements(appContainer);
         const int n = record->AppRadialMap.size();
-        qDebug() << "APPS Num:" << apps.size() << n;
+        qCDebug(lcAgent) << "APPS Num:" << apps.size() << n;
         while (apps.size() > n)
             appContainer.removeChild(apps.takeLast());
         if (apps.size() < n) {
             if (apps.isEmpty()) {
                 QDomNode copy;
                 if (!CopyFromTemplate(kRadialTemplate, kApp, copy) || copy.isNull()) {
-                    qDebug() << "copyAppNode RadialTemplate App failed";
+                    qCDebug(lcAgent) << "copyAppNode RadialTemplate App failed";
                     return false;
                 }
                 apps << appContainer.appendChild(document.importNode(copy, true)).toElement();

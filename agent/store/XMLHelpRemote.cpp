@@ -10,6 +10,7 @@
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ public:
         } else {
             QDomNode fromTemplate;
             if (!m_store.CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
-                qDebug() << "copyAppNode RemoteTemplate App failed";
+                qCDebug(lcAgent) << "copyAppNode RemoteTemplate App failed";
                 return QDomElement();
             }
             copy = m_document.importNode(fromTemplate, true);
@@ -209,7 +210,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     remote->DevType = device.DevType;
     putText(remote->MacAddr, sizeof remote->MacAddr, device.MacAddr, textLength(device.MacAddr, sizeof device.MacAddr));
     putUtf8(remote->name, name);
-    qDebug() << "find the xml Config:" << deviceElement.tagName() << "Remote Name" << name;
+    qCDebug(lcAgent) << "find the xml Config:" << deviceElement.tagName() << "Remote Name" << name;
 
     const QDomElement defaultProfile = remoteElement.firstChildElement();
     remote->defaultgroup = toUInt16(defaultProfile.attribute(QStringLiteral("defaultgroup")));
@@ -231,7 +232,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     isRemoteCommonAPPDefault(remote.get());
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
-    qDebug() << "APPS Num:" << appContainer.childNodes().count();
+    qCDebug(lcAgent) << "APPS Num:" << appContainer.childNodes().count();
     // A profile a later App of the same path replaces is released at once;
     // a crafted file may repeat one App thousands of times, and past the
     // arena's records (one per listed application, as on a tablet) they come
@@ -255,7 +256,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
                     break;
                 profile = records.make();
                 if (first) {
-                    qDebug() << "stAppConfigPtr init";
+                    qCDebug(lcAgent) << "stAppConfigPtr init";
                     first = false;
                 }
                 remote->LastAppConfig = profile;
@@ -356,7 +357,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     // current key set; profiles without an App get new ones in path order.
     // The order of the App elements carries no meaning.
     QList<QDomElement> apps = ChildElements(open.parts.appContainer);
-    qDebug() << "APPS Num:" << apps.size() << remote->AppConfigs.size();
+    qCDebug(lcAgent) << "APPS Num:" << apps.size() << remote->AppConfigs.size();
     QSet<QString> placed;
     for (const QDomElement &app : qAsConst(apps)) {
         const QString path = AppPathOf(app);
@@ -414,7 +415,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
         if (!app.isNull())
             writer.writeProfile(app, *profile);
         else
-            qDebug() << "no App element for" << fromUtf8(profile->path);
+            qCDebug(lcAgent) << "no App element for" << fromUtf8(profile->path);
     }
     return WriteConfigDocument(open.document, open.original);
 }
@@ -432,14 +433,14 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         qWarning() << "remote" << remoteKey(*remote) << "has no application container";
         return false;
     }
-    qDebug() << "APPS Num:" << ChildElements(open.parts.appContainer).size();
+    qCDebug(lcAgent) << "APPS Num:" << ChildElements(open.parts.appContainer).size();
 
     const QString path = fromUtf8(profile->path);
     QDomElement app = FindAppByPath(open.parts.appContainer, path);
     if (!app.isNull()) {
         // A second App of the same path would be dropped by the next load
         // anyway; the profile goes into the one there is.
-        qDebug() << "App for" << path << "already present; stored in place";
+        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
         writer.writeProfile(app, *profile);
         return WriteConfigDocument(open.document, open.original);
     }
@@ -479,7 +480,7 @@ bool XMLHelp::SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote)
         return false;
     const PreDefaultAppPtr entry = CGlobalData::PreDefaultAppMap.value(QStringLiteral("otherqz"));
     if (!entry || !entry->pRemote) {
-        qDebug() << "no otherqz defaults";
+        qCDebug(lcAgent) << "no otherqz defaults";
         return false;
     }
     // The record follows the file: it takes the new profile only once the

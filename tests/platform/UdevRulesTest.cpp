@@ -59,12 +59,16 @@ TEST(UdevRules, InstallPutsAVerifiedRuleForTheFamilyAndUinputInPlace)
 
     const QString vendor = QStringLiteral("%1").arg(quill::kVendorId, 4, 16, QLatin1Char('0'));
     const QStringList rules = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^[^#].*\\S")));
-    ASSERT_EQ(rules.size(), 3);
+    ASSERT_EQ(rules.size(), 4);
     EXPECT_TRUE(rules[0].contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")) && rules[0].contains(vendor));
     EXPECT_TRUE(rules[1].contains(QStringLiteral("SUBSYSTEM==\"usb\"")) && rules[1].contains(vendor));
     EXPECT_TRUE(rules[2].contains(QStringLiteral("KERNEL==\"uinput\"")));
-    for (const QString &rule : rules)
+    for (const QString &rule : rules.mid(0, 3))
         EXPECT_TRUE(rule.contains(QStringLiteral("TAG+=\"uaccess\""))) << rule.toStdString();
+    // The kernel's own input nodes of the family are hidden from the desktop
+    // (what reaches which node is tested on an emulated kernel).
+    EXPECT_TRUE(rules[3].contains(QStringLiteral("ENV{LIBINPUT_IGNORE_DEVICE}=\"1\"")) && rules[3].contains(vendor));
+    EXPECT_FALSE(rules[3].contains(QStringLiteral("uaccess")));
 
     // The grammar check must refuse what udev refuses.
     EXPECT_FALSE(grammarErrors(QStringLiteral("SUBSYSTEM==\"hidraw\" TAG+=\"uaccess\"")).isEmpty());

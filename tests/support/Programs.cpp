@@ -1,8 +1,12 @@
 #include "support/Programs.h"
 
+#include "support/Spin.h"
+
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <gtest/gtest.h>
 
 namespace quill::test {
 
@@ -29,6 +33,25 @@ QProcessEnvironment driverEnvironment(const QString &hidDir, const QString &even
     e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), displays);
     e.remove(QStringLiteral("DISPLAY"));
     return e;
+}
+
+bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QProcessEnvironment &environment,
+                           const QString &hidDir, const QString &product)
+{
+    simulator.setProcessEnvironment(environment);
+    simulator.start(program, {QStringLiteral("--product"), product, QStringLiteral("--dir"), hidDir,
+                              QStringLiteral("--script"), QStringLiteral("-")});
+    if (!simulator.waitForStarted(5000))
+        return false;
+    // The channel switch is the driver's first output report.
+    QByteArray said;
+    const bool switched = spinUntil([&] {
+        said += simulator.readAllStandardOutput();
+        return said.toLower().replace(" ", "").contains("02b004");
+    }, 20000);
+    if (!switched)
+        ADD_FAILURE() << "the driver did not switch the device on: " << said.constData();
+    return switched;
 }
 
 bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const QString &program)

@@ -27,6 +27,12 @@ QProcessEnvironment driverEnvironment(const QString &hidDir, const QString &even
 // its log forwarded to the test's; false when it did not start.
 bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const QString &program = QString());
 
+// Starts the device simulator `simulator` playing the sample device `product`
+// in `hidDir` with its script read from standard input, and waits until a
+// driver has switched the device on; false, with what it printed, otherwise.
+bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QProcessEnvironment &environment,
+                           const QString &hidDir, const QString &product = QStringLiteral("0x5201"));
+
 // Waits until `name` has an owner on the bus; false after `timeoutMs`.
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 10000);
 

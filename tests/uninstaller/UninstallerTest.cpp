@@ -282,6 +282,53 @@ TEST_F(UninstallProgram, CancelOrARefusedPromptChangesNothing)
     EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
 }
 
+TEST_F(UninstallProgram, AnInstallationFromThePackageIsRemovedByThePackageSystem)
+{
+    // dpkg's list of the package's files, with this installation's uninstaller.
+    const QString database = env->path() + QStringLiteral("/dpkg-info");
+    QDir().mkpath(database);
+    QFile list(database + QStringLiteral("/quillmere.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("/.\n/opt\n" + QFile::encodeName(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app")))
+               + "\n/usr/lib/udev/rules.d/70-quillmere.rules\n");
+    list.close();
+    window->packageDatabase = database;
+    const QStringList installation = tree(at(QStringLiteral("/Applications")));
+
+    // Refused at the prompt: nothing changes.
+    auth.grant = false;
+    window->form()->checkBtn->setChecked(true);
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+    EXPECT_EQ(exitCodes, QList<int>{0});
+    EXPECT_TRUE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere/config.xml")));
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(guide::runFlagFile(), flags));
+    EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
+
+    auth.grant = true;
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+    EXPECT_EQ(exitCodes, (QList<int>{0, 0}));
+    const QStringList dpkgRemove{QStringLiteral("/usr/bin/dpkg"), QStringLiteral("--remove"), QStringLiteral("quillmere")};
+    EXPECT_EQ(auth.elevatedCommands, (QList<QStringList>{dpkgRemove, dpkgRemove}));
+    // No removal of its own: the package's files are the package system's.
+    EXPECT_EQ(auth.obtained, 0);
+    EXPECT_TRUE(auth.requests.isEmpty());
+    EXPECT_EQ(tree(at(QStringLiteral("/Applications"))).size(), installation.size());
+    // The user's own choice still holds, with the user's rights.
+    EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
+    EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+
+    // A failing dpkg is told to the user.
+    auth.elevatedCommands.clear();
+    auth.elevatedExitCode = 2;
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+    EXPECT_EQ(stayed, QStringList{env->root()});
+
+    // Another installation, not the package's, goes the usual way.
+    EXPECT_FALSE(InstalledByPackage(env->root() + QStringLiteral("/other"), database));
+    EXPECT_FALSE(InstalledByPackage(env->root(), env->path() + QStringLiteral("/no-database")));
+}
+
 TEST_F(UninstallProgram, ALinkOnTheWayIsNeverFollowedAndALinkAtTheEntryGoesAsALink)
 {
     const QString outside = env->path() + QStringLiteral("/outside");

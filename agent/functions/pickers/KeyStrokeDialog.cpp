@@ -1,4 +1,5 @@
 #include "KeyStrokeDialog.h"
+#include "platform/LogCategories.h"
 #include "ui_KeyStrokeDialog.h"
 
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
@@ -302,7 +303,7 @@ bool KeyStrokeDialog::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
-            qDebug() << "key press" << key->key() << "native" << key->nativeVirtualKey() << key->nativeScanCode();
+            qCDebug(lcAgent) << "key press" << key->key() << "native" << key->nativeVirtualKey() << key->nativeScanCode();
             RecordKey(key->key());
             return true;
         }

@@ -1,4 +1,5 @@
 #include "NumberCombox.h"
+#include "platform/LogCategories.h"
 #include "ui_NumberCombox.h"
 
 #include "PickerSupport.h"
@@ -158,7 +159,7 @@ void NumberCombox::ShowMenuListView()
 
 void NumberCombox::MenuSelectedAction(QString text, short group, short id)
 {
-    qDebug() << text << "--" << id << "__" << m_strData;
+    qCDebug(lcAgent) << text << "--" << id << "__" << m_strData;
     QString data = m_strData;
     const bool confirmed = picker::editAssignment(parentWidget(), id, data, m_nType == 4, [this](QDialog *dialog) {
         connect(this, &NumberCombox::DeleteDialog, dialog, &QDialog::close);

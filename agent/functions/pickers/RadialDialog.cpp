@@ -1,4 +1,5 @@
 #include "RadialDialog.h"
+#include "platform/LogCategories.h"
 #include "ui_RadialDialog.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -102,7 +103,7 @@ QString RadialDialog::GetRadialName(const tagRadialBaseNode &node) const
 
 void RadialDialog::ReciveItemClicked(short sector)
 {
-    qDebug() << "ItemClicked" << sector;
+    qCDebug(lcAgent) << "ItemClicked" << sector;
     if (!m_pRadial || sector < 0 || sector >= kRadialItemCount)
         return;
     tagRadialItemNode &item = m_pRadial->Items[sector];
@@ -129,7 +130,7 @@ void RadialDialog::on_BtnLock_2_clicked()
 
 void RadialDialog::on_BtnClose_clicked()
 {
-    qDebug() << "on_BtnClose_clicked";
+    qCDebug(lcAgent) << "on_BtnClose_clicked";
     close();
     if (m_nTabletId < 0 || m_nTabletId >= kTabletSlots)
         return;

@@ -6,6 +6,7 @@
 #include "agent/devicelink/TabletLight.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -72,13 +73,13 @@ bool ApplicationSwitchRule::Activated(const QString &path, bool unchanged, const
         return false;
     if (index >= 0) {
         m_bOthersApplied = false;
-        qDebug() << "CGlobalData::g_Applist:  find\n" << index;
+        qCDebug(lcAgent) << "CGlobalData::g_Applist:  find\n" << index;
         return true;
     }
     if (m_bOthersApplied)
         return false;
     m_bOthersApplied = true;
-    qDebug() << "first Other->sent OLED";
+    qCDebug(lcAgent) << "first Other->sent OLED";
     return true;
 }
 

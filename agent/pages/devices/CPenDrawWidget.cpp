@@ -1,6 +1,7 @@
 #include "agent/pages/devices/CPenDrawWidget.h"
 
 #include "agent/store/GlobalData.h"
+#include "platform/LogCategories.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -66,7 +67,7 @@ void CPenDrawWidget::resetPixmap(const QSize &size)
         if (picture.load(m_BackgroundPic))
             m_Pixmap = picture;
         else
-            qDebug() << "CPenDrawWidget: cannot load" << m_BackgroundPic;
+            qCDebug(lcAgent) << "CPenDrawWidget: cannot load" << m_BackgroundPic;
     }
 }
 
@@ -136,7 +137,7 @@ void CPenDrawWidget::PenEvent(unsigned char status, double x, double y, unsigned
             if (status & 1) {
                 const QPointF point((x - left) / s, (y - top) / s);
                 if (!g_bTipDown) {
-                    qDebug("Pen Tip down");
+                    qCDebug(lcAgent, "Pen Tip down");
                     g_bTipDown = true;
                     m_LastPoint = point;
                 }
@@ -152,7 +153,7 @@ void CPenDrawWidget::PenEvent(unsigned char status, double x, double y, unsigned
                 m_LastPoint = point;
                 update();
             } else if (g_bTipDown) {
-                qDebug("Pen button 1 up");
+                qCDebug(lcAgent, "Pen button 1 up");
                 g_bTipDown = false;
             }
             g_bOutside = false;

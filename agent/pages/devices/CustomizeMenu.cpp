@@ -3,6 +3,7 @@
 #include "agent/store/TabletXMLData.h"
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TextWidgets.h"
+#include "platform/LogCategories.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -44,7 +45,7 @@ void CustomizePenWidget::SetLabelText(const QString &text)
 
 void CustomizePenWidget::on_CustomizePenCheckBox_stateChanged(int state)
 {
-    qDebug() << "CustomizePenCheckBoxChange" << m_nRow << state;
+    qCDebug(lcAgent) << "CustomizePenCheckBoxChange" << m_nRow << state;
     emit CustomizePenCheckBoxChange(m_nRow, state);
 }
 
@@ -140,7 +141,7 @@ void CustomizeMenu::SetActionCheckMode(tagTablet_XMLData *record)
     const bool buttonsOff = large ? c.LargePen_DisablePenButtons : c.ThinPen_DisablePenButtons;
     const bool mouse = large ? c.LargePen_RelativeCoords : c.ThinPen_RelativeCoords;
     const bool tipOff = large ? c.LargePen_DisableTipClick : c.ThinPen_DisableTipClick;
-    qDebug() << "SetActionCheckMode" << m_nPen << tiltOff << buttonsOff << mouse << (tipOff ? "true" : "false");
+    qCDebug(lcAgent) << "SetActionCheckMode" << m_nPen << tiltOff << buttonsOff << mouse << (tipOff ? "true" : "false");
     m_rows[0]->SetChecked(!tiltOff);
     m_rows[1]->SetChecked(!buttonsOff);
     m_rows[2]->SetChecked(mouse);
@@ -150,7 +151,7 @@ void CustomizeMenu::SetActionCheckMode(tagTablet_XMLData *record)
 
 void CustomizeMenu::on_CustomizePenCheckBoxChange(int row, int state)
 {
-    qDebug() << "on_CustomizePenCheckBoxChange" << row << state;
+    qCDebug(lcAgent) << "on_CustomizePenCheckBoxChange" << row << state;
     if (row == 3 && state == Qt::Checked) {
         MouseModeSpeed dialog(parentWidget());
         dialog.SetMouseSpped(m_nSpeed);
@@ -158,7 +159,7 @@ void CustomizeMenu::on_CustomizePenCheckBoxChange(int row, int state)
         emit speedDialogOpened(&dialog);
         if (dialog.exec() == QDialog::Accepted) {
             const int speed = dialog.GetMouseSpeed();
-            qDebug() << "GetMouseSpeed" << speed;
+            qCDebug(lcAgent) << "GetMouseSpeed" << speed;
             emit CustomizeMenuAction(m_nPen, kMouseSpeedAction, speed);
         } else {
             // Mouse mode stays as stored, and the row says so.

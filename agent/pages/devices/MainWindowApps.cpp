@@ -4,6 +4,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -123,7 +124,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
         return false;
     ui->widget_apps->update();
     CGlobalData::g_Applist.append(path);
-    qDebug() << "CGlobalData::g_Applist:" << CGlobalData::g_Applist.size();
+    qCDebug(lcAgent) << "CGlobalData::g_Applist:" << CGlobalData::g_Applist.size();
     if (CGlobalData::g_pxmlHelp)
         CGlobalData::g_pxmlHelp->SaveApplist();
     const QString defaultsName = GetDefaultAppName(pages::BundleBaseName(path));
@@ -192,7 +193,7 @@ void MainWindow::OnDeleteApp()
         return;
     const QString path = ui->widget_apps->getSelectAppPath();
     if (!CGlobalData::g_Applist.contains(path)) {
-        qDebug() << "CGlobalData::g_Applist:not find return id\n" << -1;
+        qCDebug(lcAgent) << "CGlobalData::g_Applist:not find return id\n" << -1;
         return;
     }
     ApplyToAllAPP box(this);
@@ -252,7 +253,7 @@ void MainWindow::onEditApplicationButtonClicked()
 
 void MainWindow::onEditApplicationNameNotes(QString name, QString notes)
 {
-    qDebug() << "name:" << name << " notes:" << notes;
+    qCDebug(lcAgent) << "name:" << name << " notes:" << notes;
     onUIUpdateAppRename(name);
     tagEditAppNode &entry = CGlobalData::EditAppMap[m_strSelectedAppPath];
     entry.Name = name;

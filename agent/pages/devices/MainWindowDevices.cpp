@@ -5,6 +5,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -740,7 +741,7 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     if (QWidget *page = m_itemPages.value(entry))
         ui->tabWidget->setCurrentWidget(page);
     m_bDeviceFollow = false;
-    qDebug() << "ID" << row;
+    qCDebug(lcAgent) << "ID" << row;
     CTablet *current = CurrentDevice();
     if (entry == m_pHomeItem) {
         ui->stacked_top->setCurrentIndex(0);
@@ -889,7 +890,7 @@ void MainWindow::ReloadDevices()
 
 void MainWindow::ReceivActionMsg(int slot, int id, int value)
 {
-    qDebug() << "Function ReceivActionMsg:" << slot << "-" << id << "--" << value;
+    qCDebug(lcAgent) << "Function ReceivActionMsg:" << slot << "-" << id << "--" << value;
     CTablet *device = SlotDevice(slot);
     CTablet *current = CurrentDevice();
     MacDriverHandleClass link;

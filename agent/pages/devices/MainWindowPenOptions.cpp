@@ -3,6 +3,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -50,7 +51,7 @@ void MainWindow::on_TPenCustomMenuBtn_clicked() { OpenCustomizeMenu(1); }
 
 void MainWindow::onPenCustomizeSelect(int pen, int action, int value)
 {
-    qDebug() << "PeniD" << pen << action << value;
+    qCDebug(lcAgent) << "PeniD" << pen << action << value;
     CTablet *device = CurrentDevice();
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
     if (!settings)

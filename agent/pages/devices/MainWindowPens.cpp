@@ -4,6 +4,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -440,10 +441,10 @@ void MainWindow::OpenPressureDialog(int pen)
                      write([](tagPenNode &r, PRESSBEZIER c) { r.PenCurve = c; }));
     links << connect(dialog, &PenPressureDialog::EraserPressureChange, this, [this, pen](PRESSBEZIER c) {
         if (pen == 0)
-            qDebug() << "on_LargePEraserPressureChange";
+            qCDebug(lcAgent) << "on_LargePEraserPressureChange";
         if (tagPenNode *record = LivePenRecord(pen)) {
             if (pen == 1)
-                qDebug() << "on_ThinPEraserPressureChange";
+                qCDebug(lcAgent) << "on_ThinPEraserPressureChange";
             record->EraseCurve = c;
         }
     });

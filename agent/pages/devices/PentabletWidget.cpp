@@ -7,6 +7,7 @@
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
+#include "platform/LogCategories.h"
 #include "ui_PentabletWidget.h"
 
 #include <QButtonGroup>
@@ -453,7 +454,7 @@ void PentabletWidget::onTableButton3LabelHighLight(bool on)
 
 void PentabletWidget::on_PenTableColorRadioBtnToggled(int id, bool checked)
 {
-    qDebug() << "operatingFadioBtnFunToggled" << id << "--" << (checked ? "true" : "false");
+    qCDebug(lcAgent) << "operatingFadioBtnFunToggled" << id << "--" << (checked ? "true" : "false");
     if (!m_pProfile || !m_pTablet)
         return;
     if (!checked) {

@@ -1,6 +1,7 @@
 #include "agent/pages/devices/QPressAdjustWedget.h"
 
 #include "agent/pages/devices/PressureLevels.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -120,7 +121,7 @@ void QPressAdjustWedget::on_p0slidervaulechanged(int value)
     const int sp0 = m_pSliderP0->value();
     m_P0 = QPoint(b.x() + sp0, b.y() + b.height());
     m_Curve.p0 = float(sp0) / float(m_pSliderP0->maximum());
-    qDebug() << "P0" << m_P0 << "fp0" << m_Curve.p0;
+    qCDebug(lcAgent) << "P0" << m_P0 << "fp0" << m_Curve.p0;
     emit PressSensitivityChange(m_Curve);
     update();
 }
@@ -135,7 +136,7 @@ void QPressAdjustWedget::on_p2slidervaulechanged(int value)
     const int sp2 = m_pSliderP2->value();
     m_P2 = QPoint(b.x() + m - sp2, b.y());
     m_Curve.p2 = float(m - sp2) / float(m);
-    qDebug() << "P2" << m_P2 << "fP2" << m_Curve.p2;
+    qCDebug(lcAgent) << "P2" << m_P2 << "fP2" << m_Curve.p2;
     emit PressSensitivityChange(m_Curve);
     update();
 }

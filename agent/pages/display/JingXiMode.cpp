@@ -2,6 +2,7 @@
 
 #include "agent/pages/display/PenDisplayLogic.h"
 #include "agent/store/GlobalData.h"
+#include "platform/LogCategories.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -22,14 +23,14 @@ JingXiMode::JingXiMode(QRect screen, QWidget *parent) : QWidget(parent), m_scree
     setFixedSize(screen.size());
     move(screen.topLeft());
     m_cursor = QCursor::pos();
-    qDebug() << "JingXiMode: cursor at" << m_cursor;
+    qCDebug(lcAgent) << "JingXiMode: cursor at" << m_cursor;
 
     m_frame = pendisplay::precisionFramePosition(m_cursor - screen.topLeft(), screen.width(), screen.height());
     QVector<QRect> physical;
     for (int i = 1; i < kDisplayEntries; ++i)
         physical.append(CGlobalData::ScreenArray[i]);
     m_modeRect = pendisplay::precisionRect(screen, physical, m_frame);
-    qDebug("JingXiMode: precision area %d, %d, %d x %d", m_modeRect.x(), m_modeRect.y(), m_modeRect.width(),
+    qCDebug(lcAgent, "JingXiMode: precision area %d, %d, %d x %d", m_modeRect.x(), m_modeRect.y(), m_modeRect.width(),
            m_modeRect.height());
     show();
     QMetaObject::invokeMethod(

@@ -3,6 +3,7 @@
 // driver reports a change of the layout, and the precision rectangle.
 
 #include "agent/shell/MainWindow.h"
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -72,7 +73,7 @@ void MainWindow::EnumDisplay(bool keepSwitchFlags)
 
 void MainWindow::ReceviceScreenChangeHandleNoti(int productId)
 {
-    qDebug("ReceviceScreenChangeHandleNoti------------");
+    qCDebug(lcAgent, "ReceviceScreenChangeHandleNoti------------");
     onDeskScreenChanged(productId);
 }
 
@@ -104,7 +105,7 @@ void MainWindow::RecvScreenChangeTimeout()
 {
     if (m_displaysAsleep)
         return;
-    qDebug("RecvScreenChangeTimeout");
+    qCDebug(lcAgent, "RecvScreenChangeTimeout");
     EnumDisplay(false);
     CTablet *device = CurrentDevice();
     if (!device) {

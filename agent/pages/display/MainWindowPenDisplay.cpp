@@ -5,6 +5,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -219,7 +220,7 @@ void MainWindow::SetDisplaySwitchCheckBoxStatus()
 
 void MainWindow::onDisplaySwitchCheckBoxLayoutslot(int id, bool checked)
 {
-    qDebug() << "onDisplaySwitchCheckBoxLayoutslot" << id << (checked ? "true" : "false");
+    qCDebug(lcAgent) << "onDisplaySwitchCheckBoxLayoutslot" << id << (checked ? "true" : "false");
     QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
     if (b && b->objectName() == QLatin1String("DisplaySwitchCheckBox2")) {
         const QSignalBlocker group(m_pDisplaySwitchGroup);
@@ -429,7 +430,7 @@ void MainWindow::on_PreferenceRestoreBtn_clicked()
 
 void MainWindow::on_DisableTabletBtn_stateChanged(int state)
 {
-    qDebug() << "DisableTabletBtn" << state;
+    qCDebug(lcAgent) << "DisableTabletBtn" << state;
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
@@ -632,7 +633,7 @@ void MainWindow::on_RecalibrateBtn_clicked()
 
 void MainWindow::GetScreenCalibrate(float kx, float ky, float xlc, float ylc)
 {
-    qDebug() << "GetScreenCalibrate" << kx << ky << xlc << ylc;
+    qCDebug(lcAgent) << "GetScreenCalibrate" << kx << ky << xlc << ylc;
     pendisplay::storeCalibration(m_pCalibrateDevice, {kx, ky, xlc, ylc});
 }
 

@@ -4,6 +4,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -137,7 +138,7 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
                 c.SH = int16_t(target.height());
             }
             MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, pidOf(device), k);
-            qDebug() << "screem orgin:" << target;
+            qCDebug(lcAgent) << "screem orgin:" << target;
             MacDriverHandleClass().sendChangeScreenActive(true, pidOf(device));
             RePaintTeskWorkArea(device, false);
             return;
@@ -211,7 +212,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     if (r != s && turned(r) != turned(s)) {
         x = c.TY; y = c.TX; w = c.TH; h = c.TW;
     }
-    qDebug().nospace() << "nPannelSX:" << x << ",nPannelSY:" << y << ",nPannelSW:" << w << ",nPannelSH:" << h;
+    qCDebug(lcAgent).nospace() << "nPannelSX:" << x << ",nPannelSY:" << y << ",nPannelSW:" << w << ",nPannelSH:" << h;
 
     virtualarea::AspectFit fit;
     fit.area = QRectF(x, y, w, h);

@@ -5,6 +5,7 @@
 #include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/TabletXMLData.h"
+#include "platform/LogCategories.h"
 
 #include <QMutexLocker>
 #include <QtDebug>
@@ -107,7 +108,7 @@ bool setSleepPosition(CTablet *device, int position)
         return false;
     tagDeviceInfo own;
     if (!device->FindDevice(own, record->MacAddr)) {
-        qDebug("SleepTime: %s is not attached", record->MacAddr);
+        qCDebug(lcAgent, "SleepTime: %s is not attached", record->MacAddr);
         return false;
     }
     const int minutes = sleepMinutesForPosition(position);

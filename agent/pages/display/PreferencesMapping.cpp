@@ -1,4 +1,5 @@
 #include "agent/pages/display/PreferencesMapping.h"
+#include "platform/LogCategories.h"
 #include "ui_PreferencesMapping.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -82,7 +83,7 @@ int PreferencesMapping::productId() const
 void PreferencesMapping::LoadScreenPictures()
 {
     const QStringList paths = handle.GetAllScreenImagePath();
-    qDebug() << "imagePath:" << paths;
+    qCDebug(lcAgent) << "imagePath:" << paths;
     const QPixmap first = paths.isEmpty() ? QPixmap() : QPixmap(paths.first());
     for (int i = 1; i < 11; ++i) {
         // No desktop picture (the usual case here) leaves the entry empty and
@@ -173,9 +174,9 @@ void PreferencesMapping::InitScreenUI()
         m_screenRects[k] = CGlobalData::ScreenArray[k];
     m_screenCount = std::clamp(CGlobalData::ScreenNum, 0, kMaxScreens);
     for (int k = 1; k <= m_screenCount; ++k) {
-        qDebug() << "InitScreenUI222:" << k << m_screenRects[k];
+        qCDebug(lcAgent) << "InitScreenUI222:" << k << m_screenRects[k];
         if (m_screenRects[k].width() > 5000)
-            qDebug() << "InitScreen" << k;
+            qCDebug(lcAgent) << "InitScreen" << k;
     }
     {
         const QSignalBlocker blocker(ui->comb_screen);
@@ -247,7 +248,7 @@ void PreferencesMapping::UpdateScreenUI()
         QMutexLocker locker(&CGlobalData::XMLMutex);
         now->TabletConfig.ScreenId = m_screenChoice;
     }
-    qDebug() << "UpdateScreenUI" << m_drawnDesktop << " index:" << m;
+    qCDebug(lcAgent) << "UpdateScreenUI" << m_drawnDesktop << " index:" << m;
     if (m_mappedArea.width() > D.width() || m_mappedArea.height() > D.height()) {
         on_comb_screen_activated(0);
         m_screenChoice = 0;
@@ -336,7 +337,7 @@ void PreferencesMapping::WriteWorkArea()
 
 void PreferencesMapping::on_comb_screen_activated(int k)
 {
-    qDebug() << "on_comb_screen_activated" << ui->comb_screen->currentIndex() << k << m_screenCount;
+    qCDebug(lcAgent) << "on_comb_screen_activated" << ui->comb_screen->currentIndex() << k << m_screenCount;
     if (k < 0)
         return;
     if (k <= m_screenCount) {
@@ -363,7 +364,7 @@ void PreferencesMapping::on_comb_screen_activated(int k)
             return;
         }
         m_mappedArea = chosen;
-        qDebug() << "ScreenSettingDialog" << chosen;
+        qCDebug(lcAgent) << "ScreenSettingDialog" << chosen;
         const DesktopFit fit = FitDesktop(m_screenRects[0], ui->lab_screen->geometry());
         m_drawnMappedArea = DrawnRect(chosen, m_screenRects[0], fit);
         m_screenChoice = int16_t(k);
@@ -399,7 +400,7 @@ void PreferencesMapping::on_comb_tablet_activated(int t)
         delete dialog;
         if (result == QDialog::Accepted) {
             m_workArea = chosen;
-            qDebug() << "WorkareaSettingDlg" << chosen;
+            qCDebug(lcAgent) << "WorkareaSettingDlg" << chosen;
             m_drawnWorkArea = DrawnWorkAreaNow();
             update();
             WriteWorkArea();

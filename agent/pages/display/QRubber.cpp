@@ -1,6 +1,7 @@
 #include "agent/pages/display/QRubber.h"
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QMouseEvent>
@@ -33,7 +34,7 @@ void QRubber::mouseMoveEvent(QMouseEvent *event)
     const QRect local = RectOfCorners(m_startPoint, current);
     m_rubberRect = RectOfCorners(mapToParent(m_startPoint), mapToParent(current));
     m_band->setGeometry(local);
-    qDebug() << "QRubber" << m_rubberRect << local;
+    qCDebug(lcAgent) << "QRubber" << m_rubberRect << local;
 }
 
 void QRubber::mouseReleaseEvent(QMouseEvent *)

@@ -1,6 +1,7 @@
 #include "agent/pages/display/ScreenCalibrate.h"
 
 #include "agent/widgets/LanguageText.h"
+#include "platform/LogCategories.h"
 #include "ui_ScreenCalibrate.h"
 
 #include <QKeyEvent>
@@ -94,7 +95,7 @@ void ScreenCalibrate::mousePressEvent(QMouseEvent *event)
 {
     const QPoint global = event->globalPos();
     const QPoint local = event->pos();
-    qDebug() << "ScreenCalibrate press" << global << local;
+    qCDebug(lcAgent) << "ScreenCalibrate press" << global << local;
     if (!m_bCollecting || m_nNext < 0 || m_nNext >= m_squares.size() || !m_squares[m_nNext].contains(global))
         return;
     m_points[m_nNext] = local;

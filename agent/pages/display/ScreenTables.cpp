@@ -4,6 +4,7 @@
 #include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -67,7 +68,7 @@ ScreenEnumeration EnumerateScreens(bool keepSwitchFlags, XMLHelp *store)
     for (int i = 0; i < n; ++i) {
         const QRect r = facade.getAllScreenFrame(i + 1);
         screens[i + 1] = r;
-        qDebug() << "EnumDisplay:" << i + 1 << r;
+        qCDebug(lcAgent) << "EnumDisplay:" << i + 1 << r;
         const uint8_t rotation = uint8_t(facade.GetScreenRotation(i));
         if (penScreen == i) {
             tagDisplayContent &own = CGlobalData::DisplayContentArray[0];
@@ -149,7 +150,7 @@ MappingRecheck DecideMappingRecheck(const QRect &reference, const QRect *screens
     // away is the count going down, which resets the mapping below.
     for (int k = 1; k <= std::min({rememberedCount, screenCount, kMaxScreens}); ++k) {
         const QRect &now = screens[k], &before = remembered[k];
-        qDebug() << "Rect1:" << now << "Rect2:" << before;
+        qCDebug(lcAgent) << "Rect1:" << now << "Rect2:" << before;
         const bool same = now.left() == before.left() && now.top() == before.top()
                           && (now.right() == before.right() || now.bottom() == before.bottom());
         if (!same) {

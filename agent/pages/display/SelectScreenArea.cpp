@@ -1,4 +1,5 @@
 #include "agent/pages/display/SelectScreenArea.h"
+#include "platform/LogCategories.h"
 #include "ui_SelectScreenArea.h"
 
 #include "agent/pages/display/MappingGeometry.h"
@@ -52,7 +53,7 @@ void SelectScreenArea::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_selectedRect = RectOfCorners(m_firstCorner, at);
-    qDebug() << "SelectScreenArea" << m_selectedRect;
+    qCDebug(lcAgent) << "SelectScreenArea" << m_selectedRect;
     m_waitingForFirstCorner = true;
     emit SetScreenRect(m_selectedRect);
     close();

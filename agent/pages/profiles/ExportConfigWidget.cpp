@@ -6,6 +6,7 @@
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/ExportSuccessMessageBox.h"
 #include "agent/widgets/LanguageText.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "ui_ExportConfigWidget.h"
 
@@ -65,7 +66,7 @@ void ExportConfigWidget::InitUI(bool allSettings)
         name = QStringLiteral("Quillmere-Settings_All_") + m_strOS + QLatin1Char('_') + m_strDate;
     } else {
         ui->NameExportLabel1->setText(languageText(QStringLiteral("ExportFile.Create")), m_strCreateInApp);
-        qDebug() << "export created in" << m_strCreateInApp;
+        qCDebug(lcAgent) << "export created in" << m_strCreateInApp;
         name = QStringLiteral("Quillmere-Settings_") + m_strAppName + QLatin1Char('_') + m_strOS + QLatin1Char('_')
             + m_strDate;
     }

@@ -3,6 +3,7 @@
 #include "agent/pages/profiles/ExportConfigWidget.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/LanguageText.h"
+#include "platform/LogCategories.h"
 #include "ui_ImportUserSettings.h"
 
 #include <QDomDocument>
@@ -127,7 +128,7 @@ void ImportUserSettings::InitLoadImportInfo(const QString &name)
     }
     combo->setCurrentIndex(m_iTargetIndex < combo->count() ? m_iTargetIndex : -1);
     m_strTargetName = combo->currentText();
-    qDebug() << "CGlobalData::g_Applist:" << CGlobalData::g_Applist;
+    qCDebug(lcAgent) << "CGlobalData::g_Applist:" << CGlobalData::g_Applist;
     if (m_iTargetIndex < 0)
         ui->ImportUseDialogImportBtn->setEnabled(false);
 }

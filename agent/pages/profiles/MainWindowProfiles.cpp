@@ -4,6 +4,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -81,7 +82,7 @@ void MainWindow::onCheckUpdateDriver(bool hide)
     if (m_strDriverVersion != kAgentShortVersion)
         CheckUpdateService();
     else
-        qDebug() << "driver version" << m_strDriverVersion;
+        qCDebug(lcAgent) << "driver version" << m_strDriverVersion;
 }
 
 QString MainWindow::DeleteMapItem(CTablet *tablet)

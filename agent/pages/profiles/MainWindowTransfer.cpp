@@ -4,6 +4,7 @@
 
 #include "agent/shell/MainWindow.h"
 
+#include "platform/LogCategories.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -95,7 +96,7 @@ bool MainWindow::ImportPass()
     const QString file = runFileDialog(chooser);
     if (file.isEmpty())
         return false;
-    qDebug() << "import settings file" << file;
+    qCDebug(lcAgent) << "import settings file" << file;
 
     const bool all = QFileInfo(file).suffix() == QLatin1String("pcfg");
     int dialogIndex = 1;

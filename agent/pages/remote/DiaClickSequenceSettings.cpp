@@ -1,4 +1,5 @@
 #include "DiaClickSequenceSettings.h"
+#include "platform/LogCategories.h"
 #include "ui_DiaClickSequenceSettings.h"
 
 #include "agent/pages/remote/DialModeEditing.h"
@@ -212,7 +213,7 @@ void DiaClickSequenceSettings::LoadSelectedActionForUI(const QString &text, int 
 bool DiaClickSequenceSettings::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ZoomComboBox) {
-        qDebug() << "function box event" << event->type();
+        qCDebug(lcAgent) << "function box event" << event->type();
         switch (event->type()) {
         case QEvent::Enter:
             m_bZoomHover = true;
@@ -334,7 +335,7 @@ void DiaClickSequenceSettings::OptionMenuSelectedAction(QString, int id)
         std::memcpy(static_cast<void *>(m_pWorkCopy->Rings), m_pDefaults, sizeof m_pWorkCopy->Rings);
         for (int i = 0; i < 4; ++i) {
             DisableTabNButton(i, m_pWorkCopy->Rings[i].enable);
-            qDebug() << "i" << dialmodes::nameOf(m_pWorkCopy->Rings[i]);
+            qCDebug(lcAgent) << "i" << dialmodes::nameOf(m_pWorkCopy->Rings[i]);
             SetTabName(i, dialmodes::nameOf(m_pWorkCopy->Rings[i]));
         }
         OnSelectTabButton(m_iCurTab);
@@ -372,7 +373,7 @@ void DiaClickSequenceSettings::on_PenTabletHorizontalSlider_valueChanged(int val
 {
     if (!m_pWorkCopy)
         return;
-    qDebug() << "on_PenTabletHorizontalSlider_valueChanged" << m_iCurTab << value;
+    qCDebug(lcAgent) << "on_PenTabletHorizontalSlider_valueChanged" << m_iCurTab << value;
     mode().colorbright = int16_t(value);
     SetCircleColor(mode().color, int16_t(value));
 }

@@ -7,6 +7,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/GlobalData.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -18,7 +19,7 @@ void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
     RemoteWidget *page = m_pCurRemotePage;
     tagRemoteAppConfigNode *profile = page ? page->GetCurAppConfig() : nullptr;
     if (!profile || set < 0 || set >= kRemoteSetCount) {
-        qDebug() << "remote key-set" << (copy ? "copy" : "paste") << ": no remote page shown";
+        qCDebug(lcAgent) << "remote key-set" << (copy ? "copy" : "paste") << ": no remote page shown";
         return;
     }
     bool pasted = false;

@@ -1,6 +1,7 @@
 #include "RemotePageMenus.h"
 
 #include "agent/widgets/LanguageText.h"
+#include "platform/LogCategories.h"
 
 #include <QAction>
 #include <QDebug>
@@ -26,7 +27,7 @@ RemoteOptionMenuList::RemoteOptionMenuList(int setIndex, const QString *setNames
     CreateResetALLAction();
     menu()->addSeparator();
     CreateViewAllSetAction();
-    qDebug() << "m_iActionStructNum" << actionStructNum();
+    qCDebug(lcAgent) << "m_iActionStructNum" << actionStructNum();
 }
 
 QString RemoteOptionMenuList::named(const char *key, const char *english) const

@@ -1,4 +1,5 @@
 #include "RemoteWidget.h"
+#include "platform/LogCategories.h"
 #include "ui_RemoteWidget.h"
 
 #include "RemoteDialClickSeqWidget.h"
@@ -142,7 +143,7 @@ CTablet *RemoteWidget::ServingDevice() const
     if (m_pRemoteXml->MacAddr[0] && device->FindDevice(info, m_pRemoteXml->MacAddr) &&
         std::memcmp(info.mac, m_pRemoteXml->mac, sizeof info.mac) == 0)
         return device;
-    qDebug() << "remote page: the device in slot" << m_iDeviceNum << "does not serve"
+    qCDebug(lcAgent) << "remote page: the device in slot" << m_iDeviceNum << "does not serve"
              << QString::fromLatin1(m_pRemoteXml->MacAddr, int(strnlen(m_pRemoteXml->MacAddr, sizeof m_pRemoteXml->MacAddr)))
              << "; nothing sent or saved";
     return nullptr;
@@ -395,7 +396,7 @@ void RemoteWidget::ReFlashOLEDForReset()
     const tagRingColour colour = ringColour(ring.color, ring.colorbright);
     device->SetColor(colour.r, colour.g, colour.b, address);
     device->SetRemoteOledText(5, 1, 0, ui->RemoteAPPNameLabel->text(), address);
-    qDebug() << "ChangeOLEDFunctions" << assignment::readField(live->path, sizeof live->path);
+    qCDebug(lcAgent) << "ChangeOLEDFunctions" << assignment::readField(live->path, sizeof live->path);
     device->SetRemoteOledText(6, 1, 0, QLatin1Char('-') + remotepage::screenSetName(setName, set), address);
     for (int i = 0; i < kKeys; ++i) {
         const remotepage::KeyTexts texts = remotepage::analyseKey(keys[i], m_pCatalog->GetActionString(keys[i].Actid));

@@ -4,6 +4,7 @@
 // the import of a remote profile file.
 
 #include "RemoteWidget.h"
+#include "platform/LogCategories.h"
 #include "ui_RemoteWidget.h"
 
 #include "CopyDeviceSettings.h"
@@ -244,7 +245,7 @@ void RemoteWidget::RemoteCustomsizeButton()
 
 void RemoteWidget::RemoteCustomizeMenuSelectedAction(QString /*str*/, int iActionID)
 {
-    qDebug() << "RemoteCustomizeMenuSelectedAction" << iActionID;
+    qCDebug(lcAgent) << "RemoteCustomizeMenuSelectedAction" << iActionID;
     if (!m_pRemoteXml)
         return;
     CTablet *device = ServingDevice();
@@ -377,7 +378,7 @@ void RemoteWidget::ResetRemoteCurAppSetting()
 
 void RemoteWidget::onEditApplicationButtonClicked()
 {
-    qDebug("onEditApplicationButtonClicked");
+    qCDebug(lcAgent, "onEditApplicationButtonClicked");
     if (m_iCurAppIndex == 1)
         return;
     if (!m_pEditAppDialog) {

@@ -64,7 +64,7 @@ protected:
     void TearDown() override { stopDriver(); }
 
     // The driver as installed; with `virtualDir`, on the virtual devices there.
-    void startDriver(const QString &virtualDir = QString())
+    void startDriver(const QString &virtualDir = QString(), bool captureLog = false)
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.remove(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"));
@@ -74,7 +74,7 @@ protected:
         e.insert(QStringLiteral("QUILLMERE_DISPLAYS"), QStringLiteral("1920x1080+0+0"));
         e.remove(QStringLiteral("DISPLAY"));
         driver.setProcessEnvironment(e);
-        driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        driver.setProcessChannelMode(captureLog ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
         driver.start(env.root() + QStringLiteral("/Library/Application Support/Quillmere/QuillmereDriver.app/Contents/MacOS/QuillmereDriver"),
                      QStringList());
         ASSERT_TRUE(driver.waitForStarted(5000));
@@ -115,6 +115,30 @@ protected:
         id.properties.maxInputReportSize = 12;
         id.properties.maxOutputReportSize = 32;
         return id;
+    }
+
+    // The whole tablet onto the one display, then a stroke played on the
+    // node: six reports, from hovering in to leaving.
+    void playStroke(test::EmulatedHidDevice &device)
+    {
+        tagTabletConfig config;
+        config.ProductId = 0x5201;
+        config.SW = 1920;
+        config.SH = 1080;
+        config.fKX = config.fKY = config.fXLC = config.fYLC = 1.f;
+        command("tbF ", encodeTabletConfig(config));
+        for (const char *line : {"hover 0 0", "hover 16384 9000 100 10", "touch 16384 9000 4096 100 10",
+                                 "move 32767 18000 8191 100 10", "lift 8192 4500", "leave"}) {
+            std::vector<tools::ScriptStep> steps;
+            QString error;
+            ASSERT_TRUE(tools::parseScriptLine(QLatin1String(line), 12, steps, error)) << error.toStdString();
+            for (const tools::ScriptStep &step : steps) {
+                if (step.kind == tools::ScriptStep::Report)
+                    ASSERT_TRUE(device.sendInputReport(step.bytes));
+                else if (step.kind == tools::ScriptStep::Sleep)
+                    test::spinFor(step.ms);
+            }
+        }
     }
 
     // The 840-byte identity the driver gives for the same device played on a
@@ -158,25 +182,7 @@ TEST_F(DriverOnEmulatedDevice, PenTabletArrivesIsSwitchedOnDrawsAndLeaves)
     EXPECT_GE(device.outputTimes()[0], 700);
     EXPECT_LT(device.outputTimes()[0], 5000);
 
-    // The whole tablet onto the one display, then a stroke played on the node.
-    tagTabletConfig config;
-    config.ProductId = 0x5201;
-    config.SW = 1920;
-    config.SH = 1080;
-    config.fKX = config.fKY = config.fXLC = config.fYLC = 1.f;
-    command("tbF ", encodeTabletConfig(config));
-    for (const char *line : {"hover 0 0", "hover 16384 9000 100 10", "touch 16384 9000 4096 100 10",
-                             "move 32767 18000 8191 100 10", "lift 8192 4500", "leave"}) {
-        std::vector<tools::ScriptStep> steps;
-        QString error;
-        ASSERT_TRUE(tools::parseScriptLine(QLatin1String(line), 12, steps, error)) << error.toStdString();
-        for (const tools::ScriptStep &step : steps) {
-            if (step.kind == tools::ScriptStep::Report)
-                ASSERT_TRUE(device.sendInputReport(step.bytes));
-            else if (step.kind == tools::ScriptStep::Sleep)
-                test::spinFor(step.ms);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(playStroke(device));
     ASSERT_TRUE(spinUntil([&] {
         const auto log = test::readEventLog(logPath);
         return !log.empty() && log.back()["kind"].toString() == "proximity" && log.back()["enter"].toInt() == 0;
@@ -200,4 +206,34 @@ TEST_F(DriverOnEmulatedDevice, PenTabletArrivesIsSwitchedOnDrawsAndLeaves)
     ASSERT_TRUE(spinUntil([&] { return count(kRemoved) == 1; }, 10000));
     EXPECT_EQ(notes.back().userInfo.value(QStringLiteral("DevicePath")).toString(), path);
     EXPECT_EQ(command("TDvg", QByteArray()), QByteArray(4, '\0'));
+}
+
+TEST_F(DriverOnEmulatedDevice, ATabletWhoseUsbNodeIsRefusedDrawsWithAnEmptyIdentityAndItIsSaidOnce)
+{
+    startDriver(QString(), true);
+    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    ASSERT_TRUE(device.plugIn(false));
+    ASSERT_TRUE(spinUntil([&] { return count(kArrived) == 1; }, 15000));
+    // Nothing of the string descriptors: no device address, no size.
+    EXPECT_TRUE(notes.front().userInfo.value(QStringLiteral("MacAddress")).toString().isEmpty());
+    const QByteArray identity = command("tbF6", QByteArray(8, '\0'));
+    ASSERT_EQ(identity.size(), 840);
+    EXPECT_FALSE(identity.contains("QM5201")) << "no serial number without the USB node";
+
+    // The channel switch still reaches the device, and every report of its
+    // pen becomes a pointer event. Without the tablet's size nothing maps
+    // them to a place on the screen.
+    ASSERT_TRUE(spinUntil([&] { return !device.outputReports().isEmpty(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(playStroke(device));
+    EXPECT_TRUE(spinUntil([&] {
+        const auto log = test::readEventLog(logPath);
+        return std::count_if(log.begin(), log.end(), [](const QJsonObject &e) { return e["kind"].toString() == "mouse"; }) >= 6;
+    }, 10000)) << test::readEventLog(logPath).size() << " events";
+
+    stopDriver();
+    const QStringList said = QString::fromLocal8Bit(driver.readAllStandardError()).split(QLatin1Char('\n'))
+                                 .filter(QStringLiteral("without its identity"));
+    ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("permission denied"))) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QString::fromLatin1(device.hidrawNode()))) << said[0].toStdString();
 }

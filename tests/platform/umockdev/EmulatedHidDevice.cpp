@@ -148,6 +148,13 @@ QByteArray EmulatedHidDevice::record(int number) const
     r += "P: " + hid + "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:0000" + ids.left(4) + ":0000" + ids.mid(5) + "\n";
     r += "E: HID_NAME=" + p.product.toUtf8() + "\nE: HID_UNIQ=" + p.serialNumber.toUtf8() + "\n";
     r += "H: report_descriptor=" + hex(m_reportDescriptor) + "\n\n";
+    // The kernel's own input device for the HID interface, with its event node.
+    const QByteArray input = hid + "/input/input" + QByteArray::number(number);
+    r += "P: " + input + "\nE: SUBSYSTEM=input\nE: NAME=\"" + p.product.toUtf8() + "\"\n";
+    r += "A: name=" + p.product.toUtf8() + "\n\n";
+    r += "P: " + input + "/event" + QByteArray::number(number) + "\nN: input/event" + QByteArray::number(number) + "\n";
+    r += "E: DEVNAME=/dev/input/event" + QByteArray::number(number) + "\nE: SUBSYSTEM=input\n";
+    r += "A: dev=13:" + QByteArray::number(64 + number) + "\n\n";
     r += "P: " + hid + "/hidraw/hidraw" + QByteArray::number(number) + "\n";
     r += "N: hidraw" + QByteArray::number(number) + "\n";
     r += "E: DEVNAME=/dev/hidraw" + QByteArray::number(number) + "\nE: SUBSYSTEM=hidraw\n";
@@ -192,14 +199,25 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
         g_clear_error(&error);
     }
     if (!umockdev_testbed_add_from_string(m_kernel.testbed(), text.constData(), &error)) {
-        ADD_FAILURE() << error->message;
+        ADD_FAILURE() << error->message << "\n" << text.constData();
         g_clear_error(&error);
         return false;
+    }
+    if (usbAccess) {
+        // usbfs: reading the node gives the device's descriptors, as the
+        // sysfs "descriptors" attribute holds them.
+        const int at = text.indexOf("H: descriptors=") + 15;
+        QFile node(QFile::decodeName(m_kernel.rootDir() + m_usbNode));
+        if (node.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            node.write(QByteArray::fromHex(text.mid(at, text.indexOf('\n', at) - at)));
+        else
+            ADD_FAILURE() << "the USB node cannot be written: " << node.errorString().toStdString();
     }
     // The first and the last device of the record.
     const auto syspath = [&text](int from) { return "/sys" + text.mid(from + 3, text.indexOf('\n', from) - from - 3); };
     m_usbSyspath = syspath(0);
     m_hidrawSyspath = syspath(text.lastIndexOf("P: "));
+    m_eventSyspath = syspath(text.lastIndexOf("P: ", text.indexOf("/event")));
     m_master = umockdev_testbed_get_dev_fd(m_kernel.testbed(), m_hidrawNode.constData());
     if (m_master >= 0) {
         // Reports go through unchanged, one read each.
@@ -238,6 +256,7 @@ void EmulatedHidDevice::unplug()
     m_master = -1;
     m_usbSyspath.clear();
     m_hidrawSyspath.clear();
+    m_eventSyspath.clear();
 }
 
 bool EmulatedHidDevice::sendInputReport(const QByteArray &report)
@@ -249,6 +268,12 @@ QList<QByteArray> EmulatedHidDevice::outputReports() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_outputs;
+}
+
+QMap<int, int> EmulatedHidDevice::stringLanguages() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_stringLanguages;
 }
 
 QList<qint64> EmulatedHidDevice::outputTimes() const
@@ -320,13 +345,19 @@ int EmulatedHidDevice::onUsbIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clie
             break;
         }
         const uint8_t *setup = buffer->data;
-        const int index = setup[2], type = setup[3], wanted = setup[6] | setup[7] << 8;
+        const int index = setup[2], type = setup[3], language = setup[4] | setup[5] << 8,
+                  wanted = setup[6] | setup[7] << 8;
         std::vector<uint8_t> reply;
         if (setup[0] == 0x80 && setup[1] == 6 && type == 3) {
-            if (index == 0)
-                reply = {4, 3, 0x09, 0x04}; // English (US)
-            else if (self->m_identity.strings.count(index))
+            if (index == 0) {
+                reply = {uint8_t(2 + 2 * self->m_languages.size()), 3};
+                for (uint16_t l : self->m_languages)
+                    reply.insert(reply.end(), {uint8_t(l), uint8_t(l >> 8)});
+            } else if (self->m_identity.strings.count(index)) {
                 reply = self->m_identity.strings.at(index);
+            }
+            std::lock_guard<std::mutex> lock(self->m_lock);
+            self->m_stringLanguages[index] = language;
         }
         const int n = std::min({int(reply.size()), wanted, urb->buffer_length - 8});
         if (n > 0)
@@ -338,6 +369,29 @@ int EmulatedHidDevice::onUsbIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *clie
             self->m_reapable.push_back(urbData->client_addr);
         }
         umockdev_ioctl_client_complete(client, 0, 0);
+        break;
+    }
+    case USBDEVFS_CONNECTINFO: {
+        usbdevfs_connectinfo info{};
+        info.devnum = unsigned(self->m_usbNode.mid(self->m_usbNode.lastIndexOf('/') + 1).toInt());
+        answer(client, arg, sizeof info, &info);
+        break;
+    }
+    case USBDEVFS_CONTROL: {
+        // The active configuration: the only one.
+        UMockdevIoctlData *c = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_ctrltransfer), &error);
+        auto *ctrl = c ? reinterpret_cast<usbdevfs_ctrltransfer *>(c->data) : nullptr;
+        UMockdevIoctlData *data = ctrl && ctrl->bRequest == 8 && ctrl->wLength >= 1
+                                      ? umockdev_ioctl_data_resolve(c, offsetof(usbdevfs_ctrltransfer, data), 1, &error)
+                                      : nullptr;
+        if (!data) {
+            g_clear_error(&error);
+            umockdev_ioctl_client_complete(client, -1, EPIPE);
+            break;
+        }
+        uint8_t configuration = 1;
+        umockdev_ioctl_data_update(data, 0, &configuration, 1);
+        umockdev_ioctl_client_complete(client, 1, 0);
         break;
     }
     case USBDEVFS_REAPURB:

@@ -1,15 +1,16 @@
 #pragma once
 // A USB device of the family as the kernel shows it, inside a umockdev test
 // bed: the USB device with its HID interface, the HID device with its report
-// descriptor and the hidraw node, announced and withdrawn by udev events. The
-// hidraw node plays input reports and records the output reports written to
-// it; the USB node answers string-descriptor requests from the device's
-// identity.
+// descriptor, its kernel input node and the hidraw node, announced and
+// withdrawn by udev events. The hidraw node plays input reports and records
+// the output reports written to it; the USB node answers string-descriptor
+// requests from the device's identity.
 
 #include "platform/VirtualHidFrames.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 
 #include <cstdint>
 #include <memory>
@@ -72,6 +73,15 @@ public:
     QList<qint64> outputTimes() const;
 
     QByteArray hidrawNode() const { return m_hidrawNode; }
+    // The languages string descriptor 0 lists (English (US) unless set), and
+    // the language each string descriptor was last asked in, by index.
+    void setLanguages(const std::vector<uint16_t> &languages) { m_languages = languages; }
+    QMap<int, int> stringLanguages() const;
+    // The sysfs paths of the USB device, the hidraw node and the kernel's
+    // input event node of the device.
+    QByteArray usbSyspath() const { return m_usbSyspath; }
+    QByteArray hidrawSyspath() const { return m_hidrawSyspath; }
+    QByteArray eventSyspath() const { return m_eventSyspath; }
 
     // A report descriptor with one report id 2 of `inputSize` input and
     // `outputSize` output bytes, the id included.
@@ -86,7 +96,7 @@ private:
     EmulatedKernel &m_kernel;
     platform::VirtualDeviceIdentity m_identity;
     std::vector<uint8_t> m_reportDescriptor;
-    QByteArray m_usbSyspath, m_hidrawSyspath, m_hidrawNode, m_usbNode;
+    QByteArray m_usbSyspath, m_hidrawSyspath, m_eventSyspath, m_hidrawNode, m_usbNode;
     UMockdevIoctlBase *m_hidrawHandler = nullptr;
     UMockdevIoctlBase *m_usbHandler = nullptr;
     int m_master = -1;
@@ -97,6 +107,8 @@ private:
     QList<QByteArray> m_outputs;
     QList<qint64> m_outputTimes;
     std::vector<unsigned long> m_reapable; // the client addresses of finished URBs
+    std::vector<uint16_t> m_languages{0x0409};
+    QMap<int, int> m_stringLanguages;
 };
 
 } // namespace quill::test

@@ -138,10 +138,11 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
         std::vector<uint8_t> descriptor;
         bool usbAccess;
         const char *reason;
+        bool arrives; // without its USB node, with no string descriptors
     };
     const Case cases[] = {
-        {"no access to the USB device", goodDescriptor, false, "permission denied"},
-        {"an empty report descriptor", {}, true, "report descriptor is empty"},
+        {"no access to the USB device", goodDescriptor, false, "permission denied", true},
+        {"an empty report descriptor", {}, true, "report descriptor is empty", false},
     };
     size_t arrivals = 0;
     for (const Case &c : cases) {
@@ -154,9 +155,22 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
         ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
         const std::string line = g_warnings[0].toStdString();
         EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(bad.hidrawNode()))) << line;
-        EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << line;
         EXPECT_TRUE(g_warnings[0].contains(QLatin1String(c.reason))) << line;
-        EXPECT_EQ(arrived.size(), arrivals);
+        if (c.arrives) {
+            ASSERT_EQ(arrived.size(), arrivals + 1);
+            ++arrivals;
+            EXPECT_FALSE(manager->canReadDescriptors(arrived.back()));
+            uint8_t buffer[64];
+            EXPECT_EQ(manager->readStringDescriptor(arrived.back(), 100, buffer, sizeof buffer), kHidNotOpen);
+            // Its reports still come.
+            ASSERT_EQ(manager->open(arrived.back()), kHidOk);
+            ASSERT_TRUE(bad.sendInputReport(QByteArray::fromHex("02a0112233445566778899aa")));
+            ASSERT_TRUE(spinUntil([&] { return inputs.size() == 1; }));
+            inputs.clear();
+        } else {
+            EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << line;
+            EXPECT_EQ(arrived.size(), arrivals);
+        }
         bad.unplug();
 
         test::EmulatedHidDevice good(*kernel, tablet(), goodDescriptor);
@@ -166,4 +180,17 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
         EXPECT_TRUE(manager->canReadDescriptors(arrived.back()));
         EXPECT_EQ(g_warnings.size(), 1);
     }
+}
+
+TEST_F(HidrawManager, StringsAreAskedInTheDevicesFirstLanguage)
+{
+    VirtualDeviceIdentity identity = tablet();
+    test::EmulatedHidDevice device(*kernel, identity, test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    device.setLanguages({0x0407, 0x0409});
+    ASSERT_TRUE(device.plugIn());
+    ASSERT_TRUE(manager->start());
+    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
+    uint8_t buffer[255];
+    ASSERT_GT(manager->readStringDescriptor(arrived[0], 103, buffer, sizeof buffer), 0);
+    EXPECT_EQ(device.stringLanguages().value(103), 0x0407);
 }
