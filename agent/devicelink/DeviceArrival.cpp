@@ -8,6 +8,7 @@
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
 #include "common/DeviceTable.h"
+#include "platform/LoginSession.h"
 
 #include <QSettings>
 
@@ -95,6 +96,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         }
     }
     tablet->m_bDongleFlag = NeedsCableNotice(identity);
+    tablet->m_bRemoteDesktop = platform::loginSession().isRemote() ? 1 : 0;
     ConnectDeviceMessagesToWindow(tablet, window);
 }
 

@@ -1,6 +1,6 @@
 // The radial menu with the real driver and a simulated pen tablet: while the
-// menu is open the driver passes pen reports on to the agent; the close
-// button ends that, unless another user of the forwarding still holds it.
+// driver passes pen reports on to the agent, the menu's close button ends
+// that (the settings window's own count is its end-to-end test).
 
 #include "tests/agent/devicelink/RealDriverFixture.h"
 
@@ -66,7 +66,6 @@ protected:
 
     void TearDown() override
     {
-        RadialDialog::SetCloseHandler(nullptr);
         EXPECT_TRUE(StopPacketWorker(worker));
         RealDriverTest::TearDown();
         for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
@@ -148,15 +147,7 @@ TEST_F(RadialEndToEnd, TheCloseButtonEndsTheForwardingOfPenReports)
     facade.InitBackstageDriver();
     EXPECT_EQ(penReportsThrough(), 3);
 
-    // Another user of the forwarding (the diagnostic window) still holds it.
-    int released = 0;
-    RadialDialog::SetCloseHandler([&released](int, int) { ++released; });
-    closeWithTheButton(slot);
-    EXPECT_EQ(released, 1);
-    EXPECT_EQ(penReportsThrough(), 3);
-
-    // No other user: the driver is told and the reports stop.
-    RadialDialog::SetCloseHandler(nullptr);
+    // Without the settings window the close tells the driver at once.
     closeWithTheButton(slot);
     EXPECT_EQ(penReportsThrough(), 0);
 }
