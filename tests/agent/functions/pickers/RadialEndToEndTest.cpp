@@ -11,6 +11,7 @@
 #include "agent/store/XMLHelp.h"
 #include "platform/Workspace.h"
 #include "tests/agent/devicelink/TabletFixture.h"
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
 
 #include <QDir>
@@ -101,23 +102,9 @@ protected:
         return false;
     }
 
-    // Three pen reports, then a key press and release: the key's records
-    // arriving tell that the pen reports before them were taken or dropped.
     int penReportsThrough()
     {
-        const int pen = received.pen;
-        const int keys = received.keys;
-        for (int i = 1; i <= 3; ++i) {
-            QByteArray r = test::hex("02 A0") + QByteArray(62, '\0');
-            r[2] = char(0x10 * i);
-            r[3] = char(0x10);
-            r[4] = char(0x20);
-            tablet->sendInputReport(r);
-        }
-        tablet->sendInputReport(test::hex("02 F0 01") + QByteArray(61, '\0'));
-        tablet->sendInputReport(test::hex("02 F0 00") + QByteArray(61, '\0'));
-        EXPECT_TRUE(spinUntil([&] { return received.keys >= keys + 2; }, 10000));
-        return received.pen - pen;
+        return test::penReportsPassedOn(*tablet, [this] { return received.pen; }, [this] { return received.keys; });
     }
 
     void closeWithTheButton(int slot)

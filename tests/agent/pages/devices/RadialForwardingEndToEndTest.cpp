@@ -63,23 +63,9 @@ protected:
     std::unique_ptr<platform::VirtualHidDevice> tablet;
     CountingWindow *counting = nullptr;
 
-    // Three pen reports, then a key press and release: the key's records
-    // arriving tell that the pen reports before them were passed or kept.
     int penReportsThrough()
     {
-        const int before = counting->penRecords;
-        const int keys = counting->keys;
-        for (int i = 1; i <= 3; ++i) {
-            QByteArray r = QByteArray::fromHex("02A0") + QByteArray(62, '\0');
-            r[2] = char(0x10 * i);
-            r[3] = char(0x10);
-            r[4] = char(0x20);
-            tablet->sendInputReport(r);
-        }
-        tablet->sendInputReport(QByteArray::fromHex("02F001") + QByteArray(61, '\0'));
-        tablet->sendInputReport(QByteArray::fromHex("02F000") + QByteArray(61, '\0'));
-        EXPECT_TRUE(spinUntil([&] { return counting->keys >= keys + 2; }, 10000));
-        return counting->penRecords - before;
+        return penReportsPassedOn(*tablet, [this] { return counting->penRecords; }, [this] { return counting->keys; });
     }
 };
 
