@@ -207,8 +207,11 @@ public:
     int m_wakeChangeCount = 0;
     QRect m_unionBeforeSleep;
     bool m_mappingRechecked = true;
-public slots:
+public:
+    // Connected by hand to the screen menu's choice: as a slot its name would
+    // send Qt looking for an object "mapping_display".
     void on_mapping_display_IndexChanged(int index);
+public slots:
     void GetBERect(QRect rect);
 signals:
     void TskDisConnect();
