@@ -148,8 +148,9 @@ public:
 
     int16_t m_nScreenIndex = 0;
     int16_t m_nSwitchScreen = 1;
-    // Set while the pen display is used through remote-desktop software; its
-    // picture controls are then disabled. Nothing on this platform sets it.
+    // Set while the device is used through a remote desktop (the login
+    // session is a remote one); a pen display's picture controls are then
+    // disabled.
     uint8_t m_bRemoteDesktop = 0;
     tagDeviceInfo m_DeviceInfo;
     int32_t m_nPid = 0;

@@ -9,6 +9,7 @@
 #include "common/Bytes.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
+#include "platform/LoginSession.h"
 
 #include <QSettings>
 
@@ -96,6 +97,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         }
     }
     tablet->m_bDongleFlag = NeedsCableNotice(identity);
+    tablet->m_bRemoteDesktop = platform::loginSession().isRemote() ? 1 : 0;
     ConnectDeviceMessagesToWindow(tablet, window);
 }
 

@@ -34,6 +34,11 @@ void MyLrc::EmitInfo(QString text)
     emit EmitAction(text);
 }
 
+void MyLrc::EmitRingInfo(QStringList lines, int current)
+{
+    emit EmitRingLrc(lines, current);
+}
+
 QSize MyLrc::CaptionSize(int lineSpacing, int textWidth, int fontHeight)
 {
     return QSize(lineSpacing + (textWidth * 50) / 28, (fontHeight * 50) / 28);
@@ -56,16 +61,37 @@ void MyLrc::ShowInfoText(QString text, bool autoHide)
     repaint();
 }
 
+void MyLrc::DrawTips(const QStringList &lines, int current)
+{
+    if (lines.isEmpty())
+        return;
+    SetLines(lines, current);
+    ShowLrcOnScreenBottom();
+    show();
+    m_pTimer->start(kHideAfterMs);
+    repaint();
+}
+
 void MyLrc::SetInfoText(QString text)
 {
+    SetLines(QStringList{text}, 0);
+}
+
+void MyLrc::SetLines(const QStringList &lines, int current)
+{
     m_pTimer->stop();
-    m_Lines = QStringList{text};
-    m_nLineCount = 1;
+    m_Lines = lines;
+    m_nLineCount = int(lines.size());
+    m_nCurrentLine = current;
     // The style sheet's font size applies only once the widget is polished;
     // the first caption would otherwise be measured with the default font.
     ensurePolished();
     const QFontMetrics metrics(font());
-    const QSize size = CaptionSize(metrics.lineSpacing(), metrics.horizontalAdvance(text), metrics.height());
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const QSize row = CaptionSize(metrics.lineSpacing(), widest, metrics.height());
+    const QSize size(row.width(), row.height() * m_nLineCount);
     m_fWidth = size.width();
     m_fHeight = size.height();
     setMaximumSize(size);
@@ -138,10 +164,12 @@ void MyLrc::paintEvent(QPaintEvent *event)
         return;
     }
     QPainter painter(this);
-    if (!m_Lines.isEmpty()) {
-        painter.setFont(m_PaintFont);
-        painter.setPen(m_TextColor);
-        painter.drawText(QRect(QPoint(1, 1), QPoint(int(m_fWidth), int(m_fHeight))), Qt::AlignCenter, m_Lines.first());
+    painter.setFont(m_PaintFont);
+    const int rowHeight = int(m_fHeight) / qMax(1, int(m_Lines.size()));
+    for (int i = 0; i < m_Lines.size(); ++i) {
+        painter.setPen(i == m_nCurrentLine ? m_TextColor : m_OtherLineColor);
+        painter.drawText(QRect(QPoint(1, 1 + i * rowHeight), QPoint(int(m_fWidth), (i + 1) * rowHeight)), Qt::AlignCenter,
+                         m_Lines[i]);
     }
     QStyleOption option;
     option.initFrom(this);

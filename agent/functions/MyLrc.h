@@ -21,7 +21,12 @@ public:
 
     // Callable from any thread: touches nothing, only emits EmitAction.
     void EmitInfo(QString text);
+    // Callable from any thread: touches nothing, only emits EmitRingLrc.
+    void EmitRingInfo(QStringList lines, int current);
     void ShowInfoText(QString text, bool autoHide);
+    // A list caption, one line per row with `current` highlighted; it hides
+    // itself after the usual time.
+    void DrawTips(const QStringList &lines, int current);
     void CloseInfo();
     void SetBackColor(QColor colour);
     void SetInfoText(QString text);
@@ -34,9 +39,14 @@ public:
     // font height × 50 / 28 high.
     static QSize CaptionSize(int lineSpacing, int textWidth, int fontHeight);
     bool isHideTimerActive() const;
+    QStringList lines() const { return m_Lines; }
+    int currentLine() const { return m_nCurrentLine; }
 
 signals:
     void EmitAction(QString text);
+    // The list travels by value: a queued request outlives whatever list the
+    // asking thread held.
+    void EmitRingLrc(QStringList lines, int current);
 
 public slots:
     void handleTimeout();
@@ -48,7 +58,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void SetLines(const QStringList &lines, int current);
+
     QColor m_TextColor{251, 203, 5};
+    QColor m_OtherLineColor{190, 190, 190};
     QFont m_PaintFont;
     QTimer *m_pTimer = nullptr;
     QPoint m_DragOffset;
@@ -56,6 +69,7 @@ private:
     float m_fWidth = 20;
     float m_fHeight = 10;
     int m_nLineCount = 0;
+    int m_nCurrentLine = 0;
 };
 
 } // namespace quill

@@ -7,6 +7,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/functions/MyLrc.h"
+#include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/AgentVersion.h"
@@ -69,6 +70,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     InitConfigfiles();
     InitPenUI();
     InitRadialMenuUI();
+    // However the radial menu closes, its count of the driver's forwarding
+    // ends; the driver hears of it only when no other user is left.
+    RadialDialog::SetCloseHandler([this](int, int) { ReleasePenDataForwarding(); });
     for (QPushButton *edit : {ui->pushButton_editApp_LargePen, ui->pushButton_editApp_ThinPen}) {
         connect(edit, &QPushButton::clicked, this, &MainWindow::onEditApplicationButtonClicked);
         connect(edit, &QPushButton::clicked, this, &MainWindow::onDynamicUpdateEditBtnPosition);
@@ -99,6 +103,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    RadialDialog::SetCloseHandler(nullptr);
+    delete m_pRadialDialog.data();
     MacDriverHandleClass().SendPostQuitUI();
     if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
         devicelink::setDeviceLinkReceiver(nullptr);
@@ -128,6 +134,7 @@ void MainWindow::InitConfigfiles()
         CGlobalData::g_pxmlHelp = new XMLHelp(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
     // Captions are asked for from the worker too: they are shown on this thread.
     connect(CGlobalData::Show_Info, &MyLrc::EmitAction, this, &MainWindow::OnShowLabel);
+    connect(CGlobalData::Show_Info, &MyLrc::EmitRingLrc, this, &MainWindow::OnShowRinglrc);
 }
 
 QString MainWindow::GetXMLFileVersion(const QString &path, QString &)
@@ -326,6 +333,11 @@ void MainWindow::OnShowLabel(QString text)
     CGlobalData::Show_Info->ShowInfoText(text, true);
 }
 
+void MainWindow::OnShowRinglrc(QStringList lines, int current)
+{
+    CGlobalData::Show_Info->DrawTips(lines, current);
+}
+
 void MainWindow::on_MinipushButton_clicked()
 {
     showMinimized();
@@ -456,16 +468,21 @@ void MainWindow::sendPenDataForwarding(bool on)
         MacDriverHandleClass().sendOpenRadioMenu(on, uint16_t(tablet->m_DeviceAttributes.vend_pid));
 }
 
-void MainWindow::AcquirePenDataForwarding()
+void MainWindow::AcquirePenDataForwarding(bool switchOn)
 {
-    if (m_nPenDataUsers++ == 0)
+    ++m_nPenDataUsers;
+    if (switchOn && !m_bPenDataForwarded) {
+        m_bPenDataForwarded = true;
         sendPenDataForwarding(true);
+    }
 }
 
 void MainWindow::ReleasePenDataForwarding()
 {
-    if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0)
+    if (m_nPenDataUsers > 0 && --m_nPenDataUsers == 0) {
+        m_bPenDataForwarded = false;
         sendPenDataForwarding(false);
+    }
 }
 
 } // namespace quill

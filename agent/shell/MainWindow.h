@@ -55,6 +55,7 @@ class NumberCombox;
 class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
+class TipsToolButton;
 
 class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
 {
@@ -99,7 +100,10 @@ public:
     void InitLanguageUI();
     // Sizes `label` to its text and puts `button` after it; with a maximum
     // width (above 0) the label is cut to it and the button follows it there.
-    static void EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth);
+    static void PlaceButtonAfterLabel(QLabel *label, QWidget *button, int maxWidth);
+    // Places a help button after its label; its note closes when the device
+    // it speaks of goes.
+    void EditPushBtnPositionForQLabel(QLabel *label, TipsToolButton *button, int maxWidth);
 
     // The left list's fixed entries and the page each shows.
     void InitListWidgetLeftButton();
@@ -113,8 +117,9 @@ public:
 
     // The driver passes every report of the current device while any window
     // that shows its live data is open: the first user turns it on, the last
-    // one's leaving turns it off.
-    void AcquirePenDataForwarding();
+    // one's leaving turns it off. A user that needs no reports (the radial
+    // menu) counts without turning it on.
+    void AcquirePenDataForwarding(bool switchOn = true);
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
@@ -136,6 +141,7 @@ public:
 
 public slots:
     void OnShowLabel(QString text);
+    void OnShowRinglrc(QStringList lines, int current);
     void on_MinipushButton_clicked();
     void on_ClosedpushButton_clicked();
     void on_listWidget_left_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
@@ -201,8 +207,11 @@ public:
     int m_wakeChangeCount = 0;
     QRect m_unionBeforeSleep;
     bool m_mappingRechecked = true;
-public slots:
+public:
+    // Connected by hand to the screen menu's choice: as a slot its name would
+    // send Qt looking for an object "mapping_display".
     void on_mapping_display_IndexChanged(int index);
+public slots:
     void GetBERect(QRect rect);
 signals:
     void TskDisConnect();
@@ -244,6 +253,7 @@ private:
     QHash<QListWidgetItem *, QWidget *> m_itemPages;
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
+    bool m_bPenDataForwarded = false;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
     QSignalMapper *m_pPenTabMapper = nullptr;
 

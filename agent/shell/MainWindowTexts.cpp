@@ -7,6 +7,7 @@
 #include "ui_MainWindow.h"
 
 #include "agent/widgets/LanguageText.h"
+#include "agent/widgets/TipsToolButton.h"
 
 #include <QListWidget>
 #include <QTextEdit>
@@ -357,7 +358,14 @@ void MainWindow::InitLanguageUI()
     ui->PreferWakeWithPenLabelWidget->hide();
 }
 
-void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, QWidget *button, int maxWidth)
+void MainWindow::EditPushBtnPositionForQLabel(QLabel *label, TipsToolButton *button, int maxWidth)
+{
+    PlaceButtonAfterLabel(label, button, maxWidth);
+    connect(this, &MainWindow::PenTabletChange, button, &TipsToolButton::OnHideDialog, Qt::UniqueConnection);
+    connect(this, &MainWindow::TskDisConnect, button, &TipsToolButton::OnHideDialog, Qt::UniqueConnection);
+}
+
+void MainWindow::PlaceButtonAfterLabel(QLabel *label, QWidget *button, int maxWidth)
 {
     label->resize(label->sizeHint().width(), label->height());
     if (maxWidth > 0 && label->width() > maxWidth) {

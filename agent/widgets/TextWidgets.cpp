@@ -1,5 +1,7 @@
 #include "agent/widgets/TextWidgets.h"
 
+#include <QKeyEvent>
+
 #include <QFontMetrics>
 
 namespace quill {
@@ -121,9 +123,11 @@ NoKeyFunTabWidget::NoKeyFunTabWidget(QWidget *parent)
 
 NoKeyFunTabWidget::~NoKeyFunTabWidget() = default;
 
-void NoKeyFunTabWidget::keyPressEvent(QKeyEvent *)
+void NoKeyFunTabWidget::keyPressEvent(QKeyEvent *event)
 {
-    // Neither handled nor ignored: the event stays accepted and goes no further.
+    // The tab widget's own page switching never runs; the window above still
+    // hears the key (its quit chord, pressed with the focus in a page).
+    event->ignore();
 }
 
 } // namespace quill

@@ -92,8 +92,8 @@ private:
     QString valueMarkup;
 };
 
-// A tab widget that never switches pages from the keyboard and passes no key
-// press on to its parent.
+// A tab widget that never switches pages from the keyboard; it passes every
+// key press on to its parent.
 class NoKeyFunTabWidget : public QTabWidget
 {
     Q_OBJECT

@@ -14,6 +14,13 @@ const RegisterShot caption("MyLrc", [] {
     return grabWindow(&lrc);
 });
 
+const RegisterShot ringCaption("MyLrc-ring", [] {
+    MyLrc lrc;
+    lrc.DrawTips({QStringLiteral("Scroll"), QStringLiteral("Zoom"), QStringLiteral("Rotate"), QStringLiteral("Brush size")},
+                 1);
+    return grabWindow(&lrc);
+});
+
 } // namespace
 
 } // namespace quill::shots

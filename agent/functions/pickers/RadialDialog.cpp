@@ -20,7 +20,8 @@ namespace {
 
 void tellDriverClosed(int, int productId)
 {
-    devicelink::MacDriverHandleClass().sendOpenRadioMenu(false, productId);
+    if (productId != 0)
+        devicelink::MacDriverHandleClass().sendOpenRadioMenu(false, productId);
 }
 
 RadialDialog::CloseHandler &closeHandler()
@@ -50,6 +51,7 @@ RadialDialog::RadialDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Radial
     m_pAction = new CAction;
     m_pAction->setParent(this);
     connect(m_pAction, &CAction::PostActionMsg, this, &RadialDialog::ReceivActionMsg);
+    connect(this, &QDialog::finished, this, &RadialDialog::OnFinished);
     show();
 }
 
@@ -132,10 +134,16 @@ void RadialDialog::on_BtnClose_clicked()
 {
     qCDebug(lcAgent) << "on_BtnClose_clicked";
     close();
-    if (m_nTabletId < 0 || m_nTabletId >= kTabletSlots)
+}
+
+void RadialDialog::OnFinished()
+{
+    if (m_bCloseHandled)
         return;
-    if (CTablet *tablet = CGlobalData::TabletArray[m_nTabletId])
-        closeHandler()(m_nTabletId, tablet->m_DeviceAttributes.vend_pid);
+    m_bCloseHandled = true;
+    const CTablet *tablet =
+        m_nTabletId >= 0 && m_nTabletId < kTabletSlots ? CGlobalData::TabletArray[m_nTabletId] : nullptr;
+    closeHandler()(m_nTabletId, tablet ? int(tablet->m_DeviceAttributes.vend_pid) : 0);
 }
 
 bool RadialDialog::eventFilter(QObject *watched, QEvent *event)

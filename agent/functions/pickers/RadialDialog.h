@@ -23,10 +23,12 @@ class RadialDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // What the close button does once the window is gone: by default tells
-    // the driver, for the device's product id, that the menu no longer needs
-    // pen reports. The settings window puts its own use count of that
-    // forwarding here; null restores the default.
+    // What every close of the menu does, once per menu, however it closes
+    // (close button, an item, replaced by a new menu): by default tells the
+    // driver, for the device in the menu's slot, that the menu is closed, and
+    // nothing when the slot holds no device (product id 0). The settings
+    // window puts its own use count of the driver's forwarding here; null
+    // restores the default.
     using CloseHandler = std::function<void(int slot, int productId)>;
     static void SetCloseHandler(CloseHandler handler);
 
@@ -61,6 +63,7 @@ protected:
 
 private:
     void CentreOnCursor();
+    void OnFinished();
 
     tagRadialSetNode *m_pRadial = nullptr;
     Ui::RadialDialog *ui;
@@ -69,6 +72,7 @@ private:
     CAction *m_pAction = nullptr;
     std::array<FixLengTextLabel *, kRadialItemCount> m_Labels{};
     int m_nTabletId = 0;
+    bool m_bCloseHandled = false;
 };
 
 } // namespace quill

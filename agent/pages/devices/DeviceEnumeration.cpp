@@ -8,6 +8,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "platform/LoginSession.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -83,6 +84,7 @@ int EnumerateDevices(DeviceLinkReceiver &window)
         devicelink::ConnectDeviceToWindow(tablet, window);
         StartDevice(window, facade, tablet);
         tablet->m_bDongleFlag = devicelink::NeedsCableNotice(identity);
+        tablet->m_bRemoteDesktop = platform::loginSession().isRemote() ? 1 : 0;
         devicelink::ConnectDeviceMessagesToWindow(tablet, window);
     }
     return 0;

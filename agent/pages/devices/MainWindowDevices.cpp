@@ -17,6 +17,7 @@
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/ActionMessages.h"
 #include "agent/pages/devices/AppSwitching.h"
+#include "agent/pages/devices/CustomizeMenu.h"
 #include "agent/pages/devices/DeviceEnumeration.h"
 #include "agent/pages/devices/HomePenInfoWidget.h"
 #include "agent/pages/display/JingXiMode.h"
@@ -367,6 +368,15 @@ void MainWindow::SetLeftWidgetTabletEnable(bool enable, int type)
     if (!enable) {
         ui->preference_items->cleanAppItem();
         emit PenTabletChange();
+        // A menu left open would change the pen settings of a device that is
+        // gone; the next pen device gets menus of its own.
+        for (CustomizeMenu *&menu : m_pCustomizeMenus) {
+            if (menu) {
+                menu->close();
+                menu->deleteLater();
+                menu = nullptr;
+            }
+        }
         for (QListWidgetItem *pen : {m_pLargePenItem, m_pThinPenItem}) {
             if (pen->listWidget()) {
                 RemoveCellByItem(pen);
@@ -1063,6 +1073,9 @@ void MainWindow::OpenRadialMenu(int slot)
 {
     CTablet *current = CurrentDevice();
     const bool first = !m_pRadialDialog && current;
+    // The new menu counts before the old one's close ends its count, so a
+    // replacement tells the driver nothing.
+    AcquirePenDataForwarding(false);
     if (m_pRadialDialog) {
         // The old menu may be the sender of this very message: it goes once
         // control has left it.

@@ -74,7 +74,7 @@ QString MainWindow::FreeRemoteName(QString name, const tagRemote_XMLData *record
 
 void MainWindow::onRenameRemote(QString name, int, tagRemote_XMLData *record)
 {
-    RenameControllerDialog dialog(this, true);
+    RenameControllerDialog dialog(this, false);
     connect(this, &MainWindow::HideDialog, &dialog, &QWidget::close);
     dialog.LoadName(name);
     dialog.ShowDialogInCenter();

@@ -77,6 +77,8 @@ void MainWindow::InitDisplayView()
     ui->DisplaySwitchLabelText->hide();
     ui->DisplaySwitchLabelwidget->hide();
     ui->comboBox_mapping_display->setMenuCoordinateOffset(20, 0);
+    connect(ui->comboBox_mapping_display, &MenuCombox::MenuComboxActiveItem, this,
+            &MainWindow::on_mapping_display_IndexChanged);
 
     // The APPLY group and the sliders' connections (the list and texts are the text pass's).
     m_pRgbAppliedGroup = new QButtonGroup(this);

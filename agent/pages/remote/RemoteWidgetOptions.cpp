@@ -238,8 +238,7 @@ void RemoteWidget::RemoteCustomsizeButton()
     connect(menu, &RemoteCustomizeMenuList::MenuSelected, this, &RemoteWidget::RemoteCustomizeMenuSelectedAction,
             Qt::DirectConnection);
     connect(this, &RemoteWidget::DeleteWidget, menu->menu(), &QMenu::close);
-    const QWidget *button = ui->RemoteCustomsizeButton;
-    menu->menu()->exec(button->mapToGlobal(QPoint(0, button->height())));
+    menu->menu()->exec(mapToGlobal(QPoint(0, 0)) + QPoint(553, 51));
     delete menu;
 }
 

@@ -80,3 +80,26 @@ TEST(MyLrc, RequestsFromAnotherThreadArriveOnTheWindowsThread)
     EXPECT_EQ(texts, QStringList{QStringLiteral("from the worker")});
     EXPECT_TRUE(caption.isVisible());
 }
+
+TEST(MyLrc, AListCaptionShowsEveryLineWithTheCurrentOneAndHidesItself)
+{
+    MyLrc caption;
+    const QStringList modes{QStringLiteral("Scroll"), QStringLiteral("Zoom in and out"), QStringLiteral("Rotate")};
+    caption.DrawTips(modes, 1);
+    ASSERT_TRUE(caption.isVisible());
+    EXPECT_EQ(caption.lines(), modes);
+    EXPECT_EQ(caption.currentLine(), 1);
+    const QFontMetrics metrics(caption.font());
+    const QSize row = MyLrc::CaptionSize(metrics.lineSpacing(), metrics.horizontalAdvance(modes[1]), metrics.height());
+    EXPECT_EQ(caption.size(), QSize(row.width(), 3 * row.height())); // as wide as the widest line
+    EXPECT_TRUE(caption.isHideTimerActive());
+
+    // A one-line caption afterwards is one row again.
+    caption.ShowInfoText(QStringLiteral("Zoom in and out"), false);
+    EXPECT_EQ(caption.size(), row);
+
+    caption.DrawTips(QStringList(), 0); // nothing to show: left as it is
+    EXPECT_EQ(caption.lines(), QStringList{QStringLiteral("Zoom in and out")});
+    caption.DrawTips(modes, 2);
+    ASSERT_TRUE(spinUntil([&] { return !caption.isVisible(); }, 10000));
+}

@@ -108,15 +108,15 @@ TEST(LanguageTexts, AHelpButtonFollowsItsLabel)
     button.setGeometry(0, 44, 20, 20);
     const int natural = label.sizeHint().width();
 
-    MainWindow::EditPushBtnPositionForQLabel(&label, &button, 0);
+    MainWindow::PlaceButtonAfterLabel(&label, &button, 0);
     EXPECT_EQ(label.width(), natural);
     EXPECT_EQ(button.pos(), QPoint(30 + natural + 4, 44));
 
-    MainWindow::EditPushBtnPositionForQLabel(&label, &button, natural - 50);
+    MainWindow::PlaceButtonAfterLabel(&label, &button, natural - 50);
     EXPECT_EQ(label.width(), natural - 50);
     EXPECT_EQ(button.pos(), QPoint(30 + natural - 50, 44));
 
-    MainWindow::EditPushBtnPositionForQLabel(&label, &button, natural + 50);
+    MainWindow::PlaceButtonAfterLabel(&label, &button, natural + 50);
     EXPECT_EQ(button.pos(), QPoint(30 + natural + 4, 44));
 }
 

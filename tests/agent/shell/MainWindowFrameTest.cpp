@@ -3,7 +3,9 @@
 // close button and a show request from another program.
 
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/MyLrc.h"
 #include "agent/shell/MainWindow.h"
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
 #include "agent/store/GlobalData.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TestDisplays.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using namespace quill;
 using namespace quill::test;
@@ -152,16 +155,21 @@ TEST_F(MainWindowFrame, CtrlThenQHidesAndPostsTheQuitOnce)
         {{Qt::Key_Q, Qt::Key_Control}, false},
         {{Qt::Key_Control, Qt::Key_Q}, true},
     };
-    for (const auto &c : cases) {
-        w.show();
-        for (Qt::Key k : c.keys)
-            QTest::keyPress(&w, k);
-        QTest::keyRelease(&w, c.keys.back());
-        // The remaining releases come with an empty record.
-        for (Qt::Key k : c.keys)
-            QTest::keyRelease(&w, k);
-        EXPECT_EQ(w.isVisible(), !c.quits) << c.keys.size();
-        EXPECT_EQ(posted(quit) - before, c.quits ? 1 : 0) << c.keys.size();
+    // Pressed in the window itself and with the focus in a page of the tabs.
+    int quits = 0;
+    for (QWidget *target : {static_cast<QWidget *>(&w), w.ui->tabWidget->widget(0)}) {
+        for (const auto &c : cases) {
+            w.show();
+            for (Qt::Key k : c.keys)
+                QTest::keyPress(target, k);
+            QTest::keyRelease(target, c.keys.back());
+            // The remaining releases come with an empty record.
+            for (Qt::Key k : c.keys)
+                QTest::keyRelease(target, k);
+            quits += c.quits ? 1 : 0;
+            EXPECT_EQ(w.isVisible(), !c.quits) << c.keys.size() << target->objectName().toStdString();
+            EXPECT_EQ(posted(quit) - before, quits) << c.keys.size() << target->objectName().toStdString();
+        }
     }
 }
 
@@ -184,4 +192,19 @@ TEST(MainWindowOwnPrograms, AreThoseUnderTheBrandFolder)
     EXPECT_TRUE(MainWindow::IsDriverUIPath(QStringLiteral("/opt/quillmere.app")));
     EXPECT_FALSE(MainWindow::IsDriverUIPath(QStringLiteral("Quillmere.app")));
     EXPECT_FALSE(MainWindow::IsDriverUIPath(QString()));
+}
+
+TEST_F(MainWindowFrame, ARingCaptionAskedOnAnotherThreadIsShownByTheWindow)
+{
+    open();
+    MyLrc *caption = CGlobalData::Show_Info;
+    ASSERT_NE(caption, nullptr);
+    caption->CloseInfo();
+    const QStringList modes{QStringLiteral("Mode 1"), QStringLiteral("Mode 2"), QStringLiteral("Mode 3")};
+    std::thread worker([&] { caption->EmitRingInfo(modes, 2); });
+    worker.join();
+    ASSERT_TRUE(spinUntil([&] { return caption->isVisible(); }));
+    EXPECT_EQ(caption->lines(), modes);
+    EXPECT_EQ(caption->currentLine(), 2);
+    caption->CloseInfo();
 }

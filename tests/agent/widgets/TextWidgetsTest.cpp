@@ -164,7 +164,7 @@ TEST(TextWidgets, TheNameAndValueLabelKeepsTheNameItFirstShowsWithAValue)
     EXPECT_EQ(noColon.text(), QStringLiteral("Firmware:\t") + grey.arg(QStringLiteral("1.0")));
 }
 
-TEST(TextWidgets, TheTabWidgetIgnoresControlTabAndPassesNothingOn)
+TEST(TextWidgets, TheTabWidgetIgnoresControlTabAndPassesItOn)
 {
     KeyCounter window;
     auto *tabs = new NoKeyFunTabWidget(&window);
@@ -182,5 +182,5 @@ TEST(TextWidgets, TheTabWidgetIgnoresControlTabAndPassesNothingOn)
         QApplication::sendEvent(tabs, &press);
         EXPECT_EQ(tabs->currentIndex(), 0);
     }
-    EXPECT_EQ(window.presses, 0);
+    EXPECT_EQ(window.presses, 3);
 }

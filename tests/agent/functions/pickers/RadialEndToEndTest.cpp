@@ -1,6 +1,6 @@
 // The radial menu with the real driver and a simulated pen tablet: while the
-// menu is open the driver passes pen reports on to the agent; the close
-// button ends that, unless another user of the forwarding still holds it.
+// driver passes pen reports on to the agent, the menu's close button ends
+// that (the settings window's own count is its end-to-end test).
 
 #include "tests/agent/devicelink/RealDriverFixture.h"
 
@@ -11,6 +11,7 @@
 #include "agent/store/XMLHelp.h"
 #include "platform/Workspace.h"
 #include "tests/agent/devicelink/TabletFixture.h"
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
 
 #include <QDir>
@@ -66,7 +67,6 @@ protected:
 
     void TearDown() override
     {
-        RadialDialog::SetCloseHandler(nullptr);
         EXPECT_TRUE(StopPacketWorker(worker));
         RealDriverTest::TearDown();
         for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
@@ -102,23 +102,9 @@ protected:
         return false;
     }
 
-    // Three pen reports, then a key press and release: the key's records
-    // arriving tell that the pen reports before them were taken or dropped.
     int penReportsThrough()
     {
-        const int pen = received.pen;
-        const int keys = received.keys;
-        for (int i = 1; i <= 3; ++i) {
-            QByteArray r = test::hex("02 A0") + QByteArray(62, '\0');
-            r[2] = char(0x10 * i);
-            r[3] = char(0x10);
-            r[4] = char(0x20);
-            tablet->sendInputReport(r);
-        }
-        tablet->sendInputReport(test::hex("02 F0 01") + QByteArray(61, '\0'));
-        tablet->sendInputReport(test::hex("02 F0 00") + QByteArray(61, '\0'));
-        EXPECT_TRUE(spinUntil([&] { return received.keys >= keys + 2; }, 10000));
-        return received.pen - pen;
+        return test::penReportsPassedOn(*tablet, [this] { return received.pen; }, [this] { return received.keys; });
     }
 
     void closeWithTheButton(int slot)
@@ -148,15 +134,7 @@ TEST_F(RadialEndToEnd, TheCloseButtonEndsTheForwardingOfPenReports)
     facade.InitBackstageDriver();
     EXPECT_EQ(penReportsThrough(), 3);
 
-    // Another user of the forwarding (the diagnostic window) still holds it.
-    int released = 0;
-    RadialDialog::SetCloseHandler([&released](int, int) { ++released; });
-    closeWithTheButton(slot);
-    EXPECT_EQ(released, 1);
-    EXPECT_EQ(penReportsThrough(), 3);
-
-    // No other user: the driver is told and the reports stop.
-    RadialDialog::SetCloseHandler(nullptr);
+    // Without the settings window the close tells the driver at once.
     closeWithTheButton(slot);
     EXPECT_EQ(penReportsThrough(), 0);
 }

@@ -195,23 +195,26 @@ TEST_F(RadialMenu, Labels)
     EXPECT_EQ(label(3), QStringLiteral("Function 601"));
 }
 
-TEST_F(RadialMenu, TheCloseButtonReportsTheSlotsDevice)
+TEST_F(RadialMenu, EveryCloseIsReportedOnceWithTheSlotsDevice)
 {
     QList<QPair<int, int>> closed;
     RadialDialog::SetCloseHandler([&closed](int slot, int productId) { closed.append({slot, productId}); });
 
-    // No device in the slot: the menu closes and nothing is reported.
+    // No device in the slot: reported without a product id.
     dialog->findChild<QPushButton *>(QStringLiteral("BtnClose"))->click();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(closed.isEmpty());
+    dialog->close();
+    EXPECT_EQ(closed, (QList<QPair<int, int>>{{0, 0}}));
 
+    // Closed by an item, with a device in the slot.
+    closed.clear();
     auto tablet = std::make_unique<CTablet>();
     tablet->m_DeviceAttributes.vend_pid = 0x5201;
     CGlobalData::TabletArray[3] = tablet.get();
     RadialDialog again;
     again.SetTabletId(3);
     again.Init(set.get());
-    again.findChild<QPushButton *>(QStringLiteral("BtnClose"))->click();
+    pressAt(again.findChild<RadialWidget *>(QStringLiteral("radialwidget")), 20, 170);
     CGlobalData::TabletArray[3] = nullptr;
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(closed, (QList<QPair<int, int>>{{3, 0x5201}}));

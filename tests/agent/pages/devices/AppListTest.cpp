@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -144,13 +145,28 @@ TEST_F(AppList, RemoteRequestsRenameAndIgnoredCodes)
     window->onRemoteQStringAndIntSignal(QStringLiteral("x"), 500, record);
     EXPECT_EQ(config(), before);
 
+    // The remote's own form, not the one for its key sets: its title and
+    // its longer name.
+    QSettings texts(env.path() + QStringLiteral("/language.ini"), QSettings::IniFormat);
+    texts.beginGroup(QStringLiteral("language"));
+    texts.setValue(QStringLiteral("RenameDia.Title"), QStringLiteral("Rename Remote"));
+    texts.setValue(QStringLiteral("RenameDia.Title2"), QStringLiteral("Rename Set"));
+    QSettings *kept = CGlobalData::Language_Config;
+    CGlobalData::Language_Config = &texts;
+    QString title;
+    int limit = 0;
     QObject::connect(window.get(), &MainWindow::remoteRenameOpened, [&](QWidget *dialog) {
+        title = dialog->findChild<QLabel *>(QStringLiteral("RenameDiaTitlelabel"))->text();
+        limit = dialog->findChild<QLineEdit *>(QStringLiteral("RenameControllerlineEdit"))->maxLength();
         QTimer::singleShot(0, dialog, [dialog] {
             dialog->findChild<QLineEdit *>(QStringLiteral("RenameControllerlineEdit"))->setText(QStringLiteral("Keys"));
             dialog->findChild<QPushButton *>(QStringLiteral("RenameControllerOKBtn"))->click();
         });
     });
     window->onRemoteQStringAndIntSignal(QString::fromUtf8(record->name), 100, record);
+    CGlobalData::Language_Config = kept;
+    EXPECT_EQ(title, QStringLiteral("Rename Remote"));
+    EXPECT_EQ(limit, 20);
     EXPECT_STREQ(record->name, "Keys");
     EXPECT_TRUE(config().contains("Keys"));
 }

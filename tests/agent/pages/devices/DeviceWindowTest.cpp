@@ -6,11 +6,15 @@
 
 #include "agent/widgets/BatteryWidget.h"
 #include "agent/widgets/QPrefenceItemWidget.h"
+#include "agent/widgets/TipsToolButton.h"
+#include "agent/widgets/TipsWidget.h"
 #include "agent/widgets/WireHPMessage.h"
+#include "platform/LoginSession.h"
 
 #include "ui_PentabletWidget.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QTest>
 #include <QTimer>
 
@@ -162,4 +166,46 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
     EXPECT_EQ(window->CurrentDevice(), dongle);
     EXPECT_NE(dongle->GetTabletXMLData(), nullptr);
     EXPECT_EQ(tileIcons(), (QStringList{"Home_PenTablet12.png", "Thin Pen12.png", "Large Pen12.png"}));
+}
+
+TEST_F(DeviceWindowTest, AnOpenHelpNoteClosesWhenItsDeviceGoes)
+{
+    driver->devices = {listedDevice(1, 0x5201, kTablet, "tablet", 0x12)};
+    openWindow();
+    ui->listWidget_left->setCurrentItem(window->preferencesItem());
+    QTest::mouseClick(ui->DisBtnTipsButton, Qt::LeftButton);
+    TipsWidget *note = ui->DisBtnTipsButton->note();
+    ASSERT_TRUE(note->isVisible());
+
+    notify("tablet", 2, kTablet);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_FALSE(ui->DisBtnTipsButton->isPressed());
+}
+
+TEST_F(DeviceWindowTest, InARemoteSessionEveryDeviceIsMarkedAndThePenDisplayPageTakesThatCase)
+{
+    platform::TestLoginSession session;
+    session.remote = true;
+    platform::setLoginSession(&session);
+    const std::shared_ptr<void> restore(nullptr, [](void *) { platform::setLoginSession(nullptr); });
+    driver->devices = {listedDevice(1, 0x520A, "M5c1028bd520a", "display", 0x30)};
+    openWindow();
+    CTablet *display = CGlobalData::TabletArray[0];
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->m_bRemoteDesktop, 1); // found at start
+    window->onSelectpreferenceItem(0x30, 1);
+    EXPECT_FALSE(ui->TeskBrightSlider->isEnabled());
+    EXPECT_FALSE(ui->PreferTipsButton4->isHidden());
+
+    driver->devices << listedDevice(2, 0x5201, kTablet, "tablet", 0x12);
+    notify("tablet", 1, kTablet);
+    ASSERT_NE(CGlobalData::TabletArray[1], nullptr);
+    EXPECT_EQ(CGlobalData::TabletArray[1]->m_bRemoteDesktop, 1); // arrived later
+
+    // A local session marks nothing.
+    session.remote = false;
+    driver->devices << listedDevice(3, 0x5202, kRemote, "remote", 0x21);
+    notify("remote", 1, kRemote);
+    ASSERT_NE(CGlobalData::TabletArray[2], nullptr);
+    EXPECT_EQ(CGlobalData::TabletArray[2]->m_bRemoteDesktop, 0);
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -119,4 +120,23 @@ TEST_F(PenOptions, RadialDefaultItemResetAndOpenMenu)
     for (int i = 0; i < kRadialItemCount; ++i)
         EXPECT_EQ(radial.Common.Sets[0].Items[i].node.Actid, radial.DefaultItems[i].node.Actid) << i;
     EXPECT_EQ(ui->RadialCMB3->currentId(), 55);
+}
+
+TEST_F(PenOptions, TheMenusCloseAndAreForgottenWhenTheLastPenDeviceLeaves)
+{
+    openWithTablet();
+    ui->LPenCustomMenuBtn->click();
+    ui->TPenCustomMenuBtn->click();
+    QPointer<CustomizeMenu> large = window->customizeMenu(0);
+    QPointer<CustomizeMenu> thin = window->customizeMenu(1);
+    ASSERT_TRUE(large && thin);
+    ASSERT_TRUE(large->isVisible() && thin->isVisible());
+
+    notify("tablet", 2, kTablet);
+    ASSERT_EQ(window->CurrentDevice(), nullptr);
+    EXPECT_EQ(window->customizeMenu(0), nullptr);
+    EXPECT_EQ(window->customizeMenu(1), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(large.isNull());
+    EXPECT_TRUE(thin.isNull());
 }

@@ -7,12 +7,17 @@
 #include "agent/pages/display/PreferencesMapping.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/DialogPos.h"
+#include "agent/widgets/MenuCombox.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "quillmere_display_autogen/include/ui_PreferencesMapping.h"
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 using namespace quill;
 using namespace quill::test;
@@ -71,8 +76,21 @@ TEST_F(WindowScreens, AnUnrecognisedPenDisplayIsNamedByHand)
     EXPECT_GE(lost.count(), 1);
     EXPECT_FALSE(window->ui->DisplaySwitchLabelwidget->isHidden());
 
+    // The user picks the second screen in the menu.
     setMapping(1, QRect(0, 0, 1920, 1080));
-    window->on_mapping_display_IndexChanged(1);
+    window->show();
+    MenuCombox *menu = window->ui->comboBox_mapping_display;
+    ASSERT_EQ(menu->menuItems(), (QStringList{"Office Monitor", "Studio 24"}));
+    bool picked = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                              popup->actionGeometry(popup->actions().value(1)).center());
+            picked = true;
+        }
+    });
+    QTest::mousePress(menu, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    ASSERT_TRUE(picked);
     const tagTabletConfig sent = lastRecord("tbFx");
     EXPECT_EQ(QRect(sent.SX, sent.SY, sent.SW, sent.SH), QRect(1920, 0, 1920, 1080));
     EXPECT_EQ(mapping(), QRect(0, 0, 1920, 1080));

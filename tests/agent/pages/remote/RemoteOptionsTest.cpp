@@ -20,7 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -405,10 +407,13 @@ TEST_F(RemoteOptions, TheCustomizeButtonOpensTheMenuWithTheRemotesState)
 {
     remote->rotation = 2;
     remote->SleepTime = 60;
+    page->move(0, 0);
     page->show();
     QStringList checked;
     bool onlyHalfTurn = true;
+    QRect at;
     whenModalOpens([&](QWidget *window) {
+        at = window->geometry();
         auto *menu = qobject_cast<QMenu *>(window);
         const auto *holder = qobject_cast<RemoteCustomizeMenuList *>(menu->parentWidget()->parentWidget());
         for (int id = 101; id <= 104; ++id)
@@ -419,6 +424,10 @@ TEST_F(RemoteOptions, TheCustomizeButtonOpensTheMenuWithTheRemotesState)
         window->close();
     });
     child<QPushButton>("RemoteCustomsizeButton")->click();
+    // At the page's place, not the button's; a screen too narrow pushes it left.
+    const QPoint wanted = page->mapToGlobal(QPoint(0, 0)) + QPoint(553, 51);
+    const int screenRight = QGuiApplication::primaryScreen()->geometry().right();
+    EXPECT_EQ(at.topLeft(), QPoint(std::min(wanted.x(), screenRight + 1 - at.width()), wanted.y()));
     EXPECT_TRUE(onlyHalfTurn);
     EXPECT_EQ(checked, (QStringList{"302", "504"}));
 }
