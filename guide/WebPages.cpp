@@ -1,6 +1,7 @@
 #include "guide/WebPages.h"
 
 #include "platform/Paths.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -18,8 +19,12 @@ UrlOpener &opener()
 
 QString host(const char *key, const char *fallback)
 {
-    const QSettings settings(platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini")),
-                             QSettings::IniFormat);
+    const QString path = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini"));
+    // Read only when it is a small regular file (no link, pipe or device).
+    QByteArray checked;
+    if (!platform::readSmallFile(path, checked))
+        return QLatin1String(fallback);
+    const QSettings settings(path, QSettings::IniFormat);
     const QString value = settings.value(QLatin1String(key)).toString().trimmed();
     // Only a host name: a setting cannot turn the page into another scheme or path.
     if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'))

@@ -86,6 +86,18 @@ QString LinuxProcesses::processName(qint64 pid)
     return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
 }
 
+QString LinuxProcesses::executableOfPid(qint64 pid) const
+{
+    if (pid <= 0)
+        return QString();
+    const QByteArray link = QStringLiteral("/proc/%1/exe").arg(pid).toLatin1();
+    char target[4096];
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+    if (n <= 0 || size_t(n) >= sizeof target)
+        return QString();
+    return QFile::decodeName(QByteArray(target, int(n)));
+}
+
 QList<ProcessInfo> LinuxProcesses::list() const
 {
     const uid_t uid = getuid();

@@ -2,6 +2,7 @@
 // Finding, starting and ending the system's programs (the Process Manager and
 // Launch Services of the design).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,9 @@ public:
     virtual qint64 selfPid() const = 0;
     // The name of the process `pid`; empty when there is none.
     virtual QString nameOfPid(qint64 pid) const;
+    // The absolute path of the executable of process `pid`; empty when it
+    // cannot be told.
+    virtual QString executableOfPid(qint64 pid) const { Q_UNUSED(pid) return QString(); }
 
     // The other processes of the session whose name equals `name` without
     // regard to case, in the order the list gives them.
@@ -70,6 +74,7 @@ public:
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
     QString nameOfPid(qint64 pid) const override { return processName(pid); }
+    QString executableOfPid(qint64 pid) const override;
 
     // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
     // its command line (never "comm", which the kernel cuts at 15 characters).
@@ -93,7 +98,10 @@ public:
     QList<QPair<qint64, bool>> ends; // pid, force
     int exitStatus = 0;              // what startAndWait answers
 
+    QHash<qint64, QString> executables; // what executableOfPid answers
+
     QList<ProcessInfo> list() const override { return running; }
+    QString executableOfPid(qint64 pid) const override { return executables.value(pid); }
     qint64 startDetached(const QString &program, const QStringList &arguments) override
     {
         return startDetachedIn(program, arguments, QString());

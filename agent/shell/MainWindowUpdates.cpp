@@ -35,9 +35,7 @@ constexpr char kDroppedReply[] = "quillmereDropped";
 QVariantMap GuideFlags()
 {
     QVariantMap flags;
-    const QString path = platform::systemPath(Guide_InfoPlist);
-    if (QFileInfo::exists(path) && !platform::readPropertyList(path, flags))
-        qWarning() << "update check: cannot read" << path;
+    platform::readFlagFile(Guide_InfoPlist, flags);
     return flags;
 }
 
@@ -56,13 +54,19 @@ QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::
         m_pUpdateNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One request, one connection: nothing of a check stays open after it.
+    request.setRawHeader("Connection", "close");
     QNetworkReply *reply = m_pUpdateNetwork->get(request);
-    const auto drop = [reply](const char *why) {
+    QNetworkAccessManager *network = m_pUpdateNetwork;
+    const auto drop = [reply, network](const char *why) {
         if (reply->property(kDroppedReply).toBool())
             return;
         qWarning() << "update request dropped:" << why << reply->url().toString();
         reply->setProperty(kDroppedReply, true);
+        // The connection goes with the reply: a server that stalls keeps
+        // no socket of the agent's.
         reply->abort();
+        network->clearConnectionCache();
     };
     QTimer::singleShot(kUpdateTimeoutMs, reply, [drop] { drop("no answer in time"); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [drop](qint64 received, qint64 total) {
