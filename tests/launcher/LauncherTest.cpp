@@ -151,6 +151,7 @@ TEST_F(Launcher, AFailedTemplateCopyLeavesTheOldOne)
 
 TEST_F(Launcher, AFolderThatCannotBeMadeIsNoFirstRun)
 {
+    QDir(env->home() + QStringLiteral("/.Quillmere")).removeRecursively();
     writeFile(env->home() + QStringLiteral("/.Quillmere"), "a file in the way");
     EXPECT_EQ(SeedConfigurationFolder(), Seeding::CreationFailed);
 }
