@@ -4,6 +4,7 @@
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
 #include "agent/store/SettingsXml.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
 #include <QFile>
@@ -160,14 +161,14 @@ bool XMLHelp::Guarded(const char *operation, const std::function<bool()> &step)
 
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "open file" << path << "failed, error:" << file.errorString();
-        SetError(path, file.errorString());
+    // Files other than config.xml may come from anyone (an imported
+    // profile): only a regular file of bounded size is read, never a pipe.
+    QByteArray bytes;
+    if (!platform::readSmallFile(path, bytes, kMaxSettingsFileBytes)) {
+        qDebug() << "open file" << path << "failed";
+        SetError(path, QStringLiteral("missing, no regular file, or larger than a settings file"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     if (!ParseXml(path, bytes, document))
         return false;
     if (snapshot)
