@@ -26,8 +26,6 @@ using devicelink::MacDriverHandleClass;
 
 namespace {
 
-// A request the service has not answered by then is dropped.
-constexpr int kUpdateTimeoutMs = 30000;
 // Marks a reply the window gave up on (too long, too late): its finished
 // signal changes nothing.
 constexpr char kDroppedReply[] = "quillmereDropped";
@@ -68,7 +66,7 @@ QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::
         reply->abort();
         network->clearConnectionCache();
     };
-    QTimer::singleShot(kUpdateTimeoutMs, reply, [drop] { drop("no answer in time"); });
+    QTimer::singleShot(m_nUpdateTimeLimitMs, reply, [drop] { drop("no answer in time"); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [drop](qint64 received, qint64 total) {
         if (received > kMaxUpdateReplyBytes || total > kMaxUpdateReplyBytes)
             drop("reply too large");

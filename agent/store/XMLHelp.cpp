@@ -1,9 +1,9 @@
 #include "agent/store/XMLHelp.h"
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
-#include "agent/store/SettingsXml.h"
 #include "platform/SmallFiles.h"
 
 #include <QDebug>
