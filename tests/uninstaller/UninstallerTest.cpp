@@ -25,6 +25,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -508,6 +509,25 @@ TEST(InstalledLayout, TheFlagFolderIsTheInstallersWithTheInstalledFlagsAndTheLau
     EXPECT_EQ(folder.ownerId(), ::geteuid());
     const QFileInfo installedFlags(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"));
     EXPECT_FALSE(installedFlags.permissions() & (QFile::WriteOther | QFile::WriteGroup));
+    if (::geteuid() == 0) {
+        // A second user can neither add a file there nor change the installed one.
+        for (const QString &open : {env.path(), env.root()})
+            ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        const QByteArray planted = QFile::encodeName(folder.filePath() + QStringLiteral("/Info.plist"));
+        const QByteArray flags = QFile::encodeName(installedFlags.filePath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const bool added = ::open(planted.constData(), O_WRONLY | O_CREAT, 0644) >= 0;
+            const bool changed = ::open(flags.constData(), O_WRONLY) >= 0;
+            ::_exit(added || changed ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user wrote to the flag folder";
+        EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(planted)));
+    }
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"), flags));
     EXPECT_EQ(flags, (QVariantMap{{QStringLiteral("guide"), qlonglong(0)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
