@@ -27,3 +27,18 @@ endfunction()
 function(quillmere_bundle target dir)
   install(TARGETS ${target} RUNTIME DESTINATION "${dir}/${target}.app/Contents/MacOS")
 endfunction()
+
+# quillmere_install_flag_folder(<files>...): the installation's flag folder
+# Applications/Quillmere/.guide with its files, root's (mode 0755, files
+# 0644) and written only at install: what a user's programs write goes to
+# ~/.Quillmere/.guide. A folder an earlier installation opened to every user
+# is closed again.
+function(quillmere_install_flag_folder)
+  set(folder "Applications/Quillmere/.guide")
+  install(DIRECTORY DESTINATION "${folder}"
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  install(FILES ${ARGN} DESTINATION "${folder}"
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  install(CODE "file(CHMOD \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}\"
+    DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)")
+endfunction()

@@ -2,9 +2,11 @@
 
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 
 namespace quill::guide {
 
@@ -12,8 +14,8 @@ namespace {
 
 const QString kGuide = QStringLiteral("guide");
 
-// Anyone may write these files: only a number, or a text that is one whole,
-// counts.
+// The user may edit these files by hand: only a number, or a text that is
+// one whole, counts.
 qlonglong integerValue(const QVariant &value)
 {
     switch (value.userType()) {
@@ -37,23 +39,31 @@ qlonglong integerValue(const QVariant &value)
 
 } // namespace
 
+namespace {
+const QString kInstalledName = QStringLiteral("com.quillmere.config.plist");
+const QString kRunName = QStringLiteral("com.quillmere.config_run.plist");
+} // namespace
+
 QString installedFlagFile()
 {
-    return platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config.plist"));
+    return platform::installedFlagPath(kInstalledName);
 }
 
 QString runFlagFile()
 {
-    return platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"));
+    return platform::userFlagPath(kRunName);
 }
 
 bool EnsureRunFlagFile()
 {
-    const QString run = runFlagFile();
-    if (QFile::exists(run))
+    if (QFileInfo::exists(runFlagFile()))
         return true;
-    if (!QFile::copy(installedFlagFile(), run)) {
-        qWarning() << "The run flag file" << run << "cannot be made from the installed one";
+    // The installed file is read as a small file, never through a link, and
+    // its bytes are written as they are.
+    QByteArray installed;
+    if (!platform::readSmallFile(installedFlagFile(), installed)
+        || !QDir().mkpath(QFileInfo(runFlagFile()).path()) || !platform::writeSmallFile(runFlagFile(), installed)) {
+        qWarning() << "The run flag file" << runFlagFile() << "cannot be made from the installed one";
         return false;
     }
     return true;
@@ -61,42 +71,37 @@ bool EnsureRunFlagFile()
 
 qlonglong RunFlagValue(const QString &key)
 {
-    const QString run = runFlagFile();
-    if (!QFile::exists(run))
-        return 0;
     QVariantMap flags;
-    if (!platform::readPropertyList(run, flags))
+    if (!platform::readFlagFile(kRunName, flags))
         return 0;
     return integerValue(flags.value(key));
 }
 
 bool SaveGuideOpenConfig(int layout)
 {
-    if (!QFile::exists(installedFlagFile())) {
+    if (!QFileInfo::exists(installedFlagFile())) {
         qWarning() << "No installed flag file" << installedFlagFile() << "; the first run is not marked";
         return false;
     }
     if (!EnsureRunFlagFile())
         return false;
-    const QString run = runFlagFile();
     QVariantMap flags;
-    if (!platform::readPropertyList(run, flags))
+    if (!platform::readPropertyList(runFlagFile(), flags))
         return false;
-    if (integerValue(flags.value(kGuide)) < 0)
+    if (RunFlagValue(kGuide) < 0)
         return false;
     flags.insert(kGuide, qlonglong(1));
     flags.insert(QStringLiteral("KeyBoard"), qlonglong(layout));
-    return platform::writePropertyList(run, flags);
+    return platform::writeFlagFile(kRunName, flags);
 }
 
 bool ResetGuideFlag()
 {
-    const QString run = runFlagFile();
     QVariantMap flags;
-    if (!QFile::exists(run) || !platform::readPropertyList(run, flags))
+    if (!QFileInfo::exists(runFlagFile()) || !platform::readPropertyList(runFlagFile(), flags))
         return false;
     flags.insert(kGuide, qlonglong(0));
-    return platform::writePropertyList(run, flags);
+    return platform::writeFlagFile(kRunName, flags);
 }
 
 } // namespace quill::guide

@@ -1,8 +1,10 @@
 #pragma once
-// The two first-run flag files under /Applications/Quillmere/.guide: the
-// installed one, a template no program writes, and the run one, which the
-// guide's finish marks as done with the keyboard layout chosen, the launcher
-// reads to decide on the guide and the uninstaller resets.
+// The two first-run flag files: the installed one under
+// /Applications/Quillmere/.guide, a template no program writes, and the run
+// one, the user's own under ~/.Quillmere/.guide, which the guide's finish
+// marks as done with the keyboard layout chosen, the launcher reads to decide
+// on the guide and the uninstaller resets. A reader takes the user's values
+// first, then the installation's (platform::readFlagFile).
 
 #include <QString>
 
@@ -11,7 +13,8 @@ namespace quill::guide {
 QString installedFlagFile();
 QString runFlagFile();
 
-// Makes the run flag file as a copy of the installed one when it is missing.
+// Makes the user's run flag file as a copy of the installed one when it is
+// missing.
 // True when the run flag file is there afterwards.
 bool EnsureRunFlagFile();
 

@@ -2,6 +2,7 @@
 
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -21,8 +22,12 @@ UrlOpener &opener()
 // cannot turn the page into another scheme or path.
 QString host(const char *key)
 {
-    const QSettings settings(platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini")),
-                             QSettings::IniFormat);
+    const QString path = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini"));
+    // Read only when it is a small regular file (no link, pipe or device).
+    QByteArray checked;
+    if (!platform::readSmallFile(path, checked))
+        return QLatin1String(fallback);
+    const QSettings settings(path, QSettings::IniFormat);
     const QString value = settings.value(QLatin1String(key)).toString().trimmed();
     if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'))
         || value.contains(QLatin1Char(' '))) {

@@ -204,7 +204,7 @@ bool XMLHelp::LoadConfig(tagDevicesXMLData *record, tagDeviceInfo device)
     } else if (changed) {
         // The document stays lent: its additions never reach the file, and
         // the next operation reads the file afresh.
-        qDebug() << "config.xml: the section" << key << "is not written while the wizard is not shown";
+        qCDebug(lcGuide) << "config.xml: the section" << key << "is not written while the wizard is not shown";
     } else {
         DoneWithConfigDocument(document);
     }

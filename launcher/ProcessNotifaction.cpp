@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <climits>
@@ -61,6 +62,15 @@ QString AgentBundle()
     return platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app"));
 }
 
+bool IsOwnAgent(qint64 pid)
+{
+    const QString executable = platform::processes().executablePath(pid);
+    if (executable.isEmpty())
+        return false;
+    const QString agent = QFileInfo(platform::bundleExecutable(AgentBundle())).canonicalFilePath();
+    return !agent.isEmpty() && executable == agent;
+}
+
 ProcessNotifaction::ProcessNotifaction()
 {
     if (g_registered || !QCoreApplication::instance())
@@ -68,7 +78,14 @@ ProcessNotifaction::ProcessNotifaction()
     g_registered = true;
     platform::NotificationCenter &center = platform::notificationCenter();
     g_notificationIds << center.addObserver(QStringLiteral("OnQuitQuillmereUI"), QString(),
-                                            [](const platform::Notification &) { OnQuitNotification(); });
+                                            [](const platform::Notification &n) {
+                                                if (IsOwnAgent(n.senderPid))
+                                                    OnQuitNotification();
+                                                else
+                                                    qWarning("OnQuitQuillmereUI from process %lld, not this "
+                                                             "installation's agent: ignored",
+                                                             n.senderPid);
+                                            });
     g_notificationIds << center.addObserver(QStringLiteral("OnOpenQuillmereUI"), QString(),
                                             [](const platform::Notification &) { OnOpenNotification(); });
     platform::Workspace &workspace = platform::workspace();

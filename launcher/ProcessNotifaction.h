@@ -48,5 +48,8 @@ void OnOpenNotification();
 void on_show_window_callback();
 
 QString AgentBundle();
+// True when process `pid` runs the executable of this installation's agent:
+// only that one may end the launcher.
+bool IsOwnAgent(qint64 pid);
 
 } // namespace quill::launcher

@@ -2,6 +2,7 @@
 // Finding, starting and ending the system's programs (the Process Manager and
 // Launch Services of the design).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -101,7 +102,10 @@ public:
     QList<QPair<qint64, bool>> ends; // pid, force
     int exitStatus = 0;              // what startAndWait answers
 
+    QHash<qint64, QString> executables; // what executablePath answers
+
     QList<ProcessInfo> list() const override { return running; }
+    QString executablePath(qint64 pid) const override { return executables.value(pid); }
     qint64 startDetached(const QString &program, const QStringList &arguments) override
     {
         return startDetachedIn(program, arguments, QString());

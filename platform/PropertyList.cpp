@@ -1,9 +1,11 @@
 #include "platform/PropertyList.h"
 
 #include "platform/Paths.h"
+#include "platform/SmallFiles.h"
+#include "common/XmlDepth.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSysInfo>
 
 #ifdef QUILLMERE_HAVE_PLIST
@@ -15,9 +17,6 @@
 namespace quill::platform {
 
 namespace {
-
-// A settings file is small; anything larger is not one of ours.
-constexpr qint64 kMaxPlistBytes = 4 * 1024 * 1024;
 
 #ifdef QUILLMERE_HAVE_PLIST
 QVariant toVariant(plist_t node)
@@ -120,16 +119,21 @@ plist_t fromVariant(const QVariant &value)
 
 bool readPropertyList(const QString &path, QVariantMap &out)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("Property list %s: cannot be read", qUtf8Printable(path));
+    QByteArray bytes;
+    if (!readSmallFile(path, bytes))
+        return false; // said by the reader, unless the file is missing
+    // Only the XML form is read: its nesting is checked before the parser,
+    // which recurses, sees it.
+    if (bytes.startsWith("bplist")) {
+        qWarning("Property list %s: binary form, not read", qUtf8Printable(path));
         return false;
     }
-    if (file.size() > kMaxPlistBytes) {
-        qWarning("Property list %s: too large (%lld bytes)", qUtf8Printable(path), file.size());
+    int line = 0, column = 0;
+    if (NestsDeeperThan(bytes, kMaxSmallFileNesting, line, column)) {
+        qWarning("Property list %s: nested deeper than %d levels at line %d, column %d", qUtf8Printable(path),
+                 kMaxSmallFileNesting, line, column);
         return false;
     }
-    const QByteArray bytes = file.readAll();
 #ifdef QUILLMERE_HAVE_PLIST
     plist_t root = nullptr;
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
@@ -161,8 +165,7 @@ bool writePropertyList(const QString &path, const QVariantMap &dictionary)
         qWarning("Property list %s: cannot be encoded", qUtf8Printable(path));
         return false;
     }
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.write(xml, length) == qint64(length) && file.commit();
+    const bool ok = writeSmallFile(path, QByteArray(xml, int(length)));
     plist_to_xml_free(xml);
     if (!ok)
         qWarning("Property list %s: cannot be written", qUtf8Printable(path));
@@ -172,6 +175,40 @@ bool writePropertyList(const QString &path, const QVariantMap &dictionary)
     qWarning("Property list %s: built without libplist", qUtf8Printable(path));
     return false;
 #endif
+}
+
+QString installedFlagPath(const QString &name)
+{
+    return systemPath(QStringLiteral("/Applications/Quillmere/.guide/") + name);
+}
+
+QString userFlagPath(const QString &name)
+{
+    return homePath() + QStringLiteral("/.Quillmere/.guide/") + name;
+}
+
+bool readFlagFile(const QString &name, QVariantMap &out)
+{
+    QVariantMap installed;
+    QVariantMap own;
+    const bool fromInstallation = readPropertyList(installedFlagPath(name), installed);
+    const bool fromUser = readPropertyList(userFlagPath(name), own);
+    if (!fromInstallation && !fromUser)
+        return false;
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        installed.insert(it.key(), it.value());
+    out = installed;
+    return true;
+}
+
+bool writeFlagFile(const QString &name, const QVariantMap &dictionary)
+{
+    const QString folder = homePath() + QStringLiteral("/.Quillmere/.guide");
+    if (!QDir().mkpath(folder)) {
+        qWarning("Flag folder %s cannot be made", qUtf8Printable(folder));
+        return false;
+    }
+    return writePropertyList(userFlagPath(name), dictionary);
 }
 
 QString systemVersion()

@@ -246,6 +246,8 @@ void AppDelegate::OnUninstall()
     quitQuillmereAgent();
     quitQuillmereGuide();
     quitQuillmere();
+    // The user's run flag file lies in the user's settings folder and goes
+    // with it when the user asks; kept, it says the guide is to run again.
     guide::ResetGuideFlag();
 
     removeElevated(RunFlagFile);

@@ -1,12 +1,13 @@
 #include "uninstaller/Removal.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +33,117 @@ const char *const kPaths[EntryCount] = {
 
 const QString kOwnBundleTail = QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere");
 
-bool lstatPath(const QString &path, struct stat &info)
+// A folder that anyone but root and the remover can change under the
+// removal: an entry renamed and a link put in its place there would lead the
+// removal out of the tree.
+bool othersCanWrite(const struct stat &info)
 {
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    const uid_t self = ::geteuid();
+    if (info.st_uid != 0 && info.st_uid != self)
+        return true;
+    if (info.st_mode & S_IWOTH)
+        return true;
+    return (info.st_mode & S_IWGRP) && info.st_gid != 0 && info.st_gid != ::getegid();
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd
+{
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens the folder `name` in `parent` without following a link; checks that
+// no one else can write it. `shown` is its path for messages; `missing` says
+// that nothing stands there.
+int openFolder(int parent, const QByteArray &name, const QString &shown, QString *error, bool *missing = nullptr)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (missing)
+            *missing = e == ENOENT;
+        *error = e == ELOOP || e == ENOTDIR ? QStringLiteral("%1 is a symbolic link or no folder").arg(shown)
+                                            : QStringLiteral("%1: %2").arg(shown, errnoText(e));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || othersCanWrite(info)) {
+        ::close(fd);
+        *error = QStringLiteral("%1 can be written by users other than root; nothing below it is removed").arg(shown);
+        return -1;
+    }
+    return fd;
+}
+
+// How deep the removal descends: the installation's trees are shallow.
+constexpr int kMaxTreeDepth = 128;
+
+// Removes the folder `name` in `parent` with everything in it, through
+// descriptors only: every entry is looked at without following it, a link
+// is removed as a link, and a folder is entered only as the folder opened.
+bool removeTree(int parent, const QByteArray &name, const QString &shown, int depth, QString *error)
+{
+    if (depth > kMaxTreeDepth) {
+        *error = QStringLiteral("%1 nests too deep").arg(shown);
+        return false;
+    }
+    Fd folder(openFolder(parent, name, shown, error));
+    if (folder.fd < 0)
+        return false;
+    const int listed = ::dup(folder.fd);
+    DIR *entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        *error = QStringLiteral("%1: %2").arg(shown, errnoText(errno));
+        return false;
+    }
+    bool ok = true;
+    while (dirent *entry = ::readdir(entries)) {
+        const QByteArray child(entry->d_name);
+        if (child == "." || child == "..")
+            continue;
+        const QString childShown = shown + QLatin1Char('/') + QFile::decodeName(child);
+        struct stat info {};
+        if (::fstatat(folder.fd, child.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            *error = QStringLiteral("%1: %2").arg(childShown, errnoText(errno));
+            ok = false;
+            break;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (!removeTree(folder.fd, child, childShown, depth + 1, error)) {
+                ok = false;
+                break;
+            }
+        } else if (::unlinkat(folder.fd, child.constData(), 0) != 0 && errno != ENOENT) {
+            *error = QStringLiteral("%1: %2").arg(childShown, errnoText(errno));
+            ok = false;
+            break;
+        }
+    }
+    ::closedir(entries);
+    if (!ok)
+        return false;
+    if (::unlinkat(parent, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT) {
+        *error = QStringLiteral("%1: %2").arg(shown, errnoText(errno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -70,46 +179,44 @@ bool RemoveEntry(const QString &root, int entry, QString *error)
         *error = QStringLiteral("no such entry");
         return false;
     }
-    // Each folder between the root and the entry must be a real folder: a
-    // link there could lead the removal anywhere.
-    QString path = root;
-    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (int i = 0; i < parts.size(); ++i) {
-        path += QLatin1Char('/') + parts[i];
-        struct stat info {};
-        if (!lstatPath(path, info)) {
-            if (errno == ENOENT)
-                return true;
-            *error = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        const bool last = i == parts.size() - 1;
-        if (S_ISLNK(info.st_mode)) {
-            if (!last) {
-                *error = QStringLiteral("%1 is a symbolic link").arg(path);
-                return false;
-            }
-            if (::unlink(QFile::encodeName(path).constData()) != 0) {
-                *error = QString::fromLocal8Bit(std::strerror(errno));
-                return false;
-            }
-            return true;
-        }
-        if (!last && !S_ISDIR(info.st_mode)) {
-            *error = QStringLiteral("%1 is not a folder").arg(path);
-            return false;
-        }
-        if (last && !S_ISDIR(info.st_mode)) {
-            if (::unlink(QFile::encodeName(path).constData()) != 0) {
-                *error = QString::fromLocal8Bit(std::strerror(errno));
-                return false;
-            }
-            return true;
-        }
+    // The root is the installation's own place (where this program lies);
+    // below it nothing is followed and no path string is used again.
+    const QString rootShown = root.isEmpty() ? QStringLiteral("/") : root;
+    Fd folder(::open(QFile::encodeName(rootShown).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) {
+        *error = QStringLiteral("%1: %2").arg(rootShown, errnoText(errno));
+        return false;
     }
-    // A folder: removeRecursively removes links inside as links.
-    if (!QDir(path).removeRecursively()) {
-        *error = QStringLiteral("%1 could not be removed completely").arg(path);
+    struct stat rootInfo {};
+    if (::fstat(folder.fd, &rootInfo) != 0 || othersCanWrite(rootInfo)) {
+        *error = QStringLiteral("%1 can be written by users other than root; nothing below it is removed").arg(rootShown);
+        return false;
+    }
+    QString shown = root;
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        shown += QLatin1Char('/') + parts[i];
+        bool missing = false;
+        const int next = openFolder(folder.fd, QFile::encodeName(parts[i]), shown, error, &missing);
+        if (next < 0)
+            return missing;
+        ::close(folder.fd);
+        folder.fd = next;
+    }
+    const QByteArray last = QFile::encodeName(parts.last());
+    shown += QLatin1Char('/') + parts.last();
+    struct stat info {};
+    if (::fstatat(folder.fd, last.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = QStringLiteral("%1: %2").arg(shown, errnoText(errno));
+        return false;
+    }
+    if (S_ISDIR(info.st_mode))
+        return removeTree(folder.fd, last, shown, 0, error);
+    // A file or a link: the name goes, a link's target stays.
+    if (::unlinkat(folder.fd, last.constData(), 0) != 0 && errno != ENOENT) {
+        *error = QStringLiteral("%1: %2").arg(shown, errnoText(errno));
         return false;
     }
     return true;

@@ -40,9 +40,11 @@ QString ExecutableInstallRoot();
 // bundle under that root.
 bool InstalledByPackage(const QString &root, const QString &packageDatabase);
 
-// Removes entry `entry` under `root` recursively, after checking that no
-// symbolic link lies between the root and it; a link at the entry is removed
-// as a link. True when nothing is left there (a missing entry included);
+// Removes entry `entry` under `root` recursively through folder
+// descriptors: no path string below the root is used, no link is followed or
+// entered (a link is removed as a link), and nothing is removed below a
+// folder that users other than root (or the remover) can write, which the
+// error names. True when nothing is left there (a missing entry included);
 // otherwise false with the reason in `error`.
 bool RemoveEntry(const QString &root, int entry, QString *error);
 

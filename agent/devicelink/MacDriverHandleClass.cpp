@@ -357,16 +357,13 @@ QString MacDriverHandleClass::GetDriverCurrentVersion()
 
 int MacDriverHandleClass::GetKeyBoardSelect()
 {
-    const QString path =
-        platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"));
-    if (!QFile::exists(path))
-        return 0;
+    const QString path = QStringLiteral("com.quillmere.config_run.plist");
     QVariantMap plist;
-    if (!platform::readPropertyList(path, plist))
+    if (!platform::readFlagFile(path, plist))
         return 0;
     bool ok = false;
     const int layout = plist.value(QStringLiteral("KeyBoard"), 0).toInt(&ok);
-    // Anyone may write the guide's flags: a value outside the guide's list
+    // The flags are a file the user can edit by hand: a value outside the guide's list
     // is refused.
     if (!ok || layout < 0 || layout > kLastKeyboardLayout) {
         qWarning("Keyboard layout %s in %s refused", qUtf8Printable(plist.value(QStringLiteral("KeyBoard")).toString()),

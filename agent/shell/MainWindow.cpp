@@ -177,9 +177,7 @@ bool MainWindow::Init()
 
     // The guide writes these flags when the user chose them; no file is no choice.
     QVariantMap flags;
-    const QString guideFlags = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
-    if (QFileInfo::exists(guideFlags))
-        platform::readPropertyList(guideFlags, flags);
+    platform::readFlagFile(Guide_InfoPlist, flags);
     m_bNotCheckUpdate = flags.value(QStringLiteral("notcheckupdate")).toBool();
     m_bNotShowWiredConMessage = flags.value(QStringLiteral("notshowwiredconmessage")).toBool();
     if (m_strDriverVersion.isNull())

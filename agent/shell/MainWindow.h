@@ -460,6 +460,8 @@ public:
     bool CheckFirmwareUpdate(QString projectSign, QString currentVersion);
     // The folder the updater programs are taken from (the agent's own).
     void setUpdaterFolder(const QString &folder) { m_strUpdaterFolder = folder; }
+    // How long a request may go unanswered before it is given up (30 s).
+    void setUpdateTimeLimit(int milliseconds) { m_nUpdateTimeLimitMs = milliseconds; }
     QNetworkAccessManager *updateNetwork() const { return m_pUpdateNetwork; }
     const QString &serviceUrl() const { return m_strServiceUrl; }
 public slots:
@@ -479,6 +481,7 @@ private:
     QString m_strServiceUrl;
     QString m_strFirmwareVersion;
     QString m_strUpdaterFolder;
+    int m_nUpdateTimeLimitMs = 30000;
     // The updaters this agent started; they outlive it.
     qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
 

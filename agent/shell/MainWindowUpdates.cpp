@@ -27,8 +27,6 @@ using devicelink::MacDriverHandleClass;
 
 namespace {
 
-// A request the service has not answered by then is dropped.
-constexpr int kUpdateTimeoutMs = 30000;
 // Marks a reply the window gave up on (too long, too late): its finished
 // signal changes nothing.
 constexpr char kDroppedReply[] = "quillmereDropped";
@@ -36,9 +34,7 @@ constexpr char kDroppedReply[] = "quillmereDropped";
 QVariantMap GuideFlags()
 {
     QVariantMap flags;
-    const QString path = platform::systemPath(Guide_InfoPlist);
-    if (QFileInfo::exists(path) && !platform::readPropertyList(path, flags))
-        qWarning() << "update check: cannot read" << path;
+    platform::readFlagFile(Guide_InfoPlist, flags);
     return flags;
 }
 
@@ -57,15 +53,21 @@ QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::
         m_pUpdateNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // One request, one connection: nothing of a check stays open after it.
+    request.setRawHeader("Connection", "close");
     QNetworkReply *reply = m_pUpdateNetwork->get(request);
-    const auto drop = [reply](const char *why) {
+    QNetworkAccessManager *network = m_pUpdateNetwork;
+    const auto drop = [reply, network](const char *why) {
         if (reply->property(kDroppedReply).toBool())
             return;
         qWarning() << "update request dropped:" << why << reply->url().toString();
         reply->setProperty(kDroppedReply, true);
+        // The connection goes with the reply: a server that stalls keeps
+        // no socket of the agent's.
         reply->abort();
+        network->clearConnectionCache();
     };
-    QTimer::singleShot(kUpdateTimeoutMs, reply, [drop] { drop("no answer in time"); });
+    QTimer::singleShot(m_nUpdateTimeLimitMs, reply, [drop] { drop("no answer in time"); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [drop](qint64 received, qint64 total) {
         if (received > kMaxUpdateReplyBytes || total > kMaxUpdateReplyBytes)
             drop("reply too large");

@@ -1,5 +1,6 @@
 #include "agent/shell/SettingsFolder.h"
 
+#include "agent/store/SettingsXml.h"
 #include "common/DirectoryCopy.h"
 #include "platform/LogCategories.h"
 
@@ -19,16 +20,13 @@ QString SettingsVersionOf(const QString &versionAttribute)
 
 QString GetXMLFileVersion(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFileInfo::exists(path))
         return QString();
     QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, false, &message, &line, &column)) {
-        qCDebug(lcAgent).nospace() << "parse file failed at line " << line << ",column " << column << "," << message << " ("
-                           << path << ")";
+    XmlReadError error;
+    if (!ReadSettingsXmlFile(path, document, &error)) {
+        qCDebug(lcAgent).nospace() << "parse file failed at line " << error.line << ",column " << error.column << ","
+                           << error.message << " (" << path << ")";
         return QString();
     }
     const QDomElement root = document.documentElement();

@@ -1,6 +1,7 @@
 #include "agent/store/DialogPos.h"
 
 #include "platform/Paths.h"
+#include "platform/SmallFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,9 @@ bool Exists()
 
 QVariant Read(const QString &group, const QString &key, const QVariant &fallback)
 {
-    if (!Exists())
+    // Read only when it is a small regular file (no link, pipe or device).
+    QByteArray checked;
+    if (!Exists() || !platform::readSmallFile(Path(), checked))
         return fallback;
     QSettings settings(Path(), QSettings::IniFormat);
     return settings.value(fullKey(group, key), fallback);
@@ -69,6 +72,11 @@ float ReadFloat(const QString &group, const QString &key)
 bool Write(const QString &group, const Values &values)
 {
     const QString path = Path();
+    // QSettings would write through a link standing in the file's place.
+    if (QFileInfo(path).isSymLink()) {
+        qWarning("dialogpos.ini: %s is a link; not written", qPrintable(path));
+        return false;
+    }
     if (!createWithGroup(path, group))
         return false;
     // QSettings writes the file back through a QSaveFile, so a crash leaves

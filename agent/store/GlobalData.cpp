@@ -10,7 +10,7 @@ namespace quill {
 
 // Members with a constructor, in the order in which they are built.
 const QString Driver_RegPath = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Quillmere\\Driver");
-const QString Guide_InfoPlist = QStringLiteral("/Applications/Quillmere/.guide/Info.plist");
+const QString Guide_InfoPlist = QStringLiteral("Info.plist");
 QString CGlobalData::strCurFocusAPPName;
 QRecursiveMutex CGlobalData::XMLMutex;
 QMutex CGlobalData::RemoteMutex;

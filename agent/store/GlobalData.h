@@ -33,7 +33,8 @@ constexpr int kDisplayEntries = 10;    // entry 0 all displays, 1 to 9 one displ
 
 // Name of a native-format settings file holding the driver's "version".
 extern const QString Driver_RegPath;
-// The guide's property list ("Mode", "notcheckupdate", "notshowwiredconmessage").
+// The guide's property list ("Mode", "notcheckupdate", "notshowwiredconmessage"):
+// a flag file's name (platform::readFlagFile).
 extern const QString Guide_InfoPlist;
 
 class CGlobalData

@@ -1,9 +1,11 @@
 #include "agent/store/XMLHelp.h"
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
 #include "platform/LogCategories.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
 #include <QFile>
@@ -105,122 +107,6 @@ bool fileHolds(QFile &file, const QByteArray &bytes)
     }
 }
 
-// How deep a settings file may nest its elements. The deepest the store
-// writes is nine levels; a document deeper than this is not one of its files,
-// and refusing it before the document is built keeps every later step (the
-// writer's indentation above all) bounded.
-constexpr int kMaxDepth = 64;
-
-// Where a document first nests deeper than `limit` levels: the offset of the
-// element's "<" in `bytes`, or -1 when none does. The bytes are scanned as
-// markup of an ASCII-compatible encoding; `exact` is cleared when they need
-// the full reader (UTF-16 or UTF-32 text, a document type declaration).
-qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
-{
-    exact = true;
-    const char *begin = bytes.constData();
-    const char *end = begin + bytes.size();
-    for (int i = 0; i < 4 && i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(begin[i]);
-        if (c == 0 || c == 0xFE || c == 0xFF) {
-            exact = false;
-            return -1;
-        }
-    }
-    // The end of `needle` at or after `from`, or `end`.
-    auto after = [end](const char *from, const char *needle) {
-        const size_t n = std::strlen(needle);
-        const char *found = std::search(from, end, needle, needle + n);
-        return found == end ? end : found + n;
-    };
-    auto startsWith = [end](const char *p, const char *prefix) {
-        const size_t n = std::strlen(prefix);
-        return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
-    };
-    int depth = 0;
-    const char *p = begin;
-    while (p < end) {
-        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
-        if (!p || p + 1 >= end)
-            break;
-        const char *tag = p;
-        if (p[1] == '/') {
-            depth = std::max(0, depth - 1);
-            p = after(p, ">");
-            continue;
-        }
-        if (p[1] == '?') {
-            p = after(p, "?>");
-            continue;
-        }
-        if (p[1] == '!') {
-            if (startsWith(p, "<!--")) {
-                p = after(p + 4, "-->");
-            } else if (startsWith(p, "<![CDATA[")) {
-                p = after(p, "]]>");
-            } else {
-                exact = false;
-                return -1;
-            }
-            continue;
-        }
-        // A start tag ends at the first ">" outside its quoted values.
-        char quote = 0;
-        for (++p; p < end; ++p) {
-            if (quote) {
-                if (*p == quote)
-                    quote = 0;
-            } else if (*p == '"' || *p == '\'') {
-                quote = *p;
-            } else if (*p == '>') {
-                break;
-            }
-        }
-        if (p >= end)
-            break; // not closed: the parser says where
-        if (p[-1] != '/' && ++depth > limit)
-            return tag - begin;
-        ++p;
-    }
-    return -1;
-}
-
-// The same question put to the full reader: line and column of the first
-// element deeper than `limit`, false when none is.
-bool tooDeepByReader(const QByteArray &bytes, int limit, int &line, int &column)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit) {
-            line = int(reader.lineNumber());
-            column = int(reader.columnNumber());
-            return true;
-        }
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-    return false;
-}
-
-// Line and column (from 1, in characters) of a byte offset in UTF-8 or
-// single-byte text.
-void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &column)
-{
-    const char *begin = bytes.constData();
-    const char *at = begin + offset;
-    line = 1 + int(std::count(begin, at, '\n'));
-    const char *lineStart = at;
-    while (lineStart > begin && lineStart[-1] != '\n')
-        --lineStart;
-    column = 1;
-    for (const char *p = lineStart; p < at; ++p) {
-        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80)
-            ++column;
-    }
-}
-
 } // namespace
 
 XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
@@ -241,43 +127,21 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
 
 bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog)
 {
-    int line = 0;
-    int column = 0;
-    bool exact = true;
-    const qint64 deep = tooDeepAt(bytes, kMaxDepth, exact);
-    if (deep >= 0)
-        lineAndColumn(bytes, deep, line, column);
-    if (deep >= 0 || (!exact && tooDeepByReader(bytes, kMaxDepth, line, column))) {
-        qWarning() << "settings file" << path << "nests elements deeper than" << kMaxDepth << "levels at line"
-                   << line << "column" << column << "- left as it is";
-        SetError(path, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth), line, column);
-        return false;
-    }
-
-    QString message;
-    bool parsed = false;
-    const bool ran = Guarded("parsing a settings file", [&] {
-        QXmlStreamReader reader(bytes);
-        parsed = document.setContent(&reader, false, &message, &line, &column);
+    XmlReadError error;
+    if (ParseSettingsXml(bytes, document, &error))
         return true;
-    });
-    if (!ran) {
-        document = QDomDocument();
-        return false;
-    }
-    if (!parsed) {
-        qCDebug(lcAgent) << "parse file failed at line" << line << ",column" << column << "," << message;
-        qWarning() << "settings file" << path << "does not parse at line" << line << "column" << column
-                   << ":" << message << "- left as it is";
-        SetError(path, message, line, column);
-        return false;
-    }
-    if (document.isNull() || document.documentElement().isNull()) {
+    if (error.tooDeep) {
+        qWarning() << "settings file" << path << "nests elements deeper than" << kMaxSettingsDepth << "levels at line"
+                   << error.line << "column" << error.column << "- left as it is";
+    } else if (error.message == QLatin1String("document is null")) {
         qCDebug(lcAgent) << nullLog;
-        SetError(path, QStringLiteral("document is null"));
-        return false;
+    } else {
+        qCDebug(lcAgent) << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
+        qWarning() << "settings file" << path << "does not parse at line" << error.line << "column" << error.column
+                   << ":" << error.message << "- left as it is";
     }
-    return true;
+    SetError(path, error.message, error.line, error.column);
+    return false;
 }
 
 bool XMLHelp::Guarded(const char *operation, const std::function<bool()> &step)
@@ -298,14 +162,14 @@ bool XMLHelp::Guarded(const char *operation, const std::function<bool()> &step)
 
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcAgent) << "open file" << path << "failed, error:" << file.errorString();
-        SetError(path, file.errorString());
+    // Files other than config.xml may come from anyone (an imported
+    // profile): only a regular file of bounded size is read, never a pipe.
+    QByteArray bytes;
+    if (!platform::readSmallFile(path, bytes, kMaxSettingsFileBytes)) {
+        qCDebug(lcAgent) << "open file" << path << "failed";
+        SetError(path, QStringLiteral("missing, no regular file, or larger than a settings file"));
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     if (!ParseXml(path, bytes, document))
         return false;
     if (snapshot)

@@ -4,6 +4,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/RemoteProfileReader.h"
 #include "agent/store/XMLHelp.h"
+#include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
 #include "platform/LogCategories.h"
 
@@ -57,23 +58,11 @@ bool readDefaultsFile(const QString &path, QDomDocument &document)
         qCDebug(lcAgent) << path << "is not Exist.";
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCDebug(lcAgent) << "appConfig open failed.";
-        qWarning() << "defaults file" << path << "cannot be read:" << file.errorString();
-        return false;
-    }
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&file, false, &message, &line, &column)) {
-        qCDebug(lcAgent) << "parse file failed at line" << line << ",column" << column << "," << message;
-        qWarning() << "defaults file" << path << "does not parse at line" << line << "column" << column
-                   << ":" << message;
-        return false;
-    }
-    if (document.isNull()) {
-        qCDebug(lcAgent) << "tmpdomDocument is null!";
+    XmlReadError error;
+    if (!ReadSettingsXmlFile(path, document, &error)) {
+        qCDebug(lcAgent) << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
+        qWarning() << "defaults file" << path << "not read, at line" << error.line << "column" << error.column
+                   << ":" << error.message;
         return false;
     }
     return true;

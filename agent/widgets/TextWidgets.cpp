@@ -24,6 +24,8 @@ QString fitted(const QString &text, const QFont &font, int fullWidth, int cutWid
 FixLengTextLabel::FixLengTextLabel(QWidget *parent)
     : QLabel(parent)
 {
+    // Its texts are names from settings and imported files: never markup.
+    setTextFormat(Qt::PlainText);
 }
 
 FixLengTextLabel::~FixLengTextLabel() = default;
@@ -100,7 +102,7 @@ void ConTextQLabel::setText(QString name_, QString value)
             QLabel::setText(name + QLatin1Char('\t') + name_);
         return;
     }
-    const QString markup = kValueFormat.arg(value);
+    const QString markup = kValueFormat.arg(value.toHtmlEscaped());
     if (name_.isEmpty())
         name_ = nameBeforeColon();
     QLabel::setText(name_ + QLatin1Char('\t') + markup);
@@ -110,7 +112,7 @@ void ConTextQLabel::setText(QString name_, QString value)
 
 void ConTextQLabel::UpdateText2(QString value)
 {
-    valueMarkup = kValueFormat.arg(value);
+    valueMarkup = kValueFormat.arg(value.toHtmlEscaped());
     if (name.isEmpty())
         name = nameBeforeColon();
     QLabel::setText(name + QLatin1Char('\t') + valueMarkup);

@@ -66,7 +66,7 @@ protected:
     }
     QString runFlags() const
     {
-        return env->root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist");
+        return env->home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist");
     }
 
     PrivateBus bus;

@@ -83,6 +83,7 @@ TEST_F(GuideServices, TheRunFlagFileIsMadeFromTheInstalledOneAndKeepsOtherKeys)
     // Neither file: nothing is written.
     EXPECT_FALSE(SaveGuideOpenConfig(3));
     QDir().mkpath(flagsFolder());
+    EXPECT_TRUE(runFlagFile().startsWith(env->home() + QStringLiteral("/.Quillmere/.guide/")));
     EXPECT_FALSE(QFile::exists(runFlagFile()));
 
     ASSERT_TRUE(platform::writePropertyList(installedFlagFile(), {{QStringLiteral("guide"), qlonglong(0)}}));
@@ -111,6 +112,7 @@ TEST_F(GuideServices, TheRunFlagFileIsMadeFromTheInstalledOneAndKeepsOtherKeys)
 TEST_F(GuideServices, TheRunFlagFileIsReadStrictlyAndResetWithItsOtherKeys)
 {
     QDir().mkpath(flagsFolder());
+    QDir().mkpath(QFileInfo(runFlagFile()).path());
     EXPECT_EQ(RunFlagValue(QStringLiteral("guide")), 0); // no file
     EXPECT_FALSE(ResetGuideFlag());
     EXPECT_FALSE(QFile::exists(runFlagFile()));

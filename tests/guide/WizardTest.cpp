@@ -343,7 +343,7 @@ TEST_F(WizardTest, AGuidedRunFromWelcomeToFinish)
 
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(
-        env->root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"), flags));
+        env->home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"), flags));
     EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
     EXPECT_EQ(flags.value(QStringLiteral("KeyBoard")).toInt(), 3);
     ASSERT_EQ(processes.starts.size(), 1);
@@ -407,7 +407,7 @@ TEST_F(WizardTest, WithoutDevicesTheConstructionFinishesTheFirstRun)
     EXPECT_TRUE(window->FinishedAtStart());
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(
-        env->root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"), flags));
+        env->home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"), flags));
     EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
     EXPECT_EQ(flags.value(QStringLiteral("KeyBoard")).toInt(), 0);
     EXPECT_TRUE(opened.isEmpty());

@@ -77,7 +77,7 @@ protected:
     QString launcher;
 };
 
-TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQuit)
+TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndNoForeignQuit)
 {
     NotificationLog log(bus.connect());
     ASSERT_EQ(runLauncher(), 0);
@@ -91,7 +91,7 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQ
     const qint64 residentSeen = log.clock.elapsed();
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(
-        env.root() + QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist"), flags));
+        env.home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"), flags));
     EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
     EXPECT_EQ(flags.value(QStringLiteral("KeyBoard")).toInt(), 0);
     EXPECT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("QuillmereAgent")) && pidOf(QStringLiteral("QuillmereDriver")); }, 20000));
@@ -109,11 +109,14 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndTheQ
     EXPECT_TRUE(spinUntil([&] { return log.count(show) == 2; }, 10000));
     EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
 
+    // A quit request from a program other than this installation's agent
+    // (this test) changes nothing; the agent's own is checked in the unit
+    // test, with the sender's executable given.
     const qint64 agent = pidOf(QStringLiteral("QuillmereAgent"));
     const qint64 driver = pidOf(QStringLiteral("QuillmereDriver"));
     ASSERT_TRUE(log.post(QStringLiteral("OnQuitQuillmereUI")));
-    EXPECT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("Quillmere")) == 0; }, 10000));
-    spinFor(500);
+    spinFor(1500);
+    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
     EXPECT_EQ(log.count(QStringLiteral("OnHideTrueQuillmereUI")), 0);
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereAgent")), agent);
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereDriver")), driver);

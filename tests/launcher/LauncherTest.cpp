@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,7 @@ TEST_F(Launcher, AFailedTemplateCopyLeavesTheOldOne)
 
 TEST_F(Launcher, AFolderThatCannotBeMadeIsNoFirstRun)
 {
+    QDir(env->home() + QStringLiteral("/.Quillmere")).removeRecursively();
     writeFile(env->home() + QStringLiteral("/.Quillmere"), "a file in the way");
     EXPECT_EQ(SeedConfigurationFolder(), Seeding::CreationFailed);
 }
@@ -302,8 +304,20 @@ TEST_F(Launcher, ActivationHidingTrayAndQuitFollowTheFlags)
     center.post(QStringLiteral("OnOpenQuillmereUI"), QString());
     EXPECT_TRUE(procs.ends.isEmpty());
     center.posted.clear();
-    center.post(QStringLiteral("OnQuitQuillmereUI"), QString());
-    center.post(QStringLiteral("OnQuitQuillmereUI"), QString());
+    // Only this installation's agent ends the launcher: not a process of
+    // unknown origin, not another program, not an agent of another place.
+    ASSERT_TRUE(QFileInfo(agent).isFile());
+    procs.executables = {{800, agent}, {801, other}, {802, QStringLiteral("/opt/elsewhere/QuillmereAgent")}};
+    const auto quitFrom = [&](qint64 pid) {
+        platform::Notification quit{QStringLiteral("OnQuitQuillmereUI"), QString(), {}};
+        quit.senderPid = pid;
+        center.post(quit);
+    };
+    for (qint64 stranger : {qint64(0), qint64(801), qint64(802), qint64(803)})
+        quitFrom(stranger);
+    EXPECT_TRUE(procs.ends.isEmpty());
+    quitFrom(800);
+    quitFrom(800);
     ASSERT_EQ(procs.ends.size(), 1);
     EXPECT_EQ(procs.ends[0], qMakePair(procs.selfPid(), true));
     EXPECT_EQ(posted(kHide), 0);

@@ -24,6 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <memory>
 
 using namespace quill;
@@ -82,6 +89,7 @@ protected:
         config.close();
         QVariantMap flags{{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(4)},
                           {QStringLiteral("other"), QStringLiteral("kept")}};
+        QDir().mkpath(env->home() + QStringLiteral("/.Quillmere/.guide"));
         ASSERT_TRUE(platform::writePropertyList(guide::runFlagFile(), flags));
         window = std::make_unique<AppDelegate>();
         window->reportStayed = [this](const QStringList &paths) { stayed << paths; };
@@ -158,6 +166,9 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     const qint64 launcher = startStandIn(QStringLiteral("quillmere"));
     const qint64 other = startStandIn(QStringLiteral("sh"), QStringLiteral("/bin/sh"),
                                       {QStringLiteral("-c"), QStringLiteral("sleep 300; : QuillmereAgent")});
+    // A run flag file an earlier installation kept in its own folder.
+    ASSERT_TRUE(platform::writePropertyList(at(QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist")),
+                                            {{QStringLiteral("guide"), qlonglong(1)}}));
     QVariantMap atFirstRemoval;
     auth.beforeEach = [&](const QByteArray &request) {
         if (request == "0")
@@ -255,8 +266,12 @@ TEST_F(UninstallProgram, WithoutTheFlagFolderOrTheSecondDriverTheirFoldersStay)
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app"))));
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere/Quillmere.app"))));
     EXPECT_TRUE(QFileInfo(at(QStringLiteral("/Library/Application Support/Quillmere"))).isDir());
-    // Not ticked: the user's settings stay.
+    // Not ticked: the user's settings stay, the run flag file among them,
+    // saying that the guide is to run again.
     EXPECT_TRUE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere/config.xml")));
+    QVariantMap flags;
+    ASSERT_TRUE(platform::readPropertyList(guide::runFlagFile(), flags));
+    EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 0);
     EXPECT_EQ(exitCodes, QList<int>{0});
 }
 
@@ -495,13 +510,147 @@ TEST_F(ElevatedRemoval, OutsideItsInstalledBundleTheElevatedSideRefusesToStart)
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty()); // never "ready"
 }
 
-TEST(InstalledLayout, TheFlagFolderIsEveryonesWithTheInstalledFlagsAndTheLaunchAgent)
+// What another local user can do to the removal: their folder in the tree,
+// a folder of the tree they may write, a link swapped in while it runs.
+TEST(RemovalAgainstAnotherUser, NothingOutsideTheTreeIsTouchedAndTheirFolderIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
+    const uid_t other = 65534; // nobody
+    test::TempEnvironment env;
+    const QString root = env.path() + QStringLiteral("/root");
+    const QString flagFolder = root + QStringLiteral("/Applications/Quillmere/.guide");
+    const QString outside = env.path() + QStringLiteral("/outside");
+    const QString precious = outside + QStringLiteral("/precious");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    QFile file(precious);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("root's own");
+    file.close();
+    // The test's temporary folder lies under /tmp: the root and the outside
+    // folder are made the elevated side's own.
+    ASSERT_EQ(::chmod(QFile::encodeName(env.path()).constData(), 0755), 0);
+
+    // As the second user, in a process of their own.
+    const auto asOther = [other](const std::function<void()> &step) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(other) != 0 || ::setuid(other) != 0)
+                ::_exit(2);
+            step();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const auto swapInLink = [&](const QString &folder) {
+        return asOther([&] {
+            const QByteArray path = QFile::encodeName(folder);
+            if (::rename(path.constData(), (path + ".old").constData()) != 0
+                || ::symlink(QFile::encodeName(outside).constData(), path.constData()) != 0)
+                ::_exit(3);
+        });
+    };
+
+    const struct
+    {
+        const char *name;
+        mode_t flagFolderMode;
+        bool subOwnedByOther;
+        QString named; // the folder the refusal names; empty: removed
+    } rows[] = {
+        {"the folder open to every user, as an earlier installation left it", 0777, false, flagFolder},
+        {"a folder of the second user's inside the root's", 0755, true, flagFolder + QStringLiteral("/sub")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        QDir(root).removeRecursively();
+        const QString sub = flagFolder + QStringLiteral("/sub");
+        ASSERT_TRUE(QDir().mkpath(sub + QStringLiteral("/inner")));
+        ASSERT_EQ(::chmod(QFile::encodeName(flagFolder).constData(), r.flagFolderMode), 0);
+        if (r.subOwnedByOther) {
+            ASSERT_EQ(::chown(QFile::encodeName(sub).constData(), other, other), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(sub + QStringLiteral("/inner")).constData(), other, other), 0);
+        } else {
+            ASSERT_EQ(::chmod(QFile::encodeName(sub).constData(), 0777), 0);
+        }
+
+        platform::TestAuthorization auth;
+        platform::setAuthorization(&auth);
+        // The swap comes after the uninstaller has looked and before the
+        // elevated side removes.
+        bool swapped = false;
+        auth.beforeEach = [&](const QByteArray &) { swapped = swapInLink(sub + QStringLiteral("/inner")); };
+        ASSERT_TRUE(auth.obtain(QString(), {}, [&](const QByteArray &request) { return AnswerRemoval(root, request); }));
+        const QByteArray answer = auth.request(QByteArray::number(FlagFolder));
+        platform::setAuthorization(nullptr);
+
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(answer.startsWith("error ")) << answer.constData();
+        EXPECT_TRUE(answer.contains(QFile::encodeName(r.named + QStringLiteral(" can be written")))) << answer.constData();
+        EXPECT_TRUE(QFileInfo(precious).isFile());
+        EXPECT_EQ(QFileInfo(precious).ownerId(), 0u);
+        EXPECT_TRUE(QFileInfo(outside).isDir());
+    }
+}
+
+TEST(RemovalAgainstAnotherUser, ALinkInsideAnUnsharedTreeGoesAsALinkOnly)
 {
     test::TempEnvironment env;
+    const QString root = env.path() + QStringLiteral("/root");
+    const QString flagFolder = root + QStringLiteral("/Applications/Quillmere/.guide");
+    const QString outside = env.path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(flagFolder + QStringLiteral("/deep/er")));
+    ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/kept")));
+    ASSERT_TRUE(QFile::link(outside, flagFolder + QStringLiteral("/deep/er/away")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/kept"), flagFolder + QStringLiteral("/dir-link")));
+    for (const QString &folder : {env.path(), root, root + QStringLiteral("/Applications"),
+                                  root + QStringLiteral("/Applications/Quillmere")})
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    QString error;
+    EXPECT_TRUE(RemoveEntry(root, FlagFolder, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(flagFolder));
+    EXPECT_TRUE(QFileInfo(outside + QStringLiteral("/kept")).isDir());
+}
+
+TEST(InstalledLayout, TheFlagFolderIsTheInstallersWithTheInstalledFlagsAndTheLaunchAgent)
+{
+    test::TempEnvironment env;
+    // An earlier installation opened the folder to everyone: installing
+    // again closes it.
+    ASSERT_TRUE(QDir().mkpath(env.root() + QStringLiteral("/Applications/Quillmere/.guide")));
+    ASSERT_TRUE(QFile::setPermissions(env.root() + QStringLiteral("/Applications/Quillmere/.guide"),
+                                      QFileDevice::Permissions(0x7777)));
     ASSERT_TRUE(test::installBuild(env.root()));
     const QFileInfo folder(env.root() + QStringLiteral("/Applications/Quillmere/.guide"));
     ASSERT_TRUE(folder.isDir());
-    EXPECT_TRUE(folder.permissions().testFlag(QFile::WriteOther));
+    EXPECT_FALSE(folder.permissions().testFlag(QFile::WriteOther));
+    EXPECT_FALSE(folder.permissions().testFlag(QFile::WriteGroup));
+    EXPECT_TRUE(folder.permissions().testFlag(QFile::ReadOther));
+    EXPECT_TRUE(folder.permissions().testFlag(QFile::ExeOther));
+    EXPECT_EQ(folder.ownerId(), ::geteuid());
+    const QFileInfo installedFlags(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"));
+    EXPECT_FALSE(installedFlags.permissions() & (QFile::WriteOther | QFile::WriteGroup));
+    if (::geteuid() == 0) {
+        // A second user can neither add a file there nor change the installed one.
+        for (const QString &open : {env.path(), env.root()})
+            ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+        const QByteArray planted = QFile::encodeName(folder.filePath() + QStringLiteral("/Info.plist"));
+        const QByteArray flags = QFile::encodeName(installedFlags.filePath());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const bool added = ::open(planted.constData(), O_WRONLY | O_CREAT, 0644) >= 0;
+            const bool changed = ::open(flags.constData(), O_WRONLY) >= 0;
+            ::_exit(added || changed ? 1 : 0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second user wrote to the flag folder";
+        EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(planted)));
+    }
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(folder.filePath() + QStringLiteral("/com.quillmere.config.plist"), flags));
     EXPECT_EQ(flags, (QVariantMap{{QStringLiteral("guide"), qlonglong(0)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));

@@ -3,6 +3,7 @@
 #include "ui_ImagePlay.h"
 
 #include "platform/Paths.h"
+#include "platform/SmallFiles.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -82,7 +83,8 @@ void ImagePlay::GetLocalPicturePath()
     m_nCount = 0;
     for (const QString &file : files) {
         if (file.endsWith(QLatin1String(".ini")) || file.endsWith(QLatin1String(".txt"))) {
-            if (!m_pLinks)
+            QByteArray checked; // read only as a small regular file
+            if (!m_pLinks && platform::readSmallFile(QDir(folder).filePath(file), checked))
                 m_pLinks = std::make_unique<QSettings>(QDir(folder).filePath(file), QSettings::IniFormat);
             continue;
         }

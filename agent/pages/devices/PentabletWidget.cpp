@@ -69,6 +69,9 @@ PentabletWidget::PentabletWidget(CTablet *device, short type, QWidget *parent)
     , m_pTablet(device)
 {
     ui->setupUi(this);
+    // Names from settings and imported files: never markup.
+    for (QLabel *name : {ui->PenDisplayNameLabel, ui->DisplayAPPNameLabel})
+        name->setTextFormat(Qt::PlainText);
     InitLanguageUI();
     InitUI();
 }

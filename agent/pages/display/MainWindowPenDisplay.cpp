@@ -390,6 +390,7 @@ void MainWindow::UpdatePreferenceUI()
                 PaintUIPreferenceTeskWorkArea();
                 GetDisplaySwitchCMBIndex(device);
                 SetPreferColorLisetViewItemForDevice(short(type));
+                ui->DisplayNameLabel->setTextFormat(Qt::PlainText);
                 ui->DisplayNameLabel->setText(QString::fromUtf8(record->Name));
                 blocked(ui->DisplaySwitchControl,
                         [record](QCheckBox *c) { c->setChecked(record->TabletConfig.RotateDisableKey != 0); });

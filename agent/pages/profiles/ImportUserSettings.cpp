@@ -7,6 +7,8 @@
 #include "ui_ImportUserSettings.h"
 
 #include <QDomDocument>
+
+#include "agent/store/SettingsXml.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
@@ -17,6 +19,8 @@ ImportUserSettings::ImportUserSettings(QWidget *owner) : PentabletDialog(owner),
 {
     ui->setupUi(this);
     SetQGraphicsDropShadowEffect(ui->ImportUserMainWidget);
+    // The notes come from the chosen file: shown as written, never as markup.
+    ui->ImportNotesText->setTextFormat(Qt::PlainText);
     const QPair<QLabel *, const char *> captions[] = {
         {ui->ImportNameTitle, "Name:"}, {ui->ImportDateCrTitle, "Date Created:"},
         {ui->ImportLanguageTitle, "Language Source:"}, {ui->ImportPlatformTitle, "OS:"},
@@ -135,20 +139,10 @@ void ImportUserSettings::InitLoadImportInfo(const QString &name)
 
 void ImportUserSettings::GetImportFileXmlInfo(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qWarning() << "open file" << path << "failed, error:" << file.errorString();
-        return;
-    }
     QDomDocument document;
-    QString message;
-    int line = 0, column = 0;
-    if (!document.setContent(&file, false, &message, &line, &column)) {
-        qWarning() << "parse file failed at line" << line << ",column" << column << "," << message;
-        return;
-    }
-    if (document.isNull()) {
-        qWarning() << "document is null!";
+    XmlReadError error;
+    if (!ReadSettingsXmlFile(path, document, &error)) {
+        qWarning() << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
         return;
     }
     const QDomElement root = document.documentElement();

@@ -61,14 +61,15 @@ void MainWindow::onDiagnosisFun()
 void MainWindow::onCheckUpdateDriver(bool hide)
 {
     m_bNotCheckUpdate = hide;
-    const QString path = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
+    // The user's own flags only: the installation's stay its own.
+    const QString path = platform::userFlagPath(Guide_InfoPlist);
     QVariantMap flags;
     if (QFileInfo::exists(path) && !platform::readPropertyList(path, flags)) {
-        // A damaged file is left for the guide; the choice holds for this run.
+        // A damaged file is left as it is; the choice holds for this run.
         qWarning() << "notcheckupdate not stored: cannot read" << path;
     } else {
         flags.insert(QStringLiteral("notcheckupdate"), hide);
-        if (!platform::writePropertyList(path, flags))
+        if (!platform::writeFlagFile(Guide_InfoPlist, flags))
             qWarning() << "notcheckupdate not stored in" << path;
     }
     if (hide) {

@@ -15,6 +15,7 @@
 #include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
 #include "agent/pages/remote/RemoteWidget.h"
+#include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/ApplyToAllAPP.h"
@@ -203,7 +204,8 @@ void MainWindow::ImportWholeSettings(const QString &file, const QString &configP
     // Checked whole before it replaces config.xml, and put in place
     // atomically: on any failure the old file stays.
     QByteArray bytes;
-    const QString problem = CheckWholeSettingsFile(file, bytes);
+    int leftOut = 0;
+    const QString problem = CheckWholeSettingsFile(file, bytes, &leftOut);
     if (!problem.isEmpty() || !CommitBytes(configPath, bytes)) {
         qWarning() << "settings not imported:" << (problem.isEmpty() ? QStringLiteral("config.xml not written") : problem);
         ApplyToAllAPP box(this);
@@ -215,7 +217,14 @@ void MainWindow::ImportWholeSettings(const QString &file, const QString &configP
     }
     {
         ExportSuccessMessageBox box(nullptr);
-        box.SetEditText(languageText(QStringLiteral("Common.ImportSuccess"), QStringLiteral("Import successful.")));
+        QString text = languageText(QStringLiteral("Common.ImportSuccess"), QStringLiteral("Import successful."));
+        if (leftOut > 0)
+            text += QLatin1Char('\n')
+                + languageText(QStringLiteral("ImportFile.AppsLeftOut"),
+                               QStringLiteral("%1 applications were left out: at most %2 are imported."))
+                      .arg(leftOut)
+                      .arg(kMaxAppPaths);
+        box.SetEditText(text);
         box.ShowDialogInCenter();
         box.exec();
     }

@@ -1,5 +1,8 @@
 #include "agent/pages/profiles/SettingsTransfer.h"
 
+#include "agent/store/AppPathBound.h"
+#include "agent/store/XMLValues.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -106,14 +109,9 @@ ExportResult WriteWholeSettingsFile(const QString &configPath, const QString &ta
     const QByteArray bytes = source.readAll();
     source.close();
     QDomDocument document;
-    QString message;
-    int line = 0, column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column)) {
-        qWarning() << "parse file failed at line" << line << ",column" << column << "," << message;
-        return ExportResult::NotesFailed;
-    }
-    if (document.isNull() || document.documentElement().isNull()) {
-        qWarning() << "document is null!";
+    XmlReadError error;
+    if (!ParseSettingsXml(bytes, document, &error)) {
+        qWarning() << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
         return ExportResult::NotesFailed;
     }
     RenewOrAddFileNotes(document, values);
@@ -132,26 +130,28 @@ QString SafeFileName(const QString &name)
     return safe;
 }
 
-QString CheckWholeSettingsFile(const QString &path, QByteArray &bytes)
+QString CheckWholeSettingsFile(const QString &path, QByteArray &bytes, int *leftOut)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
-    if (file.size() > kMaxSettingsFileBytes)
-        return QStringLiteral("%1 holds %2 bytes, more than a settings file can").arg(path).arg(file.size());
-    bytes = file.read(kMaxSettingsFileBytes + 1);
-    if (bytes.size() > kMaxSettingsFileBytes)
-        return QStringLiteral("%1 is larger than a settings file can be").arg(path);
+    // The store's own reader: what it cannot load never replaces config.xml.
     QDomDocument document;
-    QString message;
-    int line = 0, column = 0;
-    if (!document.setContent(bytes, false, &message, &line, &column))
-        return QStringLiteral("%1 is not well-formed at line %2, column %3: %4").arg(path).arg(line).arg(column).arg(message);
+    XmlReadError error;
+    if (!ReadSettingsXmlFile(path, document, &error))
+        return QStringLiteral("%1 cannot be loaded at line %2, column %3: %4")
+            .arg(path)
+            .arg(error.line)
+            .arg(error.column)
+            .arg(error.message);
     const QDomElement first = document.documentElement().firstChildElement();
     if (first.isNull() || first.tagName() != QLatin1String("Devices"))
         return QStringLiteral("%1 has no devices element first under its root").arg(path);
+    const int dropped = LimitApplications(document);
+    if (leftOut)
+        *leftOut = dropped;
+    if (dropped > 0)
+        qWarning() << path << "lists more than" << kMaxAppPaths << "applications;" << dropped << "are left out";
+    // Written as the store writes, from what it loaded.
+    bytes = xmlvalue::documentText(document);
     return QString();
 }
-
 
 } // namespace quill

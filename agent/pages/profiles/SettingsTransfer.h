@@ -4,6 +4,8 @@
 // config.xml, the checks an imported whole-settings file passes before it
 // replaces config.xml, and the names a file proposes.
 
+#include "agent/store/SettingsXml.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
@@ -59,9 +61,10 @@ bool CommitBytes(const QString &target, const QByteArray &bytes);
 QString SafeFileName(const QString &name);
 
 // Why a whole-settings file cannot replace config.xml; empty when it can.
-// `bytes` receives the file's content.
-QString CheckWholeSettingsFile(const QString &path, QByteArray &bytes);
-constexpr qint64 kMaxSettingsFileBytes = 64 * 1024 * 1024;
+// The file is loaded by the store's own reader; `bytes` receives what it
+// loaded, in the store's text, with at most the store's bound of
+// applications (`leftOut` receives how many were left out).
+QString CheckWholeSettingsFile(const QString &path, QByteArray &bytes, int *leftOut = nullptr);
 
 
 } // namespace quill

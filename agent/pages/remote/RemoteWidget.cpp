@@ -121,6 +121,9 @@ void RemoteWidget::InitLanguageUI()
     setLanguageText(ui->RemoteClearBtn, "Common.clearbtn");
     setLanguageText(ui->RemoteSaveBtn, "Common.Savebtn");
     setLanguageText(ui->DisplayAPPNameTipsLabel, "PenTablet.AllAppSettingTips");
+    // Names from settings and imported files: never markup.
+    ui->RemoteAPPNameLabel->setTextFormat(Qt::PlainText);
+    ui->RemoteNameLabel->setTextFormat(Qt::PlainText);
     ui->RemoteAPPNameLabel->setText(QStringLiteral("OTHER"));
     ui->RemoteNameLabel->setText(QStringLiteral("My Keyvane"));
 }

@@ -181,9 +181,15 @@ TEST_F(Facade, VersionsAndTheGuidesKeyboardComeFromPropertyLists)
     facade.SetPlistVersion(env.path() + QStringLiteral("/missing.plist"), QStringLiteral("1"), QStringLiteral("2"));
     EXPECT_FALSE(QFile::exists(env.path() + QStringLiteral("/missing.plist")));
 
-    const QString guide = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide"));
+    const QString guide = platform::homePath() + QStringLiteral("/.Quillmere/.guide");
     const QString flags = guide + QStringLiteral("/com.quillmere.config_run.plist");
     EXPECT_EQ(facade.GetKeyBoardSelect(), 0); // no file
+    // The installation's value serves until the user has one of their own.
+    const QString installed = platform::installedFlagPath(QStringLiteral("com.quillmere.config_run.plist"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).path()));
+    ASSERT_TRUE(platform::writePropertyList(installed, {{QStringLiteral("KeyBoard"), 6}}));
+    EXPECT_EQ(facade.GetKeyBoardSelect(), 6);
+    ASSERT_TRUE(QFile::remove(installed));
     ASSERT_TRUE(QDir().mkpath(guide));
     const struct
     {

@@ -257,6 +257,12 @@ TEST_F(MainWindowForm, TheGuidesFlagsAreReadKeyByKeyAndMissingReadsFalse)
     ASSERT_TRUE(platform::writePropertyList(flags, {{QStringLiteral("notcheckupdate"), true}}));
     EXPECT_TRUE(open().notCheckUpdate());
     EXPECT_FALSE(window->notShowWiredConMessage());
+
+    // The user's own value comes first; the installation's fills the rest.
+    ASSERT_TRUE(platform::writeFlagFile(QStringLiteral("Info.plist"), {{QStringLiteral("notcheckupdate"), false},
+                                                                      {QStringLiteral("notshowwiredconmessage"), true}}));
+    EXPECT_FALSE(open().notCheckUpdate());
+    EXPECT_TRUE(window->notShowWiredConMessage());
 }
 
 TEST_F(MainWindowForm, ClicksReachTheSlotsByName)

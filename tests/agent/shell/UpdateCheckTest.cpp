@@ -20,6 +20,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -295,6 +297,35 @@ TEST_F(UpdateWindow, TheFirmwareCheckChoosesItsAddressWithoutADriverCheck)
 
     ASSERT_TRUE(window->CheckUpdateService());
     EXPECT_EQ(window->serviceUrl(), QStringLiteral("https://127.0.0.1:1/api/"));
+}
+
+TEST_F(UpdateWindow, AnUnansweredRequestIsGivenUpWithItsConnection)
+{
+    // A service that takes the connection and never says a word.
+    QTcpServer service;
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> accepted;
+    QObject::connect(&service, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = service.nextPendingConnection())
+            accepted << s;
+    });
+    writeFlags({{QStringLiteral("UpdateServiceUrl"), QStringLiteral("https://127.0.0.1:%1/api/").arg(service.serverPort())}});
+    window->setUpdateTimeLimit(300);
+    window->CheckFirmwareUpdate(QStringLiteral("P"), QStringLiteral("V1.0(1)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.isEmpty(); }, 10000));
+    // Given up: the agent's end of the connection is closed, so the
+    // service's end reads its close.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QTcpSocket *s : accepted) {
+                s->readAll();
+                if (s->state() != QAbstractSocket::UnconnectedState)
+                    return false;
+            }
+            return true;
+        },
+        10000));
+    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
 }
 
 TEST_F(UpdateWindow, TheUpdaterStartsOnceFromTheAgentsFolder)

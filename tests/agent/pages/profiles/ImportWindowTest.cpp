@@ -6,6 +6,9 @@
 
 #include "agent/pages/profiles/FileChooser.h"
 #include "agent/pages/profiles/ImportUserSettings.h"
+#include "agent/store/SettingsXml.h"
+#include "agent/store/XMLValues.h"
+#include "agent/widgets/ExportSuccessMessageBox.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/shell/SettingMenuList.h"
 #include "platform/NotificationCenter.h"
@@ -16,6 +19,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <sys/stat.h>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,6 +39,8 @@ protected:
     platform::LocalNotificationCenter center;
     std::unique_ptr<MainWindow> window;
     QStringList seen;
+    QStringList shown;
+    QString successText;
     QTimer poll;
 
     void SetUp() override
@@ -47,7 +57,20 @@ protected:
             if (!box || !box->isVisible())
                 return;
             seen << QString::fromLatin1(box->metaObject()->className());
+            if (auto *done = qobject_cast<ExportSuccessMessageBox *>(box))
+                if (auto *edit = done->findChild<QTextEdit *>(QStringLiteral("ExportSuccMessageBoxTextEdit")))
+                    successText = edit->toPlainText();
             if (auto *dialog = qobject_cast<ImportUserSettings *>(box)) {
+                // What the user reads, as the labels render it.
+                shown.clear();
+                for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                    QTextDocument rendered;
+                    if (label->textFormat() == Qt::PlainText)
+                        rendered.setPlainText(label->text());
+                    else
+                        rendered.setHtml(label->text());
+                    shown << rendered.toPlainText();
+                }
                 dialog->form()->ImportUseDialogImportBtn->click();
                 dialog->form()->ImportBackupCheckBox->setChecked(true);
                 dialog->form()->ImportBackupDialogContinueBtn->click();
@@ -96,7 +119,10 @@ TEST_F(ImportWindow, WholeSettingsReplaceConfigAfterTheChecks)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Devices version=\"1.3.7\"/><AppList><path>/opt/Draw.app</path></AppList>"
         "<FileNotes><DataCreated>2026-12-01</DataCreated><OS>Mac</OS><KeyboardSource>7</KeyboardSource></FileNotes></Config>\n";
     importFile(other);
-    EXPECT_EQ(read(config()), other);
+    // Put in place as the store's reader loaded it, in the store's text.
+    QDomDocument loaded;
+    ASSERT_TRUE(ParseSettingsXml(other, loaded));
+    EXPECT_EQ(read(config()), xmlvalue::documentText(loaded));
     EXPECT_EQ(seen, (QStringList{"quill::ImportUserSettings", "quill::ExportSuccessMessageBox"}));
 }
 
@@ -115,8 +141,14 @@ TEST_F(ImportWindow, VersionOsAndDamageLeaveConfigUnchanged)
          {"quill::DifferentKeyboard"}},
         {"devices not first", "<Config><AppList/><Devices version=\"1.3.5\"/></Config>",
          {"quill::DifferentKeyboard"}},
-        {"too large", valid + QByteArray(65 * 1024 * 1024, ' '),
-         {"quill::ImportUserSettings", "quill::ApplyToAllAPP"}},
+        {"too large", valid + QByteArray(65 * 1024 * 1024, ' '), {"quill::DifferentKeyboard"}},
+        {"nested 100,000 levels",
+         "<Config><Devices version=\"1.3.5\"/><AppList>" + QByteArray(100000 * 3, 'x').replace("xxx", "<a>")
+             + "</AppList></Config>",
+         {"quill::DifferentKeyboard"}},
+        {"invalid UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config><Devices version=\"1.3.5\"/>"
+                          "<AppList><path>/opt/\xff\xfe.app</path></AppList></Config>",
+         {"quill::DifferentKeyboard"}},
     };
     for (const Case &c : cases) {
         seen.clear();
@@ -124,6 +156,34 @@ TEST_F(ImportWindow, VersionOsAndDamageLeaveConfigUnchanged)
         EXPECT_EQ(read(config()), current) << c.name;
         EXPECT_EQ(seen, c.boxes) << c.name;
     }
+}
+
+TEST_F(ImportWindow, TextsOfTheFileAreShownAsWrittenAndApplicationsBounded)
+{
+    // An image naming a pipe: rendered as markup, the dialog would block on
+    // it; shown as text, it is only read.
+    const QString pipe = env.path() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QByteArray image = "&lt;img src=\"" + QFile::encodeName(pipe) + "\"&gt;";
+    QByteArray notes = "<FileNotes>";
+    for (const char *tag : {"DataCreated", "LanguageSource", "DriverVersion", "AppTureName", "Notes"})
+        notes += QByteArray("<") + tag + ">" + image + "</" + tag + ">";
+    notes += "<OS>Mac</OS></FileNotes>";
+    QByteArray apps = "<AppList>";
+    for (int i = 0; i < 10000; ++i)
+        apps += "<path>/opt/app" + QByteArray::number(i) + ".app</path>";
+    apps += "</AppList>";
+    importFile("<Config><Devices version=\"1.3.5\"/>" + apps + notes + "</Config>");
+
+    EXPECT_EQ(seen, (QStringList{"quill::ImportUserSettings", "quill::ExportSuccessMessageBox"}));
+    const QString literal = QStringLiteral("<img src=\"%1\">").arg(pipe);
+    // Date (with "/" for "-"), language, driver version, created-in and notes.
+    EXPECT_GE(shown.filter(literal).size(), 4) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window->isEnabled());
+    // At most the store's bound of applications came in, and the user is
+    // told how many were left.
+    EXPECT_EQ(read(config()).count("<path>"), 1000);
+    EXPECT_TRUE(successText.contains(QStringLiteral("9000"))) << successText.toStdString();
 }
 
 } // namespace

@@ -74,7 +74,16 @@ TEST_F(MainWindowParts, ThePairingEntryHearsTheDongleLeave)
 
 TEST_F(MainWindowParts, TheUpdateCheckChoiceIsStoredForTheGuide)
 {
-    const QString flags = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/Info.plist"));
+    // The user's own flags file takes the choice; the installation's is
+    // never written.
+    const QString installed = platform::installedFlagPath(QStringLiteral("Info.plist"));
+    QDir().mkpath(QFileInfo(installed).path());
+    ASSERT_TRUE(platform::writePropertyList(installed, {{QStringLiteral("Mode"), QStringLiteral("Release")}}));
+    const QByteArray installedBytes = [&] {
+        QFile f(installed);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString flags = platform::userFlagPath(QStringLiteral("Info.plist"));
     QDir().mkpath(QFileInfo(flags).path());
     ASSERT_TRUE(platform::writePropertyList(flags, {{QStringLiteral("guide"), true}}));
     window->show();
@@ -90,6 +99,9 @@ TEST_F(MainWindowParts, TheUpdateCheckChoiceIsStoredForTheGuide)
     ASSERT_TRUE(platform::readPropertyList(flags, read));
     EXPECT_EQ(read.value(QStringLiteral("notcheckupdate")), QVariant(false));
     EXPECT_FALSE(window->notCheckUpdate());
+    QFile f(installed);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), installedBytes);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "agent/pages/profiles/FileChooser.h"
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
+#include "agent/store/XMLValues.h"
 
 #include "quillmere_profilepages_autogen/include/ui_ExportConfigWidget.h"
 #include "quillmere_profilepages_autogen/include/ui_ExportUserSettings.h"
@@ -23,6 +24,8 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace quill::test {
 namespace {
@@ -166,6 +169,14 @@ TEST_F(TransferFiles, ImportCheckRefusesCutHugeAndForeignFiles)
         {"empty", QByteArray(), false},
         {"other root child first", "<Config><AppList/><Devices/></Config>", false},
         {"huge", QByteArray(kMaxSettingsFileBytes + 1024 * 1024, ' '), false},
+        {"nested 100,000 levels", "<Config><Devices/>" + QByteArray(300000, 'x').replace("xxx", "<a>") + "</Config>",
+         false},
+        {"invalid UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config><Devices/><AppList><path>\xc3\x28</path>"
+                          "</AppList></Config>",
+         false},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Config><Devices/><AppList><path>/opt/\xe9.app"
+                             "</path></AppList></Config>",
+         true},
     };
     for (const Case &c : cases) {
         const QString path = file(QString::fromLatin1(c.name) + QStringLiteral(".pcfg"));
@@ -173,9 +184,42 @@ TEST_F(TransferFiles, ImportCheckRefusesCutHugeAndForeignFiles)
         QByteArray bytes;
         EXPECT_EQ(CheckWholeSettingsFile(path, bytes).isEmpty(), c.passes) << c.name;
         if (c.passes) {
-            EXPECT_EQ(bytes, c.bytes);
+            // What the store's reader loaded, in the store's text.
+            QDomDocument loaded;
+            ASSERT_TRUE(ParseSettingsXml(c.bytes, loaded));
+            EXPECT_EQ(bytes, xmlvalue::documentText(loaded)) << c.name;
         }
     }
+    // A named pipe is refused without waiting for a writer.
+    const QString pipe = file(QStringLiteral("pipe.pcfg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QByteArray bytes;
+    EXPECT_FALSE(CheckWholeSettingsFile(pipe, bytes).isEmpty());
+}
+
+TEST_F(TransferFiles, AnImportBringsAtMostTheStoresBoundOfApplications)
+{
+    QByteArray apps;
+    QByteArray notes;
+    QByteArray profiles;
+    for (int i = 0; i < 1200; ++i) {
+        const QByteArray path = "/opt/app" + QByteArray::number(i) + ".app";
+        apps += "<path>" + path + "</path>";
+        notes += "<path><AppPath>" + path + "</AppPath><Name>n</Name><Notes/></path>";
+        profiles += "<App><path>" + path + "</path></App>";
+    }
+    const QString path = file(QStringLiteral("many.pcfg"));
+    write(path, "<Config><Devices version='1.3.5'><M1><Remote><AppConfig>" + profiles
+                    + "</AppConfig></Remote></M1></Devices><AppList>" + apps + "</AppList><AppListNotes>" + notes
+                    + "</AppListNotes></Config>");
+    QByteArray bytes;
+    int leftOut = 0;
+    ASSERT_TRUE(CheckWholeSettingsFile(path, bytes, &leftOut).isEmpty());
+    EXPECT_EQ(leftOut, 200);
+    EXPECT_EQ(bytes.count("<App>"), 1000);
+    EXPECT_EQ(bytes.count("<AppPath>"), 1000);
+    EXPECT_TRUE(bytes.contains("/opt/app999.app"));
+    EXPECT_FALSE(bytes.contains("/opt/app1000.app"));
 }
 
 using namespace remotexml;
