@@ -25,8 +25,10 @@ QString host(const char *key)
     const QString path = platform::systemPath(QStringLiteral("/Applications/Quillmere/.guide/WebHosts.ini"));
     // Read only when it is a small regular file (no link, pipe or device).
     QByteArray checked;
-    if (!platform::readSmallFile(path, checked))
-        return QLatin1String(fallback);
+    if (!platform::readSmallFile(path, checked)) {
+        qInfo("%s: WebHosts.ini cannot be read; its page is not opened", key);
+        return QString();
+    }
     const QSettings settings(path, QSettings::IniFormat);
     const QString value = settings.value(QLatin1String(key)).toString().trimmed();
     if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'))
