@@ -12,6 +12,7 @@
 #include "agent/pages/profiles/FileChooser.h"
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
+#include "platform/Paths.h"
 
 #include "quillmere_profilepages_autogen/include/ui_ExportConfigWidget.h"
 #include "quillmere_profilepages_autogen/include/ui_ExportUserSettings.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -224,7 +227,9 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     f->RemoteKeystoreDiaOKBtn->click();
     ASSERT_EQ(f->stackedWidget->currentIndex(), 1);
     Ui::ExportConfigWidget *page = dialog.namePage()->form();
-    EXPECT_TRUE(page->ExportFileNameTextEdit->text().startsWith(QStringLiteral("Quillmere-Settings_My Draw_Mac_")));
+    // The dialog names this system; the file's platform field below stays.
+    EXPECT_TRUE(page->ExportFileNameTextEdit->text().startsWith(QStringLiteral("Quillmere-Settings_My Draw_Linux_")));
+    EXPECT_TRUE(page->NameExportLabel3->text().contains(QStringLiteral("Linux")));
 
     const QString target = dir.filePath(QStringLiteral("draw.rmcfg"));
     QString proposed;
@@ -238,6 +243,7 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("quill::ExportSuccessMessageBox")});
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rmcfg")));
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(platform::homePath()).absolutePath());
 
     const QDomElement root = parse(readFile(target)).documentElement();
     EXPECT_EQ(root.tagName(), QStringLiteral("RemoteExportApp"));
