@@ -12,12 +12,12 @@ QString systemName()
 
 QString systemDescription()
 {
-    QStringList parts{systemName()};
+    QStringList parts{systemName() + QLatin1Char(' ') + QSysInfo::kernelVersion()};
     // Qt reads the distribution from os-release; a system without one has
     // only its kernel to name.
     if (QSysInfo::productType() != QLatin1String("unknown"))
         parts << QSysInfo::prettyProductName();
-    parts << QStringLiteral("kernel ") + QSysInfo::kernelVersion() << QSysInfo::currentCpuArchitecture();
+    parts << QSysInfo::currentCpuArchitecture();
     return parts.join(QStringLiteral(", "));
 }
 

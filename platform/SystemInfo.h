@@ -10,9 +10,9 @@ namespace quill::platform {
 // "Linux".
 QString systemName();
 
-// The system as a user would describe it: "Linux", the distribution with its
-// version, the kernel and the processor architecture, for example
-// "Linux, Debian GNU/Linux 12 (bookworm), kernel 6.1.0-18-amd64, x86_64".
+// The system as a user would describe it: "Linux" with the kernel's version,
+// the distribution and the processor architecture, for example
+// "Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm), x86_64".
 QString systemDescription();
 
 } // namespace quill::platform

@@ -87,7 +87,7 @@ TEST(DesktopEntries, TheUsersFolderComesFirst)
 TEST(LinuxWords, TheSystemAndItsKeysByTheirNames)
 {
     const QString description = platform::systemDescription();
-    EXPECT_TRUE(description.startsWith(QStringLiteral("Linux, "))) << description.toStdString();
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Linux ") + QSysInfo::kernelVersion())) << description.toStdString();
     EXPECT_TRUE(description.contains(QSysInfo::kernelVersion())) << description.toStdString();
     EXPECT_FALSE(description.contains(QStringLiteral("Mac"), Qt::CaseInsensitive)) << description.toStdString();
     EXPECT_EQ(platform::systemName(), QStringLiteral("Linux"));
