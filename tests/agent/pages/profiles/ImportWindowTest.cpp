@@ -83,10 +83,15 @@ protected:
         const QString path = env.path() + QStringLiteral("/chosen.pcfg");
         write(path, bytes);
         int asked = 0;
-        setFileDialogAnswer([&asked, path](QFileDialog &) { return asked++ == 0 ? path : QString(); });
+        setFileDialogAnswer([&asked, path, this](QFileDialog &d) {
+            // The chooser opens in the user's home.
+            startedIn = d.directory().absolutePath();
+            return asked++ == 0 ? path : QString();
+        });
         window->SettingMenuSelectedAction(QString(), SettingMenuList::Import);
     }
 
+    QString startedIn;
     const QByteArray current = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Devices version=\"1.3.5\"/><AppList/></Config>\n";
 };
 
@@ -98,6 +103,7 @@ TEST_F(ImportWindow, WholeSettingsReplaceConfigAfterTheChecks)
     importFile(other);
     EXPECT_EQ(read(config()), other);
     EXPECT_EQ(seen, (QStringList{"quill::ImportUserSettings", "quill::ExportSuccessMessageBox"}));
+    EXPECT_EQ(startedIn, QDir(env.home()).absolutePath());
 }
 
 TEST_F(ImportWindow, VersionOsAndDamageLeaveConfigUnchanged)

@@ -387,10 +387,16 @@ TEST_F(ImportDialogTest, CancelledBackupImportsNothing)
     EXPECT_EQ(f->stackedWidget->currentIndex(), 2);
 
     const QString backup = file(QStringLiteral("backup.pcfg"));
-    setFileDialogAnswer([&](QFileDialog &) { return backup; });
+    QString offered;
+    setFileDialogAnswer([&](QFileDialog &d) {
+        offered = d.selectedFiles().value(0);
+        return backup;
+    });
     f->ImportUseDialogBackupBtn->click(); // saved, no success box for a backup
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(childTags(parse(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
+    // The backup is offered in the user's home.
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QDir(platform::homePath()).absolutePath());
 }
 
 } // namespace
