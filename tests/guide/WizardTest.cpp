@@ -248,6 +248,13 @@ TEST_F(WizardTest, TheMappingPageScalesTwoDisplaysAndMapsEveryPen)
     EXPECT_EQ(mapping->ScaledDesktop().width(), 534);
     EXPECT_EQ(mapping->ScaledDesktop().height(), 150);
     EXPECT_EQ(mapping->ScaledScreen(2).left(), mapping->ScaledDesktop().left() + 267);
+    // Without a stored place the active area is drawn on the tablet's pad,
+    // inside the picture and clear of its frame.
+    const QRect label = mapping->findChild<QLabel *>(QStringLiteral("label_bgtablet"))->geometry();
+    const QRect active = mapping->DrawnActiveArea();
+    EXPECT_FALSE(active.isEmpty());
+    EXPECT_TRUE(label.contains(active));
+    EXPECT_LT(active.width(), label.width() * 9 / 10);
 
     auto records = [] {
         std::vector<std::vector<int>> r;

@@ -178,36 +178,4 @@ QRect RectOfCorners(const QPoint &a, const QPoint &b)
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
-QRectF SurfaceInPicture(const QString &picturePath, int rotation)
-{
-    // The drawing's surface rectangle over its view box; kept in step with
-    // resources/art/mapping-*.svg.
-    QRectF r;
-    if (picturePath.contains(QLatin1String("DisplayTablet")) || picturePath.contains(QLatin1String("RPX")))
-        r = QRectF(20.0 / 320, 18.0 / 200, 280.0 / 320, 164.0 / 200);
-    else if (picturePath.contains(QLatin1String("Brisk")))
-        r = QRectF(60.0 / 320, 32.0 / 220, 234.0 / 320, 156.0 / 220);
-    else
-        r = QRectF(34.0 / 320, 32.0 / 220, 252.0 / 320, 156.0 / 220);
-    // A quarter turn clockwise takes (u, v) to (1 - v, u).
-    for (int turn = 0; turn < ((rotation % 4) + 4) % 4; ++turn)
-        r = QRectF(1.0 - r.y() - r.height(), r.x(), r.height(), r.width());
-    return r;
-}
-
-QRect CentredIn(const QSize &size, const QRect &box)
-{
-    return QRect(QPoint(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2),
-                 size);
-}
-
-QRect SurfaceRect(const QRectF &fraction, const QRect &placed)
-{
-    const int left = placed.left() + int(std::lround(fraction.x() * placed.width()));
-    const int top = placed.top() + int(std::lround(fraction.y() * placed.height()));
-    const int right = placed.left() + int(std::lround((fraction.x() + fraction.width()) * placed.width())) - 1;
-    const int bottom = placed.top() + int(std::lround((fraction.y() + fraction.height()) * placed.height())) - 1;
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
 } // namespace quill

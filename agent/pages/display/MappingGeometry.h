@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
-#include <QString>
 
 namespace quill {
 
@@ -86,19 +85,6 @@ void CorrectTypedArea(AreaBox changed, AreaBoxes &boxes, const QRect &bounds);
 // A rectangle dragged in a selector of `selector` size that covers `bounds`
 // (its local pixels) as an area of `bounds`, in integer arithmetic.
 AreaBoxes AreaFromSelection(const QRect &local, const QSize &selector, const QRect &bounds);
-
-// Where the tablet's active surface lies in the mapping picture at
-// `picturePath` (our own artwork: the pen tablets, the tablet with keys and
-// the pen displays each have their drawing), as fractions of the picture
-// after it is turned by `rotation` quarter turns clockwise.
-QRectF SurfaceInPicture(const QString &picturePath, int rotation);
-
-// A picture of `size` centred in `box`, where the pages draw it (integer
-// halving, as their paint events do).
-QRect CentredIn(const QSize &size, const QRect &box);
-
-// The pixels of a picture drawn at `placed` that the fractions cover.
-QRect SurfaceRect(const QRectF &fraction, const QRect &placed);
 
 // The inclusive rectangle with corners a and b, in either order.
 QRect RectOfCorners(const QPoint &a, const QPoint &b);

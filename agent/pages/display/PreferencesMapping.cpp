@@ -4,6 +4,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
 #include "agent/pages/display/ScreenSettingDialog.h"
 #include "agent/pages/display/ScreenTables.h"
 #include "agent/pages/display/WorkareaSettingDlg.h"

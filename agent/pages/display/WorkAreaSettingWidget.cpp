@@ -2,6 +2,7 @@
 #include "ui_WorkAreaSettingWidget.h"
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
 #include "agent/pages/display/QRubber.h"
 #include "agent/pages/display/SpinBoxes.h"
 #include "agent/widgets/LanguageText.h"

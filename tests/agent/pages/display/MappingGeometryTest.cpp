@@ -1,6 +1,7 @@
 // The mapping page's and editors' arithmetic as plain functions.
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
 
 #include <QImage>
 #include <QTransform>
@@ -155,7 +156,10 @@ TEST(MappingGeometry, TheSurfaceOfEachDrawingIsItsPad)
 {
     const char *const pictures[] = {":/image/Res/PenTablet_mapping.png", ":/image/Res/PenTablet_mapping12.png",
                                     ":/image/Res/PenTabletBrisk_mapping.png",
-                                    ":/image/Res/DisplayTabletZiruz_mapping.png"};
+                                    ":/image/Res/DisplayTabletZiruz_mapping.png",
+                                    // the device pictures the guide's mapping page shows
+                                    ":/image/Res/PenTablet.png", ":/image/Res/PenTablet12.png",
+                                    ":/image/Res/PenTabletBrisk.png", ":/image/Res/DisplayTabletQZ.png"};
     for (const char *path : pictures) {
         const QImage drawing(QString::fromLatin1(path));
         ASSERT_FALSE(drawing.isNull()) << path;
