@@ -143,8 +143,8 @@ void MainWindow::InitLanguageUI()
     QString buttons = CGlobalData::Text(QStringLiteral("Guide.Tab1Tips1"), QString())
         + CGlobalData::Text(QStringLiteral("Guide.Tab1Tips2"), QString());
     if (buttons.isEmpty())
-        buttons = QStringLiteral("Tablet buttons provide shortcuts to three important tablet functions.These may be "
-                                 "customized in the Orvanel control panel.");
+        buttons = QStringLiteral("Tablet buttons provide shortcuts to three important tablet functions. These may be "
+                                 "customized in the Quillmere Settings Panel.");
     SetTipsText(ui->Tab1TextTips1, buttons);
     ui->Tab2TextTips->setText(text("Guide.Tab2Title", "Pen Tip Pressure Customization "));
     SetTipsText(ui->Tab2TextTips1,

@@ -7,6 +7,7 @@
 #include "guide/GlobalData.h"
 #include "platform/Displays.h"
 #include "platform/Workspace.h"
+#include "resources/ArtResources.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -67,6 +68,11 @@ void PreferencesMapping::InitTablet(CTablet *tablet, bool keepArea)
         model = model.scaled(ui->label_bgtablet->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     m_TabletPicture = model;
+    // No place stored for the active area (the factory settings store none):
+    // the surface of the drawing as the page shows it.
+    if ((m_PictureArea.width() <= 0 || m_PictureArea.height() <= 0) && !model.isNull())
+        m_PictureArea = SurfaceRect(SurfaceInPicture(QString::fromLatin1(m_Attributes.ConfigName), orientation & 3),
+                                    CentredIn(model.size(), ui->label_bgtablet->geometry()));
     const bool turned = orientation == 1 || orientation == 3;
     m_FullTabletArea = turned ? QRect(0, 0, m_Attributes.Height, m_Attributes.Width)
                               : QRect(0, 0, m_Attributes.Width, m_Attributes.Height);

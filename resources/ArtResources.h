@@ -3,6 +3,9 @@
 // (:/qss/qss/stylesheet.qss) live in a static library; a program registers
 // them once before it builds a window.
 
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 
 namespace quill {
@@ -19,5 +22,18 @@ QString applicationStyleSheet();
 // was, when the build found no fonts to embed.
 enum class FontFace { Bold, Regular };
 QString useApplicationFont(FontFace familyFrom = FontFace::Bold);
+
+// Where the pad or screen lies in one of our device drawings (the mapping
+// pages' pictures "<model>_mapping*" and the device pictures "<model>"), as
+// fractions of the picture after it is turned by `rotation` quarter turns
+// clockwise. Kept in step with the drawings in resources/art/.
+QRectF SurfaceInPicture(const QString &picturePath, int rotation);
+
+// A picture of `size` centred in `box`, where the pages draw it (integer
+// halving, as their paint events do).
+QRect CentredIn(const QSize &size, const QRect &box);
+
+// The pixels of a picture drawn at `placed` that the fractions cover.
+QRect SurfaceRect(const QRectF &fraction, const QRect &placed);
 
 } // namespace quill

@@ -1,6 +1,7 @@
 #include "agent/functions/AssignmentData.h"
 
 #include "agent/store/GlobalData.h"
+#include "platform/KeyNames.h"
 
 #include <QDebug>
 
@@ -75,14 +76,70 @@ QString modifierText(int code)
 {
     switch (code) {
     case kModifierCommand:
-        return QStringLiteral("Command");
+        return platform::localModifierName(QStringLiteral("Command"));
     case kModifierOption:
-        return QStringLiteral("Option");
+        return platform::localModifierName(QStringLiteral("Option"));
     case kModifierControl:
-        return QStringLiteral("Control");
+        return platform::localModifierName(QStringLiteral("Control"));
     default:
         return CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(300 + code));
     }
+}
+
+QString functionText(int id)
+{
+    // The single modifier keys name the key this system's keyboards print.
+    if (id == 300 + kModifierCommand || id == 300 + kModifierOption || id == 300 + kModifierControl)
+        return modifierText(id - 300);
+    return CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(id));
+}
+
+QString shownKeysText(const QString &stored)
+{
+    static const QLatin1String kModifierWords[] = {QLatin1String("Shift"), QLatin1String("Control"),
+                                                   QLatin1String("Command"), QLatin1String("Option")};
+    QString shown;
+    const int n = stored.size();
+    int i = 0;
+    while (i < n) {
+        // One stroke: modifier words each followed by "+", then the key's
+        // own text up to the next ",". A modifier alone has no "+".
+        bool afterModifier = false;
+        for (bool more = true; more && i < n;) {
+            more = false;
+            for (const QLatin1String &word : kModifierWords) {
+                const int end = i + word.size();
+                if (!stored.midRef(i, word.size()).startsWith(word))
+                    continue;
+                const bool joined = end < n && stored.at(end) == QLatin1Char('+');
+                if (!joined && end < n && stored.at(end) != QLatin1Char(','))
+                    continue;
+                shown += platform::localModifierName(word);
+                i = end;
+                if (joined) {
+                    shown += QLatin1Char('+');
+                    ++i;
+                    afterModifier = true;
+                    more = true;
+                }
+                break;
+            }
+        }
+        // The "," key itself follows a modifier, or stands alone before a
+        // separator or the end.
+        int keyEnd = stored.indexOf(QLatin1Char(','), i);
+        if (keyEnd == i && (afterModifier || i + 1 == n || stored.at(i + 1) == QLatin1Char(',')))
+            keyEnd = i + 1 < n ? stored.indexOf(QLatin1Char(','), i + 1) : -1;
+        if (keyEnd < 0)
+            keyEnd = n;
+        shown += platform::localKeyName(stored.mid(i, keyEnd - i));
+        i = keyEnd;
+        if (i < n) {
+            shown += QLatin1Char(',');
+            ++i;
+        }
+    }
+    return shown;
 }
 
 QString displayName(int16_t id, const QString &data)
@@ -92,7 +149,7 @@ QString displayName(int16_t id, const QString &data)
         const QString name = fieldAt(f, 1);
         if (!name.isEmpty())
             return shownName(name);
-        const QString keys = fieldAt(f, 2);
+        const QString keys = shownKeysText(fieldAt(f, 2));
         return keys.size() < kShortKeysText ? keys : keys.left(kShortKeysText - 1);
     }
     if (id == kModifiersForm) {

@@ -89,13 +89,25 @@ QVector<short> readModifierCodes(const QString &codes);
 // translation is empty.
 QString shownName(const QString &name);
 
-// The text of one modifier code in the current language ("Command",
-// "Option", "Control", else the translation of "Actions.<300 + code>").
+// The text of one modifier code as this system names it ("Ctrl" for
+// Command, "Alt" for Option, "Super" for Control), else the current
+// language's translation of "Actions.<300 + code>".
 QString modifierText(int code);
+
+// The catalog's name of function `id`: the translation of "Actions.<id>",
+// except the single modifier keys (302, 303, 310), named as modifierText
+// names them.
+QString functionText(int id);
+
+// A recorded keys text as it is shown: the design's modifier words stored in
+// it ("Command+", "Option+", "Control+") read as this system's keys ("Ctrl+",
+// "Alt+", "Super+") and each key by its local name ("Command+k" -> "Ctrl+K").
+// The stored text itself never changes.
+QString shownKeysText(const QString &stored);
 
 // The display name of an assignment with function id `id` (pickers, the
 // remote page's tiles, radial labels): key stroke (2) its name or, unnamed,
-// its keys text cut to 15 characters when it has 16 or more; modifiers (3)
+// its shown keys text cut to 15 characters when it has 16 or more; modifiers (3)
 // the texts of its codes joined by "+"; run application (601) its name.
 // Empty for any other id, and a missing field reads as empty.
 QString displayName(int16_t id, const QString &data);

@@ -1,5 +1,6 @@
 #include "KeyMenuListView.h"
 
+#include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ namespace {
 // A missing language file or key gives an empty text.
 QString actionText(int id)
 {
-    return CGlobalData::LanguageText(QStringLiteral("Actions.%1").arg(id));
+    return assignment::functionText(id);
 }
 
 } // namespace

@@ -46,8 +46,30 @@ FixLengTextButton::~FixLengTextButton() = default;
 void FixLengTextButton::setText(const QString &text)
 {
     fullText = text;
-    QAbstractButton::setText(fitted(text, font(), width(), width() - iconSize().width()));
     setToolTip(text);
+    refit();
+    updateGeometry();
+}
+
+QSize FixLengTextButton::sizeHint() const
+{
+    // A layout sizes the button for its whole name; what it then shows is
+    // cut to the width it got.
+    const QFontMetrics metrics(font());
+    const QSize hint = QPushButton::sizeHint();
+    return QSize(hint.width() + metrics.horizontalAdvance(fullText) - metrics.horizontalAdvance(QAbstractButton::text()),
+                 hint.height());
+}
+
+void FixLengTextButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    refit();
+}
+
+void FixLengTextButton::refit()
+{
+    QAbstractButton::setText(fitted(fullText, font(), width(), width() - iconSize().width()));
 }
 
 AutoResizeButton::AutoResizeButton(QWidget *parent)

@@ -28,8 +28,9 @@ private:
     QString fullText;
 };
 
-// The same for a button, leaving room for its icon; the whole text is the
-// tool tip.
+// The same for a button, leaving room for its icon and cut again whenever
+// the button is resized (a layout sizes it for the whole text first); the
+// whole text is the tool tip.
 class FixLengTextButton : public QPushButton
 {
     Q_OBJECT
@@ -38,8 +39,14 @@ public:
     ~FixLengTextButton() override;
     void setText(const QString &text);
     QString text() const { return fullText; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void refit();
+
     QString fullText;
 };
 

@@ -19,6 +19,8 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
+#include <QLabel>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
@@ -252,6 +254,13 @@ TEST_F(WizardTest, TheMappingPageScalesTwoDisplaysAndMapsEveryPen)
     EXPECT_EQ(mapping->ScaledDesktop().width(), 534);
     EXPECT_EQ(mapping->ScaledDesktop().height(), 150);
     EXPECT_EQ(mapping->ScaledScreen(2).left(), mapping->ScaledDesktop().left() + 267);
+    // Without a stored place the active area is drawn on the tablet's pad,
+    // inside the picture and clear of its frame.
+    const QRect label = mapping->findChild<QLabel *>(QStringLiteral("label_bgtablet"))->geometry();
+    const QRect active = mapping->DrawnActiveArea();
+    EXPECT_FALSE(active.isEmpty());
+    EXPECT_TRUE(label.contains(active));
+    EXPECT_LT(active.width(), label.width() * 9 / 10);
 
     auto records = [] {
         std::vector<std::vector<int>> r;
@@ -445,4 +454,41 @@ TEST_F(WizardTest, AQueuedRemoteConnectIsTakenWithoutItsRecord)
                               Q_ARG(short, 0x80), Q_ARG(quill::guide::REMOTEXMLDATA *, reinterpret_cast<REMOTEXMLDATA *>(0x10)));
     spinFor(50);
     EXPECT_EQ(window->DeviceCase(), 1);
+}
+
+// Each layout has a drawing of its own, and the captions of the tablet-button
+// page stand level with the buttons they name in the picture.
+TEST_F(WizardTest, LayoutDrawingsDifferAndButtonCaptionsMeetTheirKeys)
+{
+    const QStringList layouts = {QStringLiteral("English"), QStringLiteral("chinese_zh"), QStringLiteral("chinese_zhs"),
+                                 QStringLiteral("French"),  QStringLiteral("German"),     QStringLiteral("Italian"),
+                                 QStringLiteral("Japanese"), QStringLiteral("korean"),    QStringLiteral("polish"),
+                                 QStringLiteral("Russian"), QStringLiteral("Spanish")};
+    QVector<QImage> drawings;
+    for (const QString &name : layouts) {
+        drawings << QImage(QStringLiteral(":/image/Res/%1.png").arg(name));
+        ASSERT_FALSE(drawings.last().isNull()) << name.toStdString();
+        for (int other = 0; other + 1 < drawings.size(); ++other)
+            EXPECT_NE(drawings[other], drawings.last()) << layouts[other].toStdString() << " " << name.toStdString();
+    }
+
+    attach(guideDevice(0x5204, 0x14, kTablet));
+    build();
+    QLabel *picture = ui()->label_Tab1;
+    const QPixmap shown = picture->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shown.isNull());
+    const QImage image = shown.toImage();
+    const QPoint drawnAt((picture->width() - image.width()) / 2, (picture->height() - image.height()) / 2);
+    for (QLabel *caption : {ui()->SwitchDisplaylabel1, ui()->SwitchDisplaylabel2, ui()->SwitchDisplaylabel3}) {
+        SCOPED_TRACE(caption->objectName().toStdString());
+        const QPoint centre = picture->mapFrom(caption->parentWidget(), caption->geometry().center()) - drawnAt;
+        ASSERT_TRUE(image.rect().contains(QPoint(55, centre.y())));
+        // The buttons are the picture's yellow keys, in its column 40..70.
+        const QColor key = image.pixelColor(55, centre.y());
+        EXPECT_GT(key.red(), 200);
+        EXPECT_GT(key.green(), 180);
+        EXPECT_LT(key.blue(), 80);
+        // The caption ends before the keys begin.
+        EXPECT_LT(picture->mapFrom(caption->parentWidget(), caption->geometry().topRight()).x() - drawnAt.x(), 40);
+    }
 }

@@ -82,9 +82,26 @@ const RegisterShot home("MainWindow_home_devices", [] {
     return grabWindow(scene.window.get());
 });
 
+// The large pen page of two pen tablets: the device strip with the current
+// one marked, and the pen picture.
+const RegisterShot penStrip("MainWindow_largepen_twotablets", [] {
+    HomeScene scene;
+    Attach(*scene.window, 2, 0x12, "PenTablet", "M5c1028bd5203", 0x5203);
+    scene.window->UpdatePenWidgetTabBtn();
+    return scene.page(scene.window->largePenItem());
+});
+
 const RegisterShot tileMenu("MainWindow_home_tilemenu", [] {
     HomeScene scene;
-    HomePenInfoWidget *tile = scene.window->ui->widget_home_4; // the remote's
+    // The first tile shown whose device may be renamed.
+    HomePenInfoWidget *tile = nullptr;
+    for (HomePenInfoWidget *t : scene.window->findChildren<HomePenInfoWidget *>()) {
+        auto *rename = t->findChild<QWidget *>(QStringLiteral("pushButton_editApp_Tablet"));
+        if (t->isVisible() && rename && !rename->isHidden() && (!tile || t->x() < tile->x()))
+            tile = t;
+    }
+    if (!tile)
+        tile = scene.window->ui->widget_home_1;
     QImage image;
     QObject::connect(tile, &HomePenInfoWidget::menuOpened, [&](QWidget *menu) {
         QTimer::singleShot(0, menu, [&, menu] {

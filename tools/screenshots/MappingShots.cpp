@@ -55,7 +55,8 @@ std::unique_ptr<CTablet> mappedTablet()
     c.TY = 0;
     c.TW = 937;
     c.TH = 625;
-    c.PictureRect[0] = {74, 82, 252, 156};  // the active surface in the page's tablet picture
+    // No stored picture rectangle, as the factory settings have it: the
+    // page finds the surface in its own drawing.
     return tablet;
 }
 

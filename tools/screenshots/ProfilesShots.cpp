@@ -113,7 +113,7 @@ QImage diagnosis(const QString &chosen)
         window.ReflashDeviceItem();
         window.form()->DiagnosisDevicecomboBox->setCurrentText(chosen);
         window.UpdateCheckUpdateDriver(false);
-        window.UpSystemVersion(QStringLiteral("MacOS 12.7.4 x86_64 6.1.0-18-amd64"));
+        window.UpSystemVersion(QStringLiteral("Linux 6.1.0-18-amd64, Debian GNU/Linux 12 (bookworm), x86_64"));
         window.UpDriverVersion(QStringLiteral("1.3.5-88"), QStringLiteral("2.0"));
         tagMultiDriverData record;
         record.wFlags = 0x1 | 0x2 | 0x4;

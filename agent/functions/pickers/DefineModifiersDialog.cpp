@@ -3,6 +3,7 @@
 
 #include "agent/functions/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
+#include "platform/KeyNames.h"
 
 namespace quill {
 
@@ -16,6 +17,16 @@ void translate(QAbstractButton *button, const char *key)
 }
 
 } // namespace
+
+QString DefineModifiersDialog::storedText(int index) const
+{
+    switch (codeOf(index)) {
+    case assignment::kModifierCommand: return QStringLiteral("Command");
+    case assignment::kModifierOption: return QStringLiteral("Option");
+    case assignment::kModifierControl: return QStringLiteral("Control");
+    default: return m_boxes[size_t(index)]->text();
+    }
+}
 
 int DefineModifiersDialog::codeOf(int index)
 {
@@ -41,8 +52,11 @@ DefineModifiersDialog::DefineModifiersDialog(QWidget *owner) : PentabletDialog(o
     translate(ui->ModifiersDiaCancelBtn, "Common.cancel");
     m_boxes = {ui->shiftcheckBox, ui->altcheckBox, ui->ctrlcheckBox, ui->SpacecheckBox, ui->cmdcheckBox,
                ui->LeftClickcheckBox, ui->RightClickcheckBox, ui->MidClickcheckBox, ui->WheelcheckBox};
-    ui->ctrlcheckBox->setText(QStringLiteral("Control"));
-    ui->altcheckBox->setText(QStringLiteral("Option"));
+    // The boxes show this system's key names; the texts stored with the
+    // choice keep the design's words, which other readers expect.
+    ui->ctrlcheckBox->setText(platform::localModifierName(QStringLiteral("Control")));
+    ui->altcheckBox->setText(platform::localModifierName(QStringLiteral("Option")));
+    ui->cmdcheckBox->setText(platform::localModifierName(QStringLiteral("Command")));
     connect(ui->ModifiersDiaCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -75,13 +89,13 @@ void DefineModifiersDialog::on_ModifiersDiaOKBtn_clicked()
     QStringList texts;
     QStringList codes;
     if (m_boxes[kCommandIndex]->isChecked()) {
-        texts << m_boxes[kCommandIndex]->text();
+        texts << storedText(kCommandIndex);
         codes << QStringLiteral("10");
     }
     for (int i = 0; i < int(m_boxes.size()); ++i) {
         if (i == kCommandIndex || !m_boxes[size_t(i)]->isChecked())
             continue;
-        texts << m_boxes[size_t(i)]->text();
+        texts << storedText(i);
         codes << QString::number(codeOf(i));
     }
     if (codes.isEmpty())

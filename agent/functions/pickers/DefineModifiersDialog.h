@@ -28,6 +28,9 @@ public:
     // Right, Middle and Mouse Wheel Click.
     QCheckBox *box(int index) const { return m_boxes[size_t(index)]; }
     static int codeOf(int index);
+    // The text stored for box `index`: the design's word for the three
+    // modifiers it names differently, the shown text for the others.
+    QString storedText(int index) const;
 
 public slots:
     void on_ModifiersDiaOKBtn_clicked();

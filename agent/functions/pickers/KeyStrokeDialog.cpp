@@ -128,7 +128,7 @@ KeyStrokeDialog::KeyStrokeDialog(QWidget *owner) : PentabletDialog(owner), ui(ne
         ui->AddSpecialComboBox->setView(new QListView(ui->AddSpecialComboBox));
         ui->AddSpecialComboBox->addItem(languageText(QStringLiteral("Setting.item1"), QStringLiteral("Add Special")));
         for (const Special &s : specials())
-            ui->AddSpecialComboBox->addItem(specialText(s));
+            ui->AddSpecialComboBox->addItem(assignment::shownKeysText(specialText(s)));
     }
 
     ui->KeyStrokeDialogOKBtn->setEnabled(false);
@@ -180,13 +180,13 @@ void KeyStrokeDialog::LoadDataForDialog(const QString &data)
         for (const QString &chord : qAsConst(m_codes))
             m_texts << chordText(chord);
     }
-    ui->KeyStroke_textEdit->setText(parts[2]);
+    showStoredKeys(parts[2]);
 }
 
 QString KeyStrokeDialog::GetKeyStrokeData(QString &data, QString &keysText) const
 {
     const QString name = ui->ShortcutNameLineEdit2->text();
-    keysText = ui->KeyStroke_textEdit->text();
+    keysText = m_keysText;
     data = QStringLiteral("2|") + name + QLatin1Char('|') + keysText + QLatin1Char('|') + codes();
     return assignment::displayName(assignment::kKeyStrokeForm, data);
 }
@@ -202,8 +202,16 @@ void KeyStrokeDialog::showKeys()
     for (const QString &t : m_texts)
         if (!t.isEmpty())
             shown << t;
-    ui->KeyStroke_textEdit->setText(shown.join(QLatin1Char(',')));
+    showStoredKeys(shown.join(QLatin1Char(',')));
     ui->KeyStroke_textEdit->update();
+}
+
+void KeyStrokeDialog::showStoredKeys(const QString &keysText)
+{
+    // The field shows this system's key names; the stored text keeps the
+    // recorded words.
+    m_keysText = keysText;
+    ui->KeyStroke_textEdit->setText(assignment::shownKeysText(keysText));
 }
 
 void KeyStrokeDialog::AddKeyboardString(const QString &text, bool continueChord)
@@ -222,9 +230,9 @@ void KeyStrokeDialog::AddKeyboardString(const QString &text, bool continueChord)
 bool KeyStrokeDialog::fits(const QString &item, const QString &text)
 {
     // The name may still grow to its full 24 characters after the keys.
-    const int bytes = 2 + kNameBytes + 1 + ui->KeyStroke_textEdit->text().toUtf8().size() + 1 + text.toUtf8().size() + 1
+    const int bytes = 2 + kNameBytes + 1 + m_keysText.toUtf8().size() + 1 + text.toUtf8().size() + 1
                       + codes().toUtf8().size() + 1 + item.toUtf8().size();
-    if (bytes <= kMaxDataBytes && ui->KeyStroke_textEdit->text().size() + text.size() + 1 <= 2560)
+    if (bytes <= kMaxDataBytes && m_keysText.size() + text.size() + 1 <= 2560)
         return true;
     if (!m_bFull) {
         qWarning() << "key stroke full: no more keys fit";

@@ -60,12 +60,14 @@ private:
     // the string longer than a key slot's data field holds.
     bool fits(const QString &item, const QString &text);
     void showKeys();
+    void showStoredKeys(const QString &keysText);
 
     Ui::KeyStrokeDialog *ui;
     QWidget *m_pLastFocus = nullptr;
     // One entry per chord in both lists, so DELETE takes exactly the last
     // chord even when its text holds a ",".
     QStringList m_codes;
+    QString m_keysText; // the keys text as stored; the field shows it in local key names
     QStringList m_texts;
     int m_nChordCount = 0;
     bool m_bChordOpen = false;

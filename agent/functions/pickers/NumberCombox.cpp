@@ -3,8 +3,8 @@
 #include "ui_NumberCombox.h"
 
 #include "PickerSupport.h"
+#include "agent/functions/AssignmentData.h"
 #include "agent/functions/KeyMenuListView.h"
-#include "agent/widgets/LanguageText.h"
 #include "common/KeyNode.h"
 
 #include <QDebug>
@@ -134,7 +134,7 @@ void NumberCombox::SetKeyUIData(short id, const char *data)
     m_strData = picker::fieldText(data, kKeyNodeDataSize);
     picker::Lines lines = picker::assignmentLines(id, m_strData, catalog.GetActionString(id), true);
     if (id != 2 && id != 3 && id != 601)
-        lines = {languageText(QStringLiteral("Actions.%1").arg(id)), QString()};
+        lines = {assignment::functionText(id), QString()};
     m_nCurId = id;
     SetLabel1Text(lines.first, lines.second);
     m_strFunText = lines.first;

@@ -25,7 +25,7 @@ Lines assignmentLines(short id, const QString &data, const QString &catalogText,
     const QStringList parts = assignment::fields(data);
     if (id == assignment::kKeyStrokeForm) {
         lines.first = assignment::displayName(id, data);
-        lines.second = parts.value(2);
+        lines.second = assignment::shownKeysText(parts.value(2));
     } else if (id == assignment::kModifiersForm && parts.size() == assignment::kModifiersFields) {
         if (storedModifierTexts)
             lines.first = parts[1];

@@ -84,8 +84,8 @@ void HomePenInfoWidget::CustomButtonClicked()
             Qt::QueuedConnection);
     connect(this, &HomePenInfoWidget::CloseMenu, &list, &QWidget::hide);
     connect(this, &HomePenInfoWidget::CloseMenu, list.menu(), &QMenu::close);
-    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    const QPoint at(topLeft.x(), topLeft.y() + m_pRename->y() + m_pRename->height());
+    // The menu hangs under its own tile, clear of the tile's title and gauge.
+    const QPoint at = mapToGlobal(QPoint(0, height()));
     emit menuOpened(list.menu());
     list.menu()->exec(at);
 }

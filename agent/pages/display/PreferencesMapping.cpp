@@ -5,6 +5,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
 #include "agent/pages/display/ScreenSettingDialog.h"
 #include "agent/pages/display/ScreenTables.h"
 #include "agent/pages/display/WorkareaSettingDlg.h"
@@ -134,11 +135,13 @@ void PreferencesMapping::InitTablet(CTablet *device, bool reset)
     if (p.W > 0 && p.H > 0) {
         m_pictureArea = QRect(QPoint(p.X, p.Y), QPoint(p.X + p.W - 1, p.Y + p.H - 1));
     } else {
-        // No place stored for the active area: the whole drawn picture.
+        // No place stored for the active area: the surface of the drawn
+        // picture, without its bezel and keys.
         const QRect box = ui->label_bgtablet->geometry();
-        const QSize size = m_tabletPicture.isNull() ? box.size() : m_tabletPicture.size();
-        m_pictureArea = QRect(box.left() + (box.width() - size.width()) / 2,
-                              box.top() + (box.height() - size.height()) / 2, size.width(), size.height());
+        m_pictureArea = m_tabletPicture.isNull()
+                            ? box
+                            : SurfaceRect(SurfaceInPicture(m_picturePath, orientation),
+                                          CentredIn(m_tabletPicture.size(), box));
     }
     m_workArea = QRectF(config.TX, config.TY, config.TW, config.TH);
 
@@ -432,11 +435,8 @@ void PreferencesMapping::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(ui->groupBox_mapping->geometry(), QPixmap(QStringLiteral(":/image/Res/screen_bg.png")));
-    if (!m_tabletPicture.isNull()) {
-        const QRect box = ui->label_bgtablet->geometry();
-        painter.drawPixmap(box.left() + (box.width() - m_tabletPicture.width()) / 2,
-                           box.top() + (box.height() - m_tabletPicture.height()) / 2, m_tabletPicture);
-    }
+    if (!m_tabletPicture.isNull())
+        painter.drawPixmap(CentredIn(m_tabletPicture.size(), ui->label_bgtablet->geometry()).topLeft(), m_tabletPicture);
     painter.drawPixmap(m_drawnWorkArea, QPixmap(QStringLiteral(":/image/Res/tabletArea.png")));
     painter.setPen(QPen(QColor(188, 187, 183), 1));
     painter.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 #include "ui_WorkAreaSettingWidget.h"
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
 #include "agent/pages/display/QRubber.h"
 #include "agent/pages/display/SpinBoxes.h"
 #include "agent/widgets/LanguageText.h"
@@ -32,23 +33,30 @@ void WorkAreaSettingWidget::InitUI(QRect tabletRect, QRectF workArea, QRect page
                                    short rotation)
 {
     m_tabletRect = tabletRect;
-    QRect surface;
-    if (imagePath.contains(QLatin1String("DisplayTabletZiruz"))) {
+    if (imagePath.contains(QLatin1String("DisplayTabletZiruz")))
         ui->lab_workareawidget_bg->setGeometry(57, 2, 427, 269);
-        surface = QRect(93, 37, 356, 203);
-    } else {
-        surface = pagePictureRect.translated(140, 0);
-    }
     const QPixmap picture(imagePath);
-    if (picture.isNull())
+    if (picture.isNull()) {
         qWarning("WorkAreaSettingWidget: no picture at %s", qPrintable(imagePath));
-    else
+        m_tabletPixmap = QPixmap();
+        // Nothing drawn to measure: the page's own rectangle, beside it.
+        m_tabletPictureRect = pagePictureRect.translated(140, 0);
+    } else {
         m_tabletPixmap = picture.transformed(QTransform().rotate(rotation * 90.0))
                              .scaled(ui->lab_workareawidget_bg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_tabletPictureRect = surface;
+        // The page draws the picture at another scale, so its rectangle
+        // cannot be carried over: the surface is found in this picture as
+        // drawn here, and the area and the drags go through it.
+        m_tabletPictureRect = SurfaceRect(SurfaceInPicture(imagePath, rotation), pictureRect());
+    }
     m_rubber->setGeometry(m_tabletPictureRect);
     SetRange();
     SetWorkArea(workArea, m_tabletRect);
+}
+
+QRect WorkAreaSettingWidget::pictureRect() const
+{
+    return CentredIn(m_tabletPixmap.size(), ui->lab_workareawidget_bg->geometry());
 }
 
 void WorkAreaSettingWidget::SetRange()
@@ -118,9 +126,7 @@ void WorkAreaSettingWidget::on_WorkRubberRectChange(QRect parentRect, QRect loca
 void WorkAreaSettingWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect L = ui->lab_workareawidget_bg->geometry();
-    painter.drawPixmap(L.left() + (L.width() - m_tabletPixmap.width()) / 2,
-                       L.top() + (L.height() - m_tabletPixmap.height()) / 2, m_tabletPixmap);
+    painter.drawPixmap(pictureRect().topLeft(), m_tabletPixmap);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(m_areaPictureRect, QPixmap(QStringLiteral(":/image/Res/tabletArea.png")));
     painter.setPen(QPen(QColor(255, 195, 15), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

@@ -36,6 +36,8 @@ public:
     QRubber *rubber() const { return m_rubber; }
     QRect areaPictureRect() const { return m_areaPictureRect; }
     QRect tabletPictureRect() const { return m_tabletPictureRect; }
+    // Where the device picture is drawn, centred in its box.
+    QRect pictureRect() const;
 
 public slots:
     void spinBox_valueChanged(int);

@@ -179,7 +179,10 @@ void DiagnosisFunction::on_DiagnosisDevicecomboBox_currentIndexChanged(const QSt
 
 void DiagnosisFunction::UpSystemVersion(QString text)
 {
-    ui->diagnosis_systemVersion->setText(text);
+    // A long distribution name is cut to the line; the whole text stays at hand.
+    QLabel *label = ui->diagnosis_systemVersion;
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    label->setToolTip(text);
 }
 
 void DiagnosisFunction::UpDriverVersion(QString driverText, QString configText)

@@ -8,6 +8,7 @@
 #include "agent/widgets/LanguageText.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/SystemInfo.h"
 #include "ui_ExportConfigWidget.h"
 
 #include <QDateTime>
@@ -57,18 +58,21 @@ void ExportConfigWidget::InitUI(bool allSettings)
                                   now.toString(QStringLiteral(" yyyy/MM/dd")));
     setTranslatedText(ui->NameExportLabel6, "ExportFile.Name");
     setTranslatedText(ui->NameExportLabel7, "ExportFile.Notes");
-    ui->NameExportLabel3->setText(languageText(QStringLiteral("ExportFile.OS"), QStringLiteral("OS:")), m_strOS);
+    // The dialog names this system; the file's platform field keeps the
+    // value other programs read (m_strOS).
+    ui->NameExportLabel3->setText(languageText(QStringLiteral("ExportFile.OS"), QStringLiteral("OS:")),
+                                  platform::systemName());
     QString name;
     if (allSettings) {
         const QString all = languageText(QStringLiteral("ExportFile.Tip2"));
         if (!all.isEmpty())
             ui->NameExportLabel1->setText(all, QString());
-        name = QStringLiteral("Quillmere-Settings_All_") + m_strOS + QLatin1Char('_') + m_strDate;
+        name = QStringLiteral("Quillmere-Settings_All_") + platform::systemName() + QLatin1Char('_') + m_strDate;
     } else {
         ui->NameExportLabel1->setText(languageText(QStringLiteral("ExportFile.Create")), m_strCreateInApp);
         qCDebug(lcAgent) << "export created in" << m_strCreateInApp;
-        name = QStringLiteral("Quillmere-Settings_") + m_strAppName + QLatin1Char('_') + m_strOS + QLatin1Char('_')
-            + m_strDate;
+        name = QStringLiteral("Quillmere-Settings_") + m_strAppName + QLatin1Char('_') + platform::systemName()
+               + QLatin1Char('_') + m_strDate;
     }
     if (m_bBackup)
         name += QStringLiteral("_Backup");
@@ -91,9 +95,9 @@ FileNotesValues ExportConfigWidget::NotesValues(bool allSettings) const
 
 QString ExportConfigWidget::AskForTarget(const QString &extension)
 {
-    const QString folder = platform::homePath() + QStringLiteral("/Desktop");
+    // Files are kept in the user's home, which every Linux desktop has.
     QFileDialog dialog(this, languageText(QStringLiteral("Setting.item3"), QStringLiteral("Save as")),
-                       folder + QStringLiteral("//") + SafeFileName(ui->ExportFileNameTextEdit->text()) + extension,
+                       platform::homePath() + QLatin1Char('/') + SafeFileName(ui->ExportFileNameTextEdit->text()) + extension,
                        tr("file(*%1)").arg(extension));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::ReadOnly);

@@ -16,9 +16,9 @@
 #include "common/DeviceTable.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "platform/SystemInfo.h"
 
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QtDebug>
 
 namespace quill {
@@ -42,8 +42,7 @@ void MainWindow::onDiagnosisFun()
     connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
     window->ReflashDeviceItem();
     window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
-    window->UpSystemVersion(QStringLiteral("MacOS ") + MacDriverHandleClass().GetCurrentSystemVersion() + QLatin1Char(' ')
-                            + QSysInfo::currentCpuArchitecture() + QLatin1Char(' ') + QSysInfo::kernelVersion());
+    window->UpSystemVersion(platform::systemDescription());
     window->UpDriverVersion(ui->lab_version->text(), m_strConfigVersion);
     // However it closes (Close, Escape), the window is forgotten and its use
     // of the driver's forwarding ends.

@@ -88,7 +88,7 @@ bool MainWindow::ImportPass()
     const QString configPath = platform::homePath() + QStringLiteral("/.Quillmere/config.xml");
 
     QFileDialog chooser(this, languageText(QStringLiteral("Setting.item2"), QStringLiteral("Please choose config file")),
-                        platform::homePath() + QStringLiteral("/Desktop"),
+                        platform::homePath(),
                         remotePage ? QStringLiteral("Files(*.pcfg *.rmcfg)") : QStringLiteral("Files(*.pcfg)"));
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setOption(QFileDialog::ReadOnly);

@@ -239,7 +239,9 @@ void DiaClickSequenceSettings::ZoomButtonOption()
     connect(this, &DiaClickSequenceSettings::DeleteWidget, list.menu(), &QMenu::close);
     connect(&list, &ZoomComboList::MenuSelected, this, &DiaClickSequenceSettings::MenuSelectedAction,
             Qt::DirectConnection);
-    list.menu()->exec(mapToGlobal(QPoint(0, 0)) + QPoint(476, 243));
+    // The list drops from the box it belongs to, as the box's own would.
+    list.menu()->setMinimumWidth(ui->ZoomComboBox->width());
+    list.menu()->exec(ui->ZoomComboBox->mapToGlobal(QPoint(0, ui->ZoomComboBox->height())));
 }
 
 void DiaClickSequenceSettings::MenuSelectedAction(QString text, int id)

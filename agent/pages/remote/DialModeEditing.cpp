@@ -87,24 +87,24 @@ DirectionLabels directionLabels(int function, const QString &text, const QString
         break;
     case 2:
         l.upper = ring("RemoteRing.202");
-        l.upper2 = QStringLiteral("Command -");
+        l.upper2 = assignment::shownKeysText(QStringLiteral("Command")) + QStringLiteral(" -");
         l.lower = ring("RemoteRing.201");
-        l.lower2 = QStringLiteral("Command +");
+        l.lower2 = assignment::shownKeysText(QStringLiteral("Command")) + QStringLiteral(" +");
         break;
     case 3:
         l.upper = ring("RemoteRing.302");
-        l.upper2 = QStringLiteral("Option+F14");
+        l.upper2 = assignment::shownKeysText(QStringLiteral("Option+F14"));
         l.lower = ring("RemoteRing.301");
-        l.lower2 = QStringLiteral("Option+F13");
+        l.lower2 = assignment::shownKeysText(QStringLiteral("Option+F13"));
         break;
     case 4: {
         const QStringList f = assignment::fields(data);
         if (f.size() == assignment::kDialFields) {
             const QString name = assignment::shownName(f[1]);
-            l.upper = name.isEmpty() ? shortText(f[2]) : name;
-            l.upper2 = f[2];
-            l.lower = name.isEmpty() ? shortText(f[3]) : name;
-            l.lower2 = f[3];
+            l.upper2 = assignment::shownKeysText(f[2]);
+            l.upper = name.isEmpty() ? shortText(l.upper2) : name;
+            l.lower2 = assignment::shownKeysText(f[3]);
+            l.lower = name.isEmpty() ? shortText(l.lower2) : name;
         } else {
             l.upper = l.lower = text;
         }

@@ -63,7 +63,7 @@ RemoteKeystoreDia::RemoteKeystoreDia(QWidget *owner) : PentabletDialog(owner), u
         ui->AddSpecialComboBox->setView(new QListView(ui->AddSpecialComboBox));
         ui->AddSpecialComboBox->addItem(languageText(QStringLiteral("Setting.item1"), QStringLiteral("Add Special")));
         for (const dialkeys::Special &s : dialkeys::specials())
-            ui->AddSpecialComboBox->addItem(QString::fromLatin1(s.text));
+            ui->AddSpecialComboBox->addItem(assignment::shownKeysText(QString::fromLatin1(s.text)));
     }
 
     m_lookup = [](const QByteArray &text) {
@@ -90,7 +90,7 @@ QLineEdit *RemoteKeystoreDia::edit(dialkeys::Recorder::Field field) const
 void RemoteKeystoreDia::render(dialkeys::Recorder::Field field)
 {
     // The field shows its first 200 characters; the strokes keep the rest.
-    edit(field)->setText(m_recorder.sequence(field).text());
+    edit(field)->setText(assignment::shownKeysText(m_recorder.sequence(field).text()));
     edit(field)->repaint();
 }
 

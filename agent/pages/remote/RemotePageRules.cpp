@@ -46,7 +46,7 @@ KeyTexts analyseKey(const tagKeyNode &node, const QString &catalogText)
         }
     } else if (out.id == assignment::kKeyStrokeForm) {
         out.label = f.value(1);
-        out.tip = f.value(2);
+        out.tip = assignment::shownKeysText(f.value(2));
         out.hasTip = true;
         if (out.label.isEmpty())
             out.label = out.tip.size() < kShortKeysText ? out.tip
@@ -105,9 +105,9 @@ QString dialModeLabel(const tagRingNode &ring)
     if (data.isEmpty())
         return QString();
     const QStringList f = assignment::fields(data);
-    QString label = f.value(1);
+    const QString label = f.value(1);
     if (label.isEmpty())
-        label = f.value(2) + QLatin1Char(',') + f.value(3);
+        return assignment::shownKeysText(f.value(2) + QLatin1Char(',') + f.value(3));
     return CGlobalData::CustomNameText(label);
 }
 

@@ -166,8 +166,8 @@ TEST_F(TabletReports, LabelTextsAreTranslatedWhenTheLanguageFileHasThem)
         const char *label;
     };
     const Row rows[] = {
-        {3, "3|Cmd+Opt|10+2", "Command+Option"},
-        {3, "3|Ctrl+Shift|3+1", "Control+Shift"},
+        {3, "3|Cmd+Opt|10+2", "Ctrl+Alt"}, // the remote's screen names the keys as this system does
+        {3, "3|Ctrl+Shift|3+1", "Super+Shift"},
         {3, "3|Named|", "Named"},
         {602, "", "Undo"},
         {601, "6|1|Editor|/Applications/Editor.app", "Editor"},

@@ -63,16 +63,17 @@ TEST_F(AssignmentData, FormsSplitIntoFieldsChordsAndNames)
     const Row rows[] = {
         {"2|Copy|Command+c|16777250:55+67:8", 2, 4, {{{16777250, 55}, {67, 8}}}, "Copy"},
         {"2|Two|a,b|65:170,66:11", 2, 4, {{{65, 170}}, {{66, 11}}}, "Two"},
-        {"2||a|65:170", 2, 4, {{{65, 170}}}, "a"},
+        {"2||a|65:170", 2, 4, {{{65, 170}}}, "A"},
         // Items without exactly one ":" are skipped; an empty chord stays.
         {"2|Odd|x|1:2:3+4:5,,x:y", 2, 4, {{{4, 5}}, {}, {{0, 0}}}, "Odd"},
         {"2||a very long keys text|1:2", 2, 4, {{{1, 2}}}, "a very long key"},
+        {"2||Command+Option+Shift+z|1:2", 2, 4, {{{1, 2}}}, "Ctrl+Alt+Shift+"}, // cut after naming
         {"2||fifteen chars!|1:2", 2, 4, {{{1, 2}}}, "fifteen chars!"},
         {"2|*#Save|s|1:1", 2, 4, {{{1, 1}}}, "Save file"},
         {"2|*#Open|o|1:1", 2, 4, {{{1, 1}}}, "*#Open"},    // no translation: as stored
         {"2|a|b", 2, 3, {{}}, "a"},                        // a missing field reads as empty
-        {"3|Command+shift|10+1", 3, 3, {}, "Command+Shift key"},
-        {"3|Stored texts|2+3", 3, 3, {}, "Option+Control"},
+        {"3|Command+shift|10+1", 3, 3, {}, "Ctrl+Shift key"},
+        {"3|Stored texts|2+3", 3, 3, {}, "Alt+Super"},
         {"3|x|10|extra", 3, 4, {}, ""},                    // not the modifiers form
         {"6|1|Notes", 601, 3, {}, "Notes"},
         {"6|1|Mail|/Applications/Mail.app", 601, 4, {}, "Mail"},
@@ -89,6 +90,40 @@ TEST_F(AssignmentData, FormsSplitIntoFieldsChordsAndNames)
     }
     EXPECT_EQ(a::readModifierCodes(QStringLiteral("10+1+x")), (QVector<short>{10, 1, 0}));
     EXPECT_EQ(a::formTag(a::fields(QStringLiteral("x|y"))), 0);
+}
+
+// Stored keys texts keep the design's words; what is shown names the keys
+// as a Linux keyboard prints them.
+TEST_F(AssignmentData, StoredChordsShowTheLocalKeyNames)
+{
+    const struct
+    {
+        const char *stored, *shown;
+    } cases[] = {
+        {"Command+k", "Ctrl+K"},                   // recorded from Ctrl+K
+        {"Command+Shift+z", "Ctrl+Shift+Z"},
+        {"Option+f5", "Alt+F5"},
+        {"Control+Option+Command+Shift+a", "Super+Alt+Ctrl+Shift+A"},
+        {"Shift+Command+", "Shift+Ctrl+"},         // a chord still open while recording
+        {"Command", "Ctrl"},                       // a modifier alone
+        {"Command+z,Command+Shift+z", "Ctrl+Z,Ctrl+Shift+Z"},
+        {"a,b", "A,B"},
+        {"pgup,esc,space", "PgUp,Esc,Space"},
+        {"Command+,,a", "Ctrl+,,A"},               // the comma key after a modifier
+        {",,a", ",,A"},                            // the comma key alone
+        {"Command++", "Ctrl++"},
+        {"Command+\\", "Ctrl+\\"},
+        {"Capture Screen,Command+H", "Capture Screen,Ctrl+H"}, // special entries
+        {"UN", "UN"},
+        {"MouseWheelUp", "MouseWheelUp"},
+        {"Commander", "Commander"},                // a word that only begins like one
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(a::shownKeysText(QString::fromUtf8(c.stored)).toStdString(), c.shown) << c.stored;
+    EXPECT_EQ(a::modifierText(a::kModifierCommand), QStringLiteral("Ctrl"));
+    EXPECT_EQ(a::modifierText(a::kModifierOption), QStringLiteral("Alt"));
+    EXPECT_EQ(a::modifierText(a::kModifierControl), QStringLiteral("Super"));
 }
 
 TEST_F(AssignmentData, TheWriterFillsAFieldOrRefusesWithoutCutting)
@@ -136,7 +171,7 @@ TEST_F(AssignmentData, RemoteKeyLabels)
         {node(6, 601, "6|1|Painter|/usr/bin/painter"), "Painter"},
         {node(2, 2, "2|Copy|Command+c|16777250:55+67:8"), "Copy"},
         {node(2, 2, "2||Command+c|16777250:55+67:8"), ""},          // the keys text is not used
-        {node(3, 3, "3|Command+shift|10+1"), "Command+Shift key"},  // named afresh
+        {node(3, 3, "3|Command+shift|10+1"), "Ctrl+Shift key"},  // named afresh
         {node(3, 3, "3|Stored|"), "Stored"},
         {node(2, 2, "2|Copy"), ""},
         {node(6, 602, ""), "Voice"},
@@ -175,6 +210,11 @@ TEST(EnglishTexts, EveryFunctionDialModeAndSetHasItsText)
     tagKeyNode voice;
     voice.Actid = 602;
     EXPECT_EQ(a::remoteItemLabel(voice), CGlobalData::LanguageText(QStringLiteral("Actions_break.607")));
-    EXPECT_EQ(a::displayName(3, QStringLiteral("3|x|10+1+4")), QStringLiteral("Command+Shift+Space"));
+    EXPECT_EQ(a::displayName(3, QStringLiteral("3|x|10+1+4")), QStringLiteral("Ctrl+Shift+Space"));
+    // The single modifier keys of the catalog read as this system's keys.
+    EXPECT_EQ(a::functionText(310), QStringLiteral("Ctrl"));
+    EXPECT_EQ(a::functionText(302), QStringLiteral("Alt"));
+    EXPECT_EQ(a::functionText(303), QStringLiteral("Super"));
+    EXPECT_EQ(a::functionText(301), QStringLiteral("Shift"));
     test::useLanguageFile(QString());
 }

@@ -270,3 +270,27 @@ TEST(LanguageTexts, TheWindowsTextsFromATranslation)
     platform::setDisplays(nullptr);
     platform::setNotificationCenter(nullptr);
 }
+
+// The English file reads as plain English where the program's own fallback
+// texts were misspelt; the keys stay as every translation has them.
+TEST(LanguageTexts, TheEnglishFileSpellsItsTexts)
+{
+    LanguageFixture texts(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"));
+    const struct
+    {
+        const char *key, *text;
+    } cases[] = {
+        {"RenameDia.Title", "Rename Controller"},
+        {"RenameDia.Title2", "Rename Controller"},
+        {"PreferMapping.Screen3", "Screen Ratio"},
+        {"PenPresDialog.Eraser", "Eraser"},
+        {"PenPresDialog.PairTips", "Do you want to pair \"#1\" to connection slot \"#2\" ?"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CGlobalData::LanguageText(QLatin1String(c.key)).toStdString(), c.text) << c.key;
+    // The guide joins these two into one paragraph about this system's window.
+    const QString joined = CGlobalData::LanguageText(QStringLiteral("Guide.Tab1Tips1"))
+                           + CGlobalData::LanguageText(QStringLiteral("Guide.Tab1Tips2"));
+    EXPECT_EQ(joined.toStdString(), "Tablet buttons provide shortcuts to three important tablet functions. These may be "
+                                    "customized in the Quillmere Settings Panel.");
+}

@@ -219,7 +219,7 @@ TEST_F(Navigation, TheDiagnosticWindowEndsItsUseOfTheLiveDataOnEveryClose)
         whenDialogOpens([&](QDialog *d) {
             EXPECT_EQ(window->diagnosisWindow(), d);
             EXPECT_EQ(window->forwarding, QList<bool>{true});
-            EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("diagnosis_systemVersion"))->text().startsWith(QStringLiteral("MacOS ")));
+            EXPECT_TRUE(d->findChild<QLabel *>(QStringLiteral("diagnosis_systemVersion"))->toolTip().startsWith(QStringLiteral("Linux ")));
             close(d);
         });
         openMenu([](SettingMenuList &) {}, SettingMenuList::Diagnostics);

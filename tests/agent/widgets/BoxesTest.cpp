@@ -164,7 +164,7 @@ std::vector<BoxCase> boxCases()
              b->LoadName(QStringLiteral("My Keyvane"));
              return b;
          },
-         {{"RenameDiaTitlelabel", "Remame Controller"},
+         {{"RenameDiaTitlelabel", "Remame Controller|Rename Controller"}, // the English file spells it
           {"RenameControllerLabelName", "Name"},
           {"RenameControllerCancelBtn", "CANCEL"}},
          {},

@@ -90,6 +90,16 @@ TEST(TextWidgets, AFixedButtonLeavesRoomForItsIconAndShowsTheWholeTextAsToolTip)
     EXPECT_EQ(button.text(), text);
     EXPECT_EQ(button.toolTip(), text);
 
+    // Sized later (by a layout), it shows as much as its new width holds,
+    // and it asks for room for the whole text whatever it shows now.
+    EXPECT_GE(button.sizeHint().width(), w);
+    button.show(); // a hidden widget hears of its new size only when shown
+    button.resize(w, 30);
+    EXPECT_EQ(button.QPushButton::text(), text);
+    button.resize(w / 2, 30);
+    EXPECT_EQ(button.QPushButton::text(), fm.elidedText(text, Qt::ElideRight, w / 2 - 16));
+
+    button.hide();
     button.setText(QString());
     EXPECT_TRUE(button.text().isEmpty());
     EXPECT_TRUE(button.QPushButton::text().isEmpty());

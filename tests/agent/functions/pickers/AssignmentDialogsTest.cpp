@@ -52,6 +52,11 @@ TEST(Modifiers, TickedBoxesGiveCommandFirst)
         EXPECT_EQ(data, expected);
         EXPECT_EQ(shown, expected.section(QLatin1Char('|'), 1, 1));
     }
+    // The boxes name the keys as this system does; the words above are stored.
+    DefineModifiersDialog dialog(nullptr);
+    EXPECT_EQ(box(dialog, "cmdcheckBox")->text(), QStringLiteral("Ctrl"));
+    EXPECT_EQ(box(dialog, "altcheckBox")->text(), QStringLiteral("Alt"));
+    EXPECT_EQ(box(dialog, "ctrlcheckBox")->text(), QStringLiteral("Super"));
 }
 
 TEST(Modifiers, WithoutALanguageFileTheEnglishWordsAreWritten)

@@ -2,6 +2,7 @@
 // modifiers, the special list, DELETE and CLEAR, loading and OK, and the
 // string that never outgrows a key slot's data field.
 
+#include "agent/functions/AssignmentData.h"
 #include "AssignmentFixture.h"
 
 #include "agent/functions/pickers/KeyStrokeDialog.h"
@@ -18,6 +19,12 @@
 
 namespace quill::test {
 namespace {
+
+// The field shows the stored keys text in this system's key names.
+QString shownKeys(const QString &stored)
+{
+    return assignment::shownKeysText(stored);
+}
 
 class KeyStroke : public ::testing::Test
 {
@@ -101,7 +108,11 @@ TEST_F(KeyStroke, ChordsFromModifiersAndKeys)
         click("clear_pushButton");
         for (const auto &[key, down] : c.events)
             down ? press(key) : release(key);
-        EXPECT_EQ(keys->text(), QString::fromLatin1(c.text)) << c.codes;
+        EXPECT_EQ(keys->text(), shownKeys(QString::fromLatin1(c.text))) << c.codes;
+        // What is stored keeps the recorded words.
+        QString stored, keysText;
+        dialog.GetKeyStrokeData(stored, keysText);
+        EXPECT_EQ(keysText, QString::fromLatin1(c.text)) << c.codes;
         EXPECT_EQ(dialog.codes(), QString::fromLatin1(c.codes));
         EXPECT_EQ(dialog.chordCount(), c.chords) << c.codes;
     }
@@ -128,15 +139,15 @@ TEST_F(KeyStroke, DeleteTakesExactlyTheLastChord)
     tap(Qt::Key_A);
     tap(Qt::Key_B);
     click("delete_pushButton");
-    EXPECT_EQ(keys->text(), QStringLiteral("a"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("a")));
     EXPECT_EQ(dialog.codes(), QStringLiteral("65:170"));
 
     // The comma key's own text holds the separator.
     tap(Qt::Key_Comma);
-    EXPECT_EQ(keys->text(), QStringLiteral("a,,"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("a,,")));
     EXPECT_EQ(dialog.codes(), QStringLiteral("65:170,44:43"));
     click("delete_pushButton");
-    EXPECT_EQ(keys->text(), QStringLiteral("a"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("a")));
     EXPECT_EQ(dialog.codes(), QStringLiteral("65:170"));
     EXPECT_EQ(dialog.chordCount(), 1);
 
@@ -152,14 +163,14 @@ TEST_F(KeyStroke, AHeldLetterAddsAChordForEachRepeat)
     press(Qt::Key_A, true);
     press(Qt::Key_A, true);
     release(Qt::Key_A);
-    EXPECT_EQ(keys->text(), QStringLiteral("a,a,a"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("a,a,a")));
     EXPECT_EQ(dialog.chordCount(), 3);
 }
 
 TEST_F(KeyStroke, SpecialEntriesAddChordsOnlyBelowTwenty)
 {
     pickSpecial(1);
-    EXPECT_EQ(keys->text(), QStringLiteral("Capture Screen"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("Capture Screen")));
     EXPECT_EQ(dialog.codes(), QStringLiteral("16777250:55+16777248:56+53:23"));
     EXPECT_EQ(special->currentIndex(), 0);
 
@@ -179,7 +190,7 @@ TEST_F(KeyStroke, SpecialEntryJoinsAnOpenChord)
     press(Qt::Key_Shift);
     pickSpecial(5); // mouse wheel up
     EXPECT_EQ(dialog.codes(), QStringLiteral("16777248:56+4368:4368"));
-    EXPECT_EQ(keys->text(), QStringLiteral("Shift+MouseWheelUp"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("Shift+MouseWheelUp")));
     EXPECT_EQ(dialog.chordCount(), 1);
 }
 
@@ -197,7 +208,7 @@ TEST_F(KeyStroke, LoadingABuiltInNameWritesItsText)
 {
     dialog.LoadDataForDialog(QStringLiteral("2|*#Save|Command+s|16777250:55+83:1"));
     EXPECT_EQ(name->text(), QStringLiteral("Save file"));
-    EXPECT_EQ(keys->text(), QStringLiteral("Command+s"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("Command+s")));
     EXPECT_EQ(dialog.chordCount(), 1);
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(execClicking(dialog, QStringLiteral("KeyStrokeDialogOKBtn")), QDialog::Accepted);
@@ -221,7 +232,7 @@ TEST_F(KeyStroke, LoadedCommaChordDeletesWhole)
 {
     dialog.LoadDataForDialog(QStringLiteral("2|Two|a,,|65:170,44:43"));
     click("delete_pushButton");
-    EXPECT_EQ(keys->text(), QStringLiteral("a"));
+    EXPECT_EQ(keys->text(), shownKeys(QStringLiteral("a")));
     EXPECT_EQ(dialog.codes(), QStringLiteral("65:170"));
 }
 
@@ -236,7 +247,8 @@ TEST_F(KeyStroke, OkNeedsKeysAndAName)
     EXPECT_FALSE(ok->isEnabled());
     QString text;
     QString stored;
-    EXPECT_EQ(dialog.GetKeyStrokeData(stored, text), QStringLiteral("a"));
+    EXPECT_EQ(dialog.GetKeyStrokeData(stored, text), QStringLiteral("A"));
+    EXPECT_EQ(text, QStringLiteral("a"));
 }
 
 TEST_F(KeyStroke, TheStringNeverOutgrowsItsField)

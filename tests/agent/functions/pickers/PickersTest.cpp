@@ -35,15 +35,16 @@ TEST(KeyPicker, ShowsEachKindOfAssignment)
 {
     FunctionTexts texts;
     const Shown cases[] = {
-        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Command+C"},
-        {2, "2||Shift+Command+abcdef|x", "Shift+Command+a", "Shift+Command+abcdef"}, // 20 characters
-        {2, "2||Shift+Command+abc|x", "Shift+Command+a", "Shift+Command+abc"},       // 17 characters
-        {2, "2||Command+Option+z|x", "Command+Option+", "Command+Option+z"},         // 16 characters
-        {2, "2||Command+Optionz|x", "Command+Optionz", "Command+Optionz"},           // 15 characters
-        {2, "2|*#Save|Command+s|16777250:55+83:1", "Save file", "Command+s"},
-        {2, "2|a|b", "a", "b"},
+        // The keys show as this system names them; a name is cut from that.
+        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Ctrl+C"},
+        {2, "2||Shift+Command+abcdef|x", "Shift+Ctrl+abcd", "Shift+Ctrl+abcdef"}, // 17 characters shown
+        {2, "2||Shift+Option+Command+z|x", "Shift+Alt+Ctrl+", "Shift+Alt+Ctrl+Z"},  // 16 characters
+        {2, "2||Command+Option+z|x", "Ctrl+Alt+Z", "Ctrl+Alt+Z"},
+        {2, "2||Command+Optionz|x", "Ctrl+Optionz", "Ctrl+Optionz"},
+        {2, "2|*#Save|Command+s|16777250:55+83:1", "Save file", "Ctrl+S"},
+        {2, "2|a|b", "a", "B"},
         {2, "", "Function 2", ""},
-        {3, "3|x|10+2+1", "Command+Option+Shift key", "Command+Option+Shift key"},
+        {3, "3|x|10+2+1", "Ctrl+Alt+Shift key", "Ctrl+Alt+Shift key"},
         {3, "3|10+2", "Function 3", ""},
         {601, "6|1|Notes|/Applications/Notes.app", "Function 601", "Notes"},
         {601, "6|1|Notes", "Function 601", "Notes"},
@@ -64,9 +65,9 @@ TEST(NumberPicker, ShowsStoredModifierTextsAndItsOwnCatalogNames)
     FunctionTexts texts;
     const Shown cases[] = {
         {3, "3|Stored texts|", "Stored texts", ""},
-        {3, "3|Stored texts|10+1", "Command+Shift key", "Command+Shift key"},
+        {3, "3|Stored texts|10+1", "Ctrl+Shift key", "Ctrl+Shift key"},
         {505, "", "Function 505", ""},
-        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Command+C"},
+        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Ctrl+C"},
     };
     for (const Shown &c : cases) {
         NumberCombox box;

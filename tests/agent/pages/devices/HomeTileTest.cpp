@@ -40,6 +40,8 @@ TEST(HomeTile, AClickOnThePictureOpensTheEntryAndADragOutDoesNot)
 TEST(HomeTile, EditDeviceNameAsksForTheRenameAfterTheMenuClosed)
 {
     HomePenInfoWidget tile;
+    tile.resize(154, 175);
+    tile.move(40, 30);
     tile.show();
     QListWidgetItem entry(QStringLiteral("Remote"));
     tile.setItem(&entry);
@@ -48,11 +50,13 @@ TEST(HomeTile, EditDeviceNameAsksForTheRenameAfterTheMenuClosed)
     QList<QListWidgetItem *> rename;
     QObject::connect(&tile, &HomePenInfoWidget::ItemRenameClicked, [&](QListWidgetItem *item) { rename << item; });
     QObject::connect(&tile, &HomePenInfoWidget::menuOpened, [&](QWidget *menu) {
-        QTimer::singleShot(0, menu, [menu, &rename] {
+        QTimer::singleShot(0, menu, [menu, &rename, &tile] {
             auto *m = static_cast<QMenu *>(menu);
             ASSERT_EQ(m->actions().size(), 1);
             EXPECT_EQ(m->actions()[0]->text(), QStringLiteral("Edit Device Name"));
             EXPECT_EQ(m->objectName(), QStringLiteral("HomeCustomizeMenu"));
+            // It hangs under its own tile.
+            EXPECT_EQ(m->pos(), tile.mapToGlobal(QPoint(0, tile.height())));
             m->actions()[0]->trigger();
             EXPECT_EQ(rename.size(), 0); // not inside the menu
             m->close();

@@ -10,7 +10,9 @@
 #include "agent/pages/devices/PenPages.h"
 #include "agent/pages/devices/PenPressureDialog.h"
 #include "agent/pages/devices/PressureLevels.h"
+#include "agent/store/XMLValues.h"
 #include "agent/widgets/TextWidgets.h"
+#include "resources/ArtResources.h"
 
 #include "ui_PenPressureDialog.h"
 
@@ -18,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
+
+#include <limits>
 
 using namespace quill;
 using namespace quill::test;
@@ -186,6 +190,62 @@ TEST_F(PenPages, ManyDevicePagesGiveAtMostFiveButtonsAndAButtonChoosesItsDevice)
     EXPECT_EQ(window->CurrentDevice(), window->devicePages()[2]->GetWidgetTablet());
     EXPECT_EQ(window->largePenTabs()[2]->objectName(), "PenTabletSelected");
     EXPECT_EQ(window->largePenTabs()[0]->objectName(), "PenTabletNormal");
+}
+
+// Once the window is laid out, each strip button shows its device's whole
+// name, and the current device's button looks unlike the others.
+TEST_F(PenPages, TheStripShowsWholeNamesAndMarksTheCurrentDevice)
+{
+    initArtResources();
+    qApp->setStyleSheet(applicationStyleSheet());
+    driver->devices = {listedDevice(1, 0x5201, "M5c1028bd5201", "t1", 0x12),
+                       listedDevice(2, 0x5203, "M5c1028bd5203", "t2", 0x12)};
+    openWindow();
+    const QStringList names = {QStringLiteral("Studio Tablet on the Left"), QStringLiteral("Travel Tablet")};
+    for (int i = 0; i < 2; ++i)
+        xmlvalue::putUtf8(window->devicePages()[i]->GetWidgetTablet()->GetTabletXMLData()->Name, names[i]);
+    window->UpdatePenWidgetTabBtn();
+    window->show();
+    ui->tabWidget->setCurrentWidget(ui->tab_largepen);
+    QApplication::processEvents();
+    ASSERT_EQ(window->largePenTabs().size(), 2);
+    QImage looks[2];
+    for (int i = 0; i < 2; ++i) {
+        FixLengTextButton *button = window->largePenTabs()[i];
+        EXPECT_EQ(static_cast<QAbstractButton *>(button)->text(), names[i]) << "shown cut at width " << button->width();
+        EXPECT_EQ(button->text(), names[i]);
+        looks[i] = button->grab().toImage();
+    }
+    const bool firstIsCurrent = window->CurrentDevice() == window->devicePages()[0]->GetWidgetTablet();
+    EXPECT_EQ(window->largePenTabs()[firstIsCurrent ? 0 : 1]->objectName(), "PenTabletSelected");
+    // The current one is filled yellow.
+    const QImage &current = looks[firstIsCurrent ? 0 : 1], &other = looks[firstIsCurrent ? 1 : 0];
+    const auto marked = [](const QImage &look) {
+        const QColor fill = look.pixelColor(4, look.height() / 2);
+        return fill.red() > 200 && fill.green() > 150 && fill.blue() < 100;
+    };
+    EXPECT_TRUE(marked(current));
+    EXPECT_FALSE(marked(other));
+    window->hide();
+    qApp->setStyleSheet(QString());
+}
+
+// The preview's stroke grows with the pressure a light touch gives: the
+// softest level draws the thickest line, the firmest the thinnest.
+TEST(PenPictures, TheBrushThinsAsTheCurveFirms)
+{
+    initArtResources();
+    int previous = std::numeric_limits<int>::max();
+    for (int level = -3; level <= 3; ++level) {
+        const QImage brush(QStringLiteral(":/image/Res/Brush_%1.png").arg(level + 4));
+        ASSERT_FALSE(brush.isNull());
+        int ink = 0;
+        for (int y = 0; y < brush.height(); ++y)
+            for (int x = 0; x < brush.width(); ++x)
+                ink += qAlpha(brush.pixel(x, y)) > 128;
+        EXPECT_LT(ink, previous) << "level " << level;
+        previous = ink;
+    }
 }
 
 TEST_F(PenPages, RestoreSendsTheRestoredErasersModeAndSaves)

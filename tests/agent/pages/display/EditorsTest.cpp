@@ -167,8 +167,55 @@ TEST(WorkAreaEditor, TypedAndDraggedAreasStayOnTheTablet)
     WorkAreaSettingWidget large;
     large.InitUI(QRect(0, 0, 100, 60), QRectF(0, 0, 100, 60), QRect(1, 1, 5, 5),
                  QStringLiteral(":/image/Res/DisplayTabletZiruz_mapping.png"), 1);
-    EXPECT_EQ(large.tabletPictureRect(), QRect(93, 37, 356, 203));
     EXPECT_EQ(large.form()->lab_workareawidget_bg->geometry(), QRect(57, 2, 427, 269));
+    EXPECT_TRUE(large.pictureRect().contains(large.tabletPictureRect()));
+}
+
+// The editor draws the area on the surface of the picture it shows, at that
+// picture's scale, and a drag over the surface reads back through the same
+// rectangle: a quarter of the tablet covers a quarter of the drawn surface
+// and the whole tablet all of it, for every drawing and turn.
+TEST(WorkAreaEditor, TheAreaLiesOnTheSurfaceOfThePictureShown)
+{
+    const char *const pictures[] = {":/image/Res/PenTablet_mapping.png", ":/image/Res/PenTabletBrisk_mapping.png",
+                                    ":/image/Res/DisplayTabletZiruz_mapping.png", ":/image/Res/RPX1612_mapping.png"};
+    for (const char *path : pictures) {
+        for (short rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(path) + " turned " + std::to_string(rotation));
+            const int TW = rotation % 2 ? 625 : 1000, TH = rotation % 2 ? 1000 : 625;
+            const QRect tablet(0, 0, TW, TH);
+            WorkAreaSettingWidget editor;
+            editor.resize(555, 365);
+            editor.InitUI(tablet, QRectF(0, 0, TW / 2, TH / 2), QRect(42, 104, 161, 100), QString::fromLatin1(path),
+                          rotation);
+            const QRect picture = editor.pictureRect();
+            const QRect surface = editor.tabletPictureRect();
+            ASSERT_FALSE(picture.isEmpty());
+            EXPECT_TRUE(picture.contains(surface));
+            // The surface is the drawing's screen or pad, not its frame.
+            EXPECT_LT(surface.width() * surface.height(), picture.width() * picture.height() * 9 / 10);
+            EXPECT_EQ(editor.rubber()->geometry(), surface);
+
+            const QRect quarter = editor.areaPictureRect();
+            EXPECT_EQ(quarter.topLeft(), surface.topLeft());
+            EXPECT_NEAR(quarter.width(), surface.width() / 2.0, 1.0);
+            EXPECT_NEAR(quarter.height(), surface.height() / 2.0, 1.0);
+
+            editor.SetWorkRect(QRectF(0, 0, TW, TH));
+            EXPECT_EQ(editor.areaPictureRect(), surface);
+
+            // A drag over the whole surface (from its first pixel inside the
+            // corner: QTest reads (0, 0) as the centre) is the whole tablet
+            // again, within two picture pixels.
+            drag(editor.rubber(), QPoint(1, 1), QPoint(surface.width() - 1, surface.height() - 1));
+            const QRect dragged = editor.GetWorkRect();
+            const double px = double(TW) / surface.width(), py = double(TH) / surface.height();
+            EXPECT_NEAR(dragged.left(), 0, px + 1);
+            EXPECT_NEAR(dragged.top(), 0, py + 1);
+            EXPECT_NEAR(dragged.right() + 1, TW, 2 * px + 1);
+            EXPECT_NEAR(dragged.bottom() + 1, TH, 2 * py + 1);
+        }
+    }
 }
 
 namespace {

@@ -1,6 +1,10 @@
 // The mapping page's and editors' arithmetic as plain functions.
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "resources/ArtResources.h"
+
+#include <QImage>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +147,36 @@ TEST(MappingGeometry, EditorsCorrectTypedAndDraggedAreas)
     EXPECT_EQ(AreaFromSelection(QRect(260, 0, 260, 146), selector, desktop), (AreaBoxes{0, 0, 1920, 1080}));
     EXPECT_EQ(AreaFromSelection(QRect(10, 10, 100, 40), QSize(200, 120), tablet), (AreaBoxes{5, 5, 50, 20}));
     EXPECT_EQ(AreaFromSelection(QRect(0, 0, 1, 1), QSize(), tablet), AreaBoxes());
+}
+
+// The surface named for each mapping drawing is the drawing's pad or screen:
+// just inside each corner is the surface, just outside it the frame, in every
+// turn of the picture.
+TEST(MappingGeometry, TheSurfaceOfEachDrawingIsItsPad)
+{
+    const char *const pictures[] = {":/image/Res/PenTablet_mapping.png", ":/image/Res/PenTablet_mapping12.png",
+                                    ":/image/Res/PenTabletBrisk_mapping.png",
+                                    ":/image/Res/DisplayTabletZiruz_mapping.png",
+                                    // the device pictures the guide's mapping page shows
+                                    ":/image/Res/PenTablet.png", ":/image/Res/PenTablet12.png",
+                                    ":/image/Res/PenTabletBrisk.png", ":/image/Res/DisplayTabletQZ.png"};
+    for (const char *path : pictures) {
+        const QImage drawing(QString::fromLatin1(path));
+        ASSERT_FALSE(drawing.isNull()) << path;
+        for (int rotation = 0; rotation < 4; ++rotation) {
+            SCOPED_TRACE(std::string(path) + " turned " + std::to_string(rotation));
+            const QImage turned = drawing.transformed(QTransform().rotate(rotation * 90.0));
+            const QRect s = SurfaceRect(SurfaceInPicture(QString::fromLatin1(path), rotation), turned.rect());
+            ASSERT_TRUE(turned.rect().contains(s));
+            const QPoint inside[] = {s.topLeft() + QPoint(3, 3), s.topRight() + QPoint(-3, 3),
+                                     s.bottomLeft() + QPoint(3, -3), s.bottomRight() + QPoint(-3, -3)};
+            const QPoint outside[] = {s.topLeft() + QPoint(-3, -3), s.topRight() + QPoint(3, -3),
+                                      s.bottomLeft() + QPoint(-3, 3), s.bottomRight() + QPoint(3, 3)};
+            for (int corner = 0; corner < 4; ++corner)
+                EXPECT_NE(turned.pixel(inside[corner]), turned.pixel(outside[corner])) << "corner " << corner;
+        }
+    }
+    EXPECT_EQ(CentredIn(QSize(100, 50), QRect(10, 20, 200, 100)), QRect(60, 45, 100, 50));
+    EXPECT_EQ(SurfaceRect(QRectF(0, 0, 1, 1), QRect(10, 20, 200, 100)), QRect(10, 20, 200, 100));
+    EXPECT_EQ(SurfaceRect(QRectF(0.5, 0.5, 0.5, 0.5), QRect(10, 20, 200, 100)), QRect(110, 70, 100, 50));
 }

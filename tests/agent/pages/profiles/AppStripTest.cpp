@@ -176,18 +176,46 @@ TEST_F(AddDialogTest, DefaultsFileDecidesTheFirstChoice)
     EXPECT_EQ(dialog.tiles().at(1)->text(), QStringLiteral("Krita.app"));
     EXPECT_FALSE(f->app_pushButton_ok->isEnabled());
 
-    // Browse starts in /Applications under the root and fills the path box.
+    // Browse starts among the user's desktop entries, takes an entry's
+    // program or an executable, and refuses a plain file.
+    const QString entries = env.home() + QStringLiteral("/.local/share/applications");
+    QDir().mkpath(entries);
+    const QString program = env.path() + QStringLiteral("/opt/bin/Krita.app");
+    QDir().mkpath(env.path() + QStringLiteral("/opt/bin"));
+    {
+        QFile exe(program);
+        ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+        exe.write("#!/bin/sh\n");
+        exe.close();
+        exe.setPermissions(exe.permissions() | QFile::ExeOwner);
+        QFile entry(entries + QStringLiteral("/krita.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nName=Krita\nExec=" + program.toUtf8() + " %F\n");
+        QFile plain(entries + QStringLiteral("/notes.txt"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
     QString startedIn;
+    QStringList filters;
+    QString answer = entries + QStringLiteral("/krita.desktop");
     setFileDialogAnswer([&](QFileDialog &d) {
         startedIn = d.directory().absolutePath();
-        return QStringLiteral("/Applications/Krita.app");
+        filters = d.nameFilters();
+        return answer;
     });
     f->app_pushButton_scan->click();
-    EXPECT_EQ(startedIn, QDir(env.root() + QStringLiteral("/Applications")).absolutePath());
-    EXPECT_EQ(dialog.GetProcessPath(), QStringLiteral("/Applications/Krita.app"));
+    EXPECT_EQ(startedIn, QDir(entries).absolutePath());
+    EXPECT_TRUE(filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.desktop")));
+    EXPECT_EQ(dialog.GetProcessPath(), program);
+    answer = entries + QStringLiteral("/notes.txt"); // not an application: unchanged
+    f->app_pushButton_scan->click();
+    EXPECT_EQ(dialog.GetProcessPath(), program);
+    answer = program;
+    f->app_label_path->clear();
+    f->app_pushButton_scan->click();
+    EXPECT_EQ(dialog.GetProcessPath(), program);
     setFileDialogAnswer([](QFileDialog &) { return QString(); }); // cancelled: unchanged
     f->app_pushButton_scan->click();
-    EXPECT_EQ(dialog.GetProcessPath(), QStringLiteral("/Applications/Krita.app"));
+    EXPECT_EQ(dialog.GetProcessPath(), program);
     ASSERT_TRUE(f->app_pushButton_ok->isEnabled());
     f->app_pushButton_ok->click();
     EXPECT_EQ(f->stackedWidget->currentIndex(), 1);

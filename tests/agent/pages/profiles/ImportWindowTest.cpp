@@ -106,10 +106,15 @@ protected:
         const QString path = env.path() + QStringLiteral("/chosen.pcfg");
         write(path, bytes);
         int asked = 0;
-        setFileDialogAnswer([&asked, path](QFileDialog &) { return asked++ == 0 ? path : QString(); });
+        setFileDialogAnswer([&asked, path, this](QFileDialog &d) {
+            // The chooser opens in the user's home.
+            startedIn = d.directory().absolutePath();
+            return asked++ == 0 ? path : QString();
+        });
         window->SettingMenuSelectedAction(QString(), SettingMenuList::Import);
     }
 
+    QString startedIn;
     const QByteArray current = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Devices version=\"1.3.5\"/><AppList/></Config>\n";
 };
 
@@ -124,6 +129,7 @@ TEST_F(ImportWindow, WholeSettingsReplaceConfigAfterTheChecks)
     ASSERT_TRUE(ParseSettingsXml(other, loaded));
     EXPECT_EQ(read(config()), xmlvalue::documentText(loaded));
     EXPECT_EQ(seen, (QStringList{"quill::ImportUserSettings", "quill::ExportSuccessMessageBox"}));
+    EXPECT_EQ(startedIn, QDir(env.home()).absolutePath());
 }
 
 TEST_F(ImportWindow, VersionOsAndDamageLeaveConfigUnchanged)

@@ -13,6 +13,7 @@
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
 #include "agent/store/XMLValues.h"
+#include "platform/Paths.h"
 
 #include "quillmere_profilepages_autogen/include/ui_ExportConfigWidget.h"
 #include "quillmere_profilepages_autogen/include/ui_ExportUserSettings.h"
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTimer>
@@ -268,7 +271,9 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     f->RemoteKeystoreDiaOKBtn->click();
     ASSERT_EQ(f->stackedWidget->currentIndex(), 1);
     Ui::ExportConfigWidget *page = dialog.namePage()->form();
-    EXPECT_TRUE(page->ExportFileNameTextEdit->text().startsWith(QStringLiteral("Quillmere-Settings_My Draw_Mac_")));
+    // The dialog names this system; the file's platform field below stays.
+    EXPECT_TRUE(page->ExportFileNameTextEdit->text().startsWith(QStringLiteral("Quillmere-Settings_My Draw_Linux_")));
+    EXPECT_TRUE(page->NameExportLabel3->text().contains(QStringLiteral("Linux")));
 
     const QString target = dir.filePath(QStringLiteral("draw.rmcfg"));
     QString proposed;
@@ -282,6 +287,7 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("quill::ExportSuccessMessageBox")});
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rmcfg")));
+    EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(platform::homePath()).absolutePath());
 
     const QDomElement root = parse(readFile(target)).documentElement();
     EXPECT_EQ(root.tagName(), QStringLiteral("RemoteExportApp"));
@@ -425,10 +431,16 @@ TEST_F(ImportDialogTest, CancelledBackupImportsNothing)
     EXPECT_EQ(f->stackedWidget->currentIndex(), 2);
 
     const QString backup = file(QStringLiteral("backup.pcfg"));
-    setFileDialogAnswer([&](QFileDialog &) { return backup; });
+    QString offered;
+    setFileDialogAnswer([&](QFileDialog &d) {
+        offered = d.selectedFiles().value(0);
+        return backup;
+    });
     f->ImportUseDialogBackupBtn->click(); // saved, no success box for a backup
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(childTags(parse(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
+    // The backup is offered in the user's home.
+    EXPECT_EQ(QFileInfo(offered).absolutePath(), QDir(platform::homePath()).absolutePath());
 }
 
 } // namespace

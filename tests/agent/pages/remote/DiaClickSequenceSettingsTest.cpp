@@ -10,7 +10,11 @@
 #include "ui_DiaClickSequenceSettings.h"
 #include "ui_RemoteKeystoreDia.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,16 +47,16 @@ TEST_F(ClickSequence, OpensOnTheClickedModesValues)
     EXPECT_EQ(ui()->DialSensitivitySlider->value(), 4);
     EXPECT_EQ(ui()->ZoomComboBox->currentText(), QStringLiteral("Rotate"));
     EXPECT_EQ(ui()->ZoomInlabel->text(), QStringLiteral("Rotate Left"));
-    EXPECT_EQ(ui()->ZoomInlabel2->text(), QStringLiteral("Option+F14"));
+    EXPECT_EQ(ui()->ZoomInlabel2->text(), QStringLiteral("Alt+F14"));
     EXPECT_EQ(ui()->ZoomOutlabel->text(), QStringLiteral("Rotate Right"));
-    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Option+F13"));
+    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Alt+F13"));
     EXPECT_EQ(ui()->ClickSeqSetDialMode3Btn->text(), QStringLiteral("Mode 3"));
     EXPECT_EQ(ui()->ClickSeqSetDialRingWidget->ringColour(), QColor(0x02, 0xBC, 0xD6, 112));
 
     // An unnamed Keystroke mode names its keys.
     ui()->ClickSeqSetDialMode4Btn->click();
-    EXPECT_EQ(ui()->ZoomInlabel->text(), QStringLiteral("Command+Z"));
-    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Command+Shift+Z"));
+    EXPECT_EQ(ui()->ZoomInlabel->text(), QStringLiteral("Ctrl+Z"));
+    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Ctrl+Shift+Z"));
     EXPECT_EQ(ui()->ZoomComboBox->currentText(), QStringLiteral("Keystroke..."));
 }
 
@@ -75,6 +79,33 @@ TEST_F(ClickSequence, OrdersPassThroughOrBecomeTheDefaultSequence)
     }
 }
 
+// The function list drops from its box: its top-left corner is the box's
+// bottom-left corner on the screen, whatever size the dialog has.
+TEST_F(ClickSequence, TheFunctionListOpensUnderItsBox)
+{
+    open(1);
+    dialog.move(20, 20); // the list fits the offscreen screen there, so Qt leaves it in place
+    dialog.show();
+    QPoint at, expected;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        at = menu->pos();
+        width = menu->width();
+        expected = ui()->ZoomComboBox->mapToGlobal(QPoint(0, ui()->ZoomComboBox->height()));
+        menu->close();
+    });
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(ui()->ZoomComboBox, &enter);
+    QTest::mousePress(ui()->ZoomComboBox, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_FALSE(expected.isNull()) << "no list opened";
+    EXPECT_EQ(at, expected);
+    EXPECT_GE(width, ui()->ZoomComboBox->width());
+    dialog.hide();
+}
+
 TEST_F(ClickSequence, ZoomShowsItsDirectionsAndClearsTheData)
 {
     open(4);
@@ -82,9 +113,9 @@ TEST_F(ClickSequence, ZoomShowsItsDirectionsAndClearsTheData)
     EXPECT_EQ(edited(4).id, 2);
     EXPECT_EQ(edited(4).data[0], '\0');
     EXPECT_EQ(ui()->ZoomInlabel->text(), QStringLiteral("Zoom Out"));
-    EXPECT_EQ(ui()->ZoomInlabel2->text(), QStringLiteral("Command -"));
+    EXPECT_EQ(ui()->ZoomInlabel2->text(), QStringLiteral("Ctrl -"));
     EXPECT_EQ(ui()->ZoomOutlabel->text(), QStringLiteral("Zoom In"));
-    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Command +"));
+    EXPECT_EQ(ui()->ZoomOutlabel2->text(), QStringLiteral("Ctrl +"));
     EXPECT_EQ(ui()->ZoomComboBox->count(), 1);
     EXPECT_EQ(ui()->ZoomComboBox->currentText(), QStringLiteral("Zoom"));
 }

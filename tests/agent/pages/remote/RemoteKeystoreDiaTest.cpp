@@ -2,6 +2,7 @@
 // the four modifiers, the 20-stroke limit, the special list, CLEAR and DELETE
 // kept in step with the codes, OK, loading and the string it gives back.
 
+#include "agent/functions/AssignmentData.h"
 #include "DialFixture.h"
 
 #include "agent/pages/remote/RemoteKeystoreDia.h"
@@ -15,6 +16,12 @@
 
 namespace quill::test {
 namespace {
+
+// The field shows the stored keys text in this system's key names.
+QString shownKeys(const QString &stored)
+{
+    return assignment::shownKeysText(stored);
+}
 
 class Keystroke : public ::testing::Test
 {
@@ -85,7 +92,7 @@ TEST_F(Keystroke, KeysAndChordsAsTheyAreRecorded)
         click(dialog.form()->clear_pushButton);
         for (const auto &[key, down] : c.events)
             down ? press(key) : release(key);
-        EXPECT_EQ(left->text(), QString::fromLatin1(c.text)) << c.codes;
+        EXPECT_EQ(left->text(), shownKeys(QString::fromLatin1(c.text))) << c.codes;
         EXPECT_EQ(dialog.leftCodes(), QString::fromLatin1(c.codes));
         EXPECT_EQ(dialog.leftCount(), c.strokes) << c.codes;
     }
@@ -95,11 +102,11 @@ TEST_F(Keystroke, ReleasingThePendingModifierDropsItsPlus)
 {
     press(Qt::Key_Shift);
     press(Qt::Key_Control);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command+"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command+")));
     release(Qt::Key_Shift);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command")));
     release(Qt::Key_Control);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command")));
     EXPECT_FALSE(dialog.modifierPending());
 }
 
@@ -137,7 +144,7 @@ TEST_F(Keystroke, SpecialEntryJoinsTheHeldModifierAndGivesFocusBack)
     giveFocus(left);
     press(Qt::Key_Shift);
     pickSpecial(13); // F5
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+F5"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+F5")));
     EXPECT_EQ(dialog.leftCodes(), QStringLiteral("16777248:56+16777268:96"));
     EXPECT_EQ(dialog.leftCount(), 1);
     EXPECT_FALSE(dialog.modifierPending());
@@ -153,7 +160,7 @@ TEST_F(Keystroke, NameFieldTurnsTheSpecialListAndTheButtonsOff)
     EXPECT_FALSE(special->isEnabled());
     click(dialog.form()->delete_pushButton);
     click(dialog.form()->clear_pushButton);
-    EXPECT_EQ(left->text(), QStringLiteral("A"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("A")));
     emit dialog.addPrintScreen(9);
     QApplication::processEvents();
     EXPECT_EQ(dialog.leftCodes(), QStringLiteral("65:170"));
@@ -167,17 +174,17 @@ TEST_F(Keystroke, DeleteKeepsTextAndCodesInStep)
     press(Qt::Key_Control);
     release(Qt::Key_Control);
     tap(Qt::Key_A);
-    ASSERT_EQ(left->text(), QStringLiteral("Shift+Command,A"));
+    ASSERT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command,A")));
     click(dialog.form()->delete_pushButton);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command")));
     EXPECT_EQ(dialog.leftCodes(), QStringLiteral("16777248:56+16777250:55"));
     EXPECT_EQ(dialog.leftCount(), 1);
 
     // The comma key's own text is the separator.
     tap(Qt::Key_Comma);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command,,"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command,,")));
     click(dialog.form()->delete_pushButton);
-    EXPECT_EQ(left->text(), QStringLiteral("Shift+Command"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("Shift+Command")));
     EXPECT_EQ(dialog.leftCodes(), QStringLiteral("16777248:56+16777250:55"));
 
     click(dialog.form()->delete_pushButton);
@@ -265,10 +272,10 @@ TEST_F(Keystroke, AStoredCommaStrokeIsShownFromItsCodes)
 {
     dialog.LoadDataForDialog(QStringLiteral("4|c|A,,,B|Z|65:170,44:43,66:11|90:6"));
     EXPECT_EQ(dialog.leftCount(), 3);
-    EXPECT_EQ(left->text(), QStringLiteral("A,,,B"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("A,,,B")));
     giveFocus(left);
     click(dialog.form()->delete_pushButton);
-    EXPECT_EQ(left->text(), QStringLiteral("A,,"));
+    EXPECT_EQ(left->text(), shownKeys(QStringLiteral("A,,")));
     EXPECT_EQ(dialog.leftCodes(), QStringLiteral("65:170,44:43"));
 }
 

@@ -5,6 +5,8 @@
 #include "agent/store/StoreFixture.h"
 #include "common/Bytes.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 using namespace quill;
@@ -44,10 +46,10 @@ TEST_F(RemotePageRules, KeyTexts)
         const char *screen;
     };
     const Case cases[] = {
-        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Command+C", "Copy"},
-        {2, "2||Command+Shift+Z|x", "Command+Shift+Z", "Command+Shift+Z", "Command+Shift+Z"},
-        {2, "2||Command+Shift+Option+Z|x", "Command+Shift+O", "Command+Shift+Option+Z", "Command+Shift+O"},
-        {3, "3|Command+Shift|10+1", "Command+Shift", "Command+Shift", "Command+Shift"},
+        {2, "2|Copy|Command+C|16777250:55+67:8", "Copy", "Ctrl+C", "Copy"},
+        {2, "2||Command+Shift+Z|x", "Ctrl+Shift+Z", "Ctrl+Shift+Z", "Ctrl+Shift+Z"},
+        {2, "2||Command+Shift+Option+Z|x", "Ctrl+Shift+Alt+", "Ctrl+Shift+Alt+Z", "Ctrl+Shift+Alt+"},
+        {3, "3|Command+Shift|10+1", "Ctrl+Shift", "Ctrl+Shift", "Ctrl+Shift"},
         {3, "3|Command+Option", "catalog", "", "catalog"},
         {3, "3|Command|", "catalog", "", "catalog"},
         {601, "6|1|Krita|/usr/bin/krita", "catalog", "Krita", "Krita"},
@@ -141,6 +143,29 @@ TEST_F(RemotePageRules, HighlightPlaces)
         EXPECT_EQ(keyHighlightPosition(c.orientation, c.key), c.at) << c.orientation << " " << c.key;
 }
 
+// Every key the page highlights sits on the remote's body in the picture of
+// its orientation: the body shows on all four sides of each key.
+TEST_F(RemotePageRules, EveryKeyOfEachPictureIsOnTheBody)
+{
+    for (const char *model : {"Remote", "Remote21"}) {
+        for (int orientation = 0; orientation < 4; ++orientation) {
+            const QString path = QStringLiteral(":/image/Res/%1_%2.png").arg(QLatin1String(model)).arg(orientation);
+            const QImage picture(path);
+            ASSERT_FALSE(picture.isNull()) << path.toStdString();
+            for (int k = 1; k <= 8; ++k) {
+                const QRect keyRect(keyHighlightPosition(orientation, k), QSize(30, 30));
+                const QPoint around[] = {{keyRect.left() - 3, keyRect.center().y()},
+                                         {keyRect.right() + 3, keyRect.center().y()},
+                                         {keyRect.center().x(), keyRect.top() - 3},
+                                         {keyRect.center().x(), keyRect.bottom() + 3}};
+                for (const QPoint &p : around)
+                    EXPECT_TRUE(picture.rect().contains(p) && qAlpha(picture.pixel(p)) == 255)
+                        << path.toStdString() << " key " << k << " at " << p.x() << "," << p.y();
+            }
+        }
+    }
+}
+
 TEST_F(RemotePageRules, DialModeTexts)
 {
     tagRingNode ring;
@@ -149,7 +174,7 @@ TEST_F(RemotePageRules, DialModeTexts)
     ring.id = 4;
     EXPECT_EQ(dialModeLabel(ring), QString());
     putText(ring.data, sizeof ring.data, "4||Command+Z|Command+Shift+Z|a|b");
-    EXPECT_EQ(dialModeLabel(ring), QStringLiteral("Command+Z,Command+Shift+Z"));
+    EXPECT_EQ(dialModeLabel(ring), QStringLiteral("Ctrl+Z,Ctrl+Shift+Z"));
     putText(ring.data, sizeof ring.data, "4|Brush size|[|]|a|b");
     EXPECT_EQ(dialModeLabel(ring), QStringLiteral("Brush size"));
     test::useLanguageFile(QString());

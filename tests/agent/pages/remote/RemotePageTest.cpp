@@ -275,16 +275,16 @@ TEST_F(RemotePageTest, TheOledRefreshSendsColourNamesAndLabels)
     EXPECT_EQ(s[0], QStringLiteral("colour 170 100 0"));
     EXPECT_EQ(s[1], QStringLiteral("text 5 1 'OTHER'"));
     EXPECT_EQ(s[2], QStringLiteral("text 6 1 '-Set C'"));
-    EXPECT_EQ(s[3], QStringLiteral("text 0 1 'Command+Shift+Z'"));
-    EXPECT_EQ(s[4], QStringLiteral("text 0 2 'Command+Shift+O'"));
-    EXPECT_EQ(s[5], QStringLiteral("text 0 3 'Command+Shift'"));
+    EXPECT_EQ(s[3], QStringLiteral("text 0 1 'Ctrl+Shift+Z'"));
+    EXPECT_EQ(s[4], QStringLiteral("text 0 2 'Ctrl+Shift+Alt+'"));
+    EXPECT_EQ(s[5], QStringLiteral("text 0 3 'Ctrl+Shift'"));
     EXPECT_EQ(s[6], QStringLiteral("text 0 4 'Krita'"));
     EXPECT_EQ(page->KeyPicker(1)->data(), shownData) << "the pickers keep the shown set's data";
 
     // The pickers of set C show the same texts.
     page->OnSelectTabButton(2);
-    EXPECT_EQ(page->KeyPicker(3)->findChild<FixLengTextLabel *>("NCMBLabel1")->text(), QStringLiteral("Command+Shift"));
-    EXPECT_EQ(page->KeyPicker(3)->secondLine(), QStringLiteral("Command+Shift"));
+    EXPECT_EQ(page->KeyPicker(3)->findChild<FixLengTextLabel *>("NCMBLabel1")->text(), QStringLiteral("Ctrl+Shift"));
+    EXPECT_EQ(page->KeyPicker(3)->secondLine(), QStringLiteral("Ctrl+Shift"));
     EXPECT_EQ(page->KeyPicker(4)->secondLine(), QStringLiteral("Krita"));
 
     // A shown profile that is not live sends nothing, not even the colour.
@@ -313,7 +313,7 @@ TEST_F(RemotePageTest, TilesShowTheModesInClickOrder)
     const int expected[] = {2, 1, 4, 3};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(page->Tile(i)->WidgetID(), expected[i]) << i;
-    EXPECT_EQ(page->Tile(3)->findChild<FixLengTextLabel *>("RemoteSeModeLabel2")->text(), QStringLiteral("Command+Z,Command+Shift+Z"));
+    EXPECT_EQ(page->Tile(3)->findChild<FixLengTextLabel *>("RemoteSeModeLabel2")->text(), QStringLiteral("Ctrl+Z,Ctrl+Shift+Z"));
     EXPECT_EQ(page->Tile(0)->findChild<FixLengTextLabel *>("RemoteSeModeLabel2")->text(), QStringLiteral("Scroll"));
     EXPECT_EQ(page->Tile(0)->findChild<FixLengTextLabel *>("RemoteSeModeLabel1")->text(), QStringLiteral("Mode 2"));
     EXPECT_EQ(page->Tile(0)->CircleColor(), QStringLiteral("border:2px solid #0055FE;"));
