@@ -24,6 +24,8 @@ CHotCellHotKey::CHotCellHotKey()
 {
     std::memset(m_Flags, 0, sizeof m_Flags);
     std::memset(m_Keys, 0, sizeof m_Keys);
+    // Room for a whole combination and more: posting a chord allocates nothing.
+    m_HeldKeys.reserve(16);
 }
 
 CHotCellHotKey::~CHotCellHotKey() = default;
@@ -90,7 +92,10 @@ void CHotCellHotKey::PostKeys(bool down)
             PostKey(k, down);
         return;
     }
-    // A combination is released in the order it was pressed.
+    // The combination's keys in the order they go down; a release lets go
+    // of them in the reverse order, as a hand does.
+    int64_t keys[kCombinationLength];
+    int count = 0;
     for (int i = 0; i < kCombinationLength; ++i) {
         const int64_t entry = m_Keys[i];
         if (entry < 0) {
@@ -102,7 +107,14 @@ void CHotCellHotKey::PostKeys(bool down)
             break;
         if (entry == kKeySkipped)
             continue;
-        PostKey(entry == kKeyCodeZero ? 0 : entry, down);
+        keys[count++] = entry == kKeyCodeZero ? 0 : entry;
+    }
+    if (down) {
+        for (int i = 0; i < count; ++i)
+            PostKey(keys[i], true);
+    } else {
+        for (int i = count - 1; i >= 0; --i)
+            PostKey(keys[i], false);
     }
 }
 
@@ -136,9 +148,9 @@ void CHotCellHotKey::ReleaseHeldKeys()
         if (m_HeldShortcut[type - 14])
             HIDPostKey(type, false);
     }
-    const std::vector<uint16_t> held = m_HeldKeys;
-    for (uint16_t keyCode : held)
-        PostKey(keyCode, false);
+    // Last pressed first, as a chord is released.
+    while (!m_HeldKeys.empty())
+        PostKey(m_HeldKeys.back(), false);
 }
 
 platform::SystemKeyEvent CGEventCreateMediaKeyEvent(long long key, bool down)

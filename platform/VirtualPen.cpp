@@ -1,5 +1,7 @@
 #include "platform/VirtualPen.h"
 
+#include "platform/UinputWriter.h"
+
 #include <QDebug>
 
 #include <linux/input-event-codes.h>
@@ -91,16 +93,7 @@ protected:
     void write(const EvdevEvent *events, int count) override
     {
         // One write per frame: the kernel takes the whole report at once.
-        input_event buffer[96];
-        count = std::min(count, int(sizeof buffer / sizeof buffer[0]));
-        for (int i = 0; i < count; ++i) {
-            buffer[i] = input_event{};
-            buffer[i].type = events[i].type;
-            buffer[i].code = events[i].code;
-            buffer[i].value = events[i].value;
-        }
-        const ssize_t size = ssize_t(sizeof(input_event)) * count;
-        if (::write(libevdev_uinput_get_fd(m_uidev), buffer, size_t(size)) != size && !m_failed) {
+        if (!writeEvdevEvents(libevdev_uinput_get_fd(m_uidev), events, count) && !m_failed) {
             m_failed = true;
             qWarning("Events: writing to the virtual pen failed: %s", std::strerror(errno));
         }
@@ -147,9 +140,7 @@ std::unique_ptr<VirtualPen> createVirtualPen(const VirtualPenSpec &spec)
 {
     if (g_factory)
         return g_factory(spec);
-    QByteArray node = qgetenv("QUILLMERE_UINPUT");
-    if (node.isEmpty())
-        node = "/dev/uinput";
+    const QByteArray node = uinputNode();
 #ifdef QUILLMERE_HAVE_LIBEVDEV
     const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

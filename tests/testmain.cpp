@@ -12,6 +12,9 @@ int main(int argc, char **argv)
     // machine that runs it.
     if (!qEnvironmentVariableIsSet("QUILLMERE_UINPUT"))
         qputenv("QUILLMERE_UINPUT", "/dev/null/uinput");
+    // Nor does any read or write the desktop settings of the machine's user.
+    if (!qEnvironmentVariableIsSet("GSETTINGS_BACKEND"))
+        qputenv("GSETTINGS_BACKEND", "memory");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
