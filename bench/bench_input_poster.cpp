@@ -6,7 +6,7 @@
 #include "AllocationCounter.h"
 
 #include "platform/SystemEventSink.h"
-#include "platform/UinputWriter.h"
+#include "platform/UinputDevice.h"
 #include "platform/VirtualInput.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "platform/VirtualInput.h"
 
 #include "platform/MacKeyCodes.h"
-#include "platform/UinputWriter.h"
+#include "platform/UinputDevice.h"
 
 #include <QDebug>
 
@@ -13,11 +13,7 @@
 #include <cstring>
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV
-#include <fcntl.h>
-#include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
-#include <linux/input.h>
-#include <unistd.h>
 #endif
 
 namespace quill::platform {
@@ -183,15 +179,15 @@ namespace {
 VirtualInputFactory g_inputFactory;
 
 // Said once per process: the first posting device that cannot be made.
-void sayNoInput(const QByteArray &node, const char *why)
+void sayNoInput(const QByteArray &why)
 {
     static bool said = false;
     if (said)
         return;
     said = true;
-    qWarning("Events: no virtual keyboard and pointer (%s: %s); keys, clicks and scrolling go through XTest, "
+    qWarning("Events: no virtual keyboard and pointer (%s); keys, clicks and scrolling go through XTest, "
              "which reaches X11 windows only",
-             node.constData(), why);
+             why.constData());
 }
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV
@@ -199,31 +195,19 @@ void sayNoInput(const QByteArray &node, const char *why)
 class UinputInput final : public VirtualInput
 {
 public:
-    UinputInput(int fd, libevdev *dev, libevdev_uinput *uidev) : m_fd(fd), m_dev(dev), m_uidev(uidev) {}
+    explicit UinputInput(std::unique_ptr<UinputDevice> device) : m_device(std::move(device)) {}
     ~UinputInput() override
     {
         // The kernel lets go of what a destroyed device holds; saying it
         // first keeps the order of the releases ours.
         releaseAll();
-        libevdev_uinput_destroy(m_uidev);
-        ::close(m_fd);
-        libevdev_free(m_dev);
     }
 
 protected:
-    void write(const EvdevEvent *events, int count) override
-    {
-        if (!writeEvdevEvents(libevdev_uinput_get_fd(m_uidev), events, count) && !m_failed) {
-            m_failed = true;
-            qWarning("Events: writing to the virtual keyboard and pointer failed: %s", std::strerror(errno));
-        }
-    }
+    void write(const EvdevEvent *events, int count) override { m_device->write(events, count); }
 
 private:
-    int m_fd;
-    libevdev *m_dev;
-    libevdev_uinput *m_uidev;
-    bool m_failed = false;
+    std::unique_ptr<UinputDevice> m_device;
 };
 
 #endif
@@ -239,13 +223,7 @@ std::unique_ptr<VirtualInput> createVirtualInput(const char *name)
 {
     if (g_inputFactory)
         return g_inputFactory();
-    const QByteArray node = uinputNode();
 #ifdef QUILLMERE_HAVE_LIBEVDEV
-    const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        sayNoInput(node, std::strerror(errno));
-        return nullptr;
-    }
     libevdev *dev = libevdev_new();
     libevdev_set_name(dev, name && *name ? name : "Quillmere keyboard and pointer");
     libevdev_set_id_bustype(dev, BUS_VIRTUAL);
@@ -260,19 +238,16 @@ std::unique_ptr<VirtualInput> createVirtualInput(const char *name)
     libevdev_enable_event_type(dev, EV_REL);
     for (unsigned code : {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
         libevdev_enable_event_code(dev, EV_REL, code, nullptr);
-    libevdev_uinput *uidev = nullptr;
-    const int r = libevdev_uinput_create_from_device(dev, fd, &uidev);
-    if (r != 0) {
-        sayNoInput(node, std::strerror(-r));
-        ::close(fd);
-        libevdev_free(dev);
+    QByteArray why;
+    std::unique_ptr<UinputDevice> device = UinputDevice::create(dev, "virtual keyboard and pointer", why);
+    if (!device) {
+        sayNoInput(why);
         return nullptr;
     }
-    qInfo("Events: virtual keyboard and pointer \"%s\" at %s", libevdev_get_name(dev),
-          libevdev_uinput_get_devnode(uidev) ? libevdev_uinput_get_devnode(uidev) : "(no node)");
-    return std::make_unique<UinputInput>(fd, dev, uidev);
+    return std::make_unique<UinputInput>(std::move(device));
 #else
-    sayNoInput(node, "built without libevdev");
+    Q_UNUSED(name);
+    sayNoInput(uinputNode() + ": built without libevdev");
     return nullptr;
 #endif
 }

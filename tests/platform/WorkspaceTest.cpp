@@ -188,6 +188,18 @@ TEST_F(X11Workspace, ASecondClientTakingTheActiveWindowIsAnnouncedAtOnceWithItsP
 }
 #endif
 
+TEST_F(X11Workspace, TheApplicationInFrontAtStartIsAnnounced)
+{
+    announceOurWindowActive();
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
+    EXPECT_EQ(activated, QStringList{self}) << "once, with nothing changed since";
+}
+
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
 {
     announceOurWindowActive();
