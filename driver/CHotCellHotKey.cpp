@@ -144,13 +144,14 @@ void CHotCellHotKey::HIDPostKey(unsigned short type, bool down)
 
 void CHotCellHotKey::ReleaseHeldKeys()
 {
+    // The keys last pressed first, as a chord is released; then the fixed
+    // shortcut, which lets go of its key before its Option.
+    while (!m_HeldKeys.empty())
+        PostKey(m_HeldKeys.back(), false);
     for (unsigned short type : {14, 15}) {
         if (m_HeldShortcut[type - 14])
             HIDPostKey(type, false);
     }
-    // Last pressed first, as a chord is released.
-    while (!m_HeldKeys.empty())
-        PostKey(m_HeldKeys.back(), false);
 }
 
 platform::SystemKeyEvent CGEventCreateMediaKeyEvent(long long key, bool down)

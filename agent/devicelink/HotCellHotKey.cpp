@@ -55,7 +55,8 @@ void HotCellHotKey::postKey(int64_t code, bool down)
 void HotCellHotKey::ReleaseHeldKeys()
 {
     QMutexLocker locker(&m_lock);
-    // Last pressed first, as a chord is released.
+    // The keys last pressed first, as a chord is released; then the Option
+    // shortcut, which lets go of its key before its Option.
     while (m_heldCount > 0)
         postKey(m_held[m_heldCount - 1], false);
     for (int i = 0; i < 2; ++i) {

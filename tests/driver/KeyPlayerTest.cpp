@@ -188,7 +188,7 @@ TEST_F(KeyPlayerTest, RemovingTheDeviceReleasesWhatItHolds)
     keyCommand(true, 2, {105});
     sink.clear();
     ASSERT_TRUE(CTablet::RemoveDevice(1001));
-    EXPECT_EQ(keys(), (QStringList{"105-/o", "58-", "1-", "55-", "56-"}));
+    EXPECT_EQ(keys(), (QStringList{"1-", "55-", "56-", "105-/o", "58-"}));
 }
 
 TEST_F(KeyPlayerTest, ReleasedKeysAreNotReleasedAgainAtRemoval)

@@ -107,7 +107,7 @@ TEST_F(KeyPosting, ADeviceThatLeavesMidChordLeavesNoKeyHeld)
     player.FillAndPlay(shortcut, true);
     sink.clear();
     player.ReleaseHeldKeys();
-    // Last pressed first: the shortcut's key and Option, then the chord.
+    // The chord last pressed first, then the shortcut's key and its Option.
     EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 8, false},
                                              {'k', 56, false},
                                              {'k', 55, false},
