@@ -25,6 +25,8 @@ CHotCellHotKey::CHotCellHotKey()
 {
     std::memset(m_Flags, 0, sizeof m_Flags);
     std::memset(m_Keys, 0, sizeof m_Keys);
+    // Room for a whole combination and more: posting a chord allocates nothing.
+    m_HeldKeys.reserve(16);
 }
 
 CHotCellHotKey::~CHotCellHotKey() = default;
@@ -91,7 +93,10 @@ void CHotCellHotKey::PostKeys(bool down)
             PostKey(k, down);
         return;
     }
-    // A combination is released in the order it was pressed.
+    // The combination's keys in the order they go down; a release lets go
+    // of them in the reverse order, as a hand does.
+    int64_t keys[kCombinationLength];
+    int count = 0;
     for (int i = 0; i < kCombinationLength; ++i) {
         const int64_t entry = m_Keys[i];
         if (entry < 0) {
@@ -103,7 +108,14 @@ void CHotCellHotKey::PostKeys(bool down)
             break;
         if (entry == kKeySkipped)
             continue;
-        PostKey(entry == kKeyCodeZero ? 0 : entry, down);
+        keys[count++] = entry == kKeyCodeZero ? 0 : entry;
+    }
+    if (down) {
+        for (int i = 0; i < count; ++i)
+            PostKey(keys[i], true);
+    } else {
+        for (int i = count - 1; i >= 0; --i)
+            PostKey(keys[i], false);
     }
 }
 
@@ -133,13 +145,14 @@ void CHotCellHotKey::HIDPostKey(unsigned short type, bool down)
 
 void CHotCellHotKey::ReleaseHeldKeys()
 {
+    // The keys last pressed first, as a chord is released; then the fixed
+    // shortcut, which lets go of its key before its Option.
+    while (!m_HeldKeys.empty())
+        PostKey(m_HeldKeys.back(), false);
     for (unsigned short type : {14, 15}) {
         if (m_HeldShortcut[type - 14])
             HIDPostKey(type, false);
     }
-    const std::vector<uint16_t> held = m_HeldKeys;
-    for (uint16_t keyCode : held)
-        PostKey(keyCode, false);
 }
 
 platform::SystemKeyEvent CGEventCreateMediaKeyEvent(long long key, bool down)

@@ -113,25 +113,29 @@ public:
                 XRRFreeCrtcInfo(crtc);
                 break;
             }
-            // The screen must hold the turned display before the display turns.
             unsigned width = crtc->width, height = crtc->height;
             const bool sidewaysNow = (crtc->rotation & (RR_Rotate_90 | RR_Rotate_270)) != 0;
             const bool sidewaysNext = (target & (RR_Rotate_90 | RR_Rotate_270)) != 0;
             if (sidewaysNow != sidewaysNext)
                 std::swap(width, height);
+            // The screen ends as the bounding box of the active outputs with
+            // this one turned, as xrandr sets it: grown before the turn where
+            // the turned display needs more room, shrunk after it where less.
+            const ScreenSize box = screenAfterTurn(res, res->crtcs[i], crtc->x, crtc->y, width, height);
             const int screen = DefaultScreen(m_dpy);
-            const int needW = std::max<int>(DisplayWidth(m_dpy, screen), crtc->x + int(width));
-            const int needH = std::max<int>(DisplayHeight(m_dpy, screen), crtc->y + int(height));
-            if (needW != DisplayWidth(m_dpy, screen) || needH != DisplayHeight(m_dpy, screen)) {
-                const double dpi = 96.0;
-                XRRSetScreenSize(m_dpy, m_root, needW, needH, int(needW * 25.4 / dpi),
-                                 int(needH * 25.4 / dpi));
-            }
+            const int nowW = DisplayWidth(m_dpy, screen), nowH = DisplayHeight(m_dpy, screen);
+            const int growW = std::max(nowW, box.width), growH = std::max(nowH, box.height);
+            if (growW != nowW || growH != nowH)
+                setScreenSize(growW, growH);
             const Status st = XRRSetCrtcConfig(m_dpy, res, res->crtcs[i], CurrentTime, crtc->x,
                                                crtc->y, crtc->mode, target, crtc->outputs,
                                                crtc->noutput);
             XSync(m_dpy, False);
             done = st == RRSetConfigSuccess;
+            if (box.width > 0 && box.height > 0 && (box.width != growW || box.height != growH)) {
+                setScreenSize(done ? box.width : nowW, done ? box.height : nowH);
+                XSync(m_dpy, False);
+            }
             if (!done)
                 qWarning("Displays: the X server refused to turn display %u (status %d)", id, st);
             XRRFreeCrtcInfo(crtc);
@@ -146,6 +150,49 @@ public:
     }
 
 private:
+    // The bounding box of the active outputs when `turned` has the given
+    // place and size, within the sizes the server allows.
+    ScreenSize screenAfterTurn(XRRScreenResources *res, RRCrtc turned, int x, int y, unsigned width,
+                               unsigned height)
+    {
+        std::vector<DisplayInfo> outputs;
+        for (int j = 0; j < res->ncrtc; ++j) {
+            DisplayInfo d;
+            if (res->crtcs[j] == turned) {
+                d.x = x;
+                d.y = y;
+                d.width = width;
+                d.height = height;
+            } else {
+                XRRCrtcInfo *other = XRRGetCrtcInfo(m_dpy, res, res->crtcs[j]);
+                if (!other)
+                    continue;
+                const bool active = other->mode != None && other->width > 0 && other->height > 0;
+                d.x = other->x;
+                d.y = other->y;
+                d.width = other->width;
+                d.height = other->height;
+                XRRFreeCrtcInfo(other);
+                if (!active)
+                    continue;
+            }
+            outputs.push_back(d);
+        }
+        ScreenSize box = boundingScreen(outputs.data(), int(outputs.size()));
+        int minW = 0, minH = 0, maxW = 0, maxH = 0;
+        if (XRRGetScreenSizeRange(m_dpy, m_root, &minW, &minH, &maxW, &maxH)) {
+            box.width = std::clamp(box.width, minW, std::max(minW, maxW));
+            box.height = std::clamp(box.height, minH, std::max(minH, maxH));
+        }
+        return box;
+    }
+
+    void setScreenSize(int width, int height)
+    {
+        const double dpi = 96.0;
+        XRRSetScreenSize(m_dpy, m_root, width, height, int(width * 25.4 / dpi), int(height * 25.4 / dpi));
+    }
+
     void drain()
     {
         bool changed = false;
@@ -265,3 +312,17 @@ std::unique_ptr<Displays> createX11Displays()
 } // namespace quill::platform
 
 #endif
+
+namespace quill::platform {
+
+ScreenSize boundingScreen(const DisplayInfo *outputs, int count)
+{
+    double right = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        right = std::max(right, outputs[i].x + outputs[i].width);
+        bottom = std::max(bottom, outputs[i].y + outputs[i].height);
+    }
+    return ScreenSize{int(right), int(bottom)};
+}
+
+} // namespace quill::platform

@@ -32,8 +32,14 @@ void postOptionModifiedKey(uint16_t keyCode, bool down, int64_t pid)
     key.keyCode = keyCode;
     key.down = down;
     key.flags = kOptionFlag;
-    eventSink().postKey(option, pid);
-    eventSink().postKey(key, pid);
+    // Released in the reverse order of the presses.
+    if (down) {
+        eventSink().postKey(option, pid);
+        eventSink().postKey(key, pid);
+    } else {
+        eventSink().postKey(key, pid);
+        eventSink().postKey(option, pid);
+    }
 }
 
 } // namespace quill::platform

@@ -26,8 +26,9 @@ constexpr uint16_t kShowDesktopKeyCode = 2; // D
 SystemKeyEvent mediaKeyEvent(int32_t keyType, bool down);
 // One press and release of a media key.
 void postMediaKeyPress(int32_t keyType);
-// The Option key, then `keyCode` with the Option flag, both down or both up,
-// to the process `pid` (0: the event stream).
+// The Option key, then `keyCode` with the Option flag, both down; or both
+// up, the key first: a chord is released in the reverse order of its
+// presses. To the process `pid` (0: the event stream).
 void postOptionModifiedKey(uint16_t keyCode, bool down, int64_t pid);
 
 } // namespace quill::platform

@@ -122,14 +122,29 @@ bool translatePenEvent(const MouseEvent &e, const PenAxes &axes, PenState &state
         // tip press of any pressure, and whether the tip clicks is the
         // driver's decision (a pass before the press, the tip click turned
         // off, a button a mouse function holds elsewhere).
-        const int32_t pressure =
-            state.touch ? scaled(e.tablet.pressure, 0, 65535, std::max<int32_t>(axes.maxPressure, 1)) : 0;
+        const int32_t max = std::max<int32_t>(axes.maxPressure, 1);
+        const int32_t pressure = state.touch ? tipPressure(scaled(e.tablet.pressure, 0, 65535, max), max) : 0;
         set(out, EV_ABS, ABS_PRESSURE, pressure, state.pressure);
         set(out, EV_ABS, ABS_TILT_X, tiltDegrees(e, e.tablet.tiltX), state.tiltX);
         set(out, EV_ABS, ABS_TILT_Y, tiltDegrees(e, e.tablet.tiltY), state.tiltY);
     }
     set(out, EV_ABS, ABS_DISTANCE, state.touch ? 0 : PenAxes::kMaxDistance, state.distance);
     return alone;
+}
+
+int32_t tipPressureThreshold(int32_t maxPressure)
+{
+    // libinput's threshold is the integer part of 5 % of the range.
+    const int64_t max = std::max<int32_t>(maxPressure, 1);
+    return int32_t(std::min<int64_t>(max * 5 / 100 + 1, max));
+}
+
+int32_t tipPressure(int32_t pressure, int32_t maxPressure)
+{
+    const int64_t max = std::max<int32_t>(maxPressure, 1);
+    const int64_t t = tipPressureThreshold(maxPressure);
+    const int64_t p = std::clamp<int64_t>(pressure, 0, max);
+    return int32_t(t + p * (max - t) / max);
 }
 
 void desktopOfDisplays(PenAxes &axes)

@@ -67,8 +67,17 @@ struct PenState
 // its leaving releases everything; the left button is BTN_TOUCH, the middle
 // BTN_STYLUS and the right BTN_STYLUS2, as the desktop maps a pen's buttons
 // by default; tablet fields give pressure (0..65535 scaled to the axis, and
-// only while the pen touches) and tilt in degrees.
+// only while the pen touches, as libinput reads it: see tipPressure) and tilt
+// in degrees.
 bool translatePenEvent(const MouseEvent &event, const PenAxes &axes, PenState &state, EvdevEvents &out);
+
+// libinput puts a pen's tip down only above 5 % of its pressure axis (and
+// ignores BTN_TOUCH on a device with pressure). While the tip is down the pen
+// therefore writes t + p * (max - t) / max for the driver's pressure p
+// (0..max), with t the first value above 5 % of the range: the lightest touch
+// lands and the driver's whole pressure curve reaches the application.
+int32_t tipPressureThreshold(int32_t maxPressure);
+int32_t tipPressure(int32_t pressure, int32_t maxPressure);
 
 // The desktop as the virtual pen's axes cover it: the union of the active
 // displays and the origin.

@@ -1,23 +1,26 @@
 #include "platform/SystemEventSink.h"
 
+#include "platform/DesktopSettings.h"
 #include "platform/VirtualPen.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-
-#include <sys/stat.h>
-
-#ifdef QUILLMERE_HAVE_PLIST
-#include <plist/plist.h>
-#endif
 
 namespace quill::platform {
 
-static QString globalPreferencesPath()
+namespace {
+
+// The device's name as the desktop lists it: the program's own in it.
+QByteArray inputName()
 {
-    return QDir::homePath() + QStringLiteral("/Library/Preferences/.GlobalPreferences.plist");
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName() : QString();
+    QByteArray name = "Quillmere keyboard and pointer";
+    if (!program.isEmpty())
+        name += " (" + program.toUtf8().left(40) + ")";
+    return name;
 }
+
+} // namespace
 
 SystemEventSink::SystemEventSink()
     : SystemEventSink(qEnvironmentVariable("QUILLMERE_EVENT_LOG"),
@@ -26,7 +29,12 @@ SystemEventSink::SystemEventSink()
 }
 
 SystemEventSink::SystemEventSink(const QString &logPath, bool useX11)
-    : m_prefsPath(QFile::encodeName(globalPreferencesPath()))
+    : SystemEventSink(logPath, useX11, createVirtualInput(inputName().constData()))
+{
+}
+
+SystemEventSink::SystemEventSink(const QString &logPath, bool useX11, std::unique_ptr<VirtualInput> input)
+    : m_input(std::move(input))
 {
     if (!logPath.isEmpty()) {
         m_log = std::make_unique<EventLog>(logPath);
@@ -43,11 +51,20 @@ void SystemEventSink::postMouse(const MouseEvent &event)
 {
     if (m_log)
         m_log->logMouse(event);
-    // What the pen carries alone does not go through XTest as well: the
+    // What the pen carries alone does not go the other way as well: the
     // pointer would get each move twice.
     const bool penAlone = event.pen && event.pen->post(event);
-    if (m_x11 && !penAlone)
-        m_x11->mouse(event);
+    if (!penAlone) {
+        if (m_input) {
+            // While the pen is in proximity it puts the pointer where the
+            // event is; otherwise the pointer moves by the difference.
+            const bool penPlaces = event.pen && event.pen->state().inProximity;
+            const bool moves = !penPlaces && event.type != kEventTabletPointer && event.type != kEventTabletProximity;
+            m_input->mouse(event, moves ? pointerLocation() : PointerLocation{}, moves);
+        } else if (m_x11) {
+            m_x11->mouse(event);
+        }
+    }
     if (event.type != kEventTabletPointer) {
         m_last.x = event.x;
         m_last.y = event.y;
@@ -58,7 +75,9 @@ void SystemEventSink::postScroll(const ScrollEvent &event)
 {
     if (m_log)
         m_log->logScroll(event);
-    if (m_x11)
+    if (m_input)
+        m_input->scroll(event, desktopNaturalScrolling());
+    else if (m_x11)
         m_x11->scroll(event);
 }
 
@@ -66,9 +85,11 @@ void SystemEventSink::postKey(const KeyEvent &event, int64_t pid)
 {
     if (m_log)
         m_log->logKey(event, pid, pointerLocation());
-    // X has no per-process delivery; a key for a process goes to the focus,
-    // which is where the front process's window is.
-    if (m_x11)
+    // Neither way has per-process delivery; a key for a process goes to the
+    // focus, which is where the front process's window is.
+    if (m_input)
+        m_input->key(event);
+    else if (m_x11)
         m_x11->key(event);
 }
 
@@ -76,7 +97,9 @@ void SystemEventSink::postSystemKey(const SystemKeyEvent &event)
 {
     if (m_log)
         m_log->logSystemKey(event, pointerLocation());
-    if (m_x11)
+    if (m_input)
+        m_input->systemKey(event);
+    else if (m_x11)
         m_x11->systemKey(event);
 }
 
@@ -90,64 +113,9 @@ PointerLocation SystemEventSink::pointerLocation() const
 
 bool SystemEventSink::naturalScrolling() const
 {
-    // Asked at every proximity entry: re-read only when the file changed.
-    struct stat st;
-    if (::stat(m_prefsPath.constData(), &st) != 0) {
-        m_prefsSeen = false;
-        m_natural = true;
-        return m_natural;
-    }
-    if (!m_prefsSeen || st.st_mtim.tv_sec != m_prefsTime.tv_sec
-        || st.st_mtim.tv_nsec != m_prefsTime.tv_nsec) {
-        m_prefsSeen = true;
-        m_prefsTime = st.st_mtim;
-        m_natural = readNaturalScrolling(QFile::decodeName(m_prefsPath));
-    }
-    return m_natural;
-}
-
-bool readNaturalScrolling(const QString &plistPath)
-{
-    QFile file(plistPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray bytes = file.readAll();
-#ifdef QUILLMERE_HAVE_PLIST
-    plist_t root = nullptr;
-    plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT) {
-        qWarning("Preferences: %s is not a property list; natural scrolling stays on",
-                 qUtf8Printable(plistPath));
-        if (root)
-            plist_free(root);
-        return true;
-    }
-    bool natural = true;
-    plist_t node = plist_dict_get_item(root, "com.apple.swipescrolldirection");
-    if (node) {
-        switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t v = 1;
-            plist_get_bool_val(node, &v);
-            natural = v != 0;
-            break;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 1;
-            plist_get_uint_val(node, &v);
-            natural = v != 0;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    plist_free(root);
-    return natural;
-#else
-    Q_UNUSED(bytes);
-    return true;
-#endif
+    // The desktop's setting for mice (the macOS preference of the design has
+    // no counterpart here).
+    return desktopNaturalScrolling();
 }
 
 static std::unique_ptr<EventSink> s_systemSink;

@@ -1,15 +1,15 @@
 #pragma once
 // The system's event sink: the event log when QUILLMERE_EVENT_LOG names a
-// file, and XTest when DISPLAY is set. Without either, events go nowhere, but
-// the pointer location still follows what was posted.
+// file; the virtual pen for the pen path's events; the program's uinput
+// keyboard and pointer for keys, buttons and wheels, or, only where uinput
+// cannot be opened, XTest when DISPLAY is set. Without any of them, events go
+// nowhere, but the pointer location still follows what was posted.
 
 #include "platform/EventLog.h"
 #include "platform/EventSink.h"
+#include "platform/VirtualInput.h"
 #include "platform/XTestPoster.h"
 
-#include <QByteArray>
-
-#include <ctime>
 #include <memory>
 
 namespace quill::platform {
@@ -18,7 +18,10 @@ class SystemEventSink final : public EventSink
 {
 public:
     SystemEventSink();      // from the environment
+    // The program's uinput keyboard and pointer, where it can be made.
     SystemEventSink(const QString &logPath, bool useX11);
+    // With the given keyboard and pointer; null posts through XTest.
+    SystemEventSink(const QString &logPath, bool useX11, std::unique_ptr<VirtualInput> input);
     ~SystemEventSink() override;
 
     void postMouse(const MouseEvent &event) override;
@@ -30,16 +33,9 @@ public:
 
 private:
     std::unique_ptr<EventLog> m_log;
-    std::unique_ptr<XTestPoster> m_x11;
+    std::unique_ptr<VirtualInput> m_input;
+    std::unique_ptr<XTestPoster> m_x11; // posts only without m_input; asked where the pointer is
     PointerLocation m_last;
-    QByteArray m_prefsPath;
-    mutable bool m_natural = true;
-    mutable bool m_prefsSeen = false;
-    mutable struct timespec m_prefsTime = {};
 };
-
-// The scrolling-direction preference from a global-preferences plist:
-// "com.apple.swipescrolldirection", true when the file or key is missing.
-bool readNaturalScrolling(const QString &plistPath);
 
 } // namespace quill::platform

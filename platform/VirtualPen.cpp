@@ -1,5 +1,7 @@
 #include "platform/VirtualPen.h"
 
+#include "platform/UinputDevice.h"
+
 #include <QDebug>
 
 #include <linux/input-event-codes.h>
@@ -9,11 +11,8 @@
 #include <cstring>
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV
-#include <fcntl.h>
-#include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
-#include <unistd.h>
 #endif
 
 namespace quill::platform {
@@ -76,41 +75,17 @@ VirtualPenFactory g_factory;
 class UinputPen final : public VirtualPen
 {
 public:
-    UinputPen(const VirtualPenSpec &spec, int fd, libevdev *dev, libevdev_uinput *uidev)
-        : VirtualPen(spec), m_fd(fd), m_dev(dev), m_uidev(uidev)
+    UinputPen(const VirtualPenSpec &spec, std::unique_ptr<UinputDevice> device)
+        : VirtualPen(spec), m_device(std::move(device))
     {
-    }
-    ~UinputPen() override
-    {
-        libevdev_uinput_destroy(m_uidev);
-        ::close(m_fd);
-        libevdev_free(m_dev);
     }
 
 protected:
-    void write(const EvdevEvent *events, int count) override
-    {
-        // One write per frame: the kernel takes the whole report at once.
-        input_event buffer[96];
-        count = std::min(count, int(sizeof buffer / sizeof buffer[0]));
-        for (int i = 0; i < count; ++i) {
-            buffer[i] = input_event{};
-            buffer[i].type = events[i].type;
-            buffer[i].code = events[i].code;
-            buffer[i].value = events[i].value;
-        }
-        const ssize_t size = ssize_t(sizeof(input_event)) * count;
-        if (::write(libevdev_uinput_get_fd(m_uidev), buffer, size_t(size)) != size && !m_failed) {
-            m_failed = true;
-            qWarning("Events: writing to the virtual pen failed: %s", std::strerror(errno));
-        }
-    }
+    // One write per frame: the kernel takes the whole report at once.
+    void write(const EvdevEvent *events, int count) override { m_device->write(events, count); }
 
 private:
-    int m_fd;
-    libevdev *m_dev;
-    libevdev_uinput *m_uidev;
-    bool m_failed = false;
+    std::unique_ptr<UinputDevice> m_device;
 };
 
 void enableAbs(libevdev *dev, unsigned code, int min, int max, int resolution)
@@ -125,17 +100,17 @@ void enableAbs(libevdev *dev, unsigned code, int min, int max, int resolution)
 #endif
 
 // Said once per process, at the first device that cannot have its pen.
-void sayNoUinput(const QByteArray &node, const char *why)
+void sayNoUinput(const QByteArray &why)
 {
     static bool said = false;
     if (said)
         return;
     said = true;
-    qWarning("Events: no virtual pen (%s: %s); pen pressure and tilt reach no application, the pen "
+    qWarning("Events: no virtual pen (%s); pen pressure and tilt reach no application, the pen "
              "moves the pointer through XTest only. The uinput module is not loaded or the udev rule is not "
              "installed; as root: copy 70-quillmere.rules to /etc/udev/rules.d, then modprobe uinput, "
              "udevadm control --reload, udevadm trigger",
-             node.constData(), why);
+             why.constData());
 }
 
 } // namespace
@@ -149,15 +124,7 @@ std::unique_ptr<VirtualPen> createVirtualPen(const VirtualPenSpec &spec)
 {
     if (g_factory)
         return g_factory(spec);
-    QByteArray node = qgetenv("QUILLMERE_UINPUT");
-    if (node.isEmpty())
-        node = "/dev/uinput";
 #ifdef QUILLMERE_HAVE_LIBEVDEV
-    const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        sayNoUinput(node, std::strerror(errno));
-        return nullptr;
-    }
     libevdev *dev = libevdev_new();
     libevdev_set_name(dev, spec.name.empty() ? "Quillmere pen" : spec.name.c_str());
     libevdev_set_id_bustype(dev, BUS_VIRTUAL);
@@ -177,19 +144,15 @@ std::unique_ptr<VirtualPen> createVirtualPen(const VirtualPenSpec &spec)
         libevdev_enable_event_code(dev, EV_KEY, code, nullptr);
     if (spec.direct)
         libevdev_enable_property(dev, INPUT_PROP_DIRECT);
-    libevdev_uinput *uidev = nullptr;
-    const int r = libevdev_uinput_create_from_device(dev, fd, &uidev);
-    if (r != 0) {
-        sayNoUinput(node, std::strerror(-r));
-        ::close(fd);
-        libevdev_free(dev);
+    QByteArray why;
+    std::unique_ptr<UinputDevice> device = UinputDevice::create(dev, "virtual pen", why);
+    if (!device) {
+        sayNoUinput(why);
         return nullptr;
     }
-    qInfo("Events: virtual pen \"%s\" at %s", libevdev_get_name(dev),
-          libevdev_uinput_get_devnode(uidev) ? libevdev_uinput_get_devnode(uidev) : "(no node)");
-    return std::make_unique<UinputPen>(spec, fd, dev, uidev);
+    return std::make_unique<UinputPen>(spec, std::move(device));
 #else
-    sayNoUinput(node, "built without libevdev");
+    sayNoUinput(uinputNode() + ": built without libevdev");
     return nullptr;
 #endif
 }

@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "platform/FrontApplicationReports.h"
 #include "platform/Processes.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,14 @@
 
 #include <unistd.h>
 
+#include <QSocketNotifier>
+
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#ifdef QUILLMERE_HAVE_XRES
+#include <X11/extensions/XRes.h>
+#endif
 
 #include "platform/X11Errors.h"
 #endif
@@ -51,6 +57,43 @@ static unsigned long windowProperty(Display *dpy, Window window, const char *nam
     if (data)
         XFree(data);
     return value;
+}
+
+// The pid of the client that made `window`: from the X-Resource extension,
+// which knows its local clients' pids (those of sandboxed applications too,
+// whose _NET_WM_PID names a pid of their own namespace); else the window's
+// _NET_WM_PID. 0 when neither knows.
+static int64_t windowPid(Display *dpy, Window window)
+{
+    if (window == None)
+        return 0;
+#ifdef QUILLMERE_HAVE_XRES
+    // The extension names the client by the id's client bits alone: a
+    // window that is gone would still name the client that made it.
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(dpy, window, &attributes))
+        return 0;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XResQueryExtension(dpy, &eventBase, &errorBase) && XResQueryVersion(dpy, &major, &minor)
+        && (major > 1 || (major == 1 && minor >= 2))) {
+        XResClientIdSpec spec;
+        spec.client = window;
+        spec.mask = XRES_CLIENT_ID_PID_MASK;
+        long count = 0;
+        XResClientIdValue *ids = nullptr;
+        pid_t pid = -1;
+        if (XResQueryClientIds(dpy, 1, &spec, &count, &ids) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i) {
+                if (ids[i].spec.mask == XRES_CLIENT_ID_PID_MASK)
+                    pid = XResGetClientPid(&ids[i]);
+            }
+            XResClientIdsDestroy(count, ids);
+        }
+        if (pid > 0)
+            return pid;
+    }
+#endif
+    return static_cast<int64_t>(windowProperty(dpy, window, "_NET_WM_PID", XA_CARDINAL));
 }
 #endif
 
@@ -134,13 +177,41 @@ public:
                     SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     }
 
-    // Calls `poll` twice a second: X tells no one but the window manager
-    // when the active window changes without a round of its own events.
-    void pollEvery500Ms(std::function<void()> poll)
+    // Follows the window manager's _NET_ACTIVE_WINDOW on the root of a
+    // connection of its own: each change is a PropertyNotify, read when the
+    // connection's socket says so. `changed` gets the new front pid.
+    void watchActiveWindow(std::function<void(int64_t)> changed)
     {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, std::move(poll));
-        timer->start(500);
+#ifdef QUILLMERE_HAVE_X11LIBS
+        m_frontChanged = std::move(changed);
+        Display *dpy = openX11Display();
+        if (!dpy) {
+            qWarning("Workspace: cannot open the X display; the front application is not followed");
+            return;
+        }
+        m_x11 = dpy;
+        m_activeAtom = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+        XSelectInput(dpy, DefaultRootWindow(dpy), PropertyChangeMask);
+        XFlush(dpy);
+        m_notifier = new QSocketNotifier(ConnectionNumber(dpy), QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { drainX11(); });
+        // The application in front at start is announced too.
+        QMetaObject::invokeMethod(this, [this] {
+            m_frontChanged(activeWindowPid());
+            drainX11();
+        }, Qt::QueuedConnection);
+#else
+        Q_UNUSED(changed);
+#endif
+    }
+
+    ~LinuxWorkspaceWatcher() override
+    {
+#ifdef QUILLMERE_HAVE_X11LIBS
+        delete m_notifier;
+        if (m_x11)
+            XCloseDisplay(static_cast<Display *>(m_x11));
+#endif
     }
 
 private slots:
@@ -170,6 +241,39 @@ private slots:
     }
 
 private:
+#ifdef QUILLMERE_HAVE_X11LIBS
+    int64_t activeWindowPid()
+    {
+        Display *dpy = static_cast<Display *>(m_x11);
+        const auto active =
+            static_cast<Window>(windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
+        return active == None ? 0 : windowPid(dpy, active);
+    }
+
+    // Asking for the pid may pull further events into Xlib's queue, where
+    // the socket would never tell of them: drained until none is left.
+    void drainX11()
+    {
+        Display *dpy = static_cast<Display *>(m_x11);
+        for (;;) {
+            bool changed = false;
+            while (XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == PropertyNotify && ev.xproperty.atom == m_activeAtom)
+                    changed = true;
+            }
+            if (!changed)
+                return;
+            m_frontChanged(activeWindowPid());
+        }
+    }
+
+    void *m_x11 = nullptr;
+    unsigned long m_activeAtom = 0;
+    QSocketNotifier *m_notifier = nullptr;
+#endif
+    std::function<void(int64_t)> m_frontChanged;
     std::function<void(WorkspaceEvent)> m_raise;
     bool m_active = true;
 };
@@ -186,25 +290,43 @@ QString executableOf(int64_t pid);
 LinuxWorkspace::LinuxWorkspace()
     : m_watcher(new Watcher([this](WorkspaceEvent event) { raise(event); }))
 {
-    // Its signals and timer need the main thread's loop, whichever thread
+    // Its signals and notifier need the main thread's loop, whichever thread
     // asked for the workspace first.
     if (QCoreApplication *app = QCoreApplication::instance())
         m_watcher->moveToThread(app->thread());
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
     QMetaObject::invokeMethod(m_watcher, [this] {
-        m_watcher->pollEvery500Ms([this] {
-            const int64_t front = frontApplicationPid();
-            if (front && front != m_lastFrontPid && m_lastFrontPid)
-                announceApplication(WorkspaceEvent::DidActivateApplication, executableOf(front));
-            if (front)
-                m_lastFrontPid = front;
-        });
+        serveFrontApplicationReports(this);
+        if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+            m_watcher->watchActiveWindow([this](int64_t pid) {
+                // Once a compositor reports, its word wins: it sees Wayland
+                // and X11 windows alike.
+                if (!m_reported.load())
+                    frontChanged(pid);
+            });
     }, Qt::QueuedConnection);
+}
+
+void LinuxWorkspace::frontChanged(int64_t pid)
+{
+    if (pid <= 0 || pid == m_lastFrontPid.load())
+        return;
+    m_lastFrontPid = pid;
+    announceApplication(WorkspaceEvent::DidActivateApplication, executableOf(pid));
+}
+
+void LinuxWorkspace::takeReport(int64_t pid, const QString &reporter)
+{
+    if (pid <= 0)
+        return;
+    if (!m_reported.exchange(true))
+        qInfo("Workspace: the front application comes from %s", qUtf8Printable(reporter));
+    m_reportedPid = pid;
+    frontChanged(pid);
 }
 
 LinuxWorkspace::~LinuxWorkspace()
 {
+    forgetFrontApplicationReports(this);
     delete m_watcher;
 #ifdef QUILLMERE_HAVE_X11LIBS
     if (m_display)
@@ -236,9 +358,16 @@ QString executableOf(int64_t pid)
 
 int64_t LinuxWorkspace::frontApplicationPid() const
 {
+    if (m_reported.load())
+        return m_reportedPid.load();
+    return x11FrontPid();
+}
+
+int64_t LinuxWorkspace::x11FrontPid() const
+{
 #ifdef QUILLMERE_HAVE_X11LIBS
     // Under X11 the front application is the process of the active window,
-    // as the window manager announces it (_NET_ACTIVE_WINDOW, _NET_WM_PID).
+    // as the window manager announces it (_NET_ACTIVE_WINDOW).
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return 0;
     QMutexLocker locker(&m_xLock);
@@ -249,9 +378,7 @@ int64_t LinuxWorkspace::frontApplicationPid() const
         return 0;
     const Window active = static_cast<Window>(
         windowProperty(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW));
-    if (active == None)
-        return 0;
-    return static_cast<int64_t>(windowProperty(dpy, active, "_NET_WM_PID", XA_CARDINAL));
+    return windowPid(dpy, active);
 #else
     return 0;
 #endif
@@ -298,8 +425,7 @@ QList<LaunchedApplication> LinuxWorkspace::launchedApplications() const
     }
     const auto *windows = reinterpret_cast<const unsigned long *>(data);
     for (unsigned long i = 0; i < items; ++i) {
-        const auto pid = static_cast<int64_t>(windowProperty(dpy, static_cast<Window>(windows[i]), "_NET_WM_PID",
-                                                             XA_CARDINAL));
+        const int64_t pid = windowPid(dpy, static_cast<Window>(windows[i]));
         const QString path = pid ? executableOf(pid) : QString();
         if (path.isEmpty())
             continue;

@@ -2,11 +2,13 @@
 // The workspace (NSWorkspace of the design): the front application and the
 // session's events. Observers are called on the main thread.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 #include <functional>
@@ -71,8 +73,18 @@ private:
 };
 
 // The Linux workspace: the session's return is the login manager's session
-// becoming active again (logind on the system bus, when there is one); the
-// front application is the active window's process under X11.
+// becoming active again (logind on the system bus, when there is one). The
+// front application is the process of the active window:
+// - under X11, as the window manager names it (_NET_ACTIVE_WINDOW on the
+//   root, followed by its PropertyNotify, no polling), the pid from the
+//   X-Resource extension (the server knows its local clients' pids, those of
+//   sandboxed applications too), else the window's _NET_WM_PID;
+// - under Wayland, as a compositor's reporter tells it over the session bus
+//   (see kFrontApplicationService): a KWin script the workspace loads into
+//   KWin, or our GNOME Shell extension. Once one has reported, its word wins.
+// The application in front at start is announced as well. Under Wayland,
+// when no reporter has spoken a few seconds after the start, the log says
+// once that settings follow X11 windows only.
 class LinuxWorkspace final : public Workspace
 {
 public:
@@ -84,13 +96,43 @@ public:
     QList<LaunchedApplication> launchedApplications() const override;
     QString desktopPicture(uint32_t displayId) const override;
 
+    // Takes the active window's pid as a compositor's reporter gave it
+    // (main thread); announces the application when it changed.
+    void takeReport(int64_t pid, const QString &reporter);
+    // Whether a compositor's reporter has spoken.
+    bool reported() const { return m_reported.load(); }
+
 private:
+    friend class LinuxWorkspaceWatcher;
+    // The front process changed to `pid` (main thread): announce it.
+    void frontChanged(int64_t pid);
+    int64_t x11FrontPid() const;
+
     class Watcher;
     Watcher *m_watcher = nullptr;
     mutable QMutex m_xLock;            // the worker and the main thread both ask
     mutable void *m_display = nullptr; // the X connection, opened on first use
-    int64_t m_lastFrontPid = 0;        // for the activation events
+    std::atomic<int64_t> m_lastFrontPid{0}; // the last one announced
+    std::atomic<int64_t> m_reportedPid{0};
+    std::atomic<bool> m_reported{false};
 };
+
+// The compositors' reporters of the active window (wire): they call
+// ActiveWindowChanged(s pid, s reporter) (the pid may also come as a number)
+// on the bus name com.quillmere.FrontApplication, path
+// /com/quillmere/FrontApplication, interface com.quillmere.FrontApplication.
+// Every program with a workspace queues for that name; the owner (the next in
+// the queue when it ends) checks that the caller is of the session's user and
+// passes the report on as the signal FrontApplicationChanged(x pid,
+// s reporter), which every program's workspace follows. The signal Query (no
+// arguments), sent by each workspace as it starts, asks the reporters to
+// report again.
+constexpr char kFrontApplicationService[] = "com.quillmere.FrontApplication";
+constexpr char kFrontApplicationPath[] = "/com/quillmere/FrontApplication";
+constexpr char kFrontApplicationInterface[] = "com.quillmere.FrontApplication";
+// The KWin script the workspace loads over D-Bus (org.kde.KWin /Scripting
+// org.kde.kwin.Scripting.loadScript) under a Plasma Wayland session.
+QByteArray kwinReporterScript();
 
 // A workspace whose front application and events a test sets and raises.
 class TestWorkspace final : public Workspace

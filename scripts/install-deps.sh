@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
   libhidapi-dev libusb-1.0-0-dev libudev-dev libplist-dev
-  libx11-dev libxtst-dev libxrandr-dev libxi-dev
+  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxres-dev libglib2.0-dev
   libevdev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin xvfb xauth python3

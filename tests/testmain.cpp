@@ -16,6 +16,9 @@ int main(int argc, char **argv)
     // read; the pen path's traces stay off, as a test of the hot path expects.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
         qputenv("QT_LOGGING_RULES", "quillmere.*.debug=true;quillmere.pen.debug=false");
+    // Nor does any read or write the desktop settings of the machine's user.
+    if (!qEnvironmentVariableIsSet("GSETTINGS_BACKEND"))
+        qputenv("GSETTINGS_BACKEND", "memory");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

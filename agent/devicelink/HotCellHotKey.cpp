@@ -26,19 +26,44 @@ struct MediaKey
 };
 constexpr MediaKey kMediaKeys[] = {{72, 0}, {73, 1}, {145, 2}, {146, 3}};
 
-void postKey(int64_t code, bool down)
-{
-    platform::KeyEvent event;
-    event.keyCode = static_cast<uint16_t>(code == kKeyZero ? 0 : code);
-    event.down = down;
-    platform::eventSink().postKey(event);
-}
-
 } // namespace
 
 HotCellHotKey::HotCellHotKey()
 {
     qCDebug(lcAgent, "init create");
+}
+
+void HotCellHotKey::postKey(int64_t code, bool down)
+{
+    platform::KeyEvent event;
+    event.keyCode = static_cast<uint16_t>(code == kKeyZero ? 0 : code);
+    event.down = down;
+    platform::eventSink().postKey(event);
+    // What is held, in press order, for a device that leaves mid-chord.
+    int at = -1;
+    for (int i = 0; i < m_heldCount; ++i)
+        if (m_held[i] == event.keyCode)
+            at = i;
+    if (down && at < 0 && m_heldCount < kHeldCapacity)
+        m_held[m_heldCount++] = event.keyCode;
+    else if (!down && at >= 0) {
+        for (int i = at; i + 1 < m_heldCount; ++i)
+            m_held[i] = m_held[i + 1];
+        --m_heldCount;
+    }
+}
+
+void HotCellHotKey::ReleaseHeldKeys()
+{
+    QMutexLocker locker(&m_lock);
+    // The keys last pressed first, as a chord is released; then the Option
+    // shortcut, which lets go of its key before its Option.
+    while (m_heldCount > 0)
+        postKey(m_held[m_heldCount - 1], false);
+    for (int i = 0; i < 2; ++i) {
+        if (m_heldShortcut[i])
+            HIDPostKey(short(14 + i), false);
+    }
 }
 
 void HotCellHotKey::FillAndPlay(const unsigned long keys[5], bool down)
@@ -95,14 +120,24 @@ void HotCellHotKey::postChord(bool down)
             postKey(code, down);
         return;
     }
-    // Key-up goes in the same order as key-down.
+    // Key-down in the chord's order; key-up in the reverse order, as a hand
+    // lets go.
+    int64_t codes[kChordRead];
+    int count = 0;
     for (int i = 0; i < kChordRead; ++i) {
         const int64_t code = keyArr[i];
         if (code < 1 || code > kLastChordKey)
             break;
         if (code == kSkipped)
             continue;
-        postKey(code, down);
+        codes[count++] = code;
+    }
+    if (down) {
+        for (int i = 0; i < count; ++i)
+            postKey(codes[i], true);
+    } else {
+        for (int i = count - 1; i >= 0; --i)
+            postKey(codes[i], false);
     }
 }
 
@@ -111,6 +146,7 @@ void HotCellHotKey::HIDPostKey(short command, bool down)
     if (command != 14 && command != 15)
         return;
     platform::postOptionModifiedKey(command == 14 ? 105 : 107, down, platform::workspace().frontApplicationPid());
+    m_heldShortcut[command - 14] = down;
 }
 
 } // namespace quill::devicelink

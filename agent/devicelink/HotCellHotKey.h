@@ -23,6 +23,11 @@ public:
     // Option + key 105, 15 is Option + key 107.
     void HIDPostKey(short command, bool down);
 
+    // Lets go of every key the player pressed and has not released, last
+    // pressed first: a device that leaves in the middle of a chord must not
+    // leave keys down in the system.
+    void ReleaseHeldKeys();
+
     int64_t m_Key = 0;
     int64_t keyArr[32] = {};
 
@@ -32,8 +37,13 @@ private:
     // True when m_Key was one of the reserved codes and has been handled.
     bool playReservedCode(bool down);
     void postChord(bool down);
+    void postKey(int64_t code, bool down);
 
     QMutex m_lock;
+    static constexpr int kHeldCapacity = 16;
+    uint16_t m_held[kHeldCapacity] = {};
+    int m_heldCount = 0;
+    bool m_heldShortcut[2] = {false, false}; // commands 14 and 15
 };
 
 } // namespace quill::devicelink

@@ -359,6 +359,8 @@ void QuillmereDriverSDK::OnTabletDeviceRemoved(const platform::Notification &n)
         return;
     OptionalText path(n.userInfo, "DevicePath");
     OptionalText key(n.userInfo, "MacAddress");
+    // A chord its key held would otherwise stay down: its release never comes.
+    mCellHotKey.ReleaseHeldKeys();
     if (callBackTable().g_callBack)
         callBackTable().g_callBack(path.data(), 2, key.data());
     if (!path.present || path.bytes.isEmpty())

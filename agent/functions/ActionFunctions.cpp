@@ -471,13 +471,14 @@ void ActionFunctions::ActionLibrary(int id, bool pressed, bool remote, bool)
     case 515: PlayChord({55, 6}, pressed); break;
     case 516: PlayChord({55, 56, 6}, pressed); break;
     case 517: ChangePanScrollMode(pressed); break;
+    // Two keys held together: let go of in the reverse order.
     case 603:
-        KeyEvent(91, 91, pressed);
-        KeyEvent(65, 30, pressed);
+        KeyEvent(pressed ? 91 : 65, pressed ? 91 : 30, pressed);
+        KeyEvent(pressed ? 65 : 91, pressed ? 30 : 91, pressed);
         break;
     case 604:
-        KeyEvent(91, 91, pressed);
-        KeyEvent(87, 17, pressed);
+        KeyEvent(pressed ? 91 : 87, pressed ? 91 : 17, pressed);
+        KeyEvent(pressed ? 87 : 91, pressed ? 17 : 91, pressed);
         break;
     case 607: OpenSystemApplication("/System/Library/CoreServices/Siri.app", pressed); break;
     case 608: OpenSystemApplication("/System/Library/CoreServices/Finder.app", pressed); break;
@@ -867,8 +868,15 @@ void ActionFunctions::ParseRingCustomFunction(const char *dialData, int16_t dire
     const QVector<KeyChord> chords = assignment::readChords(f.at(direction == -1 ? 4 : 5));
     if (chords.size() == 1) {
         qCDebug(lcAgent) << "tmpStr:" << f.at(direction == -1 ? 4 : 5);
-        for (const tagKeyCode &key : chords.first())
-            KeyEvent(unsigned(key.key), key.VK, press);
+        // The chord's keys go down in order and up the other way round.
+        const KeyChord &chord = chords.first();
+        if (press) {
+            for (const tagKeyCode &key : chord)
+                KeyEvent(unsigned(key.key), key.VK, true);
+        } else {
+            for (auto key = chord.crbegin(); key != chord.crend(); ++key)
+                KeyEvent(unsigned(key->key), key->VK, false);
+        }
         return;
     }
     if (!press)

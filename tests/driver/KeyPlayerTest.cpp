@@ -125,8 +125,8 @@ TEST_F(KeyPlayerTest, CombinationsFollowTheListRules)
         keyCommand(false, 2, c.keys);
         QStringList up;
         for (QString k : c.down)
-            up << k.replace('+', '-');
-        EXPECT_EQ(keys(), up) << "released in the order pressed";
+            up.prepend(k.replace('+', '-'));
+        EXPECT_EQ(keys(), up) << "released in the reverse order of the presses";
     }
 }
 
@@ -164,7 +164,7 @@ TEST_F(KeyPlayerTest, FixedShortcutsAreOptionWithF13AndF14)
     sink.clear();
     // The end of either shortcut lets go of both.
     keyCommand(false, 2, {107});
-    EXPECT_EQ(keys(), (QStringList{"58-", "105-/o", "58-", "107-/o"}));
+    EXPECT_EQ(keys(), (QStringList{"105-/o", "58-", "107-/o", "58-"}));
     for (const auto &e : sink.events())
         EXPECT_EQ(e.pid, 0) << "no front process known: into the event stream";
 }
@@ -188,7 +188,7 @@ TEST_F(KeyPlayerTest, RemovingTheDeviceReleasesWhatItHolds)
     keyCommand(true, 2, {105});
     sink.clear();
     ASSERT_TRUE(CTablet::RemoveDevice(1001));
-    EXPECT_EQ(keys(), (QStringList{"58-", "105-/o", "56-", "55-", "1-"}));
+    EXPECT_EQ(keys(), (QStringList{"1-", "55-", "56-", "105-/o", "58-"}));
 }
 
 TEST_F(KeyPlayerTest, ReleasedKeysAreNotReleasedAgainAtRemoval)
@@ -272,12 +272,12 @@ TEST_F(KeyPlayerTest, CommandIsControlAndControlIsSuperAtTheXServer)
 
     keyCommand(true, 2, {55, 8});
     keyCommand(false, 2, {55, 8});
-    EXPECT_EQ(listener.take(4), (QStringList{"Control_L+", "c+/ctrl", "Control_L-/ctrl", "c-"}))
-        << "Command+C is Ctrl+C, released in the order pressed";
+    EXPECT_EQ(listener.take(4), (QStringList{"Control_L+", "c+/ctrl", "c-/ctrl", "Control_L-/ctrl"}))
+        << "Command+C is Ctrl+C, released in the reverse order of the presses";
 
     keyCommand(true, 2, {59, 8});
     keyCommand(false, 2, {59, 8});
-    EXPECT_EQ(listener.take(4), (QStringList{"Super_L+", "c+", "Super_L-", "c-"}));
+    EXPECT_EQ(listener.take(4), (QStringList{"Super_L+", "c+", "c-", "Super_L-"}));
 
     keyCommand(true, 2, {54});
     keyCommand(false, 2, {54});

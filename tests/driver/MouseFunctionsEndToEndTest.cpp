@@ -211,10 +211,10 @@ TEST_F(MouseFunctionsEndToEnd, WheelFunctionsScrollOnlyTheDeviceOfTheirProduct)
     barrier();
     const std::vector<QJsonObject> scrolls = logOf("scroll");
     ASSERT_EQ(scrolls.size(), 2u);
-    // Natural scrolling is on (no preference saved): a step up scrolls the
-    // content down.
-    EXPECT_EQ(scrolls[0]["dy"].toInt(), -20);
-    EXPECT_EQ(scrolls[1]["dy"].toInt(), 20);
+    // Natural scrolling is off (the desktop sets none here): a step up
+    // scrolls up.
+    EXPECT_EQ(scrolls[0]["dy"].toInt(), 20);
+    EXPECT_EQ(scrolls[1]["dy"].toInt(), -20);
     EXPECT_EQ(scrolls[0]["dx"].toInt(), 0);
 }
 
@@ -286,7 +286,7 @@ TEST_F(MouseFunctionsEndToEnd, KeyFunctionsPlayAndAnUnpluggedDeviceLetsGoOfItsKe
     keys(false, {72});
     keys(true, {105});
     keys(true, {56, 55});
-    EXPECT_EQ(keyLog(), (QStringList{"56+", "6+", "56-", "6-", "58+", "105+", "56+", "55+"}));
+    EXPECT_EQ(keyLog(), (QStringList{"56+", "6+", "6-", "56-", "58+", "105+", "56+", "55+"}));
     const std::vector<QJsonObject> media = logOf("system");
     ASSERT_EQ(media.size(), 2u);
     EXPECT_EQ(media[0]["keyCode"].toInt(), 0); // volume up
@@ -296,5 +296,6 @@ TEST_F(MouseFunctionsEndToEnd, KeyFunctionsPlayAndAnUnpluggedDeviceLetsGoOfItsKe
     tablet->unplug();
     ASSERT_TRUE(spinUntil([&] { return removals == 1; }));
     ASSERT_TRUE(spinUntil([&] { return keyLog().size() >= 12; }));
-    EXPECT_EQ(keyLog().mid(8), (QStringList{"58-", "105-", "56-", "55-"}));
+    // Last pressed first.
+    EXPECT_EQ(keyLog().mid(8), (QStringList{"55-", "56-", "105-", "58-"}));
 }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef QUILLMERE_HAVE_X11LIBS
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+#endif
+
 using namespace quill::platform;
 
 TEST(Displays, SpecGivesSizeOriginRotationAndNameInItsOrder)
@@ -182,3 +187,81 @@ TEST(Displays, X11BackendNamesAnOutputAfterItsEdid)
     ASSERT_EQ(displays->onlineDisplays(d, 2), 1);
     EXPECT_EQ(displays->productName(d[0].id), QStringLiteral("Pen DisplayNessa"));
 }
+
+TEST(Displays, TheScreenIsTheBoundingBoxOfTheTurnedLayout)
+{
+    // The test layout: 1920x1080 and, to its right, 2560x1440 turned to
+    // portrait (1440x2560); the screen is their bounding box, as xrandr
+    // makes it, neither kept at the old landscape width nor left grown.
+    const DisplayInfo turned[] = {TestDisplays::display(1, 0, 0, 1920, 1080).info,
+                                  TestDisplays::display(2, 1920, 0, 1440, 2560, QString(), 90).info};
+    const ScreenSize screen = boundingScreen(turned, 2);
+    EXPECT_EQ(screen.width, 1920 + 1440);
+    EXPECT_EQ(screen.height, 2560);
+    // Turned back: the screen shrinks to the landscape box again.
+    const DisplayInfo back[] = {TestDisplays::display(1, 0, 0, 1920, 1080).info,
+                                TestDisplays::display(2, 1920, 0, 2560, 1440).info};
+    EXPECT_EQ(boundingScreen(back, 2).width, 4480);
+    EXPECT_EQ(boundingScreen(back, 2).height, 1440);
+    EXPECT_EQ(boundingScreen(nullptr, 0).width, 0);
+}
+
+#ifdef QUILLMERE_HAVE_X11LIBS
+TEST(Displays, AfterATurnTheX11ScreenIsTheOutputsBoundingBox)
+{
+    // Xvfb's one output cannot turn, but it takes smaller modes: with its
+    // output at 800x600 on a 1600x900 screen, a turn (to upright) leaves the
+    // screen at the output's box, where the old code only ever grew it.
+    quill::test::Xvfb xvfb(1600, 900);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    ::Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_TRUE(dpy);
+    const Window root = DefaultRootWindow(dpy);
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, root);
+    ASSERT_TRUE(res && res->ncrtc >= 1 && res->noutput >= 1);
+    XRRModeInfo mode{};
+    char name[] = "800x600";
+    mode.width = 800;
+    mode.height = 600;
+    mode.dotClock = 800 * 600 * 60;
+    mode.hTotal = 800;
+    mode.vTotal = 600;
+    mode.name = name;
+    mode.nameLength = sizeof name - 1;
+    const RRMode id = XRRCreateMode(dpy, root, &mode);
+    XRRAddOutputMode(dpy, res->outputs[0], id);
+    RROutput output = res->outputs[0];
+    const Status set = XRRSetCrtcConfig(dpy, res, res->crtcs[0], CurrentTime, 0, 0, id, RR_Rotate_0, &output, 1);
+    XSync(dpy, False);
+    XRRFreeScreenResources(res);
+    if (set != RRSetConfigSuccess) {
+        XCloseDisplay(dpy);
+        GTEST_SKIP() << "this Xvfb takes no second mode";
+    }
+    EXPECT_EQ(DisplayWidth(dpy, DefaultScreen(dpy)), 1600);
+
+    std::unique_ptr<Displays> displays = createX11Displays();
+    ASSERT_TRUE(displays);
+    DisplayInfo d[2];
+    ASSERT_EQ(displays->onlineDisplays(d, 2), 1);
+    EXPECT_EQ(d[0].width, 800);
+    EXPECT_TRUE(displays->rotateDisplay(d[0].id, 0));
+
+    XSync(dpy, False);
+    int w = 0, h = 0;
+    // Another client sees the new size once its connection hears of it.
+    XRRSelectInput(dpy, root, RRScreenChangeNotifyMask);
+    res = XRRGetScreenResources(dpy, root); // asks the server afresh
+    XRRFreeScreenResources(res);
+    Window r;
+    int x, y;
+    unsigned rw, rh, border, depth;
+    XGetGeometry(dpy, root, &r, &x, &y, &rw, &rh, &border, &depth);
+    w = int(rw);
+    h = int(rh);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    XCloseDisplay(dpy);
+}
+#endif

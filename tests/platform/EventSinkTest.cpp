@@ -1,3 +1,4 @@
+#include "platform/DesktopSettings.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/RecordingEventSink.h"
 #include "platform/SystemEventSink.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -153,31 +156,47 @@ TEST(EventSink, PointerFollowsPostedEventsWithoutADisplay)
     EXPECT_EQ(sink.pointerLocation().y, 200);
 }
 
-TEST(EventSink, NaturalScrollingIsOnUnlessThePreferenceSaysOtherwise)
+namespace {
+
+// Compiles one schema file into `dir`; false where glib-compile-schemas is
+// not installed.
+bool compileSchema(const QString &dir, const QByteArray &keys)
+{
+    const QString compiler = QStandardPaths::findExecutable(QStringLiteral("glib-compile-schemas"));
+    if (compiler.isEmpty() || !QDir().mkpath(dir))
+        return false;
+    QFile f(dir + QStringLiteral("/org.gnome.desktop.peripherals.gschema.xml"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write("<schemalist><schema id=\"org.gnome.desktop.peripherals.mouse\" "
+            "path=\"/org/gnome/desktop/peripherals/mouse/\">" + keys + "</schema></schemalist>\n");
+    f.close();
+    QProcess compile;
+    compile.start(compiler, {dir});
+    return compile.waitForFinished(10000) && compile.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(EventSink, NaturalScrollingFollowsGnomesMouseSettingElseOff)
 {
     quill::test::TempEnvironment env;
-    const QString dir = env.home() + QStringLiteral("/Library/Preferences");
-    const QString plist = dir + QStringLiteral("/.GlobalPreferences.plist");
-    SystemEventSink sink(QString(), false);
-    EXPECT_TRUE(sink.naturalScrolling());
-
-    ASSERT_TRUE(QDir().mkpath(dir));
-    auto write = [&](const char *body) {
-        QFile f(plist);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(body);
-    };
-    write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<plist version=\"1.0\"><dict><key>com.apple.swipescrolldirection</key><false/></dict></plist>\n");
-    EXPECT_FALSE(readNaturalScrolling(plist));
-    EXPECT_FALSE(sink.naturalScrolling());
-
-    write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<plist version=\"1.0\"><dict><key>Other</key><true/></dict></plist>\n");
-    EXPECT_TRUE(readNaturalScrolling(plist));
-
-    write("not a property list");
-    EXPECT_TRUE(readNaturalScrolling(plist));
+    // No such schema: off.
+    EXPECT_FALSE(naturalScrollingFromSchemas(env.path() + QStringLiteral("/none")));
+    const QString on = env.path() + QStringLiteral("/on");
+    const QString off = env.path() + QStringLiteral("/off");
+    const QString keyless = env.path() + QStringLiteral("/keyless");
+    if (!compileSchema(on, "<key name=\"natural-scroll\" type=\"b\"><default>true</default></key>")
+        || !compileSchema(off, "<key name=\"natural-scroll\" type=\"b\"><default>false</default></key>")
+        || !compileSchema(keyless, "<key name=\"speed\" type=\"d\"><default>0</default></key>"))
+        GTEST_SKIP() << "glib-compile-schemas is not installed";
+    // The tests run with GSettings' memory backend: each key has its default.
+    EXPECT_TRUE(naturalScrollingFromSchemas(on));
+    EXPECT_FALSE(naturalScrollingFromSchemas(off));
+    EXPECT_FALSE(naturalScrollingFromSchemas(keyless)) << "the schema without the key is no setting";
+    // The system sink asks the desktop the same way, whatever it answers here.
+    SystemEventSink sink(QString(), false, nullptr);
+    EXPECT_EQ(sink.naturalScrolling(), desktopNaturalScrolling());
 }
 
 TEST(EventSink, MacKeyCodesMapToKeysyms)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -94,7 +95,8 @@ TEST(PenTranslation, EventsBecomeTheAxesAndButtonsOfAPen)
     // A touch at half pressure with the pen tilted 30 degrees right, 15 up.
     t = translate({pen(kEventLeftMouseDown, 960, 540, 0.5, 30, -15)}, state);
     EXPECT_EQ(t.value(EV_KEY, BTN_TOUCH), 1);
-    EXPECT_NEAR(t.value(EV_ABS, ABS_PRESSURE), 8191 / 2, 1);
+    // Half the driver's pressure, above libinput's tip threshold (410).
+    EXPECT_NEAR(t.value(EV_ABS, ABS_PRESSURE), 410 + (8191 / 2) * (8191 - 410) / 8191, 1);
     EXPECT_EQ(t.value(EV_ABS, ABS_TILT_X), 30);
     EXPECT_EQ(t.value(EV_ABS, ABS_TILT_Y), -15);
     EXPECT_EQ(t.value(EV_ABS, ABS_DISTANCE), 0);
@@ -130,6 +132,41 @@ TEST(PenTranslation, EventsBecomeTheAxesAndButtonsOfAPen)
     t = translate({pen(kEventMouseMoved, 10, 10)}, state);
     EXPECT_TRUE(t.events.empty());
     EXPECT_FALSE(t.alone);
+}
+
+TEST(PenTranslation, PressureIsWrittenAsLibinputReadsIt)
+{
+    // libinput puts the tip down above 5 % of the axis: 409 of 8191.
+    struct Row
+    {
+        int32_t max;
+        int32_t threshold;
+    };
+    for (const Row &r : {Row{8191, 410}, Row{2047, 103}, Row{100, 6}, Row{1, 1}}) {
+        SCOPED_TRACE(r.max);
+        EXPECT_EQ(tipPressureThreshold(r.max), r.threshold);
+        EXPECT_GT(double(tipPressureThreshold(r.max)), r.max * 0.05);
+        EXPECT_EQ(tipPressure(0, r.max), r.threshold) << "the lightest touch lands";
+        EXPECT_EQ(tipPressure(r.max, r.max), r.max) << "full pressure is the axis' top";
+        for (int32_t p = 1; p <= r.max; p += std::max(1, r.max / 97))
+            EXPECT_GE(tipPressure(p, r.max), tipPressure(p - 1, r.max)) << "the curve keeps its order at " << p;
+    }
+
+    // Through the pen: the tip down at the lowest driver pressure writes just
+    // above 5 % of the range, full pressure the maximum, the tip up 0.
+    PenState state;
+    translate({proximity(960, 540, true)}, state);
+    Translated t = translate({pen(kEventLeftMouseDown, 960, 540, 0)}, state);
+    EXPECT_EQ(t.value(EV_KEY, BTN_TOUCH), 1);
+    EXPECT_EQ(t.value(EV_ABS, ABS_PRESSURE), 410);
+    t = translate({pen(kEventLeftMouseDragged, 961, 540, 1.0)}, state);
+    EXPECT_EQ(t.value(EV_ABS, ABS_PRESSURE), 8191);
+    t = translate({pen(kEventLeftMouseUp, 962, 540, 0)}, state);
+    EXPECT_EQ(t.value(EV_KEY, BTN_TOUCH), 0);
+    EXPECT_EQ(t.value(EV_ABS, ABS_PRESSURE), 0);
+    // Hovering stays at 0 whatever the report's pressure says.
+    t = translate({pen(kEventMouseMoved, 963, 540, 0.3)}, state);
+    EXPECT_EQ(state.pressure, 0);
 }
 
 TEST(PenTranslation, TheEraserIsTheRubberTool)

@@ -1,9 +1,18 @@
 #include "platform/Workspace.h"
 
+#include "support/Spin.h"
 #include "support/Xvfb.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 #include <gtest/gtest.h>
@@ -110,18 +119,85 @@ TEST_F(X11Workspace, TheFrontPathPidLaunchedApplicationsAndActivation)
     EXPECT_EQ(apps[0].path, self);
     EXPECT_EQ(apps[0].name, QFileInfo(self).fileName());
 
-    // Another window's process coming to the front is a switch, however
-    // slowly the workspace looks.
-    Window other = XCreateSimpleWindow(dpy, root, 0, 0, 10, 10, 0, 0, 0);
-    setCardinal(dpy, other, "_NET_WM_PID", XA_CARDINAL, 1);
-    for (int i = 0; i < 10 && (activations == 0 || !activated.contains(self)); ++i) {
-        setCardinal(dpy, root, "_NET_ACTIVE_WINDOW", XA_WINDOW, i % 2 ? window : other);
-        XSync(dpy, False);
-        QTest::qWait(700);
-    }
+    // Our window coming to the front is announced.
+    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000))
+        << activated.join(' ').toStdString();
     EXPECT_GE(activations, 1);
-    // The application observers learn which program came to the front.
-    EXPECT_TRUE(activated.contains(self)) << activated.join(' ').toStdString();
+}
+
+#ifdef QUILLMERE_TEST_XCLIENT
+// A second X client taking the active window, as a window manager names it.
+class SecondClient
+{
+public:
+    explicit SecondClient(const QStringList &args = {})
+    {
+        m_process.start(QStringLiteral(QUILLMERE_TEST_XCLIENT), args);
+    }
+    ~SecondClient()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    // Waits until the window is named active.
+    bool ready()
+    {
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(5000))
+                return false;
+        }
+        return m_process.readLine().trimmed() == "ready";
+    }
+    QString path() const { return QFileInfo(QStringLiteral(QUILLMERE_TEST_XCLIENT)).canonicalFilePath(); }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+TEST_F(X11Workspace, ASecondClientTakingTheActiveWindowIsAnnouncedAtOnceWithItsPidFromXRes)
+{
+    LinuxWorkspace workspace;
+    QStringList activated;
+    QElapsedTimer timer;
+    qint64 announcedAfter = -1;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication, [&](WorkspaceEvent, const QString &path) {
+        activated << path;
+        if (announcedAfter < 0 && timer.isValid())
+            announcedAfter = timer.elapsed();
+    });
+    quill::test::spinFor(100); // the workspace is watching
+
+    // Its _NET_WM_PID names pid 1, as a sandboxed application's own
+    // namespace would: the X server's word (XRes) is taken instead.
+    SecondClient client({QStringLiteral("1")});
+    ASSERT_TRUE(client.ready());
+    timer.start();
+    ASSERT_TRUE(quill::test::spinUntil([&] { return announcedAfter >= 0; }, 2000));
+    EXPECT_LE(announcedAfter, 50) << "no polling: the PropertyNotify is taken at once";
+    EXPECT_EQ(activated.last(), client.path());
+    EXPECT_EQ(workspace.frontApplicationPid(), client.pid());
+    EXPECT_EQ(workspace.frontApplicationPath(), client.path());
+
+    // Our own window back in front: a switch again.
+    announceOurWindowActive();
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 2000));
+}
+#endif
+
+TEST_F(X11Workspace, TheApplicationInFrontAtStartIsAnnounced)
+{
+    announceOurWindowActive();
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
+    EXPECT_EQ(activated, QStringList{self}) << "once, with nothing changed since";
 }
 
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
@@ -137,3 +213,94 @@ TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
     EXPECT_EQ(workspace.frontApplicationName(), QString());
 }
 #endif
+
+namespace {
+
+// The executable of `pid`, as the workspace names applications.
+QString executableOfPid(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+}
+
+} // namespace
+
+TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
+{
+    using namespace quill::platform;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        GTEST_SKIP() << "no session bus here";
+    QProcess app; // an application in front, as a compositor would name it
+    app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(app.waitForStarted());
+
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    quill::test::spinFor(100); // the workspace serves the name
+
+    // What the KWin script and the GNOME Shell extension call, from a
+    // connection of their own; the workspace answers on this thread.
+    QDBusConnection sender = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in"));
+    ASSERT_TRUE(sender.isConnected());
+    auto report = [&](const QVariant &pid, const QString &reporter) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+            QLatin1String(kFrontApplicationInterface), QStringLiteral("ActiveWindowChanged"));
+        call << pid << reporter;
+        QDBusPendingCall pending = sender.asyncCall(call, 3000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        return pending.reply();
+    };
+    QDBusMessage reply = report(QString::number(app.processId()), QStringLiteral("stand-in"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
+    EXPECT_EQ(activated.last(), executableOfPid(app.processId()));
+    EXPECT_TRUE(workspace.reported());
+    EXPECT_EQ(workspace.frontApplicationPid(), app.processId());
+    EXPECT_EQ(workspace.frontApplicationName(), QStringLiteral("sleep"));
+
+    // A number does as well (KWin's scripts may send one); the same pid
+    // again is no switch.
+    reply = report(QVariant::fromValue(uint(QCoreApplication::applicationPid())), QStringLiteral("stand-in"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.size() == 2; }, 2000));
+    EXPECT_EQ(activated.last(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    report(QVariant::fromValue(uint(QCoreApplication::applicationPid())), QStringLiteral("stand-in"));
+    quill::test::spinFor(100);
+    EXPECT_EQ(activated.size(), 2);
+
+    // No pid is refused.
+    reply = report(QStringLiteral("none"), QStringLiteral("stand-in"));
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    app.kill();
+    app.waitForFinished();
+    QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
+}
+
+TEST(WaylandReporters, TheKWinScriptCallsTheInterface)
+{
+    const QByteArray script = quill::platform::kwinReporterScript();
+    EXPECT_TRUE(script.contains("callDBus(\"com.quillmere.FrontApplication\", \"/com/quillmere/FrontApplication\""));
+    EXPECT_TRUE(script.contains("\"ActiveWindowChanged\""));
+    EXPECT_TRUE(script.contains("workspace.windowActivated")) << "KWin 6";
+    EXPECT_TRUE(script.contains("workspace.clientActivated")) << "KWin 5";
+}
+
+TEST(WaylandReporters, TheGnomeShellExtensionCallsTheInterface)
+{
+    const QString dir = QStringLiteral(QUILLMERE_SOURCE_DIR)
+                        + QStringLiteral("/resources/gnome-shell/extensions/front-application@quillmere.com");
+    QFile metadata(dir + QStringLiteral("/metadata.json"));
+    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+    const QJsonObject meta = QJsonDocument::fromJson(metadata.readAll()).object();
+    EXPECT_EQ(meta[QStringLiteral("uuid")].toString(), QStringLiteral("front-application@quillmere.com"));
+    EXPECT_TRUE(meta[QStringLiteral("shell-version")].toArray().contains(QStringLiteral("43"))) << "Debian 12's GNOME";
+    QFile extension(dir + QStringLiteral("/extension.js"));
+    ASSERT_TRUE(extension.open(QIODevice::ReadOnly));
+    const QByteArray js = extension.readAll();
+    for (const char *needle : {"com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
+                               "'ActiveWindowChanged'", "'Query'", "function enable()", "function disable()"})
+        EXPECT_TRUE(js.contains(needle)) << needle;
+}

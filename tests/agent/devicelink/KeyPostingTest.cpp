@@ -3,6 +3,7 @@
 #include "FakeDriver.h"
 
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/QuillmereDriverSDK.h"
 #include "platform/Clock.h"
 #include "platform/KeyPosting.h"
 #include "platform/MainThread.h"
@@ -74,12 +75,12 @@ TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndReservedCodes)
     };
     const Row rows[] = {
         {"chord down", {55, 8, 0, 0, 0}, true, {{'k', 55, true}, {'k', 8, true}}},
-        {"chord up in the same order", {55, 8, 0, 0, 0}, false, {{'k', 55, false}, {'k', 8, false}}},
+        {"chord up in the reverse order", {55, 8, 0, 0, 0}, false, {{'k', 8, false}, {'k', 55, false}}},
         {"170 is key 0", {170, 0, 0, 0, 0}, true, {{'k', 0, true}}},
         {"above 255 alone posts nothing", {300, 0, 0, 0, 0}, true, {}},
         {"255 is skipped in a chord", {55, 255, 9, 0, 0}, true, {{'k', 55, true}, {'k', 9, true}}},
         {"a chord ends above 256", {55, 300, 9, 0, 0}, true, {{'k', 55, true}}},
-        {"170 inside a chord", {56, 170, 0, 0, 0}, false, {{'k', 56, false}, {'k', 0, false}}},
+        {"170 inside a chord", {56, 170, 0, 0, 0}, false, {{'k', 0, false}, {'k', 56, false}}},
         {"nothing for 0", {0, 8, 0, 0, 0}, true, {}},
         {"sound up at key-down", {72, 0, 0, 0, 0}, true, {{'s', 0, true, 0xA00}, {'s', 0, false, 0xB00}}},
         {"sound up not at key-up", {72, 0, 0, 0, 0}, false, {}},
@@ -88,7 +89,7 @@ TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndReservedCodes)
          {105, 0, 0, 0, 0},
          true,
          {{'k', 58, true, 0x80000, 3131}, {'k', 105, true, 0x80000, 3131}}},
-        {"107 released", {107, 0, 0, 0, 0}, false, {{'k', 58, false, 0, 3131}, {'k', 107, false, 0x80000, 3131}}},
+        {"107 released, the key first", {107, 0, 0, 0, 0}, false, {{'k', 107, false, 0x80000, 3131}, {'k', 58, false, 0, 3131}}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
@@ -96,6 +97,34 @@ TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndReservedCodes)
         player.FillAndPlay(r.keys.data(), r.down);
         EXPECT_EQ(posted(), r.expected);
     }
+}
+
+TEST_F(KeyPosting, ADeviceThatLeavesMidChordLeavesNoKeyHeld)
+{
+    const unsigned long chord[5] = {55, 56, 8, 0, 0};
+    player.FillAndPlay(chord, true);
+    const unsigned long shortcut[5] = {105, 0, 0, 0, 0};
+    player.FillAndPlay(shortcut, true);
+    sink.clear();
+    player.ReleaseHeldKeys();
+    // The chord last pressed first, then the shortcut's key and its Option.
+    EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 8, false},
+                                             {'k', 56, false},
+                                             {'k', 55, false},
+                                             {'k', 105, false, 0x80000},
+                                             {'k', 58, false}}));
+    sink.clear();
+    player.ReleaseHeldKeys();
+    EXPECT_TRUE(posted().empty()) << "nothing is held any more";
+
+    // Through the driver link: a chord down, then the device's removal.
+    QuillmereDriverSDK client;
+    const unsigned long copy[5] = {55, 8, 0, 0, 0};
+    client.sendMacKeysEvent(copy, true, 0x5201);
+    sink.clear();
+    driver.post("OnDevErorezEdeDeviceRemovedByOket",
+                {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5201&mi_02_1")}});
+    EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 8, false}, {'k', 55, false}}));
 }
 
 TEST_F(KeyPosting, TheStartOfTheKeyPathPostsNothing)

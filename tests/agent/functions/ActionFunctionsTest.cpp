@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quill;
 using namespace quill::test;
 
@@ -43,7 +45,8 @@ TEST_F(ActionTest, AssignmentsPlayOnTheirEdges)
         const char *release;
     };
     const Row rows[] = {
-        {2, 2, "2|Copy|command+c|16777250:55+67:8", "55v 8v", "55^ 8^"},
+        // A chord lets go in the reverse order of its presses.
+        {2, 2, "2|Copy|command+c|16777250:55+67:8", "55v 8v", "8^ 55^"},
         // A lone Command is the chord 55 + 255; the poster skips 255.
         {2, 2, "2|Cmd|command|16777250:55", "55v", "55^"},
         {2, 2, "2|Two|a,b|65:170,66:11", "0v 0^ p200 11v 11^ p200", ""},
@@ -58,7 +61,7 @@ TEST_F(ActionTest, AssignmentsPlayOnTheirEdges)
         {3, 3, "3|Command|10|x", "", ""},
         {8, 8, "2|Copy|command+c|16777250:55+67:8", "", ""},
         {0, 2, "2|Copy|command+c|16777250:55+67:8", "", ""},
-        {5, 505, "", "55v 24v", "55^ 24^"},
+        {5, 505, "", "55v 24v", "24^ 55^"},
         {6, 601, "6|1|Notes", "", ""},
     };
     for (const Row &r : rows) {
@@ -144,7 +147,10 @@ TEST_F(ActionTest, BuiltInChordsFollowTheKeyboardLayout)
         CGlobalData::g_key_select = r.layout;
         const auto [press, release] = pressAndRelease(5, int16_t(r.id), "");
         EXPECT_EQ(press, QLatin1String(r.press));
-        EXPECT_EQ(release, QString(QLatin1String(r.press)).replace(QLatin1Char('v'), QLatin1Char('^')));
+        // A chord lets go in the reverse order of its presses.
+        QStringList keys = QString(QLatin1String(r.press)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        std::reverse(keys.begin(), keys.end());
+        EXPECT_EQ(release, keys.join(QLatin1Char(' ')).replace(QLatin1Char('v'), QLatin1Char('^')));
     }
 }
 

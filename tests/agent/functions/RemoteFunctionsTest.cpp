@@ -98,7 +98,7 @@ TEST_F(RemoteTest, KeysRunTheirSetsAssignments)
     // One released and one pressed: only the last change runs.
     EXPECT_EQ(keys({1}), QStringLiteral("12v"));
     EXPECT_EQ(keys({3}), QStringLiteral("55v 24v"));
-    EXPECT_EQ(keys({}), QStringLiteral("55^ 24^"));
+    EXPECT_EQ(keys({}), QStringLiteral("24^ 55^")) << "a chord lets go in the reverse order";
 
     // Releasing the set key or the dial key does nothing; keys no
     // descriptor carries do nothing either.
@@ -251,16 +251,17 @@ TEST_F(RemoteTest, DialStepsRunTheCurrentModesFunction)
     const Row rows[] = {
         {1, 0, 1, "", "m6v m6^"},
         {1, 0, -1, "", "m5v m5^"},
-        {2, 0, 1, "", "55v 24v p1000 55^ 24^"},
-        {2, 1, -1, "", "55v 27v 55^ 27^"},
-        // F13 and F14 go to the front application with Option.
-        {3, 0, 1, "", "58v 105v 58^ 105^"},
-        {0, 1, -1, "", "58v 107v 58^ 107^"},
+        {2, 0, 1, "", "55v 24v p1000 24^ 55^"},
+        {2, 1, -1, "", "55v 27v 27^ 55^"},
+        // F13 and F14 go to the front application with Option, let go of
+        // in the reverse order.
+        {3, 0, 1, "", "58v 105v 105^ 58^"},
+        {0, 1, -1, "", "58v 107v 107^ 58^"},
         {0, 0, 1, "", ""},   // no built-in answers these
         {3, 1, 1, "", ""},
         {1, 0, 0, "", ""},   // no direction
         {5, 0, 1, "", ""},
-        {4, 0, 1, "4|Size|[|]|0:33|0:30+0:56", "30v 56v p1600 30^ 56^"},
+        {4, 0, 1, "4|Size|[|]|0:33|0:30+0:56", "30v 56v p1600 56^ 30^"},
         {4, 0, -1, "4|Size|[|]|0:33,0:34|0:30", "33v 33^ 34v 34^ p1600"},
         {4, 0, 1, "3|Size|[|]|0:33|0:30", "p1600"},
         {4, 0, 1, "4|Size|0:33|0:30", "p1600"},

@@ -75,7 +75,7 @@ TEST_F(RemoteRoad, AKeyTheSetKeyAndTheDialOfTheRemote)
     report(0x01, 0, 0);
     report(0, 0, 0);
     ASSERT_TRUE(spinUntil([&] { return keyLog().size() >= 4; }, 10000));
-    EXPECT_EQ(keyLog(), QStringList({"55v", "8v", "55^", "8^"}));
+    EXPECT_EQ(keyLog(), QStringList({"55v", "8v", "8^", "55^"}));
 
     // The set key goes to set C and writes its ring colour, name and labels.
     int from = remoteReceived.size();

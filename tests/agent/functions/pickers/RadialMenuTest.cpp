@@ -133,7 +133,7 @@ TEST_F(RadialMenu, AnItemPostsItsKeysDownAndUp)
     devicelink::setSleeper(nullptr);
     platform::setEventSink(nullptr);
     QStringList posted = trace.entries.filter(QRegularExpression(QStringLiteral("^[0-9]+[v^]$")));
-    EXPECT_EQ(posted.join(QLatin1Char(' ')), QStringLiteral("55v 8v 55^ 8^"));
+    EXPECT_EQ(posted.join(QLatin1Char(' ')), QStringLiteral("55v 8v 8^ 55^"));
     EXPECT_FALSE(dialog->isVisible());
 }
 

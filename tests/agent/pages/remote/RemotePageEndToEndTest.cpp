@@ -36,5 +36,5 @@ TEST_F(RemotePageRoad, AKeyAssignedOnThePageIsLabelledAndPlayed)
     report(0x04, 0, 0);
     report(0, 0, 0);
     ASSERT_TRUE(spinUntil([&] { return keyLog().size() >= 4; }, 10000)) << keyLog().join(' ').toStdString();
-    EXPECT_EQ(keyLog(), QStringList({"55v", "6v", "55^", "6^"}));
+    EXPECT_EQ(keyLog(), QStringList({"55v", "6v", "6^", "55^"}));
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The compositors' reports of the active window on the session bus
+// (internal to the platform; the wire is in Workspace.h): every Linux
+// workspace of the program listens, one program of the session serves the
+// name, and under Plasma's Wayland session its owner loads the KWin script.
+
+namespace quill::platform {
+
+class LinuxWorkspace;
+
+// Starts the program's listener and its place in the name's queue (once),
+// and passes every report on to `workspace` until it is forgotten.
+void serveFrontApplicationReports(LinuxWorkspace *workspace);
+void forgetFrontApplicationReports(LinuxWorkspace *workspace);
+
+} // namespace quill::platform

@@ -1,0 +1,49 @@
+#pragma once
+// What the uinput devices share (internal to the platform): the node they
+// open, making the device a libevdev description gives, and the one write
+// per posting that hands the kernel its events.
+
+#include "platform/PenTranslation.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+struct libevdev;
+struct libevdev_uinput;
+
+namespace quill::platform {
+
+// QUILLMERE_UINPUT, else /dev/uinput.
+QByteArray uinputNode();
+
+// Writes `count` events (at most 96) to the uinput descriptor `fd` in one
+// write, so the kernel takes a report at once; false when it did not take
+// them all.
+bool writeEvdevEvents(int fd, const EvdevEvent *events, int count);
+
+// A device made through uinput; destroyed with the object.
+class UinputDevice
+{
+public:
+    // Makes the device `description` describes (taken over) at the uinput
+    // node; null with `why` telling the reason. `what` names it in the log.
+    static std::unique_ptr<UinputDevice> create(libevdev *description, const char *what, QByteArray &why);
+    ~UinputDevice();
+    UinputDevice(const UinputDevice &) = delete;
+    UinputDevice &operator=(const UinputDevice &) = delete;
+
+    // One write for the events; the first failure is logged.
+    void write(const EvdevEvent *events, int count);
+
+private:
+    UinputDevice(int fd, libevdev *description, libevdev_uinput *device, const char *what);
+
+    int m_fd;
+    libevdev *m_description;
+    libevdev_uinput *m_device;
+    const char *m_what;
+    bool m_failed = false;
+};
+
+} // namespace quill::platform
