@@ -4,10 +4,20 @@
 
 #include "platform/VirtualHidFrames.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace quill::test {
 
 // The identity of the sample device `productId` ("5201", "520C", ...); a
 // test failure when the file is missing or unreadable.
 platform::VirtualDeviceIdentity sampleDevice(const char *productId);
+
+// A report descriptor for the sample pen tablet "5201": its pen as a
+// digitizer with report id 2 (12-byte input reports: status bits, X up to
+// 32767, Y up to 18000 and tip pressure up to 8191, in the places the pen
+// reports have them, the same range its tablet parameters give) and 32-byte
+// output reports.
+std::vector<uint8_t> penReportDescriptor();
 
 } // namespace quill::test
