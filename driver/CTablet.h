@@ -137,6 +137,11 @@ public:
     // One string-descriptor request of `length` bytes and its transfer into
     // the identity record; false when the request failed.
     bool hid_get_indexed_string(int index, size_t length);
+    // Without descriptor 100, the pen's range in the report descriptor stands
+    // in for the tablet's size, so that reports still land on the screen;
+    // false when the report descriptor gives none either.
+    bool TakeSizeFromReportDescriptor();
+    void ApplyTabletSize();
     void SwitchDeviceChannel();
 
     // ---- Report routing (CTabletReports.cpp) ----------------------------
@@ -243,6 +248,8 @@ public:
     std::string m_Product; // the HID "Product" property
     int64_t m_MaxX = 0;
     int64_t m_MaxY = 0;
+    int64_t m_PenMaxX = 0; // the pen's range in the report descriptor; 0 when it has none
+    int64_t m_PenMaxY = 0;
     int32_t m_MaxPressure = 8192;
     int32_t m_Resolution = 5080;
     int32_t m_LedValue2 = 0;

@@ -154,6 +154,8 @@ bool CTablet::GetProperties()
     m_Product = p.product.toStdString();
     m_MaxInputReportSize = p.maxInputReportSize;
     m_MaxOutputReportSize = p.maxOutputReportSize;
+    m_PenMaxX = p.penMaxX;
+    m_PenMaxY = p.penMaxY;
     return true;
 }
 
@@ -166,12 +168,16 @@ void CTablet::OnDeviceArrived()
     // descriptors give, so a device without USB access has one as well.
     std::snprintf(a.DevicePath, sizeof a.DevicePath, "vid_%04X&pid_%04X&mi_%02d_%u", m_VendorID, m_ProductID,
                   interfaceNumberOf(m_ProductID), m_ServiceID);
-    if (!m_UsbInterface)
+    if (!m_UsbInterface) {
+        if (TakeSizeFromReportDescriptor())
+            ApplyTabletSize();
         return;
+    }
     m_HidDevice = m_ServiceID;
 
     const DeviceModel *model = findDeviceModel(m_ProductID);
-    if (hid_get_indexed_string(kDescriptorTabletParameters, 64)) {
+    const bool parameters = hid_get_indexed_string(kDescriptorTabletParameters, 64);
+    if (parameters) {
         std::snprintf(a.Pid, sizeof a.Pid, "PID_%04X", m_ProductID);
         a.vend_vid = static_cast<int16_t>(m_VendorID);
         a.vend_pid = static_cast<int16_t>(m_ProductID);
@@ -193,6 +199,8 @@ void CTablet::OnDeviceArrived()
     hid_get_indexed_string(kDescriptorDeviceType, 56);
     hid_get_indexed_string(kDescriptorVersion, 8);
     hid_get_indexed_string(kDescriptorAddress, 16);
+    if (!parameters && !isRemoteClass(classCode()))
+        TakeSizeFromReportDescriptor();
 
     if (model && model->classFix.present && a.DeviceType[1] != kClassLargePenDisplay) {
         a.DeviceType[1] = model->classFix.deviceClass;
@@ -203,15 +211,39 @@ void CTablet::OnDeviceArrived()
         if (model->classFix.tabletType)
             a.TabletType = model->classFix.tabletType;
     }
-    a.setTabletSize(static_cast<uint32_t>(m_MaxX), static_cast<uint32_t>(m_MaxY));
-    m_TabletRect = {0, 0, m_MaxX, m_MaxY};
-    m_WorkRect = {0, 0, m_MaxX, m_MaxY};
+    ApplyTabletSize();
 
     hid_get_indexed_string(kDescriptorUnused, 64);
     if (!m_Product.empty())
         putText(a.ProductName, sizeof a.ProductName, m_Product.c_str(), std::min<size_t>(m_Product.size(), 255));
     if (IsPenDisplay())
         GetMainScreenRect();
+}
+
+bool CTablet::TakeSizeFromReportDescriptor()
+{
+    if (m_PenMaxX <= 0 || m_PenMaxY <= 0) {
+        qWarning("Device %u has no tablet parameters and its report descriptor gives no pen range: "
+                 "its pen reports cannot be placed on the screen", m_ServiceID);
+        return false;
+    }
+    m_MaxX = m_PenMaxX;
+    m_MaxY = m_PenMaxY;
+    m_MaxPressure = kDefaultMaxPressure;
+    m_Resolution = kDefaultResolution;
+    m_DeviceAttributes.MaxPressure = static_cast<uint32_t>(m_MaxPressure);
+    m_DeviceAttributes.LDPI = static_cast<int16_t>(m_Resolution);
+    qWarning("Device %u has no tablet parameters; its size is taken from the pen's range in its report descriptor: "
+             "%lld x %lld, pressure %d, %d lpi",
+             m_ServiceID, static_cast<long long>(m_MaxX), static_cast<long long>(m_MaxY), m_MaxPressure, m_Resolution);
+    return true;
+}
+
+void CTablet::ApplyTabletSize()
+{
+    m_DeviceAttributes.setTabletSize(static_cast<uint32_t>(m_MaxX), static_cast<uint32_t>(m_MaxY));
+    m_TabletRect = {0, 0, m_MaxX, m_MaxY};
+    m_WorkRect = {0, 0, m_MaxX, m_MaxY};
 }
 
 bool CTablet::hid_get_indexed_string(int index, size_t length)

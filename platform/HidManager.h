@@ -43,6 +43,11 @@ struct HidDeviceProperties {
     int maxInputReportSize = 0;
     int maxOutputReportSize = 0;
     int interfaceNumber = -1;
+    // The pen's X and Y range as the report descriptor gives it; 0 when it
+    // gives none. Only real devices have it: it stands in for the tablet's
+    // size when the device cannot be asked for that.
+    int64_t penMaxX = 0;
+    int64_t penMaxY = 0;
 };
 
 // Results of the device operations: 0 is success; the rest say why not.

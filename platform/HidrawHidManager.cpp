@@ -31,6 +31,53 @@
 
 namespace quill::platform {
 
+namespace {
+
+// One short item of a report descriptor.
+struct DescriptorItem {
+    int type = 0; // 0 main, 1 global, 2 local
+    int tag = 0;
+    uint32_t value = 0; // its data, zero-extended
+    size_t size = 0;    // bytes of data: 0, 1, 2 or 4
+};
+
+// Hands each short item of a report descriptor to `f`, skipping long items,
+// which no defined item uses; false when the end cuts an item off.
+template <typename F>
+bool forEachItem(const uint8_t *d, size_t length, F &&f)
+{
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t prefix = d[i];
+        if (prefix == 0xFE) { // a long item: its own size byte says how far to skip
+            if (i + 2 >= length || i + 3 + d[i + 1] > length)
+                return false;
+            i += 3 + d[i + 1];
+            continue;
+        }
+        DescriptorItem item;
+        item.size = (prefix & 3) == 3 ? 4 : (prefix & 3);
+        if (i + 1 + item.size > length)
+            return false;
+        for (size_t k = 0; k < item.size; ++k)
+            item.value |= uint32_t(d[i + 1 + k]) << (8 * k);
+        item.type = (prefix >> 2) & 3;
+        item.tag = prefix >> 4;
+        if (!f(item))
+            return false;
+        i += 1 + item.size;
+    }
+    return true;
+}
+
+// The item's data as the signed number of its size.
+int64_t signedValue(uint32_t value, size_t size)
+{
+    return size == 0 ? 0 : size == 1 ? int8_t(value) : size == 2 ? int16_t(value) : int32_t(value);
+}
+
+} // namespace
+
 void maxReportSizes(const uint8_t *d, size_t length, int &maxInput, int &maxOutput)
 {
     struct Globals {
@@ -40,46 +87,31 @@ void maxReportSizes(const uint8_t *d, size_t length, int &maxInput, int &maxOutp
     std::vector<Globals> stack;
     std::map<uint32_t, uint32_t> inBits, outBits;
     bool numbered = false;
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t prefix = d[i];
-        if (prefix == 0xFE) { // a long item: its own size byte says how far to skip
-            if (i + 1 >= length)
-                break;
-            i += 3 + d[i + 1];
-            continue;
-        }
-        const size_t n = (prefix & 3) == 3 ? 4 : (prefix & 3);
-        if (i + 1 + n > length)
-            break;
-        uint32_t value = 0;
-        for (size_t k = 0; k < n; ++k)
-            value |= uint32_t(d[i + 1 + k]) << (8 * k);
-        const int type = (prefix >> 2) & 3;
-        const int tag = prefix >> 4;
-        if (type == 1) { // global
-            if (tag == 7)
+    forEachItem(d, length, [&](const DescriptorItem &item) {
+        const uint32_t value = item.value;
+        if (item.type == 1) { // global
+            if (item.tag == 7)
                 g.size = value;
-            else if (tag == 8) {
+            else if (item.tag == 8) {
                 g.id = value;
                 numbered = true;
-            } else if (tag == 9)
+            } else if (item.tag == 9)
                 g.count = value;
-            else if (tag == 10)
+            else if (item.tag == 10)
                 stack.push_back(g);
-            else if (tag == 11 && !stack.empty()) {
+            else if (item.tag == 11 && !stack.empty()) {
                 g = stack.back();
                 stack.pop_back();
             }
-        } else if (type == 0) { // main
+        } else if (item.type == 0) { // main
             const uint64_t bits = uint64_t(g.size) * g.count;
-            if (tag == 8)
+            if (item.tag == 8)
                 inBits[g.id] += static_cast<uint32_t>(std::min<uint64_t>(bits, 1u << 20));
-            else if (tag == 9)
+            else if (item.tag == 9)
                 outBits[g.id] += static_cast<uint32_t>(std::min<uint64_t>(bits, 1u << 20));
         }
-        i += 1 + n;
-    }
+        return true;
+    });
     auto largest = [numbered](const std::map<uint32_t, uint32_t> &m) {
         uint32_t best = 0;
         for (const auto &r : m)
@@ -89,6 +121,87 @@ void maxReportSizes(const uint8_t *d, size_t length, int &maxInput, int &maxOutp
     };
     maxInput = largest(inBits);
     maxOutput = largest(outBits);
+}
+
+bool penLogicalMaximum(const uint8_t *d, size_t length, int64_t &maxX, int64_t &maxY)
+{
+    maxX = maxY = 0;
+    struct Globals {
+        uint32_t page = 0;
+        int64_t logicalMinimum = 0;
+        uint32_t logicalMaximum = 0; // as sent; its sign depends on the minimum's
+        size_t maximumSize = 0;
+    };
+    // A usage, or a range of them; a 4-byte one carries its own page.
+    struct Usages {
+        uint32_t first = 0, last = 0;
+        bool ownPage = false;
+    };
+    constexpr uint32_t kGenericDesktop = 0x01, kDigitizers = 0x0D, kX = 0x30, kY = 0x31;
+    Globals g;
+    std::vector<Globals> stack;
+    std::vector<Usages> usages;
+    std::vector<bool> digitizer; // per open collection: inside one of the Digitizers page
+    int64_t x = 0, y = 0;
+    const auto names = [&](uint32_t page, uint32_t usage) {
+        for (const Usages &u : usages) {
+            const uint32_t pageOf = u.ownPage ? u.first >> 16 : g.page;
+            const uint32_t lo = u.ownPage ? u.first & 0xFFFF : u.first, hi = u.ownPage ? u.last & 0xFFFF : u.last;
+            if (pageOf == page && usage >= lo && usage <= hi)
+                return true;
+        }
+        return false;
+    };
+    const bool whole = forEachItem(d, length, [&](const DescriptorItem &item) {
+        const uint32_t value = item.value;
+        if (item.type == 1) { // global
+            if (item.tag == 0)
+                g.page = value;
+            else if (item.tag == 1)
+                g.logicalMinimum = signedValue(value, item.size);
+            else if (item.tag == 2) {
+                g.logicalMaximum = value;
+                g.maximumSize = item.size;
+            } else if (item.tag == 10)
+                stack.push_back(g);
+            else if (item.tag == 11) {
+                if (stack.empty())
+                    return false;
+                g = stack.back();
+                stack.pop_back();
+            }
+        } else if (item.type == 2) { // local
+            if (item.tag == 0 || item.tag == 1) // a usage, or the start of a range whose end follows
+                usages.push_back({value, value, item.size == 4});
+            else if (item.tag == 2 && !usages.empty())
+                usages.back().last = value;
+        } else if (item.type == 0) { // main
+            if (item.tag == 10) {
+                const bool outer = !digitizer.empty() && digitizer.back();
+                const bool own = !usages.empty() && (usages.front().ownPage ? usages.front().first >> 16 : g.page) == kDigitizers;
+                digitizer.push_back(outer || own);
+            } else if (item.tag == 12) {
+                if (digitizer.empty())
+                    return false;
+                digitizer.pop_back();
+            } else if (item.tag == 8 && !digitizer.empty() && digitizer.back()) {
+                // Unsigned unless the minimum is below zero, as the kernel reads it.
+                const int64_t maximum = g.logicalMinimum < 0 ? signedValue(g.logicalMaximum, g.maximumSize)
+                                                             : int64_t(g.logicalMaximum);
+                if (!x && names(kGenericDesktop, kX))
+                    x = maximum;
+                if (!y && names(kGenericDesktop, kY))
+                    y = maximum;
+            }
+            usages.clear();
+        }
+        return true;
+    });
+    if (!whole || !digitizer.empty() || x <= 0 || y <= 0)
+        return false;
+    maxX = x;
+    maxY = y;
+    return true;
 }
 
 namespace {
@@ -438,6 +551,8 @@ private:
             return QStringLiteral("its report descriptor is empty");
         maxReportSizes(reinterpret_cast<const uint8_t *>(d.constData()), size_t(d.size()), e.props.maxInputReportSize,
                        e.props.maxOutputReportSize);
+        penLogicalMaximum(reinterpret_cast<const uint8_t *>(d.constData()), size_t(d.size()), e.props.penMaxX,
+                          e.props.penMaxY);
 
         if (bus != 3 || !usbDevice)
             return QString(); // not on USB: it has no string descriptors to read

@@ -121,29 +121,38 @@ TEST_F(HidDriverTest, IdentityTextsAddressAndPath)
     EXPECT_EQ(n.userInfo.value(QStringLiteral("MacAddress")).toString(), QStringLiteral("Mabcdef012345"));
 }
 
-TEST_F(HidDriverTest, FailedDescriptorReadsGiveTheEmptyIdentity)
+TEST_F(HidDriverTest, FailedDescriptorReadsGiveTheEmptyIdentityWithThePenRangeAsTheSize)
 {
+    // Without the tablet parameters, the pen's range in the report
+    // descriptor, when it has one, is the tablet's size.
     for (bool usbAccess : {true, false}) {
-        SCOPED_TRACE(usbAccess);
-        DeviceSpec spec;
-        platform::TestHidManager::Device device = spec.build();
-        device.strings.clear(); // every request fails
-        device.canReadDescriptors = usbAccess;
-        const uint32_t id = hid.addDevice(device);
-        const CTablet *d = listed(id);
-        ASSERT_NE(d, nullptr);
-        const tagDeviceAttributes &a = d->m_DeviceAttributes;
-        EXPECT_EQ(QByteArray(a.DevicePath), QStringLiteral("vid_28BD&pid_5201&mi_02_%1").arg(id).toLatin1());
-        EXPECT_STREQ(a.mac, usbAccess ? "M000000000000" : "");
-        EXPECT_STREQ(a.Pid, "");
-        EXPECT_EQ(a.MaxX, 0u);
-        EXPECT_EQ(a.Width, 0);
-        EXPECT_EQ(a.MaxPressure, 0u);
-        EXPECT_EQ(a.DeviceType[1], 0);
-        EXPECT_STREQ(a.SerialNumber, "");
-        EXPECT_EQ(d->m_MaxPressure, 8192);
-        EXPECT_EQ(d->m_HidDevice, usbAccess ? id : 0u);
-        hid.removeDevice(id);
+        for (int64_t penMaxX : {int64_t(0), int64_t(32767)}) {
+            SCOPED_TRACE(testing::Message() << "USB access " << usbAccess << ", pen range " << penMaxX);
+            DeviceSpec spec;
+            platform::TestHidManager::Device device = spec.build();
+            device.strings.clear(); // every request fails
+            device.canReadDescriptors = usbAccess;
+            device.properties.penMaxX = penMaxX;
+            device.properties.penMaxY = penMaxX ? 18000 : 0;
+            const uint32_t id = hid.addDevice(device);
+            const CTablet *d = listed(id);
+            ASSERT_NE(d, nullptr);
+            const tagDeviceAttributes &a = d->m_DeviceAttributes;
+            EXPECT_EQ(QByteArray(a.DevicePath), QStringLiteral("vid_28BD&pid_5201&mi_02_%1").arg(id).toLatin1());
+            EXPECT_STREQ(a.mac, usbAccess ? "M000000000000" : "");
+            EXPECT_STREQ(a.Pid, "");
+            EXPECT_EQ(a.MaxX, uint32_t(penMaxX));
+            EXPECT_EQ(a.MaxY, penMaxX ? 18000u : 0u);
+            EXPECT_EQ(a.Width, penMaxX ? 645 : 0); // hundredths of an inch at 5080 lpi
+            EXPECT_EQ(a.MaxPressure, penMaxX ? 8192u : 0u);
+            EXPECT_EQ(a.LDPI, penMaxX ? 5080 : 0);
+            EXPECT_EQ(d->m_MaxX, penMaxX);
+            EXPECT_EQ(a.DeviceType[1], 0);
+            EXPECT_STREQ(a.SerialNumber, "");
+            EXPECT_EQ(d->m_MaxPressure, 8192);
+            EXPECT_EQ(d->m_HidDevice, usbAccess ? id : 0u);
+            hid.removeDevice(id);
+        }
     }
 }
 

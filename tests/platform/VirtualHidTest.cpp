@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
 
 #include <cstring>
@@ -296,6 +297,59 @@ TEST(VirtualHid, ReportSizesComeFromTheReportDescriptor)
     maxReportSizes(huge.data(), huge.size(), in, out);
     EXPECT_EQ(in, kMaxReportSize);
     EXPECT_EQ(out, 0);
+}
+
+TEST(HidManager, ThePenRangeComesFromTheDigitizerCollectionOfTheReportDescriptor)
+{
+    using Bytes = std::vector<uint8_t>;
+    const Bytes pen = quill::test::penReportDescriptor();
+    const Bytes longItem = {0xFE, 0x02, 0x10, 0xAA, 0xBB}; // a long item of two data bytes
+    Bytes afterLongItem = longItem;
+    afterLongItem.insert(afterLongItem.end(), pen.begin(), pen.end());
+    Bytes longItemPastTheEnd = pen;
+    longItemPastTheEnd.insert(longItemPastTheEnd.end(), {0xFE, 0x09, 0x10, 0x01});
+    struct Case {
+        const char *name;
+        Bytes descriptor;
+        int64_t x, y; // 0: none
+    } cases[] = {
+        {"the sample pen", pen, 32767, 18000},
+        {"after a long item", afterLongItem, 32767, 18000},
+        {"4-byte usages and maxima",
+         {0x05, 0x0D, 0x09, 0x01, 0xA1, 0x01,                                 // digitizer
+          0x0B, 0x30, 0x00, 0x01, 0x00, 0x27, 0xA0, 0x86, 0x01, 0x00,         // X, 0..100000
+          0x75, 0x20, 0x95, 0x01, 0x81, 0x02,
+          0x0B, 0x31, 0x00, 0x01, 0x00, 0x27, 0x50, 0xC3, 0x00, 0x00, 0x81, 0x02, // Y, 0..50000
+          0xC0},
+         100000, 50000},
+        {"X and Y of a mouse",
+         {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x30, 0x09, 0x31, 0x15, 0x00, 0x26, 0xFF, 0x7F,
+          0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0},
+         0, 0},
+        {"vendor reports only", {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x75, 0x08, 0x95, 0x0B, 0x81, 0x02, 0xC0}, 0, 0},
+        {"a signed range ending below zero",
+         {0x05, 0x0D, 0x09, 0x02, 0xA1, 0x01, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x00, 0x80, 0x26, 0xFF, 0xFF,
+          0x75, 0x10, 0x95, 0x02, 0x81, 0x02, 0xC0},
+         0, 0},
+        {"cut inside an item", Bytes(pen.begin(), pen.begin() + 40), 0, 0},
+        {"cut before its collections close", Bytes(pen.begin(), pen.end() - 11), 0, 0},
+        {"a long item running past the end", longItemPastTheEnd, 0, 0},
+        {"more collections closed than opened", {0xC0, 0xC0, 0x05, 0x0D, 0x09, 0x02, 0xA1, 0x01, 0xC0}, 0, 0},
+        {"noise", {0xFF, 0x13, 0x37, 0xA1, 0x9C, 0x00, 0xFE}, 0, 0},
+        {"empty", {}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int64_t x = -1, y = -1;
+        EXPECT_EQ(penLogicalMaximum(c.descriptor.data(), c.descriptor.size(), x, y), c.x != 0) << c.name;
+        EXPECT_EQ(x, c.x) << c.name;
+        EXPECT_EQ(y, c.y) << c.name;
+    }
+
+    // The sample pen's reports are the sizes the driver expects of the tablet.
+    int in = 0, out = 0;
+    maxReportSizes(pen.data(), pen.size(), in, out);
+    EXPECT_EQ(in, 12);
+    EXPECT_EQ(out, 32);
 }
 
 TEST(HidManager, HexAndServiceIds)

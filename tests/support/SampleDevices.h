@@ -4,7 +4,9 @@
 
 #include "platform/VirtualHidFrames.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace quill::platform {
 class VirtualHidDevice;
@@ -22,5 +24,12 @@ platform::VirtualDeviceIdentity sampleDevice(const char *productId);
 // passed on or kept back (`pen` counts the pen records received).
 int penReportsPassedOn(platform::VirtualHidDevice &tablet, const std::function<int()> &pen,
                        const std::function<int()> &keys);
+
+// A report descriptor for the sample pen tablet "5201": its pen as a
+// digitizer with report id 2 (12-byte input reports: status bits, X up to
+// 32767, Y up to 18000 and tip pressure up to 8191, in the places the pen
+// reports have them, the same range its tablet parameters give) and 32-byte
+// output reports.
+std::vector<uint8_t> penReportDescriptor();
 
 } // namespace quill::test

@@ -141,6 +141,30 @@ protected:
         }
     }
 
+    // The stroke of playStroke() in the event log: into proximity, down,
+    // through the far corner of the display at full pressure, up, and out.
+    void expectStrokeDrawn()
+    {
+        ASSERT_TRUE(spinUntil([&] {
+            const auto log = test::readEventLog(logPath);
+            return !log.empty() && log.back()["kind"].toString() == "proximity" && log.back()["enter"].toInt() == 0;
+        }, 10000)) << "no proximity out in the event log";
+        const std::vector<QJsonObject> log = test::readEventLog(logPath);
+        EXPECT_EQ(log.front()["kind"].toString(), "proximity");
+        EXPECT_EQ(log.front()["enter"].toInt(), 1);
+        bool corner = false;
+        std::vector<int> buttons;
+        for (const QJsonObject &e : log) {
+            if (e["kind"].toString() != "mouse")
+                continue;
+            corner |= e["x"].toDouble() == 1920 && e["y"].toDouble() == 1080 && e["pressure"].toDouble() > 0.99;
+            if (e["type"].toInt() == 1 || e["type"].toInt() == 2)
+                buttons.push_back(e["type"].toInt());
+        }
+        EXPECT_TRUE(corner);
+        EXPECT_EQ(buttons, (std::vector<int>{1, 2}));
+    }
+
     // The 840-byte identity the driver gives for the same device played on a
     // virtual-device socket, as the simulator plays it.
     QByteArray identityOfPlayedDevice()
@@ -183,24 +207,7 @@ TEST_F(DriverOnEmulatedDevice, PenTabletArrivesIsSwitchedOnDrawsAndLeaves)
     EXPECT_LT(device.outputTimes()[0], 5000);
 
     ASSERT_NO_FATAL_FAILURE(playStroke(device));
-    ASSERT_TRUE(spinUntil([&] {
-        const auto log = test::readEventLog(logPath);
-        return !log.empty() && log.back()["kind"].toString() == "proximity" && log.back()["enter"].toInt() == 0;
-    }, 10000)) << "no proximity out in the event log";
-    const std::vector<QJsonObject> log = test::readEventLog(logPath);
-    EXPECT_EQ(log.front()["kind"].toString(), "proximity");
-    EXPECT_EQ(log.front()["enter"].toInt(), 1);
-    bool corner = false;
-    std::vector<int> buttons;
-    for (const QJsonObject &e : log) {
-        if (e["kind"].toString() != "mouse")
-            continue;
-        corner |= e["x"].toDouble() == 1920 && e["y"].toDouble() == 1080 && e["pressure"].toDouble() > 0.99;
-        if (e["type"].toInt() == 1 || e["type"].toInt() == 2)
-            buttons.push_back(e["type"].toInt());
-    }
-    EXPECT_TRUE(corner);
-    EXPECT_EQ(buttons, (std::vector<int>{1, 2}));
+    ASSERT_NO_FATAL_FAILURE(expectStrokeDrawn());
 
     device.unplug();
     ASSERT_TRUE(spinUntil([&] { return count(kRemoved) == 1; }, 10000));
@@ -211,7 +218,7 @@ TEST_F(DriverOnEmulatedDevice, PenTabletArrivesIsSwitchedOnDrawsAndLeaves)
 TEST_F(DriverOnEmulatedDevice, ATabletWhoseUsbNodeIsRefusedDrawsWithAnEmptyIdentityAndItIsSaidOnce)
 {
     startDriver(QString(), true);
-    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    test::EmulatedHidDevice device(*kernel, tablet(), test::penReportDescriptor());
     ASSERT_TRUE(device.plugIn(false));
     ASSERT_TRUE(spinUntil([&] { return count(kArrived) == 1; }, 15000));
     // Nothing of the string descriptors: no device address, no size.
@@ -220,20 +227,20 @@ TEST_F(DriverOnEmulatedDevice, ATabletWhoseUsbNodeIsRefusedDrawsWithAnEmptyIdent
     ASSERT_EQ(identity.size(), 840);
     EXPECT_FALSE(identity.contains("QM5201")) << "no serial number without the USB node";
 
-    // The channel switch still reaches the device, and every report of its
-    // pen becomes a pointer event. Without the tablet's size nothing maps
-    // them to a place on the screen.
+    // The channel switch still reaches the device, and its pen draws where
+    // its reports put it: the pen's range in the report descriptor stands in
+    // for the tablet's size.
     ASSERT_TRUE(spinUntil([&] { return !device.outputReports().isEmpty(); }, 10000));
     ASSERT_NO_FATAL_FAILURE(playStroke(device));
-    EXPECT_TRUE(spinUntil([&] {
-        const auto log = test::readEventLog(logPath);
-        return std::count_if(log.begin(), log.end(), [](const QJsonObject &e) { return e["kind"].toString() == "mouse"; }) >= 6;
-    }, 10000)) << test::readEventLog(logPath).size() << " events";
+    ASSERT_NO_FATAL_FAILURE(expectStrokeDrawn());
 
     stopDriver();
-    const QStringList said = QString::fromLocal8Bit(driver.readAllStandardError()).split(QLatin1Char('\n'))
-                                 .filter(QStringLiteral("without its identity"));
+    const QStringList lines = QString::fromLocal8Bit(driver.readAllStandardError()).split(QLatin1Char('\n'));
+    const QStringList said = lines.filter(QStringLiteral("without its identity"));
     ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
     EXPECT_TRUE(said[0].contains(QStringLiteral("permission denied"))) << said[0].toStdString();
     EXPECT_TRUE(said[0].contains(QString::fromLatin1(device.hidrawNode()))) << said[0].toStdString();
+    const QStringList sized = lines.filter(QStringLiteral("report descriptor"));
+    ASSERT_EQ(sized.size(), 1) << sized.join('\n').toStdString();
+    EXPECT_TRUE(sized[0].contains(QStringLiteral("32767 x 18000"))) << sized[0].toStdString();
 }
