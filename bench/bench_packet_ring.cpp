@@ -6,6 +6,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/PacketEntry.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
 
@@ -24,13 +25,12 @@ constexpr uint16_t kStop = 0x8000;
 
 void BM_PacketRing(benchmark::State &state)
 {
-    CGlobalData::ResetPacketRing();
-    CGlobalData::SetPacketConsumerRunning(true);
+    devicelink::ResetPacketRing();
     std::thread worker([] {
         TabletDataEX record;
         uint64_t sum = 0;
         do {
-            CGlobalData::TakePacket(record);
+            devicelink::TakePacket(record);
             sum += record.KeyData.CurKey[0];
         } while (record.wFlags != kStop);
         benchmark::DoNotOptimize(sum);
@@ -55,13 +55,12 @@ void BM_PacketRing(benchmark::State &state)
 
     TabletDataEX stop;
     stop.wFlags = kStop;
-    CGlobalData::PutPacket(stop);
+    devicelink::PutPacket(stop);
     worker.join();
     CGlobalData::TabletArray[kUsedTabletSlots - 1] = nullptr;
-    CGlobalData::SetPacketConsumerRunning(false);
     state.SetItemsProcessed(int64_t(state.iterations()));
     state.counters["allocs_per_record"] = benchmark::Counter(double(allocations) / double(state.iterations()));
-    state.counters["dropped"] = benchmark::Counter(double(CGlobalData::DroppedPackets()));
+    state.counters["dropped"] = benchmark::Counter(double(devicelink::DroppedPackets()));
 }
 BENCHMARK(BM_PacketRing)->UseRealTime();
 

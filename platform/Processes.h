@@ -41,6 +41,11 @@ public:
     virtual qint64 selfPid() const = 0;
     // The name of the process `pid`; empty when there is none.
     virtual QString nameOfPid(qint64 pid) const;
+    // Whether process `pid` runs this installation's program `name`: the
+    // file name of its executable equals `name` without regard to case, and
+    // (on Linux) the executable lies under the install root. Answered from
+    // a cache by pid while the process lives.
+    virtual bool isProgram(qint64 pid, const QString &name) const;
 
     // The other processes of the session whose name equals `name` without
     // regard to case, in the order the list gives them.
@@ -70,6 +75,7 @@ public:
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
     QString nameOfPid(qint64 pid) const override { return processName(pid); }
+    bool isProgram(qint64 pid, const QString &name) const override;
 
     // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
     // its command line (never "comm", which the kernel cuts at 15 characters).

@@ -24,6 +24,7 @@
 
 namespace quill::platform {
 struct Notification;
+class ProgramPresence;
 class NotificationCenter;
 class Workspace;
 }
@@ -115,6 +116,9 @@ private:
     void OnTabletDeviceRemoved(const platform::Notification &n);
     void OnTabletDeviceReceivedPacketData(const platform::Notification &n);
     void OnTabletDeviceScreenChange(const platform::Notification &n);
+    // The driver left the bus (its devices leave with it) or serves again
+    // (they are listed as at start).
+    void OnDriverPresence(qint64 pid, bool running);
 
     mutable QMutex m_lock;
     std::vector<TabletPtr> deviceArray;
@@ -129,6 +133,8 @@ private:
     platform::Workspace *m_workspace = nullptr;
     std::vector<int> m_observerIds;
     std::vector<int> m_workspaceObserverIds;
+    platform::ProgramPresence *m_presence = nullptr;
+    int m_presenceObserverId = 0;
 };
 
 } // namespace quill::devicelink
