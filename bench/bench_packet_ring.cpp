@@ -2,7 +2,9 @@
 // queueing) fills it on one thread while a second thread takes the records
 // out as the worker does, with nothing done for them. Every report is a key
 // change, which the ring must carry (none may be dropped), so the figure is
-// what the ring sustains, not what it throws away.
+// what the ring sustains, not what it throws away: like a device that the
+// worker keeps up with, the producer does not run into the room the ring
+// keeps for releases (a flood's drops are the ring tests' business).
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/PacketEntry.h"
@@ -47,7 +49,10 @@ void BM_PacketRing(benchmark::State &state)
     uint8_t report[32] = {0x02, 0xF0};
     uint32_t n = 0;
     const long before = bench::allocationCount();
+    constexpr uint64_t kBelowReserve = kPacketRingSize - devicelink::kPacketRingReserve;
     for (auto _ : state) {
+        while (CGlobalData::g_writeIndex - __atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE) >= kBelowReserve)
+            std::this_thread::yield();
         report[2] = uint8_t(++n & 1);
         devicelink::ReceviceTabletHotKeyData(report, sizeof report, 0x5201, kKey);
     }

@@ -71,9 +71,9 @@ void PresenceObservers::tell(const QString &program, qint64 pid, bool running)
             e.observer(pid, running);
 }
 
-BusProgramPresence::BusProgramPresence()
+BusProgramPresence::BusProgramPresence(const QDBusConnection &connection)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = connection;
     if (!bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                      SLOT(nameOwnerChanged(QString, QString, QString))))

@@ -4,6 +4,7 @@
 // so the changes of that name's owner tell when a program starts serving and
 // when it ends, however it ends. Observers are called on the main thread.
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -62,7 +63,7 @@ class BusProgramPresence final : public QObject, public PresenceObservers
 {
     Q_OBJECT
 public:
-    BusProgramPresence();
+    explicit BusProgramPresence(const QDBusConnection &connection = QDBusConnection::sessionBus());
 
 private slots:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
