@@ -16,6 +16,7 @@
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -285,4 +286,23 @@ TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithI
             products << t->m_nPid;
     std::sort(products.begin(), products.end());
     EXPECT_EQ(products, (QList<int>{0x5202, 0x5203}));
+}
+
+TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
+{
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0; }, 10000));
+    // Unplugged at every moment of the arrival, from at once to after it.
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        platform::VirtualHidDevice device(sampleDevice("5201"));
+        ASSERT_TRUE(device.plugIn(hidDir.path(), QStringLiteral("5201")));
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 waitNs = (cycle % 25) * 400000LL;
+        while (timer.nsecsElapsed() < waitNs)
+            QCoreApplication::processEvents();
+        device.unplug();
+    }
+    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
+        << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
 }
