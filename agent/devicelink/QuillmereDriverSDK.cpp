@@ -176,13 +176,18 @@ QuillmereDriverSDK::TabletPtr QuillmereDriverSDK::getCurrentTablet(int productId
 int32_t QuillmereDriverSDK::withTablet(int productId, const char *key,
                                        const std::function<int32_t(CTabletInfo &)> &send, const char *command)
 {
-    QMutexLocker locker(&m_lock);
-    const TabletPtr tablet = getCurrentTablet(productId, key);
+    TabletPtr tablet;
+    {
+        QMutexLocker locker(&m_lock);
+        tablet = getCurrentTablet(productId, key);
+    }
     if (!tablet) {
         qWarning("Driver command %s: no listed tablet 0x%04X%s%s; nothing sent", command, productId & 0xFFFF,
                  key ? " " : "", key ? key : "");
         return platform::procNotFound;
     }
+    // The tablet stays alive in `tablet` while the driver takes its time;
+    // the list stays free for every other thread meanwhile.
     return send(*tablet);
 }
 

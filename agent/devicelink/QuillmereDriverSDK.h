@@ -5,9 +5,10 @@
 // to the driver, the key map learned from the agent's own key presses and
 // the hand-off to the key player.
 //
-// Commands come from the main thread and the worker: selecting a tablet and
-// sending to it is one step under m_lock, so another thread's selection
-// never comes between them and the list never changes under a walk.
+// Commands come from the main thread and the worker: a tablet is chosen
+// under m_lock and kept by a shared pointer for the send, which runs outside
+// the lock, so a slow driver holds up only the thread that waits for it and
+// the list never changes under a walk.
 
 #include "agent/devicelink/CTabletInfo.h"
 #include "agent/devicelink/HotCellHotKey.h"
