@@ -50,9 +50,13 @@ void BM_PacketRing(benchmark::State &state)
     uint32_t n = 0;
     const long before = bench::allocationCount();
     constexpr uint64_t kBelowReserve = kPacketRingSize - devicelink::kPacketRingReserve;
+    uint64_t seenRead = 0;
     for (auto _ : state) {
-        while (CGlobalData::g_writeIndex - __atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE) >= kBelowReserve)
-            std::this_thread::yield();
+        while (CGlobalData::g_writeIndex - seenRead >= kBelowReserve) {
+            seenRead = __atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE);
+            if (CGlobalData::g_writeIndex - seenRead >= kBelowReserve)
+                std::this_thread::yield();
+        }
         report[2] = uint8_t(++n & 1);
         devicelink::ReceviceTabletHotKeyData(report, sizeof report, 0x5201, kKey);
     }

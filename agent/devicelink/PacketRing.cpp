@@ -46,19 +46,22 @@ uint64_t loadRead()
 }
 
 // The consumer's sleep: it says so in `asleep`, and whoever clears the flag
-// owes it one release of `wake`.
-std::atomic<bool> g_consumerAsleep{false};
+// owes it one release of `wake`. The producer publishes without a fence, so
+// its look at the flag may pass a record it has just written; the consumer's
+// first wait is therefore a short one, after which that record is in sight.
+alignas(64) std::atomic<bool> g_consumerAsleep{false};
 QSemaphore g_wake;
+constexpr int kFirstSleepMs = 5;
 
 void wakeConsumer()
 {
-    if (g_consumerAsleep.load() && g_consumerAsleep.exchange(false))
+    if (g_consumerAsleep.load(std::memory_order_relaxed) && g_consumerAsleep.exchange(false))
         g_wake.release();
 }
 
 // ---- the producer's own state (main thread only) ----
 
-uint64_t g_knownRead = 0; // the consumer's counter when last read
+alignas(64) uint64_t g_knownRead = 0; // the consumer's counter when last read
 
 // Keys whose press was dropped: hidden from the device's records until they
 // are released, so that the worker sees neither the press nor its release.
@@ -187,7 +190,7 @@ bool waitForRoom(uint64_t written)
 void publish(uint64_t written, const TabletDataEX &record)
 {
     CGlobalData::g_DataBuffer[written % kPacketRingSize] = record;
-    __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_RELEASE);
     wakeConsumer();
 }
 
@@ -247,6 +250,8 @@ bool PutPacket(const TabletDataEX &given)
 
 namespace {
 
+alignas(64) uint64_t g_knownWrite = 0; // the producer's counter when last read (consumer only)
+
 // Waits for a filled record; false when `stop` was set first.
 bool awaitFilled(const std::atomic<bool> *stop)
 {
@@ -254,21 +259,29 @@ bool awaitFilled(const std::atomic<bool> *stop)
     for (int spins = 0;; ++spins) {
         if (stop && stop->load())
             return false;
-        if (loadWrite() != read)
+        // Records the consumer knows of are taken without looking at the
+        // producer's counter, which the producer keeps writing.
+        if (g_knownWrite != read)
+            return true;
+        g_knownWrite = loadWrite();
+        if (g_knownWrite != read)
             return true;
         if (spins < kSpins) {
             relax();
             continue;
         }
-        g_consumerAsleep.store(true);
-        if (loadWrite(__ATOMIC_SEQ_CST) != read || (stop && stop->load())) {
-            // Whoever took the flag first owes or got the release.
-            if (!g_consumerAsleep.exchange(false))
-                g_wake.acquire();
-        } else {
-            g_wake.acquire();
-        }
         spins = 0;
+        g_consumerAsleep.store(true);
+        auto goesOn = [&] { return loadWrite(__ATOMIC_SEQ_CST) != read || (stop && stop->load()); };
+        if (!goesOn() && g_wake.tryAcquire(1, kFirstSleepMs))
+            continue; // woken: the waker took the flag
+        if (!goesOn()) {
+            g_wake.acquire(); // nothing after the short wait: asleep until woken
+            continue;
+        }
+        // Whoever takes the flag first owes or got the release.
+        if (!g_consumerAsleep.exchange(false))
+            g_wake.acquire();
     }
 }
 
@@ -313,6 +326,7 @@ void ResetPacketRing()
     CGlobalData::g_writeIndex = 0;
     CGlobalData::g_readIndex = 0;
     g_knownRead = 0;
+    g_knownWrite = 0;
     for (DroppedKeys &d : g_droppedKeys)
         d = DroppedKeys();
     g_droppedKeyDevices = 0;
