@@ -1,6 +1,10 @@
 #include "platform/Processes.h"
 
+#include "platform/Paths.h"
+
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <vector>
@@ -9,6 +13,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +37,11 @@ QString Processes::nameOfPid(qint64 pid) const
             return p.name;
     }
     return QString();
+}
+
+bool Processes::isProgram(qint64 pid, const QString &name) const
+{
+    return pid > 0 && nameOfPid(pid).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 namespace {
@@ -98,6 +108,60 @@ QString LinuxProcesses::processName(qint64 pid)
     int end = cmdline.indexOf('\0');
     QByteArray argv0 = end < 0 ? cmdline : cmdline.left(end);
     return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+}
+
+namespace {
+
+// What a pid ran when it was looked at. The /proc entry's inode and change
+// time tell a later process that took the same pid from the one cached.
+struct KnownProcess
+{
+    ino_t inode = 0;
+    struct timespec changed = {};
+    QString executable;
+};
+
+bool procEntry(qint64 pid, struct stat &info)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%lld", static_cast<long long>(pid));
+    return ::stat(path, &info) == 0;
+}
+
+} // namespace
+
+bool LinuxProcesses::isProgram(qint64 pid, const QString &name) const
+{
+    static QMutex lock;
+    static QHash<qint64, KnownProcess> known;
+    struct stat info;
+    if (pid <= 0 || !procEntry(pid, info))
+        return false;
+    QString executable;
+    {
+        QMutexLocker locker(&lock);
+        auto it = known.constFind(pid);
+        if (it != known.constEnd() && it->inode == info.st_ino && it->changed.tv_sec == info.st_ctim.tv_sec &&
+            it->changed.tv_nsec == info.st_ctim.tv_nsec)
+            executable = it->executable;
+    }
+    if (executable.isNull()) {
+        // The executable itself, never the command line a process may set.
+        executable = executableOf(pid);
+        if (executable.isNull())
+            executable = QLatin1String("");
+        QMutexLocker locker(&lock);
+        if (known.size() > 256)
+            known.clear();
+        known.insert(pid, KnownProcess{info.st_ino, info.st_ctim, executable});
+    }
+    if (QFileInfo(executable).fileName().compare(name, Qt::CaseInsensitive) != 0)
+        return false;
+    // An installed program trusts only its own installation's programs. One
+    // run from elsewhere (a build tree) has no installation to compare with.
+    const QString root = installRoot() + QLatin1Char('/');
+    static const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return executable.startsWith(root) || !self.startsWith(root);
 }
 
 QList<ProcessInfo> LinuxProcesses::list() const

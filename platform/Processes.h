@@ -49,6 +49,11 @@ public:
         Q_UNUSED(pid);
         return QString();
     }
+    // Whether process `pid` runs this installation's program `name`: the
+    // file name of its executable equals `name` without regard to case, and
+    // (on Linux) the executable lies under the install root. Answered from
+    // a cache by pid while the process lives.
+    virtual bool isProgram(qint64 pid, const QString &name) const;
 
     // The other processes of the session whose name equals `name` without
     // regard to case, in the order the list gives them.
@@ -79,6 +84,7 @@ public:
     qint64 selfPid() const override;
     QString nameOfPid(qint64 pid) const override { return processName(pid); }
     QString executablePath(qint64 pid) const override;
+    bool isProgram(qint64 pid, const QString &name) const override;
 
     // A process's name: the file name of /proc/<pid>/exe, else argv[0] of
     // its command line (never "comm", which the kernel cuts at 15 characters).

@@ -261,6 +261,22 @@ void CTablet::DelDevice(tagDeviceInfo summary)
     }
 }
 
+void CTablet::ForgetPairedDevice(const tagDeviceInfo &old)
+{
+    qDebug("mac: %s leaves its slot of the receiver", old.MacAddr);
+    DelDevice(old);
+    if (!isRemoteClass(old.DevType) || !m_pDevicesXMLData)
+        return;
+    const QString key = QString::fromLatin1(keyText(old.MacAddr, sizeof old.MacAddr));
+    devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get(), false);
+    QList<RemoteDataPtr> &remotes = m_pDevicesXMLData->RemoteDataList;
+    for (int i = remotes.size() - 1; i >= 0; --i)
+        if (remotes[i] && std::strncmp(remotes[i]->MacAddr, old.MacAddr, sizeof old.MacAddr) == 0)
+            remotes.removeAt(i);
+    if (XMLHelp *store = CGlobalData::g_pxmlHelp)
+        store->RemoveRemoteConfig(key);
+}
+
 void CTablet::RemoveXMLdata(tagDeviceInfo summary)
 {
     if (isPenTablet(summary.DevType) && m_pDevicesXMLData) {
@@ -597,6 +613,16 @@ void CTablet::ReceiveTabletPackets(quint8 *report, int length)
     if (report[1] == 0xB5)
         ReceiveDisplayStatus(report, length);
     else if (report[1] == 0xF8) {
+        // Pairing speaks of a receiver's slots: from any other device it
+        // would list remotes that are not there.
+        if (!isDongleClass(uint8_t(m_DeviceAttributes.TabletType))) {
+            static bool told = false;
+            if (!told)
+                qWarning("pairing report from %s, which is no receiver: such reports are ignored",
+                         m_DeviceAttributes.mac);
+            told = true;
+            return;
+        }
         // It changes the pairing record of the identity the worker copies.
         devicelink::WorkerHold hold;
         ReceiveWirelessConnection(report, length);
@@ -720,6 +746,7 @@ void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
         return;
     const uint8_t type = at(report, length, 4);
     tagDeviceInfo &pair = m_DeviceAttributes.tagDonglePairInfo[slot - 1];
+    const tagDeviceInfo before = pair;
     pair.bPair = true;
     pair.bConnect = (flags & 0x02) != 0;
     pair.DevType = type;
@@ -735,6 +762,8 @@ void CTablet::ReceiveWirelessConnection(const quint8 *report, int length)
         pair.RingNum = 0;
     }
     const tagDeviceInfo copy = pair;
+    if (before.bPair && std::strncmp(before.MacAddr, copy.MacAddr, sizeof copy.MacAddr) != 0)
+        ForgetPairedDevice(before);
     if (!copy.bConnect) {
         DelDevice(copy);
         return;

@@ -200,6 +200,9 @@ private:
 
     void ReceiveDisplayStatus(const quint8 *report, int length);
     void ReceiveWirelessConnection(const quint8 *report, int length);
+    // A receiver slot's former device: its list entry, its remote record and
+    // its saved element go, so that the new one replaces it.
+    void ForgetPairedDevice(const tagDeviceInfo &old);
     // The display-switch toggle of a pen display's status reply, run by the
     // object's executor.
     void ToggleScreenActive();

@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
@@ -80,7 +81,7 @@ void DataAction::SetActionUIAPP(QString application)
 void DataAction::RequestStop()
 {
     m_bStop = true;
-    CGlobalData::g_usedSem.release();
+    WakePacketConsumer();
 }
 
 void DataAction::ReceivActionMsg(int slot, int message, int value)
@@ -100,13 +101,11 @@ void DataAction::run()
         WorkerHold hold;
         g_workerAction = m_pAction;
     }
-    CGlobalData::SetPacketConsumerRunning(true);
     TabletDataEX record;
-    while (CGlobalData::TakePacket(record, m_bStop)) {
+    while (TakePacket(record, m_bStop)) {
         WorkerHold hold;
         Handle(record);
     }
-    CGlobalData::SetPacketConsumerRunning(false);
     {
         WorkerHold hold;
         if (g_workerAction == m_pAction)

@@ -45,13 +45,8 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     identity.TabletType = type;
     window.EnumDisplay(false);
 
-    if (!isDongleClass(type)) {
-        for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
-            const CTablet *t = CGlobalData::TabletArray[slot];
-            if (t && sameDevice(*t, path, address))
-                return;
-        }
-    }
+    if (!isDongleClass(type) && DeviceInSlots(path, address))
+        return;
     const uint16_t productId = uint16_t(identity.vend_pid);
     const tagOketDevice *row = findOketDevice(productId);
     if (uint16_t(identity.vend_vid) != kVendorId || !row)
@@ -177,6 +172,30 @@ bool NeedsCableNotice(const tagDeviceAttributes &identity)
 {
     const uint32_t productId = uint32_t(identity.vend_pid);
     return identity.vend_vid == 0 && (productId == 0x520C || productId == 0x520D);
+}
+
+bool DeviceInSlots(const char *path, const char *address)
+{
+    for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
+        const CTablet *t = CGlobalData::TabletArray[slot];
+        if (t && sameDevice(*t, path, address))
+            return true;
+    }
+    return false;
+}
+
+void DriverWentAway()
+{
+    // Each device leaves as its removal notification would take it, so the
+    // pages, the list and the tiles let go of it the usual way.
+    for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
+        const CTablet *t = CGlobalData::TabletArray[slot];
+        if (!t)
+            continue;
+        const QByteArray address = fieldText(t->m_DeviceAttributes.mac, sizeof t->m_DeviceAttributes.mac);
+        QByteArray path = fieldText(t->m_DeviceAttributes.DevicePath, sizeof t->m_DeviceAttributes.DevicePath);
+        deviceLinkReceiver().ReceviceTabletAddRemove(path.data(), 2, address.constData());
+    }
 }
 
 int FreeTabletSlot()

@@ -41,6 +41,14 @@ void ScanDongle(MacDriverHandleClass &facade, const tagDeviceInfo &summary);
 // the use-the-cable notice for it.
 bool NeedsCableNotice(const tagDeviceAttributes &identity);
 
+// Whether a device object with this device path and address is in a slot.
+bool DeviceInSlots(const char *path, const char *address);
+
+// The driver left the bus: every device object leaves through the removal
+// path. When it is back, the receiver lists the devices again
+// (DeviceLinkReceiver::ReceiveDriverStarted).
+void DriverWentAway();
+
 // The lowest empty slot of CGlobalData::TabletArray, -1 when all five are taken.
 int FreeTabletSlot();
 

@@ -32,6 +32,9 @@ public:
     virtual void ReceviceWakeUpAppHandleNoti(int /*event*/) {}
     virtual void ReceviceScreenChangeHandleNoti(int /*productId*/) {}
     virtual void ReceviceScreenChangeTimeout() {}
+    // The driver is on the bus again after it went away: the devices it has
+    // are listed as at start.
+    virtual void ReceiveDriverStarted() {}
 
     // The window's receivers of the device objects' signals.
     virtual void onPenTabletDeviceConnect(int /*slot*/, short /*type*/) {}

@@ -5,6 +5,7 @@
 #include "agent/devicelink/PacketEntry.h"
 
 #include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
 
@@ -61,7 +62,7 @@ void ReceviceTabletHotKeyData(unsigned char *data, int length, int productId, co
     matched->ParserFor(data, length).ParseData(data, length, &scratch);
     scratch.nProductId = productId;
     scratch.nIndex = uint16_t(slot);
-    CGlobalData::PutPacket(scratch);
+    PutPacket(scratch);
 }
 
 } // namespace quill::devicelink

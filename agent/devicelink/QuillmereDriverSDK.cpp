@@ -1,11 +1,14 @@
 #include "agent/devicelink/QuillmereDriverSDK.h"
 
+#include "agent/devicelink/DeviceArrival.h"
+#include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
 #include "platform/LogCategories.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Processes.h"
+#include "platform/ProgramPresence.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -86,6 +89,8 @@ QuillmereDriverSDK::~QuillmereDriverSDK()
         m_center->removeObserver(id);
     for (int id : m_workspaceObserverIds)
         m_workspace->removeObserver(id);
+    if (m_presence)
+        m_presence->removeObserver(m_presenceObserverId);
 }
 
 QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
@@ -172,13 +177,18 @@ QuillmereDriverSDK::TabletPtr QuillmereDriverSDK::getCurrentTablet(int productId
 int32_t QuillmereDriverSDK::withTablet(int productId, const char *key,
                                        const std::function<int32_t(CTabletInfo &)> &send, const char *command)
 {
-    QMutexLocker locker(&m_lock);
-    const TabletPtr tablet = getCurrentTablet(productId, key);
+    TabletPtr tablet;
+    {
+        QMutexLocker locker(&m_lock);
+        tablet = getCurrentTablet(productId, key);
+    }
     if (!tablet) {
         qWarning("Driver command %s: no listed tablet 0x%04X%s%s; nothing sent", command, productId & 0xFFFF,
                  key ? " " : "", key ? key : "");
         return platform::procNotFound;
     }
+    // The tablet stays alive in `tablet` while the driver takes its time;
+    // the list stays free for every other thread meanwhile.
     return send(*tablet);
 }
 
@@ -292,6 +302,10 @@ void QuillmereDriverSDK::registerObservers()
                                                        (this->*handler)(n);
                                                    }));
     };
+    m_presence = &platform::programPresence();
+    m_presenceObserverId = m_presence->addObserver(QLatin1String(kDriverProcessName), [this](qint64 pid, bool running) {
+        OnDriverPresence(pid, running);
+    });
     observe(kDeviceArrived, &QuillmereDriverSDK::OnTabletDeviceArrived);
     observe(kDeviceRemoved, &QuillmereDriverSDK::OnTabletDeviceRemoved);
     observe(kDevicePacket, &QuillmereDriverSDK::OnTabletDeviceReceivedPacketData);
@@ -327,12 +341,29 @@ void QuillmereDriverSDK::registerObservers()
 
 bool QuillmereDriverSDK::fromProcess(const platform::Notification &n, const char *processName) const
 {
-    const QString sender = n.senderPid ? platform::processes().nameOfPid(n.senderPid) : QString();
-    if (sender.compare(QLatin1String(processName), Qt::CaseInsensitive) == 0)
+    if (platform::processes().isProgram(n.senderPid, QLatin1String(processName)))
         return true;
+    const QString sender = n.senderPid ? platform::processes().nameOfPid(n.senderPid) : QString();
     qWarning("Notification %s from pid %lld (%s) dropped: only %s posts it", qUtf8Printable(n.name),
              static_cast<long long>(n.senderPid), qUtf8Printable(sender), processName);
     return false;
+}
+
+void QuillmereDriverSDK::OnDriverPresence(qint64 pid, bool running)
+{
+    if (running) {
+        qInfo("the driver serves again (pid %lld)", static_cast<long long>(pid));
+        deviceLinkReceiver().ReceiveDriverStarted();
+        return;
+    }
+    qWarning("the driver (pid %lld) left the bus: its devices are taken out", static_cast<long long>(pid));
+    {
+        QMutexLocker lock(&m_lock);
+        deviceArray.clear();
+        mTabletInfo.reset();
+    }
+    deviceCount = 0;
+    DriverWentAway();
 }
 
 bool QuillmereDriverSDK::fromDriver(const platform::Notification &n) const

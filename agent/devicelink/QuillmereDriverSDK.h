@@ -5,9 +5,10 @@
 // to the driver, the key map learned from the agent's own key presses and
 // the hand-off to the key player.
 //
-// Commands come from the main thread and the worker: selecting a tablet and
-// sending to it is one step under m_lock, so another thread's selection
-// never comes between them and the list never changes under a walk.
+// Commands come from the main thread and the worker: a tablet is chosen
+// under m_lock and kept by a shared pointer for the send, which runs outside
+// the lock, so a slow driver holds up only the thread that waits for it and
+// the list never changes under a walk.
 
 #include "agent/devicelink/CTabletInfo.h"
 #include "agent/devicelink/HotCellHotKey.h"
@@ -24,6 +25,7 @@
 
 namespace quill::platform {
 struct Notification;
+class ProgramPresence;
 class NotificationCenter;
 class Workspace;
 }
@@ -115,6 +117,9 @@ private:
     void OnTabletDeviceRemoved(const platform::Notification &n);
     void OnTabletDeviceReceivedPacketData(const platform::Notification &n);
     void OnTabletDeviceScreenChange(const platform::Notification &n);
+    // The driver left the bus (its devices leave with it) or serves again
+    // (they are listed as at start).
+    void OnDriverPresence(qint64 pid, bool running);
 
     mutable QMutex m_lock;
     std::vector<TabletPtr> deviceArray;
@@ -129,6 +134,8 @@ private:
     platform::Workspace *m_workspace = nullptr;
     std::vector<int> m_observerIds;
     std::vector<int> m_workspaceObserverIds;
+    platform::ProgramPresence *m_presence = nullptr;
+    int m_presenceObserverId = 0;
 };
 
 } // namespace quill::devicelink

@@ -4,6 +4,7 @@
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "platform/KeyPosting.h"
 #include "platform/LogCategories.h"
@@ -950,8 +951,11 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
         return;
     const uint8_t *address = remote->mac;
     const int mode = remotestate::DialMode(*profile);
+    // While a later press of the same key waits, only the set changes: the
+    // screen is written once, for the set the last press chooses.
     CTablet *device = SlotDevice(m_nTabletId);
-    if (device) {
+    const bool draw = !LaterSetKeyPressWaiting(*remote);
+    if (device && draw) {
         tagRingNode ring;
         {
             QMutexLocker lock(&CGlobalData::RemoteMutex);
@@ -983,6 +987,8 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
     for (int k = 0; k < kRemoteLabelKeys; ++k)
         labels[k] = ParseRemoteItemLabel(keys.Keys[k]);
     lock.unlock();
+    if (!draw)
+        return;
     if (name.isEmpty())
         name = setText(set);
     device->SetRemoteOledText(6, 1, 0, name, address);
@@ -991,6 +997,22 @@ void ActionFunctions::ChangeOLEDFunctions(tagRemote_XMLData *remote)
         device->SetRemoteOledText(0, short(k), 0, labels[k - 1], address);
         sleeper().sleepUs(kRemoteLabelGapUs);
     }
+}
+
+bool ActionFunctions::LaterSetKeyPressWaiting(const tagRemote_XMLData &remote) const
+{
+    const int slot = m_nTabletId;
+    return devicelink::PacketWaiting([&](const TabletDataEX &r) {
+        if (r.nIndex != slot || !(r.wFlags & 0x02))
+            return false;
+        if (r.DevKey[0] && std::strncmp(r.DevKey, remote.MacAddr, sizeof r.DevKey) != 0)
+            return false;
+        for (int k = 0; k < kRemoteKeyCount; ++k)
+            if (r.KeyData.CurKey[k] && !r.KeyData.PreKey[k] &&
+                GetRemoteKeyIndex(&remote, int16_t(k + 1)) == kSetKeyIndex)
+                return true;
+        return false;
+    });
 }
 
 QString ActionFunctions::ParseRemoteItemLabel(tagKeyNode node)

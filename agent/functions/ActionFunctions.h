@@ -61,6 +61,9 @@ public:
     void FindRemoteForeAppConfig(tagRemote_XMLData *remote);
     void ParseRemotKeyData(TabletDataEX &record, tagRemote_XMLData *remote);
     static int16_t GetRemoteKeyIndex(const tagRemote_XMLData *remote, int16_t number);
+    // On the worker: whether a press of the remote's set key waits in the
+    // packet ring behind the record in hand.
+    bool LaterSetKeyPressWaiting(const tagRemote_XMLData &remote) const;
     // The keys of one parse: every released key, else every pressed key,
     // else the one key found, each through DoRemoteKeyAction.
     void DoRemoteKeys(tagRemote_XMLData *remote, uint8_t *address);

@@ -278,6 +278,7 @@ public:
     tagAppTabletConfigNode *GetTabletAppConfig(QString appPath, CTablet *device);
     void ReceiceApplicationActiveName(const char *name) override;
     void ReceviceWakeUpAppHandleNoti(int kind) override;
+    void ReceiveDriverStarted() override;
     // The window's first activation shows the selected application's profile.
     void PushSelectedApplicationOnFirstActivation();
     // The display operations the action messages call.

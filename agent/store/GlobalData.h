@@ -11,11 +11,9 @@
 #include <QMap>
 #include <QMutex>
 #include <QRect>
-#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 
 class QSettings;
@@ -59,8 +57,6 @@ public:
     static QMap<QString, CTablet *> TabletMap;
     static QMap<QString, PreDefaultAppPtr> PreDefaultAppMap;   // lower-case defaults-file name
     static QMap<QString, tagEditAppNode> EditAppMap;           // application path -> name, notes
-    static QSemaphore g_usedSem;       // filled records of the packet ring
-    static QSemaphore g_unusedSem;     // free records of the packet ring
     static QStringList g_Applist;      // application paths, in document order
 
     static XMLHelp *g_pxmlHelp;        // the one settings store; null until set up
@@ -69,9 +65,11 @@ public:
     static MyLrc *Show_Info;           // the caption window
     static CTablet *TabletArray[kTabletSlots];
 
+    // The packet ring (its ends: agent/devicelink/PacketRing.h). Each
+    // counter has one writer and its own cache line.
     static TabletDataEX g_DataBuffer[kPacketRingSize];
-    static uint64_t g_writeIndex;      // written only by the producer (main thread)
-    static uint64_t g_readIndex;       // written only by the consumer (worker thread)
+    alignas(64) static uint64_t g_writeIndex; // written only by the producer (main thread)
+    alignas(64) static uint64_t g_readIndex;  // written only by the consumer (worker thread)
 
     static int ScreenNum;
     static int PrimaryID;
@@ -79,28 +77,6 @@ public:
     static QRect LogicScreenArray[kDisplayEntries];
     static tagDisplayContent DisplayContentArray[kDisplayEntries];
     static int g_key_select;
-
-    // The packet ring's producer end, on the main thread. While the ring is
-    // full a pen movement (IsPenMovement) is dropped at once, counted and
-    // logged, and false returned; any other record waits for the consumer,
-    // for as long as one runs (false, logged, when none does).
-    static bool PutPacket(const TabletDataEX &record);
-    // The consumer end: blocks while no record is filled.
-    static void TakePacket(TabletDataEX &record);
-    // The same for a consumer that may be stopped: its stop request sets
-    // `stop` and releases g_usedSem once. False, with the record untouched
-    // and the ring as it was, when the wake-up was the stop.
-    static bool TakePacket(TabletDataEX &record, const std::atomic<bool> &stop);
-    // A hover or a move that changes no button, tip, key or dial: the next
-    // report says as much, so it may be dropped when the ring is full.
-    static bool IsPenMovement(const TabletDataEX &record);
-    static uint64_t DroppedPackets();
-    // Told by the packet worker while it runs, so that the producer does not
-    // wait for a consumer that never comes.
-    static void SetPacketConsumerRunning(bool running);
-    // Empties the ring and starts both counters again at 0; only while
-    // neither end is in use.
-    static void ResetPacketRing();
 
     // A text of the language file by key ("Common.ok"), empty when the file,
     // the key or its value is missing. Safe from any thread: the one settings

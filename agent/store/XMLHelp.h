@@ -83,6 +83,10 @@ public:
     bool AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
     bool RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile);
     bool SaveRemoteCommonConfigToQZ(tagRemote_XMLData *remote);
+    // Takes the device element of the remote with this device key out of
+    // config.xml (a receiver's slot now holds another remote). False when it
+    // was not there or the write failed.
+    bool RemoveRemoteConfig(const QString &key);
 
     // Radial menu.
     bool SaveRadialMenuConfig(tagDevicesXMLData *record);

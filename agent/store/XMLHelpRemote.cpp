@@ -331,6 +331,19 @@ bool XMLHelp::OpenRemoteDocument(const tagRemote_XMLData *remote, RemoteDocument
         && findRemote(open.document, *remote, open.parts);
 }
 
+bool XMLHelp::RemoveRemoteConfig(const QString &key)
+{
+    RemoteDocument open;
+    if (!ReadConfigDocument(open.document, &open.original))
+        return false;
+    if (FindRemoteElements(open.document, key, open.parts) != RemoteLookup::Found) {
+        DoneWithConfigDocument(open.document);
+        return false;
+    }
+    open.parts.device.parentNode().removeChild(open.parts.device);
+    return WriteConfigDocument(open.document, open.original);
+}
+
 bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
 {
     RemoteDocument open;

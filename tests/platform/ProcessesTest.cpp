@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -81,4 +82,50 @@ TEST(Processes, StartsByArgumentVectorWithoutAShell)
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(processes.startAndWait(QStringLiteral("/bin/false"), {}, 5000), 1);
     EXPECT_EQ(processes.startAndWait(dir.filePath(QStringLiteral("missing")), {}, 5000), -1);
+}
+
+TEST(Processes, AProgramIsKnownByItsExecutableUnderTheInstallRootAndNotByTheNameItGivesItself)
+{
+    // The install root is the folder this test runs from; a copy of `sleep`
+    // outside it is not one of the installation's programs, whatever it is
+    // called, and neither is one that only names itself so.
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString root = QFileInfo(self).absolutePath();
+    const QByteArray oldRoot = qgetenv("QUILLMERE_ROOT");
+    qputenv("QUILLMERE_ROOT", root.toUtf8());
+
+    QTemporaryDir outside;
+    const QString impostor = outside.filePath(QStringLiteral("QuillmereDriver"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), impostor));
+    QFile::setPermissions(impostor, QFile::ReadOwner | QFile::ExeOwner);
+    QTemporaryDir inside(root + QStringLiteral("/programs-XXXXXX"));
+    const QString installed = inside.filePath(QStringLiteral("QuillmereDriver"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), installed));
+    QFile::setPermissions(installed, QFile::ReadOwner | QFile::ExeOwner);
+
+    LinuxProcesses processes;
+    Sleeper stranger(impostor, qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    Sleeper own(installed, qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    QProcess named;
+    named.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("exec -a QuillmereDriver sleep 30")});
+    ASSERT_TRUE(named.waitForStarted());
+
+    EXPECT_FALSE(processes.isProgram(stranger.process.processId(), QStringLiteral("QuillmereDriver")));
+    EXPECT_FALSE(processes.isProgram(named.processId(), QStringLiteral("QuillmereDriver")));
+    EXPECT_TRUE(processes.isProgram(own.process.processId(), QStringLiteral("quillmeredriver")));
+    EXPECT_FALSE(processes.isProgram(own.process.processId(), QStringLiteral("QuillmereAgent")));
+    EXPECT_FALSE(processes.isProgram(0, QStringLiteral("QuillmereDriver")));
+
+    // Asked again (every notification asks), the answer comes from the
+    // cache until the pid belongs to another process.
+    const qint64 pid = own.process.processId();
+    own.process.kill();
+    own.process.waitForFinished();
+    EXPECT_FALSE(processes.isProgram(pid, QStringLiteral("QuillmereDriver")));
+
+    named.kill();
+    named.waitForFinished();
+    qputenv("QUILLMERE_ROOT", oldRoot);
+    if (oldRoot.isEmpty())
+        qunsetenv("QUILLMERE_ROOT");
 }

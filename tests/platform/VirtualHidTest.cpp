@@ -13,6 +13,7 @@
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -252,6 +253,33 @@ TEST(VirtualHid, EveryOneOfManyQuickPlugCyclesArrivesAndLeaves)
         ASSERT_TRUE(spinUntil([&] { return host.removed.size() == cycle; })) << "cycle " << cycle;
     }
     EXPECT_EQ(host.removed, host.arrived);
+}
+
+TEST(VirtualHid, ADeviceUnpluggedWhileItArrivesLeavesAsWell)
+{
+    // The device goes at every moment of its arrival: before the host
+    // connects, before it reads the identity, right after.
+    QTemporaryDir dir;
+    Host host(dir.path());
+    ASSERT_TRUE(host.manager.start());
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        VirtualHidDevice device(penDisplay());
+        ASSERT_TRUE(device.plugIn(dir.path(), QStringLiteral("pen.sock")));
+        QElapsedTimer timer;
+        timer.start();
+        const int waitUs = (cycle % 20) * 250;
+        while (timer.nsecsElapsed() < waitUs * 1000LL)
+            QCoreApplication::processEvents();
+        device.unplug();
+    }
+    ASSERT_TRUE(spinUntil([&] { return host.removed.size() == host.arrived.size(); }, 5000));
+    spinUntil([] { return false; }, 500); // late callbacks would come now
+    std::vector<uint32_t> arrived = host.arrived, removed = host.removed;
+    std::sort(arrived.begin(), arrived.end());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, arrived);
+    for (uint32_t id : arrived)
+        EXPECT_FALSE(host.manager.isAttached(id)) << id;
 }
 
 TEST(VirtualHid, InputReportLongerThanDeclaredIsCutToTheDeclaredSize)

@@ -22,6 +22,12 @@ using devicelink::MacDriverHandleClass;
 
 namespace {
 
+template <size_t N>
+QByteArray fieldOf(const char (&field)[N])
+{
+    return QByteArray(field, int(strnlen(field, N)));
+}
+
 void StartDevice(DeviceLinkReceiver &window, MacDriverHandleClass &facade, CTablet *tablet)
 {
     const tagDeviceAttributes &identity = tablet->m_DeviceAttributes;
@@ -63,6 +69,11 @@ int EnumerateDevices(DeviceLinkReceiver &window)
 
         const tagOketDevice *row = findOketDevice(uint16_t(identity.vend_pid));
         if (!row || identity.vend_pid == 0)
+            continue;
+        // Its arrival notification may have come first (a driver that starts
+        // again announces what it opens).
+        const uint8_t type = uint8_t(identity.TabletType);
+        if (!isDongleClass(type) && devicelink::DeviceInSlots(fieldOf(identity.DevicePath).constData(), fieldOf(identity.mac).constData()))
             continue;
         const int slot = devicelink::FreeTabletSlot();
         if (slot < 0) {

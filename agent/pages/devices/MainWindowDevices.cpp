@@ -140,6 +140,12 @@ int MainWindow::EnumMacHidDevice()
     return pages::EnumerateDevices(*this);
 }
 
+void MainWindow::ReceiveDriverStarted()
+{
+    qInfo("the driver is back: its devices are listed again");
+    EnumMacHidDevice();
+}
+
 int MainWindow::GetEmptyTabletArray()
 {
     return devicelink::FreeTabletSlot();

@@ -5,10 +5,12 @@
 
 #include "agent/devicelink/CTBLDeviceControl.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -301,4 +303,27 @@ TEST_F(CommandClient, TwoThreadsSendingAtOnceNeverMixTablets)
         const uint32_t productId = u32(c.input, 8);
         ASSERT_EQ(handle, productId == 0x5201 ? kTabletHandle : kRemoteHandle);
     }
+}
+
+TEST_F(CommandClient, ASlowDriverHoldsUpOnlyTheThreadThatWaitsForIt)
+{
+    list();
+    std::atomic<bool> release{false};
+    driver.replies.insert(QStringLiteral("tbFD"), [&](platform::AEParams &) {
+        for (int i = 0; i < 300 && !release; ++i)
+            QThread::msleep(10);
+    });
+    std::thread worker([this] { client->SetChangeBEMode(1, 0x5201); });
+    while (driver.commandsOf("tbFD").isEmpty())
+        QThread::msleep(1);
+
+    // While the driver sits on that command, the list and another command
+    // are the window's at once.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(client->listedTablets().size(), 2u);
+    EXPECT_EQ(client->setPenPressureHold(1, 0x5202), 0);
+    EXPECT_LT(timer.elapsed(), 50);
+    release = true;
+    worker.join();
 }

@@ -9,12 +9,14 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
+#include "platform/ProgramPresence.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
@@ -53,6 +55,8 @@ struct Window : DeviceLinkReceiver, Sleeper
     {
         calls << QStringLiteral("disconnect %1 %2 %3").arg(slot).arg(type, 0, 16).arg(address);
     }
+    int driverStarts = 0;
+    void ReceiveDriverStarted() override { ++driverStarts; }
 };
 
 // An output report and when the device got it.
@@ -70,6 +74,7 @@ protected:
     QString logPath;
     std::unique_ptr<platform::DBusNotificationCenter> center;
     std::unique_ptr<platform::DBusAppleEventClient> client;
+    std::unique_ptr<platform::BusProgramPresence> presence;
     Window window;
     QProcess driver;
     std::vector<std::unique_ptr<platform::VirtualHidDevice>> devices;
@@ -91,6 +96,8 @@ protected:
         client = std::make_unique<platform::DBusAppleEventClient>(bus.connect());
         platform::setNotificationCenter(center.get());
         platform::setAppleEventClient(client.get());
+        presence = std::make_unique<platform::BusProgramPresence>(bus.connect());
+        platform::setProgramPresence(presence.get());
         setDeviceLinkReceiver(&window);
         setSleeper(&window);
         MacDriverHandleClass::InitMacDriver();
@@ -105,6 +112,7 @@ protected:
         }
         setDeviceLinkReceiver(nullptr);
         setSleeper(nullptr);
+        platform::setProgramPresence(nullptr);
         CGlobalData::Name_Config = nullptr;
         CGlobalData::g_pxmlHelp = nullptr;
         CGlobalData::ScreenNum = 0;
@@ -244,4 +252,57 @@ TEST_F(DeviceArrivalEndToEnd, DevicesArriveAndLeave)
         delete t;
         t = nullptr;
     }
+}
+
+TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithItsReturn)
+{
+    platform::VirtualHidDevice *tablet = plug("5201");
+    plug("5202");
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 2; }, 20000));
+
+    // Killed, the driver leaves the bus, and its devices leave the agent
+    // the way a removal takes them.
+    window.calls.clear();
+    driver.kill();
+    driver.waitForFinished(3000);
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 2000));
+    EXPECT_EQ(window.calls.filter(QStringLiteral("disconnect")).size(), 2)
+        << window.calls.join(QLatin1Char('\n')).toStdString();
+
+    // Meanwhile one is unplugged and another plugged; the driver comes back.
+    tablet->unplug();
+    plug("5203");
+    const int starts = window.driverStarts;
+    QElapsedTimer timer;
+    startDriver();
+    timer.start();
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 2; }, 10000));
+    EXPECT_LT(timer.elapsed(), 2000 + 1000) << "the driver's own start is in this figure";
+    EXPECT_EQ(window.driverStarts, starts + 1);
+    QList<int> products;
+    for (CTablet *t : CGlobalData::TabletArray)
+        if (t)
+            products << t->m_nPid;
+    std::sort(products.begin(), products.end());
+    EXPECT_EQ(products, (QList<int>{0x5202, 0x5203}));
+}
+
+TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
+{
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0; }, 10000));
+    // Unplugged at every moment of the arrival, from at once to after it.
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        platform::VirtualHidDevice device(sampleDevice("5201"));
+        ASSERT_TRUE(device.plugIn(hidDir.path(), QStringLiteral("5201")));
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 waitNs = (cycle % 25) * 400000LL;
+        while (timer.nsecsElapsed() < waitNs)
+            QCoreApplication::processEvents();
+        device.unplug();
+    }
+    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
+        << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
 }

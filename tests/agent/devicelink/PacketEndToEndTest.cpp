@@ -9,6 +9,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DataAction.h"
 #include "agent/functions/CAction.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "platform/Workspace.h"
 #include "support/Spin.h"
@@ -92,7 +93,7 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
         platform::setWorkspace(&workspace);
         setActionSink(&sink);
@@ -113,7 +114,7 @@ protected:
         CGlobalData::g_pxmlHelp = nullptr;
         CGlobalData::g_Applist.clear();
         CGlobalData::ScreenArray[0] = QRect();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
     }
 
     static CTablet *device(int productId)

@@ -8,6 +8,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/PacketEntry.h"
 #include "agent/functions/CAction.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
 #include "support/Spin.h"
@@ -117,7 +118,7 @@ protected:
 
     void SetUp() override
     {
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
         setActionSink(&sink);
         CGlobalData::ScreenArray[1] = QRect(0, 0, 1920, 1080);
         CGlobalData::PrimaryID = 1;
@@ -131,7 +132,7 @@ protected:
             CGlobalData::TabletArray[slot] = nullptr;
         qDeleteAll(tablets);
         setActionSink(nullptr);
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
         CGlobalData::ScreenArray[1] = QRect();
     }
 
@@ -199,18 +200,23 @@ protected:
 
 TEST_F(PacketWorkerTest, AFullRingDropsHoverWithoutWaitingAndGoesOnPastItsSize)
 {
+    // Hover stops where the room kept for releases begins.
+    constexpr int kTaken = kPacketRingSize - devicelink::kPacketRingReserve;
     add(0, 0x5201, "M000000005201");
-    for (int i = 0; i < kPacketRingSize; ++i)
+    for (int i = 0; i < kTaken; ++i)
         feed(hover(uint16_t(i)), 0x5201, "M000000005201");
     QElapsedTimer timer;
     timer.start();
     feed(hover(1), 0x5201, "M000000005201");
     EXPECT_LT(timer.elapsed(), 250);
-    EXPECT_EQ(CGlobalData::DroppedPackets(), 1u);
-    EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kPacketRingSize));
+    EXPECT_EQ(devicelink::DroppedPackets(), 1u);
+    EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kTaken));
 
     start();
-    ASSERT_TRUE(spinUntil([&] { return window.multi.size() == kPacketRingSize; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return int(window.multi.size()) == kTaken; }, 30000));
+    for (int i = 0; i < devicelink::kPacketRingReserve; ++i)
+        feed(hover(uint16_t(i)), 0x5201, "M000000005201");
+    ASSERT_TRUE(spinUntil([&] { return int(window.multi.size()) == kPacketRingSize; }, 30000));
     feed(keys(0x01), 0x5201, "M000000005201");
     EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kPacketRingSize) + 1);
     EXPECT_EQ(CGlobalData::g_DataBuffer[0].wFlags, 0x02);

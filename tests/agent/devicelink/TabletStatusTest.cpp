@@ -222,3 +222,41 @@ TEST_F(TabletStatus, RemotesWithoutADefaultGroupTakeTheOneGiven)
     // Taken already: nothing more to take.
     EXPECT_FALSE(tablet->ChangeRemoteDefaultGroupForQZ(2));
 }
+
+TEST_F(TabletStatus, PairingReportsSpeakOnlyForAReceiverWhoseSlotHoldsOneRemoteAtATime)
+{
+    QList<QPair<int, QString>> gone;
+    QObject::connect(tablet.get(), &CTablet::DeviceDisconnect,
+                     [&](int, int type, const QString &key) { gone << qMakePair(type, key); });
+    auto paired = [](const char *address) {
+        return report32(QByteArray("02 F8 02 01 20 00 00 00 00 00 ") + address);
+    };
+
+    // From a remote (or anything but a receiver) they change nothing.
+    tablet->m_DeviceAttributes.TabletType = 0x20;
+    const QByteArray before = config();
+    receive(paired("11 22 33 44 55 66"));
+    EXPECT_TRUE(tablet->m_DeviceList.isEmpty());
+    EXPECT_TRUE(tablet->m_pDevicesXMLData->RemoteDataList.isEmpty());
+    EXPECT_EQ(config(), before);
+
+    tablet->m_DeviceAttributes.TabletType = 0x80;
+    receive(paired("11 22 33 44 55 66"));
+    ASSERT_EQ(tablet->m_DeviceList.size(), 1);
+    EXPECT_TRUE(config().contains("M112233445566"));
+
+    // Sixty remotes taking slot 1 in turn leave the last one alone in it:
+    // list entry, remote record and saved element.
+    for (int n = 0; n < 60; ++n)
+        receive(paired(QByteArray::number(0xA0 + n, 16) + " BB CC DD EE FF"));
+    ASSERT_EQ(tablet->m_DeviceList.size(), 1);
+    EXPECT_STREQ(tablet->m_DeviceList[0]->MacAddr, "Mdbbbccddeeff");
+    ASSERT_EQ(tablet->m_pDevicesXMLData->RemoteDataList.size(), 1);
+    EXPECT_STREQ(tablet->m_pDevicesXMLData->RemoteDataList[0]->MacAddr, "Mdbbbccddeeff");
+    const QByteArray after = config();
+    EXPECT_FALSE(after.contains("M112233445566"));
+    EXPECT_FALSE(after.contains("Mdabbccddeeff"));
+    EXPECT_TRUE(after.contains("Mdbbbccddeeff"));
+    ASSERT_EQ(gone.size(), 60);
+    EXPECT_EQ(gone[0], qMakePair(0x20, QStringLiteral("M112233445566")));
+}

@@ -8,9 +8,16 @@
 
 #include "agent/functions/CAction.h"
 
+#include "agent/store/GlobalData.h"
+
+#include <QCoreApplication>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quill;
 using namespace quill::devicelink;
@@ -105,4 +112,46 @@ TEST_F(RemoteRoad, AKeyTheSetKeyAndTheDialOfTheRemote)
     ASSERT_TRUE(spinUntil([&] { return screen(from).size() >= 3; }, 10000));
     EXPECT_EQ(screen(from), QStringList({"colour 255 0 160", "speed 3", "text 6 1 'Zoom'"}));
     EXPECT_EQ(logOf("scroll").size(), 1u);
+}
+
+TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
+{
+    startWithTabletAndRemote();
+    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return remoteSlot() >= 0; }, 15000));
+
+    // 3,000 presses of the set key, each with its release, with key 1 held
+    // down in the middle of them; each press costs the worker ten device
+    // commands and their pauses.
+    const int from = remoteReceived.size();
+    QElapsedTimer main;
+    qint64 longestTurn = 0;
+    QTimer ticker;
+    qint64 last = 0;
+    main.start();
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestTurn = std::max(longestTurn, main.elapsed() - last);
+        last = main.elapsed();
+    });
+    ticker.start(1);
+    for (int n = 0; n < 3000; ++n) {
+        const uint8_t key1 = n >= 1500 && n < 1600 ? 0x01 : 0;
+        if (n == 1600)
+            report(0, 0, 0); // key 1 comes up on its own
+        report(key1, 0x01, 0);
+        report(key1, 0, 0);
+        if (n % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
+                          60000));
+    ticker.stop();
+    EXPECT_LT(longestTurn, 250) << "the window's turns stay short";
+
+    // Every key that went down came up again.
+    const QStringList keys = keyLog();
+    EXPECT_EQ(keys.filter(QLatin1String("v")).size(), keys.filter(QLatin1String("^")).size()) << keys.join(' ').toStdString();
+    // The screen was written for far fewer presses than there were.
+    EXPECT_LT(screen(from).size(), 3000 * 10 / 4);
+    EXPECT_GT(screen(from).size(), 0);
 }

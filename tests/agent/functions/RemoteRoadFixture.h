@@ -8,6 +8,7 @@
 #include "ActionFixture.h"
 
 #include "agent/devicelink/DataAction.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/devicelink/RealDriverFixture.h"
 #include "platform/SystemEventSink.h"
 #include "platform/Workspace.h"
@@ -60,7 +61,7 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
         useLanguageFile(sourcePath(QStringLiteral("resources/language/English.ini")));
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
         platform::setWorkspace(&workspace);
@@ -84,7 +85,7 @@ protected:
         platform::setWorkspace(nullptr);
         CGlobalData::g_pxmlHelp = nullptr;
         CGlobalData::g_Applist.clear();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
     }
 
     // The first slot whose device object holds a remote's record, -1 while

@@ -1,4 +1,4 @@
-// The process-wide data: the packet ring's two ends and the display mask.
+// The process-wide data: the display mask.
 
 #include "StoreFixture.h"
 
@@ -8,60 +8,6 @@
 
 using namespace quill;
 using namespace quill::test;
-
-TEST(PacketRing, TheProducerWaitsWhileTheRingIsFullAndTheWorkerWhileItIsEmpty)
-{
-    const uint64_t start = CGlobalData::g_writeIndex;
-    TabletDataEX record;
-    for (int i = 0; i < kPacketRingSize; ++i) {
-        record.nX = uint32_t(i);
-        CGlobalData::PutPacket(record);
-    }
-    EXPECT_EQ(CGlobalData::g_usedSem.available(), kPacketRingSize);
-
-    std::atomic<bool> put{false};
-    std::unique_ptr<QThread> producer(QThread::create([&] {
-        TabletDataEX last;
-        last.nX = 99999;
-        CGlobalData::PutPacket(last);
-        put = true;
-    }));
-    producer->start();
-    QThread::msleep(50);
-    EXPECT_FALSE(put);
-
-    TabletDataEX out;
-    CGlobalData::TakePacket(out);
-    EXPECT_EQ(out.nX, 0u);
-    ASSERT_TRUE(producer->wait(5000));
-    EXPECT_TRUE(put);
-
-    // Records come out in order, the last one after the wrap.
-    for (int i = 1; i < kPacketRingSize; ++i) {
-        CGlobalData::TakePacket(out);
-        ASSERT_EQ(out.nX, uint32_t(i));
-    }
-    std::atomic<bool> taken{false};
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        TabletDataEX a, b;
-        CGlobalData::TakePacket(a);
-        EXPECT_EQ(a.nX, 99999u);
-        CGlobalData::TakePacket(b);
-        EXPECT_EQ(b.nX, 7u);
-        taken = true;
-    }));
-    worker->start();
-    QThread::msleep(50);
-    EXPECT_FALSE(taken);
-    TabletDataEX seven;
-    seven.nX = 7;
-    CGlobalData::PutPacket(seven);
-    ASSERT_TRUE(worker->wait(5000));
-    EXPECT_TRUE(taken);
-    EXPECT_EQ(CGlobalData::g_writeIndex - start, uint64_t(kPacketRingSize) + 2);
-    EXPECT_EQ(CGlobalData::g_readIndex, CGlobalData::g_writeIndex);
-    EXPECT_EQ(CGlobalData::g_unusedSem.available(), kPacketRingSize);
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DataAction.h"
 #include "agent/functions/pickers/RadialDialog.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "platform/Workspace.h"
@@ -59,7 +60,7 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
         platform::setWorkspace(&workspace);
         RealDriverTest::SetUp();
         worker = StartPacketWorker(received);
@@ -77,7 +78,7 @@ protected:
         CGlobalData::g_pxmlHelp = nullptr;
         CGlobalData::g_Applist.clear();
         CGlobalData::ScreenArray[0] = QRect();
-        CGlobalData::ResetPacketRing();
+        devicelink::ResetPacketRing();
     }
 
     int slotOf(int productId) const

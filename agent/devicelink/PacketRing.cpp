@@ -1,0 +1,337 @@
+#include "agent/devicelink/PacketRing.h"
+
+#include <QSemaphore>
+#include <QtGlobal>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace quill::devicelink {
+
+namespace {
+
+constexpr uint16_t kPenDataFlag = 0x01;
+constexpr uint16_t kKeysFlag = 0x02;
+constexpr uint16_t kPenButtonsFlag = 0x08;
+constexpr uint8_t kPenLeft = 0xC0;
+constexpr int kKeys = int(sizeof(tagDevKeyData::CurKey));
+
+constexpr uint64_t kReserved = kPacketRingReserve;
+// The longest the main thread waits for the worker to free a record.
+constexpr auto kLongestWait = std::chrono::milliseconds(1);
+// About 20 µs of looking before the consumer goes to sleep: reports come
+// in bursts, and a sleeping consumer costs the producer a wake-up.
+constexpr int kSpins = 4096;
+
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+uint64_t loadWrite(int order = __ATOMIC_ACQUIRE)
+{
+    return __atomic_load_n(&CGlobalData::g_writeIndex, order);
+}
+
+uint64_t loadRead()
+{
+    return __atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE);
+}
+
+// The consumer's sleep: it says so in `asleep`, and whoever clears the flag
+// owes it one release of `wake`. The producer publishes without a fence, so
+// its look at the flag may pass a record it has just written; the consumer's
+// first wait is therefore a short one, after which that record is in sight.
+alignas(64) std::atomic<bool> g_consumerAsleep{false};
+QSemaphore g_wake;
+constexpr int kFirstSleepMs = 5;
+
+void wakeConsumer()
+{
+    if (g_consumerAsleep.load(std::memory_order_relaxed) && g_consumerAsleep.exchange(false))
+        g_wake.release();
+}
+
+// ---- the producer's own state (main thread only) ----
+
+alignas(64) uint64_t g_knownRead = 0; // the consumer's counter when last read
+
+// Keys whose press was dropped: hidden from the device's records until they
+// are released, so that the worker sees neither the press nor its release.
+struct DroppedKeys
+{
+    uint32_t mask = 0;
+    uint16_t slot = 0;
+    int32_t productId = 0;
+    char devKey[sizeof(TabletDataEX::DevKey)] = {};
+};
+constexpr int kDroppedKeyDevices = 16;
+DroppedKeys g_droppedKeys[kDroppedKeyDevices];
+int g_droppedKeyDevices = 0; // entries with a mask
+
+struct DropRun
+{
+    uint64_t movements = 0;
+    uint64_t presses = 0;
+    uint64_t others = 0;
+    uint64_t total() const { return movements + presses + others; }
+};
+DropRun g_run;
+std::atomic<uint64_t> g_droppedTotal{0};
+
+bool sameDevice(const DroppedKeys &d, const TabletDataEX &r)
+{
+    return d.mask && d.slot == r.nIndex && d.productId == r.nProductId &&
+           std::memcmp(d.devKey, r.DevKey, sizeof d.devKey) == 0;
+}
+
+// Takes the dropped keys of the record's device out of its key states;
+// true when that leaves a key record with nothing in it.
+bool hideDroppedKeys(TabletDataEX &r)
+{
+    for (DroppedKeys &d : g_droppedKeys) {
+        if (!sameDevice(d, r))
+            continue;
+        bool changed = false;
+        for (int k = 0; k < kKeys; ++k) {
+            if (!(d.mask & (1u << k)))
+                continue;
+            changed = changed || r.KeyData.CurKey[k] != r.KeyData.PreKey[k];
+            if (!r.KeyData.CurKey[k])
+                d.mask &= ~(1u << k);
+            r.KeyData.CurKey[k] = 0;
+            r.KeyData.PreKey[k] = 0;
+        }
+        if (!d.mask)
+            --g_droppedKeyDevices;
+        const bool keysOnly = r.wFlags == kKeysFlag;
+        return keysOnly && changed && std::memcmp(r.KeyData.CurKey, r.KeyData.PreKey, kKeys) == 0;
+    }
+    return false;
+}
+
+void rememberDroppedKeys(const TabletDataEX &r, uint32_t pressed)
+{
+    DroppedKeys *place = nullptr;
+    for (DroppedKeys &d : g_droppedKeys)
+        if (sameDevice(d, r)) {
+            place = &d;
+            break;
+        }
+    for (DroppedKeys &d : g_droppedKeys)
+        if (!place && !d.mask)
+            place = &d;
+    if (!place) {
+        // More devices with a dropped key held than any setup has: the
+        // oldest entry's keys reach the worker again at their release.
+        place = &g_droppedKeys[0];
+        place->mask = 0;
+        --g_droppedKeyDevices;
+    }
+    if (!place->mask) {
+        ++g_droppedKeyDevices;
+        place->slot = r.nIndex;
+        place->productId = r.nProductId;
+        std::memcpy(place->devKey, r.DevKey, sizeof place->devKey);
+    }
+    place->mask |= pressed;
+}
+
+uint32_t pressedKeys(const TabletDataEX &r)
+{
+    uint32_t pressed = 0;
+    if (r.wFlags & kKeysFlag)
+        for (int k = 0; k < kKeys; ++k)
+            if (r.KeyData.CurKey[k] && !r.KeyData.PreKey[k])
+                pressed |= 1u << k;
+    return pressed;
+}
+
+void countDrop(uint64_t DropRun::*kind)
+{
+    ++(g_run.*kind);
+    g_droppedTotal.fetch_add(1, std::memory_order_relaxed);
+}
+
+void endDropRun()
+{
+    qWarning("packet ring: the worker fell behind; %llu records were dropped "
+             "(%llu pen movements, %llu key presses with their releases, %llu others)",
+             static_cast<unsigned long long>(g_run.total()), static_cast<unsigned long long>(g_run.movements),
+             static_cast<unsigned long long>(g_run.presses), static_cast<unsigned long long>(g_run.others));
+    g_run = DropRun();
+}
+
+uint64_t freeRecords(uint64_t written)
+{
+    if (written - g_knownRead >= uint64_t(kPacketRingSize) - kReserved)
+        g_knownRead = loadRead();
+    return uint64_t(kPacketRingSize) - (written - g_knownRead);
+}
+
+bool waitForRoom(uint64_t written)
+{
+    const auto until = std::chrono::steady_clock::now() + kLongestWait;
+    do {
+        std::this_thread::yield();
+        if (freeRecords(written) > 0)
+            return true;
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+void publish(uint64_t written, const TabletDataEX &record)
+{
+    CGlobalData::g_DataBuffer[written % kPacketRingSize] = record;
+    __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_RELEASE);
+    wakeConsumer();
+}
+
+} // namespace
+
+bool IsPenMovement(const TabletDataEX &record)
+{
+    const uint16_t others = record.wFlags & ~(kPenDataFlag | kPenButtonsFlag);
+    return (record.wFlags & kPenDataFlag) && others == 0 && record.bStatus != kPenLeft &&
+           (!(record.wFlags & kPenButtonsFlag) || record.bBtnMask == 0);
+}
+
+bool IsKeyPress(const TabletDataEX &record)
+{
+    return pressedKeys(record) != 0;
+}
+
+bool PutPacket(const TabletDataEX &given)
+{
+    const uint64_t written = CGlobalData::g_writeIndex;
+    uint64_t room = freeRecords(written);
+    if (room > kReserved && !g_droppedKeyDevices && !g_run.total()) {
+        publish(written, given);
+        return true;
+    }
+
+    TabletDataEX record = given;
+    if (g_droppedKeyDevices && hideDroppedKeys(record))
+        return false; // the release of a press the worker never saw
+    if (room <= kReserved) {
+        if (IsPenMovement(record)) {
+            countDrop(&DropRun::movements);
+            return false;
+        }
+        if (const uint32_t pressed = pressedKeys(record)) {
+            rememberDroppedKeys(record, pressed);
+            countDrop(&DropRun::presses);
+            for (int k = 0; k < kKeys; ++k)
+                if (pressed & (1u << k))
+                    record.KeyData.CurKey[k] = 0;
+            // What else the record says (a release beside the press) goes on.
+            const bool keysOnly = (record.wFlags & ~kKeysFlag) == 0;
+            if (keysOnly && std::memcmp(record.KeyData.CurKey, record.KeyData.PreKey, kKeys) == 0)
+                return false;
+        }
+        if (room == 0 && !waitForRoom(written)) {
+            countDrop(&DropRun::others);
+            return false;
+        }
+    }
+    // The run ends when the ring takes what it dropped again.
+    if (g_run.total() && room > kReserved)
+        endDropRun();
+    publish(written, record);
+    return true;
+}
+
+namespace {
+
+alignas(64) uint64_t g_knownWrite = 0; // the producer's counter when last read (consumer only)
+
+// Waits for a filled record; false when `stop` was set first.
+bool awaitFilled(const std::atomic<bool> *stop)
+{
+    const uint64_t read = CGlobalData::g_readIndex;
+    for (int spins = 0;; ++spins) {
+        if (stop && stop->load())
+            return false;
+        // Records the consumer knows of are taken without looking at the
+        // producer's counter, which the producer keeps writing.
+        if (g_knownWrite != read)
+            return true;
+        g_knownWrite = loadWrite();
+        if (g_knownWrite != read)
+            return true;
+        if (spins < kSpins) {
+            relax();
+            continue;
+        }
+        spins = 0;
+        g_consumerAsleep.store(true);
+        auto goesOn = [&] { return loadWrite(__ATOMIC_SEQ_CST) != read || (stop && stop->load()); };
+        if (!goesOn() && g_wake.tryAcquire(1, kFirstSleepMs))
+            continue; // woken: the waker took the flag
+        if (!goesOn()) {
+            g_wake.acquire(); // nothing after the short wait: asleep until woken
+            continue;
+        }
+        // Whoever takes the flag first owes or got the release.
+        if (!g_consumerAsleep.exchange(false))
+            g_wake.acquire();
+    }
+}
+
+void takeFilled(TabletDataEX &record)
+{
+    const uint64_t read = CGlobalData::g_readIndex;
+    record = CGlobalData::g_DataBuffer[read % kPacketRingSize];
+    __atomic_store_n(&CGlobalData::g_readIndex, read + 1, __ATOMIC_RELEASE);
+}
+
+} // namespace
+
+void TakePacket(TabletDataEX &record)
+{
+    awaitFilled(nullptr);
+    takeFilled(record);
+}
+
+bool TakePacket(TabletDataEX &record, const std::atomic<bool> &stop)
+{
+    if (!awaitFilled(&stop))
+        return false;
+    takeFilled(record);
+    return true;
+}
+
+void WakePacketConsumer()
+{
+    wakeConsumer();
+}
+
+uint64_t DroppedPackets()
+{
+    return g_droppedTotal.load();
+}
+
+void ResetPacketRing()
+{
+    while (g_wake.tryAcquire())
+        ;
+    g_consumerAsleep = false;
+    CGlobalData::g_writeIndex = 0;
+    CGlobalData::g_readIndex = 0;
+    g_knownRead = 0;
+    g_knownWrite = 0;
+    for (DroppedKeys &d : g_droppedKeys)
+        d = DroppedKeys();
+    g_droppedKeyDevices = 0;
+    g_run = DropRun();
+    g_droppedTotal = 0;
+}
+
+} // namespace quill::devicelink
