@@ -759,12 +759,12 @@ void ActionFunctions::DoRemoteKeys(tagRemote_XMLData *remote, uint8_t *address)
             DoRemoteKeyAction(remote, address);
         }
     };
-    if (m_bSeveralReleased)
-        each(m_ReleasedKeys, 0);
-    else if (m_bSeveralPressed)
-        each(m_PressedKeys, 1);
-    else if (m_nRemoteKeyIndex >= 0)
-        DoRemoteKeyAction(remote, address);
+    // Every change of the record runs, releases first: a record in which one
+    // key goes up while another goes down must not leave the first one held,
+    // and a release runs with the profile of its press before a press takes
+    // the profile in front.
+    each(m_ReleasedKeys, 0);
+    each(m_PressedKeys, 1);
 }
 
 void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *address)

@@ -95,9 +95,14 @@ TEST_F(RemoteTest, KeysRunTheirSetsAssignments)
     EXPECT_EQ(keys({1, 2}), QStringLiteral("12v 13v"));
     // Two keys released in one record release both, in key order.
     EXPECT_EQ(keys({}), QStringLiteral("12^ 13^"));
-    // One released and one pressed: only the last change runs.
+    // One released and one pressed in one record: the release runs first,
+    // so no key stays held.
     EXPECT_EQ(keys({1}), QStringLiteral("12v"));
-    EXPECT_EQ(keys({3}), QStringLiteral("55v 24v"));
+    EXPECT_EQ(keys({3}), QStringLiteral("12^ 55v 24v"));
+    // Two released while a third goes down: all three run.
+    keys({});
+    keys({1, 2});
+    EXPECT_EQ(keys({3}), QStringLiteral("12^ 13^ 55v 24v"));
     EXPECT_EQ(keys({}), QStringLiteral("24^ 55^")) << "a chord lets go in the reverse order";
 
     // Releasing the set key or the dial key does nothing; keys no
