@@ -1,3 +1,5 @@
+#include "tools/qtfaults/QtFaultMessages.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@ int main(int argc, char **argv)
     // machine that runs it.
     if (!qEnvironmentVariableIsSet("QUILLMERE_UINPUT"))
         qputenv("QUILLMERE_UINPUT", "/dev/null/uinput");
+    // A style sheet Qt dropped or a connection it could not make fails the
+    // test that caused it.
+    quill::qtfaults::watchForFaults([](const QString &message) { ADD_FAILURE() << qPrintable(message); });
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

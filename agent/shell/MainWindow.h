@@ -201,8 +201,11 @@ public:
     int m_wakeChangeCount = 0;
     QRect m_unionBeforeSleep;
     bool m_mappingRechecked = true;
-public slots:
+public:
+    // Connected by hand: no widget of the form bears the name the slot
+    // binding would look for.
     void on_mapping_display_IndexChanged(int index);
+public slots:
     void GetBERect(QRect rect);
 signals:
     void TskDisConnect();

@@ -3,11 +3,13 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -56,7 +58,10 @@ TEST(Screenshots, EveryRegisteredWindowIsWrittenAtItsFormsSize)
         if (form != formSizes.end()) {
             EXPECT_EQ(image.size(), form->second);
         }
-        // Something is drawn: not a single colour.
+        // Something is drawn: not a single colour. The precision overlay only
+        // dims the screen, which offscreen has nothing under it.
+        if (name == QLatin1String("JingXiMode"))
+            continue;
         bool varied = false;
         const QRgb first = image.pixel(0, 0);
         for (int y = 0; y < image.height() && !varied; y += 2) {
@@ -64,5 +69,98 @@ TEST(Screenshots, EveryRegisteredWindowIsWrittenAtItsFormsSize)
                 varied = image.pixel(x, y) != first;
         }
         EXPECT_TRUE(varied);
+    }
+}
+
+namespace {
+
+struct BoxLook
+{
+    const char *name;
+    QRect title; // the title label, in the picture
+    QRect body;  // the panel under the title
+};
+
+int lightness(QRgb pixel)
+{
+    return qGray(pixel);
+}
+
+// The share of the body's pixels that are light, and how many pixels of the
+// title differ clearly from the title's commonest colour (its letters).
+void lookAt(const QImage &image, const BoxLook &box, double *lightShare, int *letterPixels)
+{
+    int light = 0, all = 0;
+    for (int y = box.body.top(); y <= box.body.bottom(); ++y) {
+        for (int x = box.body.left(); x <= box.body.right(); ++x) {
+            ++all;
+            light += lightness(image.pixel(x, y)) > 200;
+        }
+    }
+    *lightShare = all ? double(light) / all : 0;
+    std::map<QRgb, int> counts;
+    for (int y = box.title.top(); y <= box.title.bottom(); ++y) {
+        for (int x = box.title.left(); x <= box.title.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (const auto &[colour, n] : counts) {
+        if (n > most) {
+            most = n;
+            common = colour;
+        }
+    }
+    *letterPixels = 0;
+    for (int y = box.title.top(); y <= box.title.bottom(); ++y) {
+        for (int x = box.title.left(); x <= box.title.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            *letterPixels += std::abs(qRed(p) - qRed(common)) + std::abs(qGreen(p) - qGreen(common))
+                                 + std::abs(qBlue(p) - qBlue(common))
+                             > 120;
+        }
+    }
+}
+
+} // namespace
+
+// As a user sees them on a server without a compositing manager (and, with
+// the same checks, offscreen over black): the boxes' panels are light and
+// their titles readable, not black boxes with black text.
+TEST(Screenshots, BoxesReadWithoutACompositingManager)
+{
+    const BoxLook boxes[] = {
+        {"DiaClickSequenceSettings_keystroke", QRect(40, 30, 600, 30), QRect(10, 70, 751, 480)},
+        {"DiagnosisFunction_penDisplay", QRect(30, 20, 400, 30), QRect(10, 60, 594, 700)},
+        {"MouseModeSpeed", QRect(30, 26, 320, 30), QRect(10, 60, 360, 150)},
+    };
+    QStringList names;
+    for (const BoxLook &box : boxes)
+        names << QString::fromLatin1(box.name);
+
+    QTemporaryDir onServer, offscreen;
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
+                                                     QStringLiteral(QUILLMERE_SCREENSHOTS), onServer.path()}
+                                             + names);
+    ASSERT_TRUE(script.waitForFinished(120000));
+    ASSERT_EQ(script.exitCode(), 0);
+    int code = 0;
+    run(QStringList{offscreen.path()} + names, &code);
+    ASSERT_EQ(code, 0);
+
+    for (const QString &folder : {onServer.path(), offscreen.path()}) {
+        for (const BoxLook &box : boxes) {
+            SCOPED_TRACE(qPrintable(folder + QLatin1Char('/') + QLatin1String(box.name)));
+            const QImage image(folder + QLatin1Char('/') + QLatin1String(box.name) + QStringLiteral(".png"));
+            ASSERT_FALSE(image.isNull());
+            ASSERT_TRUE(image.rect().contains(box.body) && image.rect().contains(box.title));
+            double lightShare = 0;
+            int letters = 0;
+            lookAt(image, box, &lightShare, &letters);
+            EXPECT_GT(lightShare, 0.6);
+            EXPECT_GT(letters, 40);
+        }
     }
 }

@@ -1,5 +1,8 @@
-// Renders every registered window into <output>/<name>.png, offscreen, with
-// the application style sheet and the English texts.
+// Renders every registered window into <output>/<name>.png with the
+// application style sheet and the English texts: on the X server of DISPLAY
+// (QT_QPA_PLATFORM=xcb, see scripts/screenshots.sh), each picture taken from
+// the server, or offscreen (the default) onto a black backdrop. A style sheet
+// Qt could not parse or a connection it could not make fails the run.
 //
 //   quillmere-screenshots <output folder> [name ...]
 //   quillmere-screenshots --list
@@ -7,11 +10,15 @@
 #include "ShotRegistry.h"
 
 #include "agent/shell/LanguageSetup.h"
+#include "platform/Compositing.h"
 #include "resources/ArtResources.h"
+#include "tools/qtfaults/QtFaultMessages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,7 +26,10 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList faults;
+    quill::qtfaults::watchForFaults([&faults](const QString &message) { faults << message; });
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     auto &shots = quill::shots::registeredShots();
@@ -48,6 +58,17 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Driver"));
 
+    // Windows placed before the window manager runs would keep no frame of
+    // its making; it comes up beside this program.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!quill::platform::x11WindowManagerRunning() && waited.elapsed() < 5000)
+            QThread::msleep(50);
+        if (!quill::platform::x11WindowManagerRunning())
+            std::fprintf(stderr, "no window manager runs on %s\n", qgetenv("DISPLAY").constData());
+    }
+
     quill::initArtResources();
     quill::useApplicationFont();
     app.setStyleSheet(quill::applicationStyleSheet());
@@ -67,5 +88,7 @@ int main(int argc, char **argv)
         ++written;
     }
     std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
-    return failed ? 1 : 0;
+    for (const QString &fault : faults)
+        std::fprintf(stderr, "fault: %s\n", qPrintable(fault));
+    return failed || !faults.isEmpty() ? 1 : 0;
 }

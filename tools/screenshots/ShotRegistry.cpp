@@ -1,19 +1,48 @@
 #include "ShotRegistry.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 namespace quill::shots {
 
 namespace {
-const QColor kDesktop(0xE9, 0xEC, 0xEF);
 
-void settle()
+bool onXServer()
 {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
+
+// Until the windows are mapped and drawn: the server answers a picture
+// request only with what has reached it.
+void settle(const QList<QWidget *> &windows)
+{
+    QElapsedTimer waited;
+    waited.start();
+    auto exposed = [&] {
+        for (QWidget *w : windows) {
+            if (!w->windowHandle() || !w->windowHandle()->isExposed()
+                || w->frameGeometry().width() < w->width() || w->frameGeometry().height() < w->height())
+                return false;
+        }
+        return true;
+    };
+    do {
+        QApplication::processEvents();
+        if (onXServer())
+            QThread::msleep(20);
+    } while (onXServer() && !exposed() && waited.elapsed() < 5000);
+    for (int i = 0; i < (onXServer() ? 10 : 5); ++i) {
+        QApplication::processEvents();
+        if (onXServer())
+            QThread::msleep(10);
+    }
+}
+
 } // namespace
 
 QList<Shot> &registeredShots()
@@ -36,13 +65,42 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
 {
     if (!window->isVisible())
         window->show();
-    settle();
+    settle(QList<QWidget *>{window} + popups);
+    // Painted now and sent to the server before the picture is asked for on
+    // the same connection.
+    if (onXServer()) {
+        window->repaint();
+        for (QWidget *popup : popups)
+            popup->repaint();
+        QApplication::processEvents();
+    }
     QRect area = window->frameGeometry();
     for (QWidget *popup : popups)
         area = area.united(popup->geometry());
 
+    // Each window as the server shows it, its transparent pixels included;
+    // taken by its id, since the place Qt knows lags behind the window
+    // manager's while it places the window.
+    if (onXServer()) {
+        auto fromServer = [](QWidget *w) { return w->screen()->grabWindow(w->winId()).toImage(); };
+        if (popups.isEmpty())
+            return fromServer(window);
+        area = window->geometry();
+        for (QWidget *popup : popups)
+            area = area.united(popup->geometry());
+        QImage canvas(area.size(), QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.drawImage(window->geometry().topLeft() - area.topLeft(), fromServer(window));
+        for (QWidget *popup : popups)
+            painter.drawImage(popup->geometry().topLeft() - area.topLeft(), fromServer(popup));
+        return canvas;
+    }
+
+    // Offscreen, a transparent pixel comes out black as on a server without
+    // a compositing manager.
     QImage canvas(area.size(), QImage::Format_ARGB32);
-    canvas.fill(kDesktop);
+    canvas.fill(Qt::black);
     QPainter painter(&canvas);
     painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
     for (QWidget *popup : popups)
