@@ -4,10 +4,14 @@
 // the server, or offscreen (the default) onto a black backdrop. A style sheet
 // Qt could not parse or a connection it could not make fails the run.
 //
-//   quillmere-screenshots <output folder> [name ...]
+//   quillmere-screenshots [--cut-text] <output folder> [name ...]
 //   quillmere-screenshots --list
+//
+// With --cut-text, every label whose text does not fit where it is shown is
+// printed ("cut: <picture>: <label> ...") and fails the run.
 
 #include "ShotRegistry.h"
+#include "TextFit.h"
 
 #include "agent/shell/LanguageSetup.h"
 #include "platform/Compositing.h"
@@ -31,7 +35,11 @@ int main(int argc, char **argv)
     QStringList faults;
     quill::qtfaults::watchForFaults([&faults](const QString &message) { faults << message; });
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool cutText = args.value(0) == QLatin1String("--cut-text");
+    if (cutText)
+        args.removeFirst();
+    quill::shots::collectCutTexts(cutText);
     auto &shots = quill::shots::registeredShots();
 
     if (args.value(0) == QLatin1String("--list")) {
@@ -40,7 +48,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: quillmere-screenshots <output folder> [name ...] | --list\n");
+        std::fprintf(stderr, "usage: quillmere-screenshots [--cut-text] <output folder> [name ...] | --list\n");
         return 2;
     }
     const QString outDir = args[0];
@@ -74,11 +82,16 @@ int main(int argc, char **argv)
     app.setStyleSheet(quill::applicationStyleSheet());
     quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
 
-    int written = 0, failed = 0;
+    int written = 0, failed = 0, cut = 0;
     for (const auto &shot : shots) {
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
+        quill::shots::cutTextReport().clear();
         const QImage image = shot.take();
+        for (const QString &line : quill::shots::cutTextReport()) {
+            std::printf("cut: %s: %s\n", qPrintable(shot.name), qPrintable(line));
+            ++cut;
+        }
         const QString path = outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png");
         if (image.isNull() || !image.save(path, "PNG")) {
             std::fprintf(stderr, "%s: not written\n", qPrintable(shot.name));
@@ -90,5 +103,5 @@ int main(int argc, char **argv)
     std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
     for (const QString &fault : faults)
         std::fprintf(stderr, "fault: %s\n", qPrintable(fault));
-    return failed || !faults.isEmpty() ? 1 : 0;
+    return failed || cut || !faults.isEmpty() ? 1 : 0;
 }

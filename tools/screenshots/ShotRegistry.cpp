@@ -1,5 +1,7 @@
 #include "ShotRegistry.h"
 
+#include "TextFit.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -25,8 +27,7 @@ void settle(const QList<QWidget *> &windows)
     waited.start();
     auto exposed = [&] {
         for (QWidget *w : windows) {
-            if (!w->windowHandle() || !w->windowHandle()->isExposed()
-                || w->frameGeometry().width() < w->width() || w->frameGeometry().height() < w->height())
+            if (!w->windowHandle() || !w->windowHandle()->isExposed())
                 return false;
         }
         return true;
@@ -66,6 +67,10 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
     if (!window->isVisible())
         window->show();
     settle(QList<QWidget *>{window} + popups);
+    if (collectingCutTexts()) {
+        for (QWidget *w : QList<QWidget *>{window} + popups)
+            cutTextReport() << cutTexts(w);
+    }
     // Painted now and sent to the server before the picture is asked for on
     // the same connection.
     if (onXServer()) {
