@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 
@@ -163,4 +164,41 @@ TEST(Screenshots, BoxesReadWithoutACompositingManager)
             EXPECT_GT(letters, 40);
         }
     }
+}
+
+// Every caption of these windows shows its whole text at the font it is
+// drawn with: each label's and each check box's text, measured with
+// QFontMetrics of its font, fits its rectangle and the widgets it lies in.
+TEST(Screenshots, CaptionsHoldTheirText)
+{
+    const QStringList windows = {
+        // The pen pages: radial menu, pen options, pressure, the device page.
+        "MainWindow_radialmenu", "CustomizeMenu_largepen", "MouseModeSpeed", "PenPressureDialog_pentip",
+        "PenPressureDialog_eraser", "PenPressureDialog_more", "PentabletWidget_tablet", "PentabletWidget_brisk",
+        "PentabletWidget_display", "PentabletWidget_keyless",
+        // Mapping, the work area and the pen display's quick actions.
+        "PreferencesMapping_portion", "WorkareaSettingDlg_portion", "MainWindow_display_quickactions",
+        // The remote and its dial.
+        "RemoteWidget_setB", "RemoteWidget_orientation1_model21", "RemoteWidget_dialSortGlow",
+        "DiaClickSequenceSettings_keystroke",
+        // Applications, export, import, pairing, diagnostics, updates.
+        "DialogEnumProcess_step1", "DialogEnumProcess_step2", "EditAppDialog", "ExportUserSettings_choice",
+        "ExportUserSettings_name", "ImportUserSettings_application", "ImportUserSettings_all",
+        "ImportUserSettings_backupQuestion", "ImportUserSettings_backupApplication", "ImportUserSettings_backupAll",
+        "PairDevice_slots", "PairDevice_devices", "DiagnosisFunction_dongle", "DiagnosisFunction_penDisplay",
+        "MainWindow_updates",
+        // The guide.
+        "Guide_page0_welcome", "Guide_page1_detection", "Guide_page2_keyboard", "Guide_page3_tablet_buttons",
+        "Guide_page4_pressure", "Guide_page5_mapping", "Guide_page6_dial", "Guide_page7_applications",
+        "Guide_page8_finish", "Guide_keyboard_menu"};
+    int code = 0;
+    const QStringList registered = run({QStringLiteral("--list")}, &code).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &name : windows)
+        EXPECT_TRUE(registered.contains(name)) << qPrintable(name) << " is not registered";
+
+    QTemporaryDir out;
+    const QString report = run(QStringList{QStringLiteral("--cut-text"), out.path()} + windows, &code);
+    const QStringList cut = report.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^cut: ")));
+    EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(QLatin1Char('\n')));
+    EXPECT_EQ(code, 0);
 }
