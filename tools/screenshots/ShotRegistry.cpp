@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
@@ -13,6 +14,40 @@
 namespace quill::shots {
 
 namespace {
+
+// Notes that a window was shown, moved or drawn.
+struct WindowActivity : QObject
+{
+    bool seen = false;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::UpdateRequest:
+            seen = true;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+bool isOneColour(const QImage &image)
+{
+    if (image.isNull())
+        return true;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
 
 bool onXServer()
 {
@@ -37,10 +72,28 @@ void settle(const QList<QWidget *> &windows)
         if (onXServer())
             QThread::msleep(20);
     } while (onXServer() && !exposed() && waited.elapsed() < 5000);
-    for (int i = 0; i < (onXServer() ? 10 : 5); ++i) {
+    if (!onXServer()) {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        return;
+    }
+    // The window manager takes a window over after it is first shown (a
+    // frame of its own, a new place), and the window is drawn again each
+    // time: the picture waits until the windows have been quiet a while.
+    WindowActivity activity;
+    for (QWidget *w : windows) {
+        if (w->windowHandle())
+            w->windowHandle()->installEventFilter(&activity);
+    }
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 150 && waited.elapsed() < 5000) {
         QApplication::processEvents();
-        if (onXServer())
-            QThread::msleep(10);
+        QThread::msleep(10);
+        if (activity.seen) {
+            activity.seen = false;
+            quiet.restart();
+        }
     }
 }
 
@@ -66,6 +119,11 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
 {
     if (!window->isVisible())
         window->show();
+    // On the server the picture is what the screen shows there: the window
+    // and its pop-ups above every other window of the run.
+    window->raise();
+    for (QWidget *popup : popups)
+        popup->raise();
     settle(QList<QWidget *>{window} + popups);
     if (collectingCutTexts()) {
         for (QWidget *w : QList<QWidget *>{window} + popups)
@@ -87,7 +145,18 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
     // taken by its id, since the place Qt knows lags behind the window
     // manager's while it places the window.
     if (onXServer()) {
-        auto fromServer = [](QWidget *w) { return w->screen()->grabWindow(w->winId()).toImage(); };
+        auto fromServer = [](QWidget *w) {
+            // A window the window manager has just mapped anew shows the
+            // desktop under it, one colour, until it is drawn again.
+            QImage shot = w->screen()->grabWindow(w->winId()).toImage();
+            for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
+                w->repaint();
+                QApplication::processEvents();
+                QThread::msleep(50);
+                shot = w->screen()->grabWindow(w->winId()).toImage();
+            }
+            return shot;
+        };
         if (popups.isEmpty())
             return fromServer(window);
         area = window->geometry();

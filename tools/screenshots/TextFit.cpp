@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -89,6 +90,22 @@ QStringList cutTexts(const QWidget *window)
             }
             if (outer == window)
                 break;
+        }
+    }
+    // A slider's tick marks stay clear of the captions around it.
+    for (const QSlider *slider : window->findChildren<QSlider *>()) {
+        if (!slider->isVisibleTo(window) || slider->window() != window || slider->tickPosition() == QSlider::NoTicks)
+            continue;
+        const QRect ticks(slider->mapTo(window, QPoint(0, 0)), slider->size());
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const QString text = label->QLabel::text();
+            if (!label->isVisibleTo(window) || label->window() != window || text.isEmpty())
+                continue;
+            const QRect needed = textRect(label, text);
+            const QRect inWindow(label->mapTo(window, needed.topLeft()), needed.size());
+            if (inWindow.intersects(ticks))
+                cut << describe(label, text, inWindow, ticks) + QStringLiteral(" across the ticks of ")
+                           + slider->objectName();
         }
     }
     // The captions of check boxes and radio buttons, beside their mark.
