@@ -41,8 +41,8 @@ fuzz: deps
 clean:
 	rm -rf $(BUILD_DIR)
 
-# Every window, dialog and widget state rendered offscreen into
-# $(BUILD_DIR)/screenshots/<name>.png.
+# Every window, dialog and widget state rendered on a private X server with a
+# plain window manager into $(BUILD_DIR)/screenshots/<name>.png.
 .PHONY: screenshots
 screenshots: build
-	QT_QPA_PLATFORM=offscreen $(BUILD_DIR)/tools/quillmere-screenshots $(BUILD_DIR)/screenshots
+	bash scripts/screenshots.sh $(BUILD_DIR)/tools/quillmere-screenshots $(BUILD_DIR)/screenshots

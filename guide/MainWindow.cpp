@@ -7,6 +7,7 @@
 #include "guide/GlobalData.h"
 #include "guide/MacDriverHandleClass.h"
 #include "guide/WebPages.h"
+#include "agent/widgets/TranslucentWindow.h"
 #include "platform/Workspace.h"
 
 #include <QButtonGroup>
@@ -44,7 +45,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::GuideW
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("quillmere"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyWhereComposited(this, ui->main_widget);
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setOffset(0, 0);
     shadow->setColor(Qt::black);

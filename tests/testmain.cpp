@@ -1,3 +1,5 @@
+#include "tools/qtfaults/QtFaultMessages.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,9 @@ int main(int argc, char **argv)
     // Nor does any read or write the desktop settings of the machine's user.
     if (!qEnvironmentVariableIsSet("GSETTINGS_BACKEND"))
         qputenv("GSETTINGS_BACKEND", "memory");
+    // A style sheet Qt dropped or a connection it could not make fails the
+    // test that caused it.
+    quill::qtfaults::watchForFaults([](const QString &message) { ADD_FAILURE() << qPrintable(message); });
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -18,6 +18,7 @@
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
+#include "agent/widgets/TranslucentWindow.h"
 #include "common/DirectoryCopy.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
@@ -57,7 +58,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setWindowTitle(QStringLiteral("Quillmere"));
     // No key yet: the display settings register the one the user chose.
     m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyWhereComposited(this, ui->main_widget);
     {
         MacDriverHandleClass link;
         link.SendPostShowUI();

@@ -1,5 +1,7 @@
 #include "agent/widgets/PentabletDialog.h"
 
+#include "agent/widgets/TranslucentWindow.h"
+
 #include <QMouseEvent>
 
 namespace quill {
@@ -12,7 +14,7 @@ PentabletDialog::PentabletDialog(QWidget *owner_)
     : QDialog(nullptr)
 {
     lastGlobalPos = QPoint(0, 0);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyWhereComposited(this);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     owner = owner_;
     dragging = false;

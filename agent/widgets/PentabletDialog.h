@@ -1,6 +1,6 @@
 #pragma once
 // The window of every dialog and message box of the agent: parentless,
-// frameless, translucent and above other windows, centred on the widget that
+// frameless, translucent where a compositor runs and above other windows, centred on the widget that
 // opened it, and dragged by its top 80 pixels with any mouse button.
 
 #include <QDialog>

@@ -5,20 +5,22 @@
 
 namespace quill::test {
 
-// The log lines written while it lives.
+// The log lines written while it lives; they go on to the handler before it.
 class CapturedLog
 {
 public:
     CapturedLog()
     {
         s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
             s_lines->append(text);
+            if (s_previous)
+                s_previous(type, context, text);
         });
     }
     ~CapturedLog()
     {
-        qInstallMessageHandler(m_previous);
+        qInstallMessageHandler(s_previous);
         s_lines = nullptr;
     }
     CapturedLog(const CapturedLog &) = delete;
@@ -30,7 +32,7 @@ public:
 
 private:
     static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
+    static inline QtMessageHandler s_previous = nullptr;
 };
 
 } // namespace quill::test

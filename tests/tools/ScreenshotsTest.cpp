@@ -3,11 +3,14 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -56,7 +59,10 @@ TEST(Screenshots, EveryRegisteredWindowIsWrittenAtItsFormsSize)
         if (form != formSizes.end()) {
             EXPECT_EQ(image.size(), form->second);
         }
-        // Something is drawn: not a single colour.
+        // Something is drawn: not a single colour. The precision overlay only
+        // dims the screen, which offscreen has nothing under it.
+        if (name == QLatin1String("JingXiMode"))
+            continue;
         bool varied = false;
         const QRgb first = image.pixel(0, 0);
         for (int y = 0; y < image.height() && !varied; y += 2) {
@@ -65,4 +71,134 @@ TEST(Screenshots, EveryRegisteredWindowIsWrittenAtItsFormsSize)
         }
         EXPECT_TRUE(varied);
     }
+}
+
+namespace {
+
+struct BoxLook
+{
+    const char *name;
+    QRect title; // the title label, in the picture
+    QRect body;  // the panel under the title
+};
+
+int lightness(QRgb pixel)
+{
+    return qGray(pixel);
+}
+
+// The share of the body's pixels that are light, and how many pixels of the
+// title differ clearly from the title's commonest colour (its letters).
+void lookAt(const QImage &image, const BoxLook &box, double *lightShare, int *letterPixels)
+{
+    int light = 0, all = 0;
+    for (int y = box.body.top(); y <= box.body.bottom(); ++y) {
+        for (int x = box.body.left(); x <= box.body.right(); ++x) {
+            ++all;
+            light += lightness(image.pixel(x, y)) > 200;
+        }
+    }
+    *lightShare = all ? double(light) / all : 0;
+    std::map<QRgb, int> counts;
+    for (int y = box.title.top(); y <= box.title.bottom(); ++y) {
+        for (int x = box.title.left(); x <= box.title.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb common = 0;
+    int most = 0;
+    for (const auto &[colour, n] : counts) {
+        if (n > most) {
+            most = n;
+            common = colour;
+        }
+    }
+    *letterPixels = 0;
+    for (int y = box.title.top(); y <= box.title.bottom(); ++y) {
+        for (int x = box.title.left(); x <= box.title.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            *letterPixels += std::abs(qRed(p) - qRed(common)) + std::abs(qGreen(p) - qGreen(common))
+                                 + std::abs(qBlue(p) - qBlue(common))
+                             > 120;
+        }
+    }
+}
+
+} // namespace
+
+// As a user sees them on a server without a compositing manager (and, with
+// the same checks, offscreen over black): the boxes' panels are light and
+// their titles readable, not black boxes with black text.
+TEST(Screenshots, BoxesReadWithoutACompositingManager)
+{
+    const BoxLook boxes[] = {
+        {"DiaClickSequenceSettings_keystroke", QRect(40, 30, 600, 30), QRect(10, 70, 751, 480)},
+        {"DiagnosisFunction_penDisplay", QRect(30, 20, 400, 30), QRect(10, 60, 594, 700)},
+        {"MouseModeSpeed", QRect(30, 26, 320, 30), QRect(10, 60, 360, 150)},
+    };
+    QStringList names;
+    for (const BoxLook &box : boxes)
+        names << QString::fromLatin1(box.name);
+
+    QTemporaryDir onServer, offscreen;
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
+                                                     QStringLiteral(QUILLMERE_SCREENSHOTS), onServer.path()}
+                                             + names);
+    ASSERT_TRUE(script.waitForFinished(120000));
+    ASSERT_EQ(script.exitCode(), 0);
+    int code = 0;
+    run(QStringList{offscreen.path()} + names, &code);
+    ASSERT_EQ(code, 0);
+
+    for (const QString &folder : {onServer.path(), offscreen.path()}) {
+        for (const BoxLook &box : boxes) {
+            SCOPED_TRACE(qPrintable(folder + QLatin1Char('/') + QLatin1String(box.name)));
+            const QImage image(folder + QLatin1Char('/') + QLatin1String(box.name) + QStringLiteral(".png"));
+            ASSERT_FALSE(image.isNull());
+            ASSERT_TRUE(image.rect().contains(box.body) && image.rect().contains(box.title));
+            double lightShare = 0;
+            int letters = 0;
+            lookAt(image, box, &lightShare, &letters);
+            EXPECT_GT(lightShare, 0.6);
+            EXPECT_GT(letters, 40);
+        }
+    }
+}
+
+// Every caption of these windows shows its whole text at the font it is
+// drawn with: each label's and each check box's text, measured with
+// QFontMetrics of its font, fits its rectangle and the widgets it lies in.
+TEST(Screenshots, CaptionsHoldTheirText)
+{
+    const QStringList windows = {
+        // The pen pages: radial menu, pen options, pressure, the device page.
+        "MainWindow_radialmenu", "CustomizeMenu_largepen", "MouseModeSpeed", "PenPressureDialog_pentip",
+        "PenPressureDialog_eraser", "PenPressureDialog_more", "PentabletWidget_tablet", "PentabletWidget_brisk",
+        "PentabletWidget_display", "PentabletWidget_keyless",
+        // Mapping, the work area and the pen display's quick actions.
+        "PreferencesMapping_portion", "WorkareaSettingDlg_portion", "MainWindow_display_quickactions",
+        // The remote and its dial.
+        "RemoteWidget_setB", "RemoteWidget_orientation1_model21", "RemoteWidget_dialSortGlow",
+        "DiaClickSequenceSettings_keystroke",
+        // Applications, export, import, pairing, diagnostics, updates.
+        "DialogEnumProcess_step1", "DialogEnumProcess_step2", "EditAppDialog", "ExportUserSettings_choice",
+        "ExportUserSettings_name", "ImportUserSettings_application", "ImportUserSettings_all",
+        "ImportUserSettings_backupQuestion", "ImportUserSettings_backupApplication", "ImportUserSettings_backupAll",
+        "PairDevice_slots", "PairDevice_devices", "DiagnosisFunction_dongle", "DiagnosisFunction_penDisplay",
+        "MainWindow_updates",
+        // The guide.
+        "Guide_page0_welcome", "Guide_page1_detection", "Guide_page2_keyboard", "Guide_page3_tablet_buttons",
+        "Guide_page4_pressure", "Guide_page5_mapping", "Guide_page6_dial", "Guide_page7_applications",
+        "Guide_page8_finish", "Guide_keyboard_menu"};
+    int code = 0;
+    const QStringList registered = run({QStringLiteral("--list")}, &code).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &name : windows)
+        EXPECT_TRUE(registered.contains(name)) << qPrintable(name) << " is not registered";
+
+    QTemporaryDir out;
+    const QString report = run(QStringList{QStringLiteral("--cut-text"), out.path()} + windows, &code);
+    const QStringList cut = report.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^cut: ")));
+    EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(QLatin1Char('\n')));
+    EXPECT_EQ(code, 0);
 }

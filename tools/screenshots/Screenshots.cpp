@@ -1,17 +1,28 @@
-// Renders every registered window into <output>/<name>.png, offscreen, with
-// the application style sheet and the English texts.
+// Renders every registered window into <output>/<name>.png with the
+// application style sheet and the English texts: on the X server of DISPLAY
+// (QT_QPA_PLATFORM=xcb, see scripts/screenshots.sh), each picture taken from
+// the server, or offscreen (the default) onto a black backdrop. A style sheet
+// Qt could not parse or a connection it could not make fails the run.
 //
-//   quillmere-screenshots <output folder> [name ...]
+//   quillmere-screenshots [--cut-text] <output folder> [name ...]
 //   quillmere-screenshots --list
+//
+// With --cut-text, every label whose text does not fit where it is shown is
+// printed ("cut: <picture>: <label> ...") and fails the run.
 
 #include "ShotRegistry.h"
+#include "TextFit.h"
 
 #include "agent/shell/LanguageSetup.h"
+#include "platform/Compositing.h"
 #include "resources/ArtResources.h"
+#include "tools/qtfaults/QtFaultMessages.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -19,9 +30,16 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList faults;
+    quill::qtfaults::watchForFaults([&faults](const QString &message) { faults << message; });
     QApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool cutText = args.value(0) == QLatin1String("--cut-text");
+    if (cutText)
+        args.removeFirst();
+    quill::shots::collectCutTexts(cutText);
     auto &shots = quill::shots::registeredShots();
 
     if (args.value(0) == QLatin1String("--list")) {
@@ -30,7 +48,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: quillmere-screenshots <output folder> [name ...] | --list\n");
+        std::fprintf(stderr, "usage: quillmere-screenshots [--cut-text] <output folder> [name ...] | --list\n");
         return 2;
     }
     const QString outDir = args[0];
@@ -48,16 +66,32 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Driver"));
 
+    // Windows placed before the window manager runs would keep no frame of
+    // its making; it comes up beside this program.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!quill::platform::x11WindowManagerRunning() && waited.elapsed() < 5000)
+            QThread::msleep(50);
+        if (!quill::platform::x11WindowManagerRunning())
+            std::fprintf(stderr, "no window manager runs on %s\n", qgetenv("DISPLAY").constData());
+    }
+
     quill::initArtResources();
     quill::useApplicationFont();
     app.setStyleSheet(quill::applicationStyleSheet());
     quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
 
-    int written = 0, failed = 0;
+    int written = 0, failed = 0, cut = 0;
     for (const auto &shot : shots) {
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
+        quill::shots::cutTextReport().clear();
         const QImage image = shot.take();
+        for (const QString &line : quill::shots::cutTextReport()) {
+            std::printf("cut: %s: %s\n", qPrintable(shot.name), qPrintable(line));
+            ++cut;
+        }
         const QString path = outDir + QLatin1Char('/') + shot.name + QStringLiteral(".png");
         if (image.isNull() || !image.save(path, "PNG")) {
             std::fprintf(stderr, "%s: not written\n", qPrintable(shot.name));
@@ -67,5 +101,7 @@ int main(int argc, char **argv)
         ++written;
     }
     std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
-    return failed ? 1 : 0;
+    for (const QString &fault : faults)
+        std::fprintf(stderr, "fault: %s\n", qPrintable(fault));
+    return failed || cut || !faults.isEmpty() ? 1 : 0;
 }

@@ -8,8 +8,9 @@
 //       return grabWindow(&dialog);
 //   });
 //
-// The tool runs offscreen with the application style sheet and English.ini,
-// and writes <output>/<name>.png for every registered name.
+// The tool runs on a private X server (or offscreen) with the application
+// style sheet and English.ini, and writes <output>/<name>.png for every
+// registered name.
 
 #include <QImage>
 #include <QList>
@@ -36,8 +37,8 @@ struct RegisterShot
 };
 
 // A top-level window as the user sees it: shown, its events processed, and
-// drawn over a plain desktop colour (so translucent margins read as the
-// desktop), at the window's own size.
+// taken from the X server at its frame's place and size (offscreen: drawn
+// over black, as transparent pixels show without a compositing manager).
 QImage grabWindow(QWidget *window);
 
 // A window with the pop-ups it opened (menus, notes), each drawn at its place

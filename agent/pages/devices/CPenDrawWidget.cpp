@@ -43,7 +43,8 @@ CPenDrawWidget::CPenDrawWidget(QWidget *parent) : QWidget(parent)
     m_pPercent = new QLabel(this);
     m_pPercent->setObjectName(QStringLiteral("PenPercentLabel"));
     m_pPercent->setAttribute(Qt::WA_TranslucentBackground);
-    m_pPercent->setStyleSheet(QStringLiteral("background:transparent;"));
+    // The figure's strip is 14 pixels high: its type is sized to fit it.
+    m_pPercent->setStyleSheet(QStringLiteral("background:transparent; font-size: 10px;"));
     m_pPercent->setGeometry(12, 169, 150, 14);
     m_pPercent->setText(m_Prefix + QStringLiteral("   0%"));
     m_pPercent->hide();

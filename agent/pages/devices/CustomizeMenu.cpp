@@ -4,6 +4,7 @@
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TextWidgets.h"
 #include "platform/LogCategories.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -55,27 +56,32 @@ MouseModeSpeed::MouseModeSpeed(QWidget *parent) : PentabletDialog(parent)
 {
     setObjectName(QStringLiteral("MouseModeSpeed"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(360, 200);
-    auto *title = new QLabel(this);
+    setFixedSize(380, 220);
+    // The look is the panel's: the dialog around it is transparent where a
+    // compositor runs, and cut away where none does.
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("MouseModeSpeedWidget"));
+    panel->setGeometry(10, 10, 360, 200);
+    auto *title = new QLabel(panel);
     title->setObjectName(QStringLiteral("MouseModeSpeedTitle"));
     title->setGeometry(20, 16, 320, 30);
     title->setText(languageText(QStringLiteral("LargePen.MouseMode"), QStringLiteral("Mouse Mode")) + QLatin1Char('-')
                    + languageText(QStringLiteral("LargePen.Speed"), QStringLiteral("Speed")));
-    m_pSlider = new QSlider(Qt::Horizontal, this);
+    m_pSlider = new QSlider(Qt::Horizontal, panel);
     m_pSlider->setObjectName(QStringLiteral("SensitivitySlider"));
     m_pSlider->setRange(1, 9);
     m_pSlider->setPageStep(1);
     m_pSlider->setValue(5);
     m_pSlider->setTickPosition(QSlider::TicksBelow);
     m_pSlider->setGeometry(40, 70, 280, 30);
-    auto *slow = new QLabel(languageText(QStringLiteral("LargePen.Slow"), QStringLiteral("Low")), this);
+    auto *slow = new QLabel(languageText(QStringLiteral("LargePen.Slow"), QStringLiteral("Low")), panel);
     slow->setObjectName(QStringLiteral("MouseModeSpeedSlow"));
     slow->setGeometry(20, 104, 100, 20);
-    auto *fast = new QLabel(languageText(QStringLiteral("LargePen.Fast"), QStringLiteral("High")), this);
+    auto *fast = new QLabel(languageText(QStringLiteral("LargePen.Fast"), QStringLiteral("High")), panel);
     fast->setObjectName(QStringLiteral("MouseModeSpeedFast"));
     fast->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fast->setGeometry(240, 104, 100, 20);
-    m_pOk = new QPushButton(languageText(QStringLiteral("Common.ok"), QStringLiteral("OK")), this);
+    m_pOk = new QPushButton(languageText(QStringLiteral("Common.ok"), QStringLiteral("OK")), panel);
     m_pOk->setObjectName(QStringLiteral("MouseModeSpeed_ok"));
     m_pOk->setGeometry(130, 148, 100, 32);
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -98,11 +104,11 @@ CustomizeMenu::CustomizeMenu(int pen, QWidget *parent) : QWidget(parent), m_nPen
 {
     setObjectName(QStringLiteral("CustomizeMenu"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(260, 155);
     auto *frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("CustomizeMenuWidget"));
     frame->setGeometry(10, 5, 240, 145);
+    useTranslucencyWhereComposited(this, frame);
     // A white card under the rows, also where no style sheet reaches.
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setAutoFillBackground(true);

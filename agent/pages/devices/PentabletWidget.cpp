@@ -322,21 +322,23 @@ void PentabletWidget::UpdateInkStatus()
 
 void PentabletWidget::UpdateSliderLabelPosition(int type)
 {
+    // The captions stand below the slider's tick marks, not across them.
+    const int y = ui->PenDisplayHorizontalSlider->geometry().bottom() + 1;
     ui->PenDisplayHorizontalSlider->hide();
     ui->PenDisplayHorizontalSlider_2->hide();
     if (type == kDisplayWithKeys) {
         ui->PenDisplayOFFtLabel->hide();
-        ui->PenDisplayDimLabel->move(32, 108);
-        ui->PenDisplayMediumtLabel->move(106, 108);
+        ui->PenDisplayDimLabel->move(32, y);
+        ui->PenDisplayMediumtLabel->move(106, y);
         ui->PenDisplayHorizontalSlider->show();
     } else {
         ui->PenDisplayOFFtLabel->show();
-        ui->PenDisplayOFFtLabel->move(32, 108);
-        ui->PenDisplayDimLabel->move(90, 108);
-        ui->PenDisplayMediumtLabel->move(140, 108);
+        ui->PenDisplayOFFtLabel->move(32, y);
+        ui->PenDisplayDimLabel->move(90, y);
+        ui->PenDisplayMediumtLabel->move(140, y);
         ui->PenDisplayHorizontalSlider_2->show();
     }
-    ui->PenDisplayBrightLabel->move(178, 108);
+    ui->PenDisplayBrightLabel->move(178, y);
 }
 
 void PentabletWidget::onDynamicUpdateEditBtnPosition(QLabel *label, QAbstractButton *button, int maxWidth)

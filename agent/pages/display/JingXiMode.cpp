@@ -3,6 +3,7 @@
 #include "agent/pages/display/PenDisplayLogic.h"
 #include "agent/store/GlobalData.h"
 #include "platform/LogCategories.h"
+#include "platform/Compositing.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -18,7 +19,6 @@ JingXiMode::JingXiMode(QRect screen, QWidget *parent) : QWidget(parent), m_scree
     setWindowTitle(QStringLiteral("Form"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput);
     setFixedSize(screen.size());
     move(screen.topLeft());
@@ -30,6 +30,14 @@ JingXiMode::JingXiMode(QRect screen, QWidget *parent) : QWidget(parent), m_scree
     for (int i = 1; i < kDisplayEntries; ++i)
         physical.append(CGlobalData::ScreenArray[i]);
     m_modeRect = pendisplay::precisionRect(screen, physical, m_frame);
+    // The dimmed screen needs a compositing manager; without one it would
+    // turn the whole screen black, so only the frame and its caption show.
+    if (platform::compositingManagerRunning()) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        const QRect frame(m_frame, QSize(pendisplay::kPrecisionFrameWidth, pendisplay::kPrecisionFrameHeight));
+        setMask(QRegion(frame) - QRegion(frame.adjusted(2, 17, -2, -2)));
+    }
     qCDebug(lcAgent, "JingXiMode: precision area %d, %d, %d x %d", m_modeRect.x(), m_modeRect.y(), m_modeRect.width(),
            m_modeRect.height());
     show();

@@ -45,9 +45,12 @@ public:
     Ui::DialogEnumProcess *form() const { return ui; }
     const QList<APPToolButton *> &tiles() const { return m_tileList; }
 
-private slots:
+private:
+    // Connected by hand to Browse and to each tile: the form has no
+    // "pushButton" or "toolButton" for the slot binding to find.
     void on_pushButton_clicked();
     void on_toolButton_clicked(bool);
+private slots:
     void on_app_pushButton_ok_clicked();
     void on_app_pushButton_cancel_2_clicked();
     void on_app_label_path_textChanged();

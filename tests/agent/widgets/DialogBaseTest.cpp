@@ -2,6 +2,7 @@
 // top band.
 
 #include "agent/widgets/PentabletDialog.h"
+#include "platform/Compositing.h"
 
 #include "WidgetFixture.h"
 
@@ -144,4 +145,27 @@ TEST(DialogBase, TheShadowCallLeavesThePanelWithoutAnEffect)
     dialog.SetQGraphicsDropShadowEffect(&panel);
     EXPECT_EQ(panel.graphicsEffect(), nullptr);
     EXPECT_EQ(dialog.graphicsEffect(), nullptr);
+}
+
+// With a compositing manager the margin around the panel shows the desktop;
+// without one the dialog paints opaque and is cut to its panel, so no black
+// frame surrounds it.
+TEST(DialogTranslucency, FollowsTheCompositingManager)
+{
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "compositing" : "no compositing");
+        platform::TestCompositing desktop(compositing);
+        PentabletDialog dialog(nullptr);
+        dialog.resize(432, 275);
+        auto *panel = new QWidget(&dialog);
+        panel->setGeometry(10, 10, 412, 255);
+        auto *small = new QWidget(&dialog);
+        small->setGeometry(0, 0, 20, 20);
+        dialog.show();
+        EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), compositing);
+        EXPECT_EQ(dialog.mask(), compositing ? QRegion() : QRegion(10, 10, 412, 255));
+        // The panel laid out anew takes the cut with it.
+        panel->setGeometry(10, 10, 300, 200);
+        EXPECT_EQ(dialog.mask(), compositing ? QRegion() : QRegion(10, 10, 300, 200));
+    }
 }

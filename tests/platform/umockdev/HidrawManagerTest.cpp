@@ -31,6 +31,7 @@ protected:
     std::unique_ptr<HidManager> manager;
     std::vector<uint32_t> arrived, removed;
     std::vector<QByteArray> inputs;
+    QtMessageHandler previousHandler = nullptr;
 
     void SetUp() override
     {
@@ -40,7 +41,7 @@ protected:
         if (!kernel->isWorking())
             GTEST_SKIP() << "umockdev's test bed does not redirect /sys here: no emulated devices";
         g_warnings.clear();
-        qInstallMessageHandler(collectWarnings);
+        previousHandler = qInstallMessageHandler(collectWarnings);
         manager = createRealHidManager();
         manager->setMatching({{0x28BD, 0}});
         manager->setArrivalCallback([this](uint32_t id) {
@@ -55,7 +56,8 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        qInstallMessageHandler(nullptr);
+        if (previousHandler)
+            qInstallMessageHandler(previousHandler);
     }
 
     static VirtualDeviceIdentity tablet()
