@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
@@ -108,11 +109,25 @@ QStringList cutTexts(const QWidget *window)
                            + slider->objectName();
         }
     }
-    // The captions of check boxes and radio buttons, beside their mark.
+    // The captions of push buttons, and of check boxes and radio buttons
+    // beside their mark.
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(window) || button->window() != window || button->text().isEmpty())
             continue;
         const bool radio = qobject_cast<const QRadioButton *>(button);
+        if (const auto *push = qobject_cast<const QPushButton *>(button)) {
+            // A push button's caption lies inside its frame.
+            const QFontMetrics fm(push->font());
+            const QString text = QString(push->text()).remove(QLatin1Char('&'));
+            const QRect room = push->contentsRect();
+            if (room.isEmpty())
+                continue; // folded away: nothing of it shows
+            const QRect needed = QStyle::alignedRect(push->layoutDirection(), Qt::AlignCenter,
+                                                     QSize(fm.horizontalAdvance(text), fm.height()), room);
+            if (!room.contains(needed))
+                cut << describe(push, text, needed, room);
+            continue;
+        }
         if (!radio && !qobject_cast<const QCheckBox *>(button))
             continue;
         // A colour swatch carries its colour as its text and does not show it.
