@@ -14,7 +14,7 @@ namespace {
 // An entry is a few kilobytes; anything far larger is not one.
 constexpr qint64 kMaxEntryBytes = 1 << 20;
 
-// The first word of an Exec value, with the specification's double quotes
+// The first word of an Exec value, with the double quotes of the desktop-entry format
 // and backslash escapes undone.
 QString firstWord(const QString &exec)
 {
