@@ -60,6 +60,7 @@ protected:
 class RadialForwardingEndToEnd : public WindowDriverTest
 {
 protected:
+    int channelSwitches = 0; // outlives `tablet`, whose signal counts here
     std::unique_ptr<platform::VirtualHidDevice> tablet;
     CountingWindow *counting = nullptr;
 
@@ -75,6 +76,9 @@ TEST_F(RadialForwardingEndToEnd, TheMenusCloseLeavesTheForwardingToTheDiagnostic
 {
     tablet = std::make_unique<platform::VirtualHidDevice>(sampleDevice("5201"));
     ASSERT_TRUE(tablet->plugIn(hidDir.path(), QStringLiteral("5201")));
+    QObject::connect(tablet.get(), &platform::VirtualHidDevice::outputReport, [this](const QByteArray &report) {
+        channelSwitches += report.startsWith(QByteArray::fromHex("02B004"));
+    });
     ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
     ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 1; }, 20000));
     auto owned = std::make_unique<CountingWindow>();
@@ -84,6 +88,11 @@ TEST_F(RadialForwardingEndToEnd, TheMenusCloseLeavesTheForwardingToTheDiagnostic
     CTablet *device = window->CurrentDevice();
     ASSERT_NE(device, nullptr);
     const int slot = device->m_nIndex;
+
+    // Listed is not yet heard: the driver takes the tablet's reports only
+    // from its channel switch on, some 0.8 s after the arrival; a burst
+    // played before that is lost, not late.
+    ASSERT_TRUE(spinUntil([this] { return channelSwitches > 0; }, 10000));
 
     bool ran = false;
     QTimer::singleShot(0, [&] {
