@@ -335,6 +335,13 @@ public:
     static QVariantMap m_curPointDicts;
 
 private:
+    // The steps of SendMacMouseEvent: a code from 13 on sets a pen mode; a
+    // mouse function takes the pointer's place, then presses or releases.
+    void SetPenMode(int code, bool state);
+    void BeginMouseFunction(int code);
+    void PressMouseFunction(int code);
+    void ReleaseMouseFunction(int code);
+
     // Writes `used` significant bytes, zero-filled to the size the target
     // device gives for its output reports; refused when they do not fit.
     bool writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what);

@@ -49,46 +49,10 @@ constexpr int kWheelStep = 10;
 
 void CTablet::SendMacMouseEvent(int code, bool state)
 {
-    CEventPort &E = *m_EventPort;
-
     if (code >= kFirstModeCode) {
-        const uint8_t on = state ? 1 : 0;
-        switch (code) {
-        case kForwardReports:
-            m_ForwardReports = on;
-            return;
-        case kVirtualArea:
-            m_VirtualArea = on;
-            return;
-        case kEraser:
-            if (!(m_EraserMode[0] && m_EraserMode[1]))
-                E.HIDPostKey(14, state);
-            return;
-        case kEraserModeLarge:
-        case kEraserModeLarge + 1:
-        case kEraserModeLarge + 2:
-            m_EraserMode[0] = code - kEraserModeLarge;
-            return;
-        case kEraserModeThin:
-        case kEraserModeThin + 1:
-        case kEraserModeThin + 2:
-            m_EraserMode[1] = code - kEraserModeThin;
-            return;
-        case kRotated:
-            m_Rotated = on;
-            return;
-        default: {
-            const int index = code - kScreenIndexBase;
-            if (index < 0 || index >= kDisplayTableSize) {
-                qWarning("Mouse function %d names display %d, outside the display table; ignored", code, index);
-                return;
-            }
-            m_ScreenIndex = index;
-            return;
-        }
-        }
+        SetPenMode(code, state);
+        return;
     }
-
     // A release that arrives while a left press of the function still waits
     // (on this device or another: the function reaches every device) runs
     // once every waiting press has run, so that it never overtakes one.
@@ -96,76 +60,129 @@ void CTablet::SendMacMouseEvent(int code, bool state)
         ++m_PendingLeftReleases;
         return;
     }
+    BeginMouseFunction(code);
+    if (state)
+        PressMouseFunction(code);
+    else
+        ReleaseMouseFunction(code);
+}
 
+void CTablet::SetPenMode(int code, bool state)
+{
+    const uint8_t on = state ? 1 : 0;
+    switch (code) {
+    case kForwardReports:
+        m_ForwardReports = on;
+        return;
+    case kVirtualArea:
+        m_VirtualArea = on;
+        return;
+    case kEraser:
+        if (!(m_EraserMode[0] && m_EraserMode[1]))
+            m_EventPort->HIDPostKey(14, state);
+        return;
+    case kEraserModeLarge:
+    case kEraserModeLarge + 1:
+    case kEraserModeLarge + 2:
+        m_EraserMode[0] = code - kEraserModeLarge;
+        return;
+    case kEraserModeThin:
+    case kEraserModeThin + 1:
+    case kEraserModeThin + 2:
+        m_EraserMode[1] = code - kEraserModeThin;
+        return;
+    case kRotated:
+        m_Rotated = on;
+        return;
+    default: {
+        const int index = code - kScreenIndexBase;
+        if (index < 0 || index >= kDisplayTableSize) {
+            qWarning("Mouse function %d names display %d, outside the display table; ignored", code, index);
+            return;
+        }
+        m_ScreenIndex = index;
+        return;
+    }
+    }
+}
+
+void CTablet::BeginMouseFunction(int code)
+{
+    CEventPort &E = *m_EventPort;
     E.GetCurrentPoint();
     if (code != kClickLock)
         E.m_MouseFunctionActive = 1;
     E.m_ClickCount = 1;
+}
 
-    if (state) {
-        // A code without a row (0 or negative) names no button for the pen
-        // to press with.
-        if (code > 0)
-            m_MouseFunction = code;
-        switch (code) {
-        case kLeft: {
-            ++m_PendingLeftPresses;
-            const uint64_t device = handle();
-            Schedule(m_RadialMenuOpen ? kRadialPressDelayMs : 0, [device] {
-                CTablet *T = FindDeviceByHandle(device);
-                if (!T || T->m_PendingLeftPresses <= 0)
-                    return;
-                --T->m_PendingLeftPresses;
-                T->m_EventPort->PostTabletPenButtonDown(1);
-                RunWaitingLeftReleases();
-            });
-            break;
-        }
-        case kRight:
-            E.PostTabletRBtnDown();
-            break;
-        case kMiddle:
-            E.PostTabletMBtnDown();
-            break;
-        case kDoubleClick:
-            E.m_MouseFunctionActive = 0;
-            // The function reaches every listed device; the first one clicks
-            // and holds the lock, the others must not click again.
-            if (g_double_click_lock)
-                break;
-            E.PostTabletLBtnDoubleDown();
-            g_double_click_lock = 1;
-            break;
-        case kWheelUp:
-            E.PostTabletMouseWheel(0, kWheelStep);
-            break;
-        case kWheelDown:
-            E.PostTabletMouseWheel(0, -kWheelStep);
-            break;
-        case kClickLock:
-            ClickLock(true);
-            break;
-        case kBlockMoves:
-            m_MouseFunction = 1;
-            E.m_MoveBlocked = 1;
-            break;
-        case kPenWorkArea:
-            m_PenWorkArea = 1;
-            break;
-        case kScrollFn11:
-            E.m_ScrollFn11 = 1;
-            m_MouseFunction = 1;
-            break;
-        case kScrollFn12:
-            E.m_ScrollFn12 = 1;
-            m_MouseFunction = 1;
-            break;
-        default:
-            break;
-        }
-        return;
+void CTablet::PressMouseFunction(int code)
+{
+    CEventPort &E = *m_EventPort;
+    // A code without a row (0 or negative) names no button for the pen to
+    // press with.
+    if (code > 0)
+        m_MouseFunction = code;
+    switch (code) {
+    case kLeft: {
+        ++m_PendingLeftPresses;
+        const uint64_t device = handle();
+        Schedule(m_RadialMenuOpen ? kRadialPressDelayMs : 0, [device] {
+            CTablet *T = FindDeviceByHandle(device);
+            if (!T || T->m_PendingLeftPresses <= 0)
+                return;
+            --T->m_PendingLeftPresses;
+            T->m_EventPort->PostTabletPenButtonDown(1);
+            RunWaitingLeftReleases();
+        });
+        break;
     }
+    case kRight:
+        E.PostTabletRBtnDown();
+        break;
+    case kMiddle:
+        E.PostTabletMBtnDown();
+        break;
+    case kDoubleClick:
+        E.m_MouseFunctionActive = 0;
+        // The function reaches every listed device; the first one clicks and
+        // holds the lock, the others must not click again.
+        if (g_double_click_lock)
+            break;
+        E.PostTabletLBtnDoubleDown();
+        g_double_click_lock = 1;
+        break;
+    case kWheelUp:
+        E.PostTabletMouseWheel(0, kWheelStep);
+        break;
+    case kWheelDown:
+        E.PostTabletMouseWheel(0, -kWheelStep);
+        break;
+    case kClickLock:
+        ClickLock(true);
+        break;
+    case kBlockMoves:
+        m_MouseFunction = 1;
+        E.m_MoveBlocked = 1;
+        break;
+    case kPenWorkArea:
+        m_PenWorkArea = 1;
+        break;
+    case kScrollFn11:
+        E.m_ScrollFn11 = 1;
+        m_MouseFunction = 1;
+        break;
+    case kScrollFn12:
+        E.m_ScrollFn12 = 1;
+        m_MouseFunction = 1;
+        break;
+    default:
+        break;
+    }
+}
 
+void CTablet::ReleaseMouseFunction(int code)
+{
+    CEventPort &E = *m_EventPort;
     switch (code) {
     case kLeft:
         E.PostTabletPenButtonUp(1);

@@ -1,7 +1,33 @@
 #pragma once
 // The packet worker: one thread takes the parsed reports out of the packet
 // ring in order and runs the action executor on them. What concerns the
-// agent's windows leaves it as queued signals.
+// agent's windows leaves it as queued signals. The worker is the middle of
+// a device report's road (PacketEntry.h says it whole: driver, bus, packet
+// entry, ring, worker, executor, posted key or device command). A device
+// command of the executor then takes the road of a setting, file by file;
+// the hops in brackets are indirect, so a search for the next name finds
+// nothing:
+//   agent/pages/*/MainWindow*.cpp, the pages  a control changes the settings record (the
+//                                 store writes config.xml) and makes a MacDriverHandleClass
+//   agent/devicelink/MacDriverHandleClass.cpp  the device link's door forwards to [sdk()],
+//                                 the process's one QuillmereDriverSDK
+//   agent/devicelink/QuillmereDriverSDK.cpp  withTablet picks the listed tablet by product
+//                                 id (and key) and sends through its CTabletInfo
+//   agent/devicelink/CTBLDeviceControl.cpp  the tablet's command channel: the command code
+//                                 and the payload, encoded by common/
+//   agent/devicelink/TabletDeviceIOControl.cpp  one Apple Event to the driver over the
+//                                 session bus (platform/DBusAppleEvents.h), waiting at most
+//                                 kCommandTimeoutMs for the reply
+//   driver/DriverProcess.cpp      installs [the handler] stAEHandler_DeviceControl
+//   driver/CommandChannel.cpp     runCommand decodes the payload and picks the device
+//                                 (GetTablet)
+//   driver/CTablet*.cpp           the device object keeps the setting (CTabletMapping.cpp: the
+//                                 mapping the pen path applies) or writes it to the device as
+//                                 an output report (CTabletReports.cpp writeOutputReport,
+//                                 through platform/HidManager.h)
+// Pen modes and mouse functions (MacDriverHandleClass::sendMouseEvent) go
+// instead as the notification kPostMouseData, which driver/AppDelegate.cpp
+// hands to CTablet::SendMacMouseEvent (CTabletMouse.cpp).
 
 #include "agent/devicelink/MultiDriverData.h"
 #include "agent/store/DevicesXMLData.h"

@@ -129,6 +129,17 @@ private:
     const tagPenNode *CurrentPen(const tagAppTabletConfigNode *profile) const;
     // Logs a pen mapping that cannot be made, once per tablet record.
     bool RefuseMapping(const tagTablet_XMLData *tablet, const char *why);
+    // The steps of ParsePenData that set the executor's own state
+    // (PenDecoding.cpp): which pen the report is of and whether its eraser
+    // end is in use (its pen record returned); the relative motion; the
+    // point on the mapped screen (the reason it cannot be placed, else
+    // nullptr); the pressure after the pen's curve.
+    const tagPenNode *NotePenInUse(uint8_t status);
+    void MoveRelative(uint64_t px, uint64_t py, uint8_t status, int16_t speed);
+    const char *PlaceOnScreen(const tagTabletConfig &c, bool screenActive, bool penDisplay, int displayNumber,
+                              uint64_t px, uint64_t py, int64_t heldWidth, int64_t heldHeight);
+    void ShapePressure(uint32_t raw, uint8_t status, uint32_t maxPressure, const tagTabletConfig &c,
+                       const tagPenNode *pen, bool disableTip);
 
     // The last key parse found a key of the tablet's row; a report whose keys
     // are all unknown runs nothing.

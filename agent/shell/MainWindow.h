@@ -2,6 +2,42 @@
 // The agent's one settings window. It receives what the device link hands
 // the window (device arrival, reports, show and hide requests) and owns the
 // packet worker's thread.
+//
+// MainWindow is one class whose areas stand beside their pages: an area's
+// members are defined in a MainWindow*.cpp file in its page's folder, whose
+// CMakeLists.txt hands that file to the shell's library, so the class links
+// once, with its form. The sections of this header follow the same areas.
+//   agent/shell/
+//     MainWindow.cpp                  start-up, the left list and the page each entry shows,
+//                                     the settings menu, show and hide, the quit chord, the
+//                                     users of report forwarding
+//     MainWindowTexts.cpp             the window's texts from the language file; help buttons
+//                                     placed after their labels
+//     MainWindowUpdates.cpp           update checks and the two updater buttons
+//   agent/pages/devices/
+//     MainWindowDevices.cpp           devices coming and going (their pages, left-list entries,
+//                                     home tiles), the action messages, the profiles that
+//                                     follow the front application, the reload after a wake
+//     MainWindowPens.cpp              the two pen pages and the pressure settings with their
+//                                     dialog and its live pen data
+//     MainWindowPenOptions.cpp        the pens' customize menus and the radial menu page
+//     MainWindowApps.cpp              the application strip: select, add, delete, name, notes
+//     MainWindowRemoteEvents.cpp      a remote page's requests of the window (rename, copy from
+//                                     another remote) and the remote's own reports
+//     MainWindowRename.cpp            renaming a pen tablet or pen display
+//   agent/pages/display/
+//     MainWindowDisplay.cpp           the screens, their changes and the precision rectangle
+//     MainWindowPenDisplay.cpp        the pen-display page and the tablet preferences: display
+//                                     switch and its shortcut, rotation, picture controls,
+//                                     sleep time, resets, calibration, cursor offset
+//     MainWindowPenDisplayColour.cpp  the pen display's colour presets and user colour mode
+//     MainWindowVirtualArea.cpp       the virtual tablet area's picture, overlays and dialog
+//   agent/pages/remote/
+//     MainWindowRemote.cpp            the key-set clipboard every remote page shares
+//   agent/pages/profiles/
+//     MainWindowProfiles.cpp          pairing and diagnostics: their menu entries, the
+//                                     update-check choice, the diagnostic window's feed
+//     MainWindowTransfer.cpp          the settings export dialog and the import of settings files
 
 #include "agent/devicelink/DataAction.h"
 #include "common/KeyNode.h"
@@ -96,7 +132,8 @@ public:
     void ReceviceWindowOpenHandleNoti(bool) override;
     void ReceviceWindowHideHandleNoti(bool) override;
 
-    // The window's texts from the language file; runs once.
+    // The window's texts from the language file; runs once
+    // (agent/shell/MainWindowTexts.cpp).
     void InitLanguageUI();
     // Sizes `label` to its text and puts `button` after it; with a maximum
     // width (above 0) the label is cut to it and the button follows it there.
@@ -105,7 +142,8 @@ public:
     // it speaks of goes.
     void EditPushBtnPositionForQLabel(QLabel *label, TipsToolButton *button, int maxWidth);
 
-    // The left list's fixed entries and the page each shows.
+    // The left list's fixed entries and the page each shows
+    // (agent/shell/MainWindow.cpp).
     void InitListWidgetLeftButton();
     QListWidgetItem *homeItem() const { return m_pHomeItem; }
     QListWidgetItem *largePenItem() const { return m_pLargePenItem; }
@@ -123,8 +161,9 @@ public:
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
     DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
-    // Pairing and diagnostics: the diagnostic window follows the device list;
-    // a dongle's object leaving its slot is told to the pairing dialog.
+    // Pairing and diagnostics (agent/pages/profiles/MainWindowProfiles.cpp):
+    // the diagnostic window follows the device list; a dongle's object
+    // leaving its slot is told to the pairing dialog.
     void ReflashDeviceItem() override;
     QString DeleteMapItem(CTablet *tablet) override;
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
@@ -159,18 +198,13 @@ public slots:
     // and act on it.
     void onCatchHotKey();
 
-    // Start-up steps and handlers the window connects whose work belongs to
-    // the pages; each area's owner replaces its empty bodies with its own
-    // definitions.
-    // Pen and radial menu pages, application strip, update checks.
-
-    // Slots the form binds by name whose pages are filled in elsewhere; each
-    // area's owner replaces its empty bodies with its own definitions.
-    // Update checks.
+    // Slots the form binds by name, defined beside their pages.
+    // Update checks (agent/shell/MainWindowUpdates.cpp).
     void on_btn_update_clicked();
     void on_btn_firmwareupdate_clicked();
-    // Pen pages.
-    // Tablet preferences page.
+    // Tablet preferences and pen-display page
+    // (agent/pages/display/MainWindowPenDisplay.cpp, the colour list and
+    // custom colour in MainWindowPenDisplayColour.cpp).
     void on_PreferenceRestoreBtn_clicked();
     void on_PreferencesSaveBtn_clicked();
     void on_DisableTabletBtn_stateChanged(int state);
@@ -190,7 +224,7 @@ public slots:
     void on_DisplaySwitchBtn_clicked();
     void on_DisplaySwitchControl_stateChanged(int state);
 
-    // Screens and their changes, the pen display's screen named by hand and
+    // ---- Screens and their changes, the pen display's screen named by hand and
     // the precision rectangle (agent/pages/display/MainWindowDisplay.cpp).
 public:
     void EnumDisplay(bool keepSwitchFlags) override;
@@ -258,6 +292,7 @@ private:
     QSignalMapper *m_pPenTabMapper = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
+    // (agent/pages/devices/MainWindowDevices.cpp)
 public:
     int EnumMacHidDevice();
     static int GetEmptyTabletArray();
@@ -451,11 +486,12 @@ private:
     QString m_strSelectedAppPath;
     QPointer<EditAppDialog> m_pEditAppDialog;
 
-    // ---- The radial menu asks for its page; that request has no effect
+    // ---- The radial menu asks for its page; that request has no effect.
 public slots:
     void onShowRadialPage() {}
 
-    // ---- Update checks: the service's replies show the two updater buttons.
+    // ---- Update checks: the service's replies show the two updater buttons
+    // (agent/shell/MainWindowUpdates.cpp).
 public:
     bool CheckUpdateService();
     bool CheckFirmwareUpdate(QString projectSign, QString currentVersion);
@@ -487,6 +523,7 @@ private:
     qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
 
     // ---- Settings transfer: the export dialog and the import of settings files
+    // (agent/pages/profiles/MainWindowTransfer.cpp)
 private:
     // The remote page of the device list's current entry, if it is one.
     RemoteWidget *SelectedRemotePage() const;
@@ -494,8 +531,9 @@ private:
     bool ImportPass();
     void ImportWholeSettings(const QString &file, const QString &configPath, bool focus);
 
-    // Pen-display page: display switch and rotation, preferences, colours,
-    // picture controls and sleep time, calibration, cursor offset, precision mode.
+    // ---- Pen-display page: display switch and rotation, preferences, colours,
+    // picture controls and sleep time, calibration, cursor offset, precision mode
+    // (agent/pages/display/MainWindowPenDisplay.cpp, MainWindowPenDisplayColour.cpp).
 public:
     void InitDisplayView();
     void UpdatePreferenceUI();
@@ -532,7 +570,8 @@ private:
     QPointer<ScreenCalibrate> m_pScreenCalibrate;
     QPointer<CTablet> m_pCalibrateDevice;
 
-    // Virtual tablet area: the switched pen display's overlays and their dialog.
+    // ---- Virtual tablet area: the switched pen display's overlays and their dialog
+    // (agent/pages/display/MainWindowVirtualArea.cpp).
 public:
     TeskScreenSelectArea *screenAreaOverlay() const { return m_screenAreaOverlay; }
     TeskWorkAreaWidget *workAreaOverlay() const { return m_workAreaOverlay; }
@@ -547,7 +586,7 @@ private:
     QPointer<TeskScreenSelectArea> m_screenAreaOverlay;
     QPointer<TeskWorkAreaWidget> m_workAreaOverlay;
 
-    // ---- Device rename
+    // ---- Device rename (agent/pages/devices/MainWindowRename.cpp)
 public slots:
     void onPushButtonEditDisplayNameClicked(int slot);
     void onHomeItemClickedRenameButton(QListWidgetItem *entry);
