@@ -74,6 +74,7 @@ public:
         CGlobalData::EditAppMap = m_editApps;
         CGlobalData::g_Applist = m_appList;
         CGlobalData::g_pxmlHelp = m_store;
+        CGlobalData::Language_Config = m_texts;
         CGlobalData::Name_Config = m_names;
         CGlobalData::Show_Info = m_caption;
         std::copy(std::begin(m_tablets), std::end(m_tablets), std::begin(CGlobalData::TabletArray));
@@ -95,6 +96,7 @@ private:
     QMap<QString, tagEditAppNode> m_editApps = CGlobalData::EditAppMap;
     QStringList m_appList = CGlobalData::g_Applist;
     XMLHelp *m_store = CGlobalData::g_pxmlHelp;
+    QSettings *m_texts = CGlobalData::Language_Config;
     QSettings *m_names = CGlobalData::Name_Config;
     MyLrc *m_caption = CGlobalData::Show_Info;
     CTablet *m_tablets[kTabletSlots] = {};
