@@ -25,26 +25,30 @@ const QString &keyword(uint32_t code)
     return code == kKeyCommand ? command : code == kKeyData ? data : result;
 }
 
-// The command's input, zero-filled or cut to the record's size.
-template <size_t N>
-std::array<uint8_t, N> input(const AppleEvent &event)
+// Command `Code`'s input, zero-filled or cut to the size the command table
+// gives it.
+template <uint32_t Code>
+std::array<uint8_t, commandInputSize(Code)> input(const AppleEvent &event)
 {
+    constexpr size_t size = commandInputSize(Code);
+    static_assert(size > 0, "the command takes a record");
     const QByteArray data = event.params.value(keyword(kKeyData));
-    return fixedRecord<N>(reinterpret_cast<const uint8_t *>(data.constData()), static_cast<size_t>(data.size()));
+    return fixedRecord<size>(reinterpret_cast<const uint8_t *>(data.constData()), static_cast<size_t>(data.size()));
 }
 
-template <size_t N>
+template <uint32_t Code, size_t N>
 void output(AEParams &reply, const std::array<uint8_t, N> &bytes)
 {
+    static_assert(N == commandOutputSize(Code), "the reply record the command table gives");
     reply.insert(keyword(kKeyData), QByteArray(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(N)));
 }
 
-template <typename T>
+template <uint32_t Code, typename T>
 void outputNumber(AEParams &reply, T value)
 {
     std::array<uint8_t, sizeof(T)> bytes{};
     putLE<T>(bytes.data(), value);
-    output(reply, bytes);
+    output<Code>(reply, bytes);
 }
 
 uint32_t resultOf(bool carriedOut)
@@ -110,10 +114,10 @@ CTablet *reportTarget(CTablet *selected, const tagPenTabletColor &color, bool (*
 
 // A mapping-record command that, with no device selected, goes to the first
 // listed device of the record's product.
-template <typename Method>
+template <uint32_t Code, typename Method>
 uint32_t configToSelectedOrFirst(const AppleEvent &event, Method method)
 {
-    const TabletConfigBytes config = input<kTabletConfigSize>(event);
+    const TabletConfigBytes config = input<Code>(event);
     CTablet *device = GetTablet(event);
     if (!device)
         device = CTablet::FindFirstWithProduct(configProductId(config));
@@ -125,10 +129,10 @@ uint32_t configToSelectedOrFirst(const AppleEvent &event, Method method)
 
 // A mapping-record command that, with no device selected, goes to every
 // listed device of the record's product.
-template <typename Method>
+template <uint32_t Code, typename Method>
 uint32_t configToSelectedOrEveryOfProduct(const AppleEvent &event, Method method)
 {
-    const TabletConfigBytes config = input<kTabletConfigSize>(event);
+    const TabletConfigBytes config = input<Code>(event);
     if (CTablet *device = GetTablet(event)) {
         (device->*method)(config);
         return kResultOK;
@@ -146,70 +150,72 @@ uint32_t configToSelectedOrEveryOfProduct(const AppleEvent &event, Method method
 uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
 {
     switch (code) {
-    case fourCC("TDvg"): {
+    case commands::TDvg: {
         qInfo("Get the number(%d) of connection devices", CTablet::GetDeviceCount());
-        outputNumber<int32_t>(reply, CTablet::GetDeviceCount());
+        outputNumber<commands::TDvg, int32_t>(reply, CTablet::GetDeviceCount());
         return kResultOK;
     }
-    case fourCC("TDtp"):
-        outputNumber<int32_t>(reply, 2);
+    case commands::TDtp:
+        outputNumber<commands::TDtp, int32_t>(reply, 2);
         return kResultOK;
-    case fourCC("TbID"): {
+    case commands::TbID: {
         CTablet *device = GetTablet(event);
         if (!device)
             return kResultError;
-        outputNumber<uint64_t>(reply, device->handle());
+        outputNumber<commands::TbID, uint64_t>(reply, device->handle());
         return kResultOK;
     }
-    case fourCC("HDID"): {
+    case commands::HDID: {
         CTablet *device = GetTablet(event);
         if (!device)
             return kResultError;
-        outputNumber<uint32_t>(reply, device->m_ServiceID);
+        outputNumber<commands::HDID, uint32_t>(reply, device->m_ServiceID);
         return kResultOK;
     }
-    case 0x74624610: {
-        const ControlRecord c = decodeControlRecord(input<ControlRecord::kSize>(event));
+    case commands::SetLight: {
+        const ControlRecord c = decodeControlRecord(input<commands::SetLight>(event));
         CTablet *device = GetTablet(event);
         return resultOf(device && device->SetControlTabletLight(c.second, c.first));
     }
-    case 0x74624612: {
+    case commands::GetLight: {
         CTablet *device = GetTablet(event);
         if (!device)
             return kResultError;
         TABLETLEDCONTROL control;
         bool queried = device->GetControlTabletLight(&control);
-        output(reply, encode(control));
+        output<commands::GetLight>(reply, encode(control));
         return resultOf(queried);
     }
-    case 0x74624614: {
-        const ControlRecord c = decodeControlRecord(input<ControlRecord::kSize>(event));
+    case commands::SetWheel: {
+        const ControlRecord c = decodeControlRecord(input<commands::SetWheel>(event));
         CTablet *device = GetTablet(event);
         return resultOf(device && device->ChangelWheelMode(c.third, 1));
     }
-    case fourCC("tbF "):
-    case fourCC("tbF("):
-    case fourCC("tbF0"):
-        return configToSelectedOrFirst(event, &CTablet::SendSetConfigFileData);
-    case fourCC("tbF$"): {
-        const PenNodeBytes pen = input<kPenNodeSize>(event);
+    case commands::ConfigFile:
+        return configToSelectedOrFirst<commands::ConfigFile>(event, &CTablet::SendSetConfigFileData);
+    case commands::ConfigFileParen:
+        return configToSelectedOrFirst<commands::ConfigFileParen>(event, &CTablet::SendSetConfigFileData);
+    case commands::tbF0:
+        return configToSelectedOrFirst<commands::tbF0>(event, &CTablet::SendSetConfigFileData);
+    case commands::PenPressure: {
+        const PenNodeBytes pen = input<commands::PenPressure>(event);
         if (CTablet *device = GetTablet(event)) {
             device->SendSetPenPressureData(pen);
             return kResultOK;
         }
         return resultOf(forEveryDevice([&](CTablet &d) { d.SendSetPenPressureData(pen); }));
     }
-    case fourCC("tbF6"): {
+    case commands::tbF6: {
         CTablet *device = GetTablet(event);
         if (!device)
             return kResultError;
         if (device->m_DeviceAttributes.MaxX == 0)
             device->m_DeviceAttributes.MaxX = static_cast<uint32_t>(device->m_MaxX);
-        output(reply, encode(device->m_DeviceAttributes));
+        output<commands::tbF6>(reply, encode(device->m_DeviceAttributes));
         return kResultOK;
     }
-    case fourCC("tbF@"): {
-        const ControlRecord c = decodeControlRecord(input<ControlRecord::kSize>(event));
+    case commands::LightOrFind: {
+        const ControlRecord c = decodeControlRecord(input<commands::LightOrFind>(event));
         CTablet *device = GetTablet(event);
         if (!device)
             return kResultError;
@@ -217,41 +223,41 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
             return resultOf(device->SetControlTabletLight(c.second, c.first));
         return resultOf(device->FindControlTabletLightValue(1));
     }
-    case fourCC("tbFB"): {
-        const ControlRecord c = decodeControlRecord(input<ControlRecord::kSize>(event));
+    case commands::tbFB: {
+        const ControlRecord c = decodeControlRecord(input<commands::tbFB>(event));
         CTablet *device = GetTablet(event);
         return resultOf(device && device->ChangelWheelMode(c.third, c.first));
     }
-    case fourCC("tbFD"): {
-        const bool eraser = decodeControlRecord(input<ControlRecord::kSize>(event)).first != 0;
+    case commands::tbFD: {
+        const bool eraser = decodeControlRecord(input<commands::tbFD>(event)).first != 0;
         return resultOf(forEveryDevice([&](CTablet &d) { d.SendChangeBEMode(eraser); }));
     }
-    case fourCC("tbFF"):
-        return configToSelectedOrEveryOfProduct(event, &CTablet::SendChangeScreenArea);
-    case fourCC("tbFx"):
-        return configToSelectedOrEveryOfProduct(event, &CTablet::SendNotFoundScreenArea);
-    case fourCC("tbFH"):
-        return configToSelectedOrEveryOfProduct(event, &CTablet::SendChangeWorkArea);
-    case fourCC("tbFP"): {
-        const ControlRecord c = decodeControlRecord(input<ControlRecord::kSize>(event));
+    case commands::tbFF:
+        return configToSelectedOrEveryOfProduct<commands::tbFF>(event, &CTablet::SendChangeScreenArea);
+    case commands::tbFx:
+        return configToSelectedOrEveryOfProduct<commands::tbFx>(event, &CTablet::SendNotFoundScreenArea);
+    case commands::tbFH:
+        return configToSelectedOrEveryOfProduct<commands::tbFH>(event, &CTablet::SendChangeWorkArea);
+    case commands::tbFP: {
+        const ControlRecord c = decodeControlRecord(input<commands::tbFP>(event));
         return resultOf(forEveryDevice([&](CTablet &d) { d.SendMacMouseEvent(c.first, c.second != 0); }));
     }
-    case 0x74624660:
-        return configToSelectedOrFirst(event, &CTablet::SendPenMouseMode);
-    case fourCC("tbFX"): {
-        const bool hold = decodeControlRecord(input<ControlRecord::kSize>(event)).first != 0;
+    case commands::MouseMode:
+        return configToSelectedOrFirst<commands::MouseMode>(event, &CTablet::SendPenMouseMode);
+    case commands::tbFX: {
+        const bool hold = decodeControlRecord(input<commands::tbFX>(event)).first != 0;
         if (CTablet *device = GetTablet(event)) {
             device->SendPressureHold(hold);
             return kResultOK;
         }
         return resultOf(forEveryDevice([&](CTablet &d) { d.SendPressureHold(hold); }));
     }
-    case fourCC("tbFd"): {
-        const bool open = decodeControlRecord(input<ControlRecord::kSize>(event)).first != 0;
+    case commands::tbFd: {
+        const bool open = decodeControlRecord(input<commands::tbFd>(event)).first != 0;
         return resultOf(forEveryDevice([&](CTablet &d) { d.m_RadialMenuOpen = open ? 1 : 0; }));
     }
-    case fourCC("tbFf"): {
-        const KeyRecord key = decodeKeyRecord(input<KeyRecord::kSize>(event));
+    case commands::tbFf: {
+        const KeyRecord key = decodeKeyRecord(input<commands::tbFf>(event));
         CTablet *device = GetTablet(event);
         if (!device)
             device = CTablet::FindDevicePtr(0);
@@ -270,8 +276,8 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
         }
         return kResultOK;
     }
-    case fourCC("tbFt"): {
-        const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
+    case commands::tbFt: {
+        const tagPenTabletColor color = decodePenTabletColor(input<commands::tbFt>(event));
         if (CTablet *device = GetTablet(event)) {
             if (!isDongleClass(device->classCode()))
                 return kResultError;
@@ -286,19 +292,19 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
         }
         return kResultError;
     }
-    case fourCC("tbFV"):
-    case fourCC("tbFp"): {
-        const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
+    case commands::tbFV:
+    case commands::tbFp: {
+        const tagPenTabletColor color = decodePenTabletColor(input<commands::tbFp>(event));
         CTablet *target = reportTarget(GetTablet(event), color, isRemoteOrDongle, true);
         return resultOf(target && target->SendPenTabletColor(color));
     }
-    case fourCC("tbFr"): {
-        const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
+    case commands::tbFr: {
+        const tagPenTabletColor color = decodePenTabletColor(input<commands::tbFr>(event));
         CTablet *target = reportTarget(GetTablet(event), color, isPenTabletOrDongle, false);
         return resultOf(target && target->SendChangeTabletColor(color));
     }
-    case fourCC("tbFb"): {
-        const tagPenTabletColor color = decodePenTabletColor(input<tagPenTabletColor::kSize>(event));
+    case commands::tbFb: {
+        const tagPenTabletColor color = decodePenTabletColor(input<commands::tbFb>(event));
         bool go = GetTablet(event) != nullptr;
         if (!go) {
             for (const auto &d : CTablet::devices()) {
@@ -312,7 +318,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
         CTablet *target = go ? CTablet::FindFirstWithProduct(color.productId) : nullptr;
         return resultOf(target && target->SendUSBPairDevice(color));
     }
-    case fourCC("Quit"):
+    case commands::Quit:
         ForceQuit();
         return kResultOK;
     default:
@@ -328,7 +334,7 @@ CTablet *GetTablet(const AppleEvent &event)
     auto data = event.params.constFind(keyword(kKeyData));
     if (data == event.params.constEnd())
         return CTablet::GetDeviceCount() > 0 ? CTablet::FindDevicePtr(0) : nullptr;
-    const auto bytes = fixedRecord<8>(reinterpret_cast<const uint8_t *>(data->constData()),
+    const auto bytes = fixedRecord<kSelectorSize>(reinterpret_cast<const uint8_t *>(data->constData()),
                                       static_cast<size_t>(data->size()));
     const int64_t selector = getLE<int64_t>(bytes.data());
     if (selector <= kLastListPosition) {

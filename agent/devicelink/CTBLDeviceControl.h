@@ -1,8 +1,10 @@
 #pragma once
 // The command channel of one tablet: one operation per command code, each
 // putting the tablet's handle in front of its payload and sending it through
-// TabletDeviceIOControl. Payloads are encoded only by common/.
+// TabletDeviceIOControl. Payloads are encoded only by common/; codes and
+// record sizes come from the command table in common/DriverCommands.h.
 
+#include "common/DriverCommands.h"
 #include "common/DriverRecords.h"
 #include "common/PenNode.h"
 #include "common/TabletConfig.h"
@@ -12,26 +14,8 @@
 
 namespace quill::devicelink {
 
-namespace cmd {
-using platform::fourCC;
-constexpr uint32_t TDvg = fourCC("TDvg");
-constexpr uint32_t TbID = fourCC("TbID");
-constexpr uint32_t tbF6 = fourCC("tbF6");
-constexpr uint32_t ConfigFile = 0x74624620; // "tbF" and a space
-constexpr uint32_t PenPressure = fourCC("tbF$");
-constexpr uint32_t tbFD = fourCC("tbFD");
-constexpr uint32_t tbFF = fourCC("tbFF");
-constexpr uint32_t tbFx = fourCC("tbFx");
-constexpr uint32_t tbFH = fourCC("tbFH");
-constexpr uint32_t tbFt = fourCC("tbFt");
-constexpr uint32_t tbFV = fourCC("tbFV");
-constexpr uint32_t tbFp = fourCC("tbFp");
-constexpr uint32_t tbFr = fourCC("tbFr");
-constexpr uint32_t tbFb = fourCC("tbFb");
-constexpr uint32_t tbFX = fourCC("tbFX");
-constexpr uint32_t MouseMode = 0x74624660; // "tbF" and a grave accent
-constexpr uint32_t tbFd = fourCC("tbFd");
-} // namespace cmd
+// The agent names the command codes as its client always has.
+namespace cmd = quill::commands;
 
 class CTBLDeviceControl
 {
@@ -66,11 +50,6 @@ public:
     int32_t SendOpenRadioMenuStatus(uint32_t flag);
 
     uint64_t m_DevPtr = 0;
-
-private:
-    int32_t sendConfig(uint32_t code, tagTabletConfig *config);
-    int32_t sendReport(uint32_t code, tagPenTabletColor *report);
-    int32_t sendFlag(uint32_t code, uint32_t flag);
 };
 
 } // namespace quill::devicelink

@@ -2,6 +2,7 @@
 // it: through the process list, Apple Events and exit statuses.
 
 #include "common/Bytes.h"
+#include "common/DriverCommands.h"
 #include "platform/DBusAppleEvents.h"
 #include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
@@ -92,6 +93,33 @@ TEST_F(DriverProgram, AnswersTheAgentsCommands)
 
     reply = client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
     EXPECT_EQ(reply.params.value(QStringLiteral("----")), QByteArray("\x4D\x43\x61\x57", 4));
+}
+
+// Every command the agent sends is one the driver knows, and a reply that
+// carries a record carries the size the command table gives it.
+TEST_F(DriverProgram, KnowsEveryCommandTheAgentSends)
+{
+    ASSERT_TRUE(bus.isRunning());
+    ASSERT_NE(startDriver(driverPath), nullptr);
+
+    int sent = 0;
+    for (const DriverCommand &entry : kDriverCommands) {
+        if (!entry.sentByAgent)
+            continue;
+        ++sent;
+        const QString name = platform::fourCharCode(entry.code);
+        const QByteArray input(int(entry.inputSize), '\0');
+        const AppleEventReply reply = command(entry.code, entry.inputSize ? &input : nullptr);
+        ASSERT_TRUE(reply.delivered) << name.toStdString();
+        const QByteArray result = reply.params.value(QStringLiteral("tbRC"));
+        EXPECT_EQ(result.size(), 4) << name.toStdString();
+        EXPECT_NE(result, platform::codeData(kResultUnknown)) << name.toStdString();
+        if (result == kOK && entry.outputSize > 0) {
+            EXPECT_EQ(size_t(reply.params.value(QStringLiteral("tbCD")).size()), entry.outputSize)
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(sent, 17);
 }
 
 TEST_F(DriverProgram, SpeaksTheWireThatOutsideToolsUse)

@@ -13,6 +13,7 @@
 #include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/ProcessStateGuard.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
@@ -81,6 +82,8 @@ protected:
     QMap<QString, QList<Received>> received;
     QElapsedTimer clock;
     std::unique_ptr<QSettings> names;
+    // Last, so the process-wide state goes back before the members it names go.
+    ProcessStateGuard processState;
 
     void SetUp() override
     {
@@ -110,14 +113,6 @@ protected:
             driver.kill();
             driver.waitForFinished(3000);
         }
-        setDeviceLinkReceiver(nullptr);
-        setSleeper(nullptr);
-        platform::setProgramPresence(nullptr);
-        CGlobalData::Name_Config = nullptr;
-        CGlobalData::g_pxmlHelp = nullptr;
-        CGlobalData::ScreenNum = 0;
-        for (CTablet *&slot : CGlobalData::TabletArray)
-            slot = nullptr;
         StoreTest::TearDown();
     }
 

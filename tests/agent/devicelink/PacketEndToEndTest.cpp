@@ -12,6 +12,7 @@
 #include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "platform/Workspace.h"
+#include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,8 @@ protected:
     platform::TestWorkspace workspace;
     std::unique_ptr<XMLHelp> store;
     PacketWorker worker;
+    // Last, so the process-wide state goes back before the members it names go.
+    test::ProcessStateGuard processState;
 
     DeviceLinkReceiver &window() override { return received; }
 
@@ -93,7 +96,6 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        devicelink::ResetPacketRing();
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
         platform::setWorkspace(&workspace);
         setActionSink(&sink);
@@ -109,12 +111,6 @@ protected:
             delete CGlobalData::TabletArray[slot];
             CGlobalData::TabletArray[slot] = nullptr;
         }
-        setActionSink(nullptr);
-        platform::setWorkspace(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        CGlobalData::g_Applist.clear();
-        CGlobalData::ScreenArray[0] = QRect();
-        devicelink::ResetPacketRing();
     }
 
     static CTablet *device(int productId)

@@ -5,6 +5,7 @@
 #include "agent/devicelink/PacketRing.h"
 
 #include "support/CapturedLog.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ TabletDataEX keys(std::initializer_list<int> down, std::initializer_list<int> be
 class PacketRingTest : public ::testing::Test
 {
 protected:
-    PacketRingTest() { ResetPacketRing(); }
-    ~PacketRingTest() override { ResetPacketRing(); }
+    test::ProcessStateGuard processState;
 
     // Hover up to where the reserve begins.
     static void fillToTheReserve()

@@ -11,6 +11,7 @@
 #include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
+#include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
 #include <QCoreApplication>
@@ -115,10 +116,10 @@ protected:
     Sink sink;
     PacketWorker worker;
     QList<CTablet *> tablets;
+    test::ProcessStateGuard processState;
 
     void SetUp() override
     {
-        devicelink::ResetPacketRing();
         setActionSink(&sink);
         CGlobalData::ScreenArray[1] = QRect(0, 0, 1920, 1080);
         CGlobalData::PrimaryID = 1;
@@ -131,9 +132,6 @@ protected:
         for (int slot = 0; slot < kUsedTabletSlots; ++slot)
             CGlobalData::TabletArray[slot] = nullptr;
         qDeleteAll(tablets);
-        setActionSink(nullptr);
-        devicelink::ResetPacketRing();
-        CGlobalData::ScreenArray[1] = QRect();
     }
 
     void start() { worker = StartPacketWorker(window); }

@@ -5,6 +5,7 @@
 
 #include "agent/functions/MyLrc.h"
 #include "common/Bytes.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QSignalSpy>
 
@@ -27,19 +28,10 @@ protected:
         tablet->m_DeviceAttributes.TabletType = 0x30;
     }
 
-    void TearDown() override
-    {
-        CGlobalData::ScreenNum = 0;
-        for (auto &r : CGlobalData::ScreenArray)
-            r = QRect();
-        for (auto &d : CGlobalData::DisplayContentArray)
-            d = tagDisplayContent();
-        for (auto &slot : CGlobalData::TabletArray)
-            slot = nullptr;
-        TabletTest::TearDown();
-    }
-
     tagTabletConfig &config() { return tablet->m_pDevicesXMLData->pTabletData->TabletConfig; }
+
+    // The screen tables and device slots a test sets go back when it ends.
+    ProcessStateGuard processState;
 
     static TabletDataEX tap(uint32_t x, uint32_t y)
     {

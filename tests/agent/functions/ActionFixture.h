@@ -11,6 +11,7 @@
 #include "platform/EventSink.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Opener.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QStringList>
 
@@ -129,6 +130,8 @@ protected:
     platform::TestDocumentOpener opener;
     std::unique_ptr<Runner> runner;
     std::vector<std::unique_ptr<CTablet>> others;
+    // Last, so the process-wide state goes back before the members it names go.
+    test::ProcessStateGuard processState;
 
     void SetUp() override
     {
@@ -150,9 +153,6 @@ protected:
         for (CTablet *&slot : CGlobalData::TabletArray)
             slot = nullptr;
         others.clear();
-        CGlobalData::g_key_select = 0;
-        platform::setDocumentOpener(nullptr);
-        platform::setEventSink(nullptr);
         TabletTest::TearDown(); // the fake driver restores the centre
     }
 

@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Processes.h"
 #include "platform/Workspace.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -114,15 +115,6 @@ protected:
         CGlobalData::PrimaryID = 1;
     }
 
-    ~ExecutorFixture() override
-    {
-        setActionSink(nullptr);
-        platform::setWorkspace(nullptr);
-        platform::setNotificationCenter(nullptr);
-        platform::setProcesses(nullptr);
-        CGlobalData::ScreenArray[1] = QRect();
-    }
-
     tagTablet_XMLData &tablet() { return *settings->pTabletData; }
 
     // A profile of its own for an application, made from the common one.
@@ -175,6 +167,8 @@ protected:
     tagDeviceAttributes identity;
     tagDeviceInfo summary;
     std::unique_ptr<tagDevicesXMLData> settings;
+    // Last, so the process-wide state goes back before the members it names go.
+    test::ProcessStateGuard processState;
 };
 
 } // namespace quill::test

@@ -12,6 +12,7 @@
 #include "agent/devicelink/RealDriverFixture.h"
 #include "platform/SystemEventSink.h"
 #include "platform/Workspace.h"
+#include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
 #include <QDir>
@@ -36,6 +37,8 @@ protected:
     // The agent posts key strokes itself; its own event log.
     QString agentLogPath;
     std::unique_ptr<platform::SystemEventSink> agentSink;
+    // Last, so the process-wide state goes back before the members it names go.
+    test::ProcessStateGuard processState;
 
     devicelink::DeviceLinkReceiver &window() override { return received; }
 
@@ -61,7 +64,6 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        devicelink::ResetPacketRing();
         useLanguageFile(sourcePath(QStringLiteral("resources/language/English.ini")));
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/krita"));
         platform::setWorkspace(&workspace);
@@ -81,11 +83,6 @@ protected:
             CGlobalData::TabletArray[slot] = nullptr;
         }
         useLanguageFile(QString());
-        platform::setEventSink(nullptr);
-        platform::setWorkspace(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        CGlobalData::g_Applist.clear();
-        devicelink::ResetPacketRing();
     }
 
     // The first slot whose device object holds a remote's record, -1 while

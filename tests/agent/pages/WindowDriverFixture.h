@@ -12,6 +12,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/TestDisplays.h"
 #include "support/PrivateBus.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ protected:
     platform::TestDisplays displays;
     QProcess driver;
     std::unique_ptr<MainWindow> window;
+    // Last, so the process-wide state goes back before the members it names go.
+    ProcessStateGuard processState;
 
     void SetUp() override
     {
@@ -55,11 +58,6 @@ protected:
             delete slot;
             slot = nullptr;
         }
-        devicelink::setDeviceLinkReceiver(nullptr);
-        platform::setDisplays(nullptr);
-        platform::setAppleEventClient(nullptr);
-        platform::setNotificationCenter(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
         StoreTest::TearDown();
     }
 };

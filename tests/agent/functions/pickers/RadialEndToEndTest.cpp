@@ -12,6 +12,7 @@
 #include "agent/store/XMLHelp.h"
 #include "platform/Workspace.h"
 #include "tests/agent/devicelink/TabletFixture.h"
+#include "support/ProcessStateGuard.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
@@ -45,6 +46,8 @@ protected:
     std::unique_ptr<XMLHelp> store;
     PacketWorker worker;
     tagRadialSetNode set;
+    // Last, so the process-wide state goes back before the members it names go.
+    test::ProcessStateGuard processState;
 
     DeviceLinkReceiver &window() override { return received; }
 
@@ -60,7 +63,6 @@ protected:
                                           folder + QStringLiteral("/apps/"));
         CGlobalData::g_pxmlHelp = store.get();
         store->LoadApplist();
-        devicelink::ResetPacketRing();
         platform::setWorkspace(&workspace);
         RealDriverTest::SetUp();
         worker = StartPacketWorker(received);
@@ -74,11 +76,6 @@ protected:
             delete CGlobalData::TabletArray[slot];
             CGlobalData::TabletArray[slot] = nullptr;
         }
-        platform::setWorkspace(nullptr);
-        CGlobalData::g_pxmlHelp = nullptr;
-        CGlobalData::g_Applist.clear();
-        CGlobalData::ScreenArray[0] = QRect();
-        devicelink::ResetPacketRing();
     }
 
     int slotOf(int productId) const

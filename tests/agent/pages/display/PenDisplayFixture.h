@@ -7,6 +7,7 @@
 
 #include "common/Bytes.h"
 #include "common/TabletConfig.h"
+#include "support/ProcessStateGuard.h"
 
 namespace quill::test {
 
@@ -45,11 +46,14 @@ protected:
         // The unit is the test's own, not the object's to free.
         if (tablet)
             tablet->m_DeviceList.clear();
-        CGlobalData::ScreenNum = 0;
         TabletTest::TearDown();
     }
 
     tagTablet_XMLData &record() { return *tablet->m_pDevicesXMLData->pTabletData; }
+
+    // The screen tables, the device slots and the displays a test sets go
+    // back when it ends.
+    ProcessStateGuard processState;
 
     // The picture commands sent, as their six bytes.
     QList<QByteArray> pictureReports()

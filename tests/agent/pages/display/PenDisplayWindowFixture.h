@@ -32,14 +32,9 @@ protected:
         window.reset();
         // Overlays the window left are deleted later; not after the next test began.
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The slot names the device object, which goes before the guard
+        // puts the rest back.
         CGlobalData::TabletArray[0] = nullptr;
-        for (auto &d : CGlobalData::DisplayContentArray)
-            d = tagDisplayContent();
-        for (auto &r : CGlobalData::LogicScreenArray)
-            r = QRect();
-        for (auto &r : CGlobalData::ScreenArray)
-            r = QRect();
-        platform::setDisplays(nullptr);
         PenDisplayTest::TearDown();
     }
 

@@ -4,6 +4,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/store/GlobalData.h"
+#include "support/ProcessStateGuard.h"
 #include "support/TempEnvironment.h"
 
 #include <QSettings>
@@ -20,10 +21,11 @@ class ProfilesTest : public ::testing::Test
 protected:
     TempEnvironment env;
     std::unique_ptr<QSettings> texts;
+    // Last, so the process-wide state goes back before the members it names go.
+    ProcessStateGuard processState;
 
     void TearDown() override
     {
-        CGlobalData::Language_Config = nullptr;
         for (CTablet *&t : CGlobalData::TabletArray) {
             delete t;
             t = nullptr;

@@ -10,6 +10,7 @@
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
+#include "support/ProcessStateGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ protected:
 
     tagRemote_XMLData *remote = nullptr;
     std::unique_ptr<RemoteWidget> page;
+    // Last, so the process-wide state goes back before the members it names go.
+    ProcessStateGuard processState;
 
     void SetUp() override
     {
@@ -56,8 +59,6 @@ protected:
     {
         page.reset();
         CGlobalData::TabletArray[0] = nullptr;
-        CGlobalData::PreDefaultAppMap.clear();
-        CGlobalData::g_Applist.clear();
         TabletTest::TearDown();
     }
 
