@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "support/PrivateBus.h"
 #include "support/Spin.h"
 #include "support/Xvfb.h"
 
@@ -35,10 +36,14 @@ void setCardinal(Display *dpy, Window w, const char *name, Atom type, unsigned l
 
 } // namespace
 
-// A private X server with one window of ours, announced by nobody yet.
+// A private X server with one window of ours, announced by nobody yet, and a
+// bus of its own: a Wayland reporter of a test beside it is not this
+// session's.
 class X11Workspace : public ::testing::Test
 {
 protected:
+    quill::test::PrivateBus privateBus;
+
     void SetUp() override
     {
         if (!xvfb.start())
@@ -227,6 +232,9 @@ QString executableOfPid(qint64 pid)
 TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
 {
     using namespace quill::platform;
+    // Its reports reach the workspaces of this bus only.
+    quill::test::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         GTEST_SKIP() << "no session bus here";
