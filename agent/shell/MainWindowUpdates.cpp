@@ -105,7 +105,8 @@ bool MainWindow::UpdateHostConfigured(const QString &base)
     if (!base.isEmpty())
         return true;
     if (!m_bNoUpdateHostSaid)
-        qInfo() << "update check: no update host is set in" << platform::systemPath(Guide_InfoPlist)
+        qInfo() << "update check: no update host is set in" << platform::userFlagPath(Guide_InfoPlist) << "or"
+                << platform::installedFlagPath(Guide_InfoPlist)
                 << "; no update check is made";
     m_bNoUpdateHostSaid = true;
     return false;
