@@ -17,6 +17,12 @@ namespace quill::platform {
 // QUILLMERE_UINPUT, else /dev/uinput.
 QByteArray uinputNode();
 
+// What a user does where no uinput device can be made, said in the warning
+// of each device that falls back to XTest.
+constexpr const char *kUinputRemedy =
+    "The uinput module is not loaded or the udev rule is not installed; as root: copy 70-quillmere.rules "
+    "to /etc/udev/rules.d, then modprobe uinput, udevadm control --reload, udevadm trigger";
+
 // Writes `count` events (at most 96) to the uinput descriptor `fd` in one
 // write, so the kernel takes a report at once; false when it did not take
 // them all.

@@ -186,8 +186,8 @@ void sayNoInput(const QByteArray &why)
         return;
     said = true;
     qWarning("Events: no virtual keyboard and pointer (%s); keys, clicks and scrolling go through XTest, "
-             "which reaches X11 windows only",
-             why.constData());
+             "which reaches X11 windows only. %s",
+             why.constData(), kUinputRemedy);
 }
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV

@@ -107,10 +107,8 @@ void sayNoUinput(const QByteArray &why)
         return;
     said = true;
     qWarning("Events: no virtual pen (%s); pen pressure and tilt reach no application, the pen "
-             "moves the pointer through XTest only. The uinput module is not loaded or the udev rule is not "
-             "installed; as root: copy 70-quillmere.rules to /etc/udev/rules.d, then modprobe uinput, "
-             "udevadm control --reload, udevadm trigger",
-             why.constData());
+             "moves the pointer through XTest only. %s",
+             why.constData(), kUinputRemedy);
 }
 
 } // namespace
