@@ -16,21 +16,6 @@
 namespace quill::test {
 namespace {
 
-QDomDocument parse(const QByteArray &bytes)
-{
-    QDomDocument d;
-    EXPECT_TRUE(d.setContent(bytes));
-    return d;
-}
-
-QStringList childTags(const QDomElement &e)
-{
-    QStringList tags;
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        tags << c.tagName();
-    return tags;
-}
-
 class TransferFiles : public StoreTest
 {
 protected:
@@ -59,7 +44,7 @@ TEST_F(TransferFiles, WholeSettingsFileAddsOrRenewsItsNotes)
               ExportResult::Written);
     const QByteArray out = read(file(QStringLiteral("out.pcfg")));
     EXPECT_TRUE(out.startsWith("<?xml version=")) << out.left(60).constData();
-    const QDomElement root = parse(out).documentElement();
+    const QDomElement root = parseXml(out).documentElement();
     EXPECT_EQ(childTags(root), (QStringList{"Devices", "AppList", "FileNotes"}));
     EXPECT_EQ(childTags(root.lastChildElement()),
               (QStringList{"DataCreated", "OS", "LanguageSource", "KeyboardSource", "DriverVersion", "Notes"}));
@@ -72,7 +57,7 @@ TEST_F(TransferFiles, WholeSettingsFileAddsOrRenewsItsNotes)
           "<FileNotes><x>1</x><y>2</y><z>3</z><w>4</w><v>5</v><u>6</u><t>7</t></FileNotes></Config>");
     ASSERT_EQ(WriteWholeSettingsFile(file(QStringLiteral("config.xml")), file(QStringLiteral("out.pcfg")), values()),
               ExportResult::Written);
-    const QDomElement renewed = parse(read(file(QStringLiteral("out.pcfg")))).documentElement();
+    const QDomElement renewed = parseXml(read(file(QStringLiteral("out.pcfg")))).documentElement();
     EXPECT_EQ(childTags(renewed), (QStringList{"Devices", "FileNotes", "AppList", "FileNotes"}));
     const QDomElement first = renewed.firstChildElement(QStringLiteral("FileNotes"));
     EXPECT_EQ(first.firstChildElement().text(), QStringLiteral("2026-12-16"));

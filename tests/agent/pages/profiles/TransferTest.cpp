@@ -30,21 +30,6 @@
 namespace quill::test {
 namespace {
 
-QDomDocument parse(const QByteArray &bytes)
-{
-    QDomDocument d;
-    EXPECT_TRUE(d.setContent(bytes));
-    return d;
-}
-
-QStringList childTags(const QDomElement &e)
-{
-    QStringList tags;
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        tags << c.tagName();
-    return tags;
-}
-
 // Answers the next modal box with `result` and records its class.
 void answerNextBox(int result, QStringList *seen = nullptr)
 {
@@ -165,7 +150,7 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rmcfg")));
     EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(platform::homePath()).absolutePath());
 
-    const QDomElement root = parse(readFile(target)).documentElement();
+    const QDomElement root = parseXml(readFile(target)).documentElement();
     EXPECT_EQ(root.tagName(), QStringLiteral("RemoteExportApp"));
     EXPECT_EQ(childTags(root), (QStringList{"App", "FileNotes"}));
     const QDomElement path = root.firstChildElement().firstChildElement();
@@ -314,7 +299,7 @@ TEST_F(ImportDialogTest, CancelledBackupImportsNothing)
     });
     f->ImportUseDialogBackupBtn->click(); // saved, no success box for a backup
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(childTags(parse(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
+    EXPECT_EQ(childTags(parseXml(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
     // The backup is offered in the user's home.
     EXPECT_EQ(QFileInfo(offered).absolutePath(), QDir(platform::homePath()).absolutePath());
 }
