@@ -3,7 +3,7 @@
 #include "agent/devicelink/DataAction.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/XMLHelp.h"

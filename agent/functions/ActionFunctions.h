@@ -5,7 +5,7 @@
 // The executor is this class's one heir; it supplies the message road to the
 // windows. An object is used by one thread only.
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/RemoteXMLData.h"
 #include "agent/store/TabletDataEX.h"
 

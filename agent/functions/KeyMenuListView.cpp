@@ -1,6 +1,6 @@
 #include "KeyMenuListView.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 
 #include <QAction>

@@ -529,7 +529,7 @@ private:
     RemoteWidget *SelectedRemotePage() const;
     // One pass of the import; true when the user asked for another file.
     bool ImportPass();
-    void ImportWholeSettings(const QString &file, const QString &configPath, bool focus);
+    void ImportWholeSettings(const QString &file, bool focus);
 
     // ---- Pen-display page: display switch and rotation, preferences, colours,
     // picture controls and sleep time, calibration, cursor offset, precision mode

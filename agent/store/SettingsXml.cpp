@@ -5,7 +5,9 @@
 #include "common/XmlDepth.h"
 #include "platform/SmallFiles.h"
 
+#include <QSaveFile>
 #include <QSet>
+#include <QtDebug>
 #include <QXmlStreamReader>
 
 #include <exception>
@@ -125,6 +127,27 @@ int LimitApplications(QDomDocument &document)
         }
     }
     return leftOut.size();
+}
+
+bool CommitSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    const auto failed = [&](const char *step) {
+        qWarning() << "cannot" << step << path << ":" << file.errorString();
+        if (error)
+            *error = file.errorString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed("write");
+    if (file.write(bytes) != bytes.size()) {
+        failed("write");
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return failed("put in place");
+    return true;
 }
 
 } // namespace quill

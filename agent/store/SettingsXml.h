@@ -1,6 +1,7 @@
 #pragma once
 // The one reader of the XML files the agent and the guide parse: settings
-// files, templates, per-application defaults and the files a user imports.
+// files, templates, per-application defaults and the files a user imports;
+// and the one way the store puts a settings file in place.
 // Every parse has the store's bounds: no more than 64 MiB, no element nested
 // deeper than 64 levels (refused before any tree is built), the encoding
 // rules of Qt's streaming reader (bytes that are not valid in the declared
@@ -38,5 +39,10 @@ bool ReadSettingsXmlFile(const QString &path, QDomDocument &document, XmlReadErr
 // AppList and removes the others' list entries, notes and per-device
 // profiles (App elements). Returns how many applications were left out.
 int LimitApplications(QDomDocument &document);
+
+// Puts `bytes` in place at `path`: written beside it and renamed over it only
+// when every byte was written, so on any failure the file that was there
+// stays whole. False with a log line and the reason in `error` when given.
+bool CommitSettingsFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace quill

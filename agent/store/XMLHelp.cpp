@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -236,24 +235,11 @@ void XMLHelp::DoneWithConfigDocument(const QDomDocument &document)
 
 bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "cannot write" << path << ":" << file.errorString();
-        SetError(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qWarning() << "cannot write" << path << ":" << file.errorString();
-        SetError(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qWarning() << "cannot put" << path << "in place:" << file.errorString();
-        SetError(path, file.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (CommitSettingsFile(path, bytes, &reason))
+        return true;
+    SetError(path, reason);
+    return false;
 }
 
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)

@@ -16,7 +16,8 @@
 //   XMLHelpDefaults.cpp     per-application defaults (apps folder)
 //   XMLHelpRemote.cpp       remote load and writers
 //   XMLHelpRadial.cpp       radial menu
-//   XMLHelpExport.cpp       export and import of one remote profile
+//   XMLHelpExport.cpp       export and import of one remote profile, import of
+//                           a whole-settings file (SettingsTransferFile.h)
 
 #include "agent/store/DevicesXMLData.h"
 #include "common/DeviceKey.h"
@@ -103,6 +104,13 @@ public:
     // FileNotes: first the AppRename text, second the AppTureName text (each
     // empty when missing). Kept apart, so a name holding ":" stays whole.
     QPair<QString, QString> GetSignalRemoteConfigPath(const QString &fileName);
+
+    // Import of a whole-settings file: config.xml becomes what the store's
+    // reader loaded from it (CheckWholeSettingsFile), put in place at once.
+    // `leftOut` receives how many applications beyond the store's bound were
+    // left out. False, with config.xml as it was, when the file cannot be
+    // loaded or is no settings file, or config.xml cannot be written.
+    bool ImportWholeSettings(const QString &fileName, int *leftOut = nullptr);
 
     // Application lists.
     bool LoadApplist();

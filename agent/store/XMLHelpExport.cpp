@@ -1,5 +1,6 @@
-// Export and import of one remote profile (RemoteExportApp files), and the
-// application names a settings-transfer file carries. An imported file comes
+// Export and import of one remote profile (RemoteExportApp files), the
+// application names a settings-transfer file carries, and the import of a
+// whole-settings file in place of config.xml. An imported file comes
 // from anywhere: it is read into a copy of the profile through the checked
 // profile reader, and the profile changes only when the file held something
 // to import. Assignments it brings (run an application, a key stroke) are
@@ -7,6 +8,7 @@
 
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
+#include "agent/store/SettingsTransferFile.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 
@@ -108,6 +110,29 @@ QPair<QString, QString> XMLHelp::GetSignalRemoteConfigPath(const QString &fileNa
         }
     }
     return names;
+}
+
+bool XMLHelp::ImportWholeSettings(const QString &fileName, int *leftOut)
+{
+    if (m_ConfigFile.isEmpty()) {
+        SetError(QString(), QStringLiteral("Filename is Null"));
+        return false;
+    }
+    QByteArray bytes;
+    const QString problem = CheckWholeSettingsFile(fileName, bytes, leftOut);
+    if (!problem.isEmpty()) {
+        qWarning() << "settings not imported:" << problem;
+        SetError(fileName, problem);
+        return false;
+    }
+    // The kept document is of the file before: the next operation reads
+    // config.xml again, whichever way the commit ends.
+    m_Config = ConfigCache();
+    if (!Guarded("importing settings", [&] { return CommitFile(m_ConfigFile, bytes); })) {
+        qWarning() << "settings not imported:" << m_ConfigFile << "not written";
+        return false;
+    }
+    return true;
 }
 
 } // namespace quill

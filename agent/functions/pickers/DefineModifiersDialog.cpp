@@ -1,7 +1,7 @@
 #include "DefineModifiersDialog.h"
 #include "ui_DefineModifiersDialog.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 #include "platform/KeyNames.h"
 

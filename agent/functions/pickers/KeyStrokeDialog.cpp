@@ -4,7 +4,7 @@
 
 #include "agent/functions/QtKeyCode2MacKeyCode.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <QButtonGroup>

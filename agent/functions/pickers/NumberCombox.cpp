@@ -3,8 +3,8 @@
 #include "ui_NumberCombox.h"
 
 #include "PickerSupport.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/KeyMenuListView.h"
+#include "agent/store/AssignmentData.h"
 #include "common/KeyNode.h"
 
 #include <QDebug>

@@ -3,8 +3,8 @@
 #include "DefineModifiersDialog.h"
 #include "KeyStrokeDialog.h"
 #include "RunApplicationDialog.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/KeyMenuListView.h"
+#include "agent/store/AssignmentData.h"
 
 #include <QMenu>
 

@@ -4,9 +4,9 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/CAction.h"
 #include "agent/functions/KeyMenuListView.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 
 #include <QCursor>

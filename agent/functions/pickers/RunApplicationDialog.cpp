@@ -1,7 +1,7 @@
 #include "RunApplicationDialog.h"
 #include "ui_RunApplicationDialog.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 #include "platform/Paths.h"
 

@@ -8,10 +8,10 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/NumberCombox.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/CustomizeMenu.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 

@@ -9,7 +9,6 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/KeyCombox.h"
 #include "agent/pages/devices/AppSwitching.h"
 #include "agent/pages/devices/CPenDrawWidget.h"
@@ -17,6 +16,7 @@
 #include "agent/pages/devices/PenPressureDialog.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/devices/PressureLevels.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"

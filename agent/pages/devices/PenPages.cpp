@@ -1,9 +1,9 @@
 #include "agent/pages/devices/PenPages.h"
 
 #include "agent/devicelink/CTablet.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/remote/RemotePageRules.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 
 namespace quill::pages {

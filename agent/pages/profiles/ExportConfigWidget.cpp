@@ -1,6 +1,7 @@
 #include "agent/pages/profiles/ExportConfigWidget.h"
 
 #include "agent/pages/profiles/FileChooser.h"
+#include "agent/pages/profiles/SettingsTransfer.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/ApplyToAllAPP.h"

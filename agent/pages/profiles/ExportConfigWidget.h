@@ -3,7 +3,7 @@
 // it asks for the target and writes the file. The import dialog embeds one as
 // its backup page.
 
-#include "agent/pages/profiles/SettingsTransfer.h"
+#include "agent/store/SettingsTransferFile.h"
 
 #include <QWidget>
 

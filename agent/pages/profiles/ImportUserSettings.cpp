@@ -2,14 +2,11 @@
 
 #include "agent/pages/profiles/ExportConfigWidget.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/SettingsTransferFile.h"
 #include "agent/widgets/LanguageText.h"
 #include "platform/LogCategories.h"
 #include "ui_ImportUserSettings.h"
 
-#include <QDomDocument>
-
-#include "agent/store/SettingsXml.h"
-#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 
@@ -139,33 +136,16 @@ void ImportUserSettings::InitLoadImportInfo(const QString &name)
 
 void ImportUserSettings::GetImportFileXmlInfo(const QString &path)
 {
-    QDomDocument document;
-    XmlReadError error;
-    if (!ReadSettingsXmlFile(path, document, &error)) {
-        qWarning() << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
+    FileNotesValues notes;
+    if (!ReadFileNotes(path, notes))
         return;
-    }
-    const QDomElement root = document.documentElement();
-    for (QDomElement notes = root.firstChildElement(QStringLiteral("FileNotes")); !notes.isNull();
-         notes = notes.nextSiblingElement(QStringLiteral("FileNotes"))) {
-        for (QDomElement child = notes.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            const QString tag = child.tagName();
-            if (tag == QLatin1String("DataCreated"))
-                m_strDate = child.text().replace(QLatin1Char('-'), QLatin1Char('/'));
-            else if (tag == QLatin1String("OS"))
-                m_strOS = child.text();
-            else if (tag == QLatin1String("LanguageSource"))
-                m_strLanguageSource = child.text();
-            else if (tag == QLatin1String("KeyboardSource"))
-                m_strKeyboard = child.text();
-            else if (tag == QLatin1String("DriverVersion"))
-                m_strFileDriverVersion = child.text();
-            else if (tag == QLatin1String("Notes"))
-                m_strNotes = child.text();
-            else if (tag == QLatin1String("AppTureName"))
-                m_strCreatedIn = child.text();
-        }
-    }
+    m_strDate = notes.date.replace(QLatin1Char('-'), QLatin1Char('/'));
+    m_strOS = notes.os;
+    m_strLanguageSource = notes.language;
+    m_strKeyboard = notes.keyboard;
+    m_strFileDriverVersion = notes.driverVersion;
+    m_strNotes = notes.notes;
+    m_strCreatedIn = notes.appTureName;
     ui->ImportCreatedInTitle->setText(QString(), m_strCreatedIn);
 }
 

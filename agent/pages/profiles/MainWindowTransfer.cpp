@@ -13,7 +13,6 @@
 #include "agent/pages/profiles/FileChooser.h"
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/QAppItemWidget.h"
-#include "agent/pages/profiles/SettingsTransfer.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/AppPathBound.h"
 #include "agent/store/GlobalData.h"
@@ -195,19 +194,17 @@ bool MainWindow::ImportPass()
         }
         return false;
     }
-    ImportWholeSettings(file, configPath, focus);
+    ImportWholeSettings(file, focus);
     return false;
 }
 
-void MainWindow::ImportWholeSettings(const QString &file, const QString &configPath, bool focus)
+void MainWindow::ImportWholeSettings(const QString &file, bool focus)
 {
-    // Checked whole before it replaces config.xml, and put in place
-    // atomically: on any failure the old file stays.
-    QByteArray bytes;
+    // The store checks the file whole and puts it in place at once: on any
+    // failure config.xml stays as it was.
     int leftOut = 0;
-    const QString problem = CheckWholeSettingsFile(file, bytes, &leftOut);
-    if (!problem.isEmpty() || !CommitBytes(configPath, bytes)) {
-        qWarning() << "settings not imported:" << (problem.isEmpty() ? QStringLiteral("config.xml not written") : problem);
+    XMLHelp *settings = CGlobalData::g_pxmlHelp;
+    if (!settings || !settings->ImportWholeSettings(file, &leftOut)) {
         ApplyToAllAPP box(this);
         box.InitLanguageUI(4, QString());
         box.SetEditText(languageText(QStringLiteral("ImportFile.Error"),

@@ -2,7 +2,7 @@
 #include "ui_CopyDeviceSettings.h"
 
 #include "agent/devicelink/CTablet.h"
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/LanguageText.h"
 

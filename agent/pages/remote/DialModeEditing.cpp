@@ -1,6 +1,6 @@
 #include "DialModeEditing.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/LanguageText.h"
 

@@ -2,8 +2,8 @@
 #include "ui_RemoteKeyAllSetsView.h"
 
 #include "RemotePageRules.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/NumberCombox.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <cstring>

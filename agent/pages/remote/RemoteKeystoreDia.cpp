@@ -2,7 +2,7 @@
 #include "ui_RemoteKeystoreDia.h"
 
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "RemotePageRules.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLValues.h"
 

@@ -6,9 +6,9 @@
 #include "RemoteKeyAllSetsView.h"
 #include "RemotePageRules.h"
 #include "agent/devicelink/CTablet.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/KeyMenuListView.h"
 #include "agent/functions/pickers/NumberCombox.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLHelp.h"
 

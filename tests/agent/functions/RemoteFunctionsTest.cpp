@@ -3,7 +3,7 @@
 
 #include "ActionFixture.h"
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>

@@ -64,6 +64,23 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return f.write(bytes) == bytes.size();
 }
 
+// A document the test expects to parse.
+inline QDomDocument parseXml(const QByteArray &bytes)
+{
+    QDomDocument d;
+    EXPECT_TRUE(d.setContent(bytes));
+    return d;
+}
+
+// The tags of an element's child elements, in order.
+inline QStringList childTags(const QDomElement &e)
+{
+    QStringList tags;
+    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        tags << c.tagName();
+    return tags;
+}
+
 inline tagDeviceInfo deviceInfo(const char *key, uint8_t type)
 {
     tagDeviceInfo info;

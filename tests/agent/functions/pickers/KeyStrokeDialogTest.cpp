@@ -2,7 +2,7 @@
 // modifiers, the special list, DELETE and CLEAR, loading and OK, and the
 // string that never outgrows a key slot's data field.
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "AssignmentFixture.h"
 
 #include "agent/functions/pickers/KeyStrokeDialog.h"

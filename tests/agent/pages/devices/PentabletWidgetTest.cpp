@@ -6,11 +6,11 @@
 #include "tests/agent/widgets/WidgetFixture.h"
 
 #include "agent/devicelink/TabletLight.h"
-#include "agent/functions/AssignmentData.h"
 #include "agent/functions/pickers/KeyCombox.h"
 #include "agent/pages/devices/PenDisplayWidget.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/devices/TabletCornerWidget.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "ui_PenDisplayWidget.h"
 #include "ui_PentabletWidget.h"

@@ -1,6 +1,6 @@
-// Settings transfer: the FileNotes rules, the whole-settings file, the checks
-// before an import replaces config.xml, the remote application file written
-// through the store, and the export and import dialogs.
+// Settings transfer: the names a file proposes and records, the remote
+// application file written through the store, and the export and import
+// dialogs.
 
 #include "ProfilesFixture.h"
 
@@ -12,7 +12,6 @@
 #include "agent/pages/profiles/FileChooser.h"
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
-#include "agent/store/XMLValues.h"
 #include "platform/Paths.h"
 
 #include "quillmere_profilepages_autogen/include/ui_ExportConfigWidget.h"
@@ -28,25 +27,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <sys/stat.h>
-
 namespace quill::test {
 namespace {
-
-QDomDocument parse(const QByteArray &bytes)
-{
-    QDomDocument d;
-    EXPECT_TRUE(d.setContent(bytes));
-    return d;
-}
-
-QStringList childTags(const QDomElement &e)
-{
-    QStringList tags;
-    for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
-        tags << c.tagName();
-    return tags;
-}
 
 // Answers the next modal box with `result` and records its class.
 void answerNextBox(int result, QStringList *seen = nullptr)
@@ -102,128 +84,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    FileNotesValues values()
-    {
-        FileNotesValues v;
-        v.date = QStringLiteral("2026-12-16");
-        v.os = QStringLiteral("Mac");
-        v.language = QStringLiteral("English");
-        v.keyboard = QStringLiteral("1");
-        v.driverVersion = QStringLiteral("1.3.5");
-        v.notes = QStringLiteral("two\nlines");
-        return v;
-    }
 };
-
-TEST_F(TransferFiles, WholeSettingsFileAddsOrRenewsItsNotes)
-{
-    const QByteArray config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Devices version='1.3.5'/><AppList/></Config>\n";
-    write(file(QStringLiteral("config.xml")), config);
-    write(file(QStringLiteral("out.pcfg")), QByteArray(4096, 'x')); // replaced, not appended to
-    ASSERT_EQ(WriteWholeSettingsFile(file(QStringLiteral("config.xml")), file(QStringLiteral("out.pcfg")), values()),
-              ExportResult::Written);
-    const QByteArray out = read(file(QStringLiteral("out.pcfg")));
-    EXPECT_TRUE(out.startsWith("<?xml version=")) << out.left(60).constData();
-    const QDomElement root = parse(out).documentElement();
-    EXPECT_EQ(childTags(root), (QStringList{"Devices", "AppList", "FileNotes"}));
-    EXPECT_EQ(childTags(root.lastChildElement()),
-              (QStringList{"DataCreated", "OS", "LanguageSource", "KeyboardSource", "DriverVersion", "Notes"}));
-    EXPECT_EQ(root.lastChildElement().lastChildElement().text(), QStringLiteral("two\nlines"));
-    EXPECT_EQ(read(file(QStringLiteral("config.xml"))), config);
-
-    // One or two FileNotes already there: renewed in place, by position.
-    write(file(QStringLiteral("config.xml")),
-          "<Config><Devices version='1'/><FileNotes><a>old</a><b/></FileNotes><AppList/>"
-          "<FileNotes><x>1</x><y>2</y><z>3</z><w>4</w><v>5</v><u>6</u><t>7</t></FileNotes></Config>");
-    ASSERT_EQ(WriteWholeSettingsFile(file(QStringLiteral("config.xml")), file(QStringLiteral("out.pcfg")), values()),
-              ExportResult::Written);
-    const QDomElement renewed = parse(read(file(QStringLiteral("out.pcfg")))).documentElement();
-    EXPECT_EQ(childTags(renewed), (QStringList{"Devices", "FileNotes", "AppList", "FileNotes"}));
-    const QDomElement first = renewed.firstChildElement(QStringLiteral("FileNotes"));
-    EXPECT_EQ(first.firstChildElement().text(), QStringLiteral("2026-12-16"));
-    EXPECT_EQ(first.lastChildElement().text(), QStringLiteral("Mac"));
-    const QDomElement second = renewed.lastChildElement(QStringLiteral("FileNotes"));
-    EXPECT_EQ(second.firstChildElement(QStringLiteral("u")).text(), QStringLiteral("two\nlines"));
-    EXPECT_EQ(second.firstChildElement(QStringLiteral("t")).text(), QStringLiteral("7"));
-
-    // A source that cannot be read or parsed leaves no file behind.
-    EXPECT_EQ(WriteWholeSettingsFile(file(QStringLiteral("none.xml")), file(QStringLiteral("new.pcfg")), values()),
-              ExportResult::SourceFailed);
-    write(file(QStringLiteral("config.xml")), "<Config><Devices>");
-    EXPECT_EQ(WriteWholeSettingsFile(file(QStringLiteral("config.xml")), file(QStringLiteral("new.pcfg")), values()),
-              ExportResult::NotesFailed);
-    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("new.pcfg"))));
-    EXPECT_EQ(WriteWholeSettingsFile(file(QStringLiteral("none.xml")), file(QStringLiteral("no/such/dir/x.pcfg")), values()),
-              ExportResult::SourceFailed);
-}
-
-TEST_F(TransferFiles, ImportCheckRefusesCutHugeAndForeignFiles)
-{
-    const QByteArray good = "<Config><Devices version='1.3.5'><M1/></Devices><AppList/></Config>";
-    struct Case
-    {
-        const char *name;
-        QByteArray bytes;
-        bool passes;
-    };
-    const Case cases[] = {
-        {"good", good, true},
-        {"half", good.left(good.size() / 2), false},
-        {"empty", QByteArray(), false},
-        {"other root child first", "<Config><AppList/><Devices/></Config>", false},
-        {"huge", QByteArray(kMaxSettingsFileBytes + 1024 * 1024, ' '), false},
-        {"nested 100,000 levels", "<Config><Devices/>" + QByteArray(300000, 'x').replace("xxx", "<a>") + "</Config>",
-         false},
-        {"invalid UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Config><Devices/><AppList><path>\xc3\x28</path>"
-                          "</AppList></Config>",
-         false},
-        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Config><Devices/><AppList><path>/opt/\xe9.app"
-                             "</path></AppList></Config>",
-         true},
-    };
-    for (const Case &c : cases) {
-        const QString path = file(QString::fromLatin1(c.name) + QStringLiteral(".pcfg"));
-        write(path, c.bytes);
-        QByteArray bytes;
-        EXPECT_EQ(CheckWholeSettingsFile(path, bytes).isEmpty(), c.passes) << c.name;
-        if (c.passes) {
-            // What the store's reader loaded, in the store's text.
-            QDomDocument loaded;
-            ASSERT_TRUE(ParseSettingsXml(c.bytes, loaded));
-            EXPECT_EQ(bytes, xmlvalue::documentText(loaded)) << c.name;
-        }
-    }
-    // A named pipe is refused without waiting for a writer.
-    const QString pipe = file(QStringLiteral("pipe.pcfg"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QByteArray bytes;
-    EXPECT_FALSE(CheckWholeSettingsFile(pipe, bytes).isEmpty());
-}
-
-TEST_F(TransferFiles, AnImportBringsAtMostTheStoresBoundOfApplications)
-{
-    QByteArray apps;
-    QByteArray notes;
-    QByteArray profiles;
-    for (int i = 0; i < 1200; ++i) {
-        const QByteArray path = "/opt/app" + QByteArray::number(i) + ".app";
-        apps += "<path>" + path + "</path>";
-        notes += "<path><AppPath>" + path + "</AppPath><Name>n</Name><Notes/></path>";
-        profiles += "<App><path>" + path + "</path></App>";
-    }
-    const QString path = file(QStringLiteral("many.pcfg"));
-    write(path, "<Config><Devices version='1.3.5'><M1><Remote><AppConfig>" + profiles
-                    + "</AppConfig></Remote></M1></Devices><AppList>" + apps + "</AppList><AppListNotes>" + notes
-                    + "</AppListNotes></Config>");
-    QByteArray bytes;
-    int leftOut = 0;
-    ASSERT_TRUE(CheckWholeSettingsFile(path, bytes, &leftOut).isEmpty());
-    EXPECT_EQ(leftOut, 200);
-    EXPECT_EQ(bytes.count("<App>"), 1000);
-    EXPECT_EQ(bytes.count("<AppPath>"), 1000);
-    EXPECT_TRUE(bytes.contains("/opt/app999.app"));
-    EXPECT_FALSE(bytes.contains("/opt/app1000.app"));
-}
 
 using namespace remotexml;
 
@@ -289,7 +150,7 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rmcfg")));
     EXPECT_EQ(QFileInfo(proposed).absolutePath(), QDir(platform::homePath()).absolutePath());
 
-    const QDomElement root = parse(readFile(target)).documentElement();
+    const QDomElement root = parseXml(readFile(target)).documentElement();
     EXPECT_EQ(root.tagName(), QStringLiteral("RemoteExportApp"));
     EXPECT_EQ(childTags(root), (QStringList{"App", "FileNotes"}));
     const QDomElement path = root.firstChildElement().firstChildElement();
@@ -438,7 +299,7 @@ TEST_F(ImportDialogTest, CancelledBackupImportsNothing)
     });
     f->ImportUseDialogBackupBtn->click(); // saved, no success box for a backup
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(childTags(parse(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
+    EXPECT_EQ(childTags(parseXml(read(backup)).documentElement()), (QStringList{"Devices", "FileNotes"}));
     // The backup is offered in the user's home.
     EXPECT_EQ(QFileInfo(offered).absolutePath(), QDir(platform::homePath()).absolutePath());
 }

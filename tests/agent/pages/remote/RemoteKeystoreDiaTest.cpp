@@ -2,7 +2,7 @@
 // the four modifiers, the 20-stroke limit, the special list, CLEAR and DELETE
 // kept in step with the codes, OK, loading and the string it gives back.
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "DialFixture.h"
 
 #include "agent/pages/remote/RemoteKeystoreDia.h"

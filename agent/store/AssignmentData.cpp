@@ -1,4 +1,4 @@
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 
 #include "agent/store/GlobalData.h"
 #include "platform/KeyNames.h"

@@ -1,7 +1,7 @@
 // The assignment data strings: the reader of the four forms, the names shown
 // for them, the remote's key labels and the field writer.
 
-#include "agent/functions/AssignmentData.h"
+#include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/StoreFixture.h"
 #include "support/CapturedLog.h"
