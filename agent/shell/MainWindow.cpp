@@ -105,7 +105,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     RadialDialog::SetCloseHandler(nullptr);
-    delete m_pRadialDialog.data();
+    delete m_devices.m_pRadialDialog.data();
     MacDriverHandleClass().SendPostQuitUI();
     if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
         devicelink::setDeviceLinkReceiver(nullptr);
@@ -448,9 +448,9 @@ void MainWindow::onRestoreAllSetting()
     box.ShowDialogInCenter();
     if (box.exec() != QDialog::Accepted)
         return;
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->ResetRemoteCurAppSetting();
-    for (PentabletWidget *page : m_devicePages) {
+    for (PentabletWidget *page : m_devices.m_devicePages) {
         page->ResetPenTabletSetting();
         CTablet *device = page->GetWidgetTablet();
         ResetLPenPageSetting(device);

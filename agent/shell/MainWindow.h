@@ -43,8 +43,7 @@
 #include "common/KeyNode.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/functions/pickers/RadialDialog.h"
-#include "agent/pages/devices/AppSwitching.h"
-#include "agent/pages/devices/HomeCells.h"
+#include "agent/pages/devices/DevicesArea.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
@@ -86,7 +85,6 @@ class CustomizeMenu;
 class DialogEnumProcess;
 class EditAppDialog;
 class FixLengTextButton;
-class HomePenInfoWidget;
 class NumberCombox;
 class PenPressureDialog;
 class PentabletWidget;
@@ -323,11 +321,11 @@ public:
     void RgbAppliedBtnFunction(CTablet *device, int mode, bool ask);
     void UpdatePentabletSleepTimeForUI(int time);
 
-    const QList<PentabletWidget *> &devicePages() const { return m_devicePages; }
-    const QList<RemoteWidget *> &remotePages() const { return m_remotePages; }
-    const QList<pages::tagHomeCellInfo> &homeCells() const { return m_homeCells; }
-    JingXiMode *precisionModeWindow() const { return m_pJingXiMode; }
-    RadialDialog *radialMenu() const { return m_pRadialDialog; }
+    const QList<PentabletWidget *> &devicePages() const { return m_devices.m_devicePages; }
+    const QList<RemoteWidget *> &remotePages() const { return m_devices.m_remotePages; }
+    const QList<pages::tagHomeCellInfo> &homeCells() const { return m_devices.m_homeCells; }
+    JingXiMode *precisionModeWindow() const { return m_devices.m_pJingXiMode; }
+    RadialDialog *radialMenu() const { return m_devices.m_pRadialDialog; }
     bool devicesReloaded() const { return m_afterWake; }
     bool displaySleep() const { return m_displaysAsleep; }
     QRect rememberedScreen() const { return m_unionBeforeSleep; }
@@ -358,18 +356,7 @@ private:
     void OpenRadialMenu(int slot);
     void SwitchDisplay(CTablet *device);
 
-    QList<PentabletWidget *> m_devicePages;
-    QList<RemoteWidget *> m_remotePages;
-    QList<pages::tagHomeCellInfo> m_homeCells;
-    QList<HomePenInfoWidget *> m_homeTiles;
-    QPointer<WireHPMessage> m_pWireNotice;
-    bool m_bCableNoticeQueued = false;
-    QPointer<JingXiMode> m_pJingXiMode;
-    QPointer<RadialDialog> m_pRadialDialog;
-    RemoteWidget *m_pCurRemotePage = nullptr;
-    bool m_bDeviceFollow = false;
-    QString m_strCurAppName;
-    pages::ApplicationSwitchRule m_switchRule;
+    pages::DevicesArea m_devices;
 
     // ---- Pen pages and pressure settings (agent/pages/devices/MainWindowPens.cpp)
 public:

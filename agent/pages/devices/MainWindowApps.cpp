@@ -60,7 +60,7 @@ void MainWindow::onSelectAppItem(QString path, int index)
         const auto edited = CGlobalData::EditAppMap.constFind(path);
         if (edited != CGlobalData::EditAppMap.constEnd())
             name = edited->Name;
-        m_strCurAppName = name;
+        m_devices.m_strCurAppName = name;
         ui->LargePenAPPNameLabel->setText(name);
         ui->ThinPenAPPNameLabel->setText(name);
         onDynamicUpdateEditBtnPosition();
@@ -68,9 +68,9 @@ void MainWindow::onSelectAppItem(QString path, int index)
     if (m_worker.action)
         m_worker.action->SetActionUIAPP(path);
     const bool front = IsCurFocusWinIsDriverUI();
-    for (PentabletWidget *page : m_devicePages)
+    for (PentabletWidget *page : m_devices.m_devicePages)
         page->OnSelectAppItem(path, index, front);
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->OnSelectAppItem(path, index, front);
 }
 
@@ -153,7 +153,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
         device->SaveTabletConfig();
     }
 
-    for (RemoteWidget *page : m_remotePages) {
+    for (RemoteWidget *page : m_devices.m_remotePages) {
         tagRemote_XMLData *remote = page->GetRemoteXmlData();
         if (!remote)
             continue;
@@ -223,7 +223,7 @@ void MainWindow::RemoveApplication(const QString &path)
         if (settings && settings->AppConfigs.remove(path))
             device->SaveTabletConfig();
     }
-    for (RemoteWidget *page : m_remotePages) {
+    for (RemoteWidget *page : m_devices.m_remotePages) {
         tagRemote_XMLData *remote = page->GetRemoteXmlData();
         if (!remote)
             continue;
@@ -247,7 +247,7 @@ void MainWindow::onEditApplicationButtonClicked()
     if (edited != CGlobalData::EditAppMap.constEnd())
         m_pEditAppDialog->SetDisplayName(pages::BundleBaseName(m_strSelectedAppPath), edited->Name, edited->Notes);
     else
-        m_pEditAppDialog->SetDisplayName(m_strCurAppName, m_strCurAppName, QString());
+        m_pEditAppDialog->SetDisplayName(m_devices.m_strCurAppName, m_devices.m_strCurAppName, QString());
     m_pEditAppDialog->exec();
 }
 
@@ -264,9 +264,9 @@ void MainWindow::onEditApplicationNameNotes(QString name, QString notes)
 
 void MainWindow::onUIUpdateAppRename(QString name)
 {
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->OnUpdateCurAppRenameForUI(name);
-    for (PentabletWidget *page : m_devicePages)
+    for (PentabletWidget *page : m_devices.m_devicePages)
         page->OnUpdateCurAppRenameForUI(name);
     ui->ThinPenAPPNameLabel->setText(name);
     ui->LargePenAPPNameLabel->setText(name);

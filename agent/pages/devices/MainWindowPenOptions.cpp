@@ -137,8 +137,8 @@ void MainWindow::OnRadialNumberComboxChange(int item, short group, short id, QSt
     xmlvalue::putUtf8(to.data, data);
     m_radialSelectors[item - 1]->SetKeyUIData(to.Actid, to.data);
     device->SaveRadialMenuConfig();
-    if (m_pRadialDialog)
-        m_pRadialDialog->RelashLabel();
+    if (m_devices.m_pRadialDialog)
+        m_devices.m_pRadialDialog->RelashLabel();
 }
 
 void MainWindow::on_RadialPicSaveBtn_clicked()

@@ -232,11 +232,11 @@ void MainWindow::UpdatePenWidgetTabBtn()
         strip->clear();
     }
     CTablet *current = CurrentDevice();
-    const int n = m_devicePages.size();
+    const int n = m_devices.m_devicePages.size();
     if (n > 0) {
         const int width = ui->LargePenTabwidget->width() / n;
         for (int i = 0; i < n && i < kMaxPenTabButtons; ++i) {
-            CTablet *device = m_devicePages[i]->GetWidgetTablet();
+            CTablet *device = m_devices.m_devicePages[i]->GetWidgetTablet();
             tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
             if (!settings)
                 continue;
@@ -282,9 +282,9 @@ void MainWindow::UpdatePenWidgetTabBtn()
 
 void MainWindow::onSelectLPenTabWidget(int index)
 {
-    if (index < 0 || index >= m_devicePages.size())
+    if (index < 0 || index >= m_devices.m_devicePages.size())
         return;
-    SetCurrentDevice(m_devicePages[index]->GetWidgetTablet());
+    SetCurrentDevice(m_devices.m_devicePages[index]->GetWidgetTablet());
     ui->preference_items->setSelectAppItem(index, true);
     UpdatePenWidgetTabBtn();
 }
@@ -549,17 +549,17 @@ void MainWindow::RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bo
     if (!IsHeldDevice(device))
         return;
     if (device != CurrentDevice()) {
-        if (m_bDeviceFollow && device->GetTabletXMLData()) {
+        if (m_devices.m_bDeviceFollow && device->GetTabletXMLData()) {
             SetCurrentDevice(device);
-            m_bDeviceFollow = false;
-            for (int i = 0; i < m_devicePages.size() && i < kMaxPenTabButtons; ++i)
-                if (m_devicePages[i]->GetWidgetTablet() == device) {
+            m_devices.m_bDeviceFollow = false;
+            for (int i = 0; i < m_devices.m_devicePages.size() && i < kMaxPenTabButtons; ++i)
+                if (m_devices.m_devicePages[i]->GetWidgetTablet() == device) {
                     ui->preference_items->setSelectAppItem(i, true);
                     break;
                 }
         }
     } else {
-        m_bDeviceFollow = false;
+        m_devices.m_bDeviceFollow = false;
     }
     if (m_pPressureDialog && m_pPressureDialog->isEraserTab() == eraser && m_pPressureDialog->penIndex() == pen) {
         if (CPenDrawWidget *canvas = m_pPressureDialog->currentCanvas())

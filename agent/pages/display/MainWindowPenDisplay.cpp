@@ -301,8 +301,8 @@ void MainWindow::UpdateCurrentScreenHotKeyLight()
 void MainWindow::onSelectpreferenceItem(int deviceType, int index)
 {
     ui->stackedWidget->setCurrentIndex(isPenDisplayType(deviceType) ? 1 : 0);
-    if (index >= 1 && index <= m_devicePages.size()) {
-        SetCurrentDevice(m_devicePages[index - 1]->GetWidgetTablet());
+    if (index >= 1 && index <= m_devices.m_devicePages.size()) {
+        SetCurrentDevice(m_devices.m_devicePages[index - 1]->GetWidgetTablet());
         UpdatePreferenceUI();
         UpdateTabletPENUIByAppChange();
     }
@@ -701,10 +701,10 @@ void MainWindow::on_PreferDisBtnCuriffset_stateChanged(int state)
 
 void MainWindow::CloseJingxiMode()
 {
-    if (!m_pJingXiMode)
+    if (!m_devices.m_pJingXiMode)
         return;
-    JingXiMode *window = m_pJingXiMode;
-    m_pJingXiMode = nullptr;
+    JingXiMode *window = m_devices.m_pJingXiMode;
+    m_devices.m_pJingXiMode = nullptr;
     window->close();
     window->deleteLater();
     for (int slot = 0; slot < kUsedTabletSlots; ++slot) {

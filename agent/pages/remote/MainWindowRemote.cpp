@@ -16,7 +16,7 @@ namespace quill {
 
 void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
 {
-    RemoteWidget *page = m_pCurRemotePage;
+    RemoteWidget *page = m_devices.m_pCurRemotePage;
     tagRemoteAppConfigNode *profile = page ? page->GetCurAppConfig() : nullptr;
     if (!profile || set < 0 || set >= kRemoteSetCount) {
         qCDebug(lcAgent) << "remote key-set" << (copy ? "copy" : "paste") << ": no remote page shown";
