@@ -65,8 +65,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         link.InitKeyEvent();
     }
     setWindowFlags(Qt::WindowMinMaxButtonsHint);
-    m_pPenTabMapper = new QSignalMapper(this);
-    connect(m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
+    m_pens.m_pPenTabMapper = new QSignalMapper(this);
+    connect(m_pens.m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
     InitPenUI();

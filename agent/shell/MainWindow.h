@@ -44,6 +44,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/DevicesArea.h"
+#include "agent/pages/devices/PensArea.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
@@ -67,7 +68,6 @@ class QButtonGroup;
 class QKeySequence;
 class QLabel;
 class QListWidgetItem;
-class QSignalMapper;
 class QVBoxLayout;
 
 class QNetworkAccessManager;
@@ -85,7 +85,6 @@ class CustomizeMenu;
 class DialogEnumProcess;
 class EditAppDialog;
 class FixLengTextButton;
-class NumberCombox;
 class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
@@ -287,7 +286,6 @@ private:
     int m_nPenDataUsers = 0;
     bool m_bPenDataForwarded = false;
     platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
-    QSignalMapper *m_pPenTabMapper = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
     // (agent/pages/devices/MainWindowDevices.cpp)
@@ -372,10 +370,10 @@ public:
     void SetThinPenSliderValue(int level);
     // The profile the pen pages show, while the current device still holds it.
     tagAppTabletConfigNode *CurrentPenProfile() const;
-    int penPictureType() const { return m_nPenPictureType; }
-    const QList<FixLengTextButton *> &largePenTabs() const { return m_largePenTabs; }
-    const QList<FixLengTextButton *> &thinPenTabs() const { return m_thinPenTabs; }
-    PenPressureDialog *pressureDialog() const { return m_pPressureDialog; }
+    int penPictureType() const { return m_pens.m_nPenPictureType; }
+    const QList<FixLengTextButton *> &largePenTabs() const { return m_pens.m_largePenTabs; }
+    const QList<FixLengTextButton *> &thinPenTabs() const { return m_pens.m_thinPenTabs; }
+    PenPressureDialog *pressureDialog() const { return m_pens.m_pPressureDialog; }
 public slots:
     void onSelectLPenTabWidget(int index);
     void on_LPENRestoreBtn_clicked();
@@ -410,21 +408,14 @@ private:
     void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);
     bool IsHeldDevice(const CTablet *device) const;
     void RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen);
-    QList<FixLengTextButton *> m_largePenTabs;
-    QList<FixLengTextButton *> m_thinPenTabs;
-    int m_nPenPictureType = 0;
-    tagAppTabletConfigNode *m_pCurPenProfile = nullptr;
-    PenPressureDialog *m_pPressureDialog = nullptr;
-    QPointer<CTablet> m_pressureDevice;
-    tagAppTabletConfigNode *m_pPressureProfile = nullptr;
-    int m_nPressurePen = 0;
+    pages::PensArea m_pens;
 
     // ---- Pen customize menus and the radial menu page (agent/pages/devices/MainWindowPenOptions.cpp)
 public:
     void InitRadialMenuUI();
     void ResetRadialSetting();
     void SetCurrentDevice(CTablet *tablet) override;
-    CustomizeMenu *customizeMenu(int pen) const { return m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
+    CustomizeMenu *customizeMenu(int pen) const { return m_pens.m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
 public slots:
     void on_LPenCustomMenuBtn_clicked();
     void on_TPenCustomMenuBtn_clicked();
@@ -436,8 +427,6 @@ private:
     void OpenCustomizeMenu(int pen);
     tagRadialSetNode *CurrentRadialSet() const;
     void RefillRadialSelectors();
-    CustomizeMenu *m_pCustomizeMenus[2] = {};
-    NumberCombox *m_radialSelectors[kRadialItemCount] = {};
 
     // ---- Application strip and remote events (agent/pages/devices/MainWindowApps.cpp, MainWindowRemoteEvents.cpp)
 public:

@@ -376,7 +376,7 @@ void MainWindow::SetLeftWidgetTabletEnable(bool enable, int type)
         emit PenTabletChange();
         // A menu left open would change the pen settings of a device that is
         // gone; the next pen device gets menus of its own.
-        for (CustomizeMenu *&menu : m_pCustomizeMenus) {
+        for (CustomizeMenu *&menu : m_pens.m_pCustomizeMenus) {
             if (menu) {
                 menu->close();
                 menu->deleteLater();
