@@ -399,7 +399,7 @@ void MainWindow::on_btn_setting_clicked()
 {
     const QPoint at = mapToGlobal(QPoint(0, 0)) + QPoint(765, 62);
     SettingMenuList menu;
-    menu.DisableRemoveAppaction(m_nSelectedApp == 1);
+    menu.DisableRemoveAppaction(m_apps.m_nSelectedApp == 1);
     QListWidgetItem *current = ui->listWidget_left->currentItem();
     if (current == m_pHomeItem || current == m_pPreferencesItem)
         menu.RemoveAppaction(true);

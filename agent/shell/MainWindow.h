@@ -43,6 +43,7 @@
 #include "common/KeyNode.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/functions/pickers/RadialDialog.h"
+#include "agent/pages/devices/AppsArea.h"
 #include "agent/pages/devices/DevicesArea.h"
 #include "agent/pages/devices/PensArea.h"
 #include "agent/pages/display/JingXiMode.h"
@@ -83,7 +84,6 @@ namespace quill {
 class CTablet;
 class CustomizeMenu;
 class DialogEnumProcess;
-class EditAppDialog;
 class FixLengTextButton;
 class PenPressureDialog;
 class PentabletWidget;
@@ -148,7 +148,7 @@ public:
     QListWidgetItem *dividerItem() const { return m_pDividerItem; }
     QListWidgetItem *preferencesItem() const { return m_pPreferencesItem; }
     QWidget *pageOf(QListWidgetItem *item) const { return m_itemPages.value(item); }
-    void setSelectedAppIndex(int index) { m_nSelectedApp = index; }
+    void setSelectedAppIndex(int index) { m_apps.m_nSelectedApp = index; }
 
     // The driver passes every report of the current device while any window
     // that shows its live data is open: the first user turns it on, the last
@@ -273,7 +273,6 @@ private:
     QString m_strDriverVersion;
     bool m_bNotCheckUpdate = false;
     bool m_bNotShowWiredConMessage = false;
-    int m_nSelectedApp = 1;
     bool m_bFirstActivate = false;
     QuitChord m_quitChord;
     QListWidgetItem *m_pHomeItem = nullptr;
@@ -459,8 +458,7 @@ private:
     RemoteWidget *RemotePageOf(const tagRemote_XMLData *record) const;
     RemoteWidget *ShownRemotePage() const;
     QString FreeRemoteName(QString name, const tagRemote_XMLData *record) const;
-    QString m_strSelectedAppPath;
-    QPointer<EditAppDialog> m_pEditAppDialog;
+    pages::AppsArea m_apps;
 
     // ---- The radial menu asks for its page; that request has no effect.
 public slots:

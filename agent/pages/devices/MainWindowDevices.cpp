@@ -306,7 +306,7 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
     entry->setToolTip(name);
     ui->listWidget_left->insertItem(n + 1, entry);
     const bool ownProgramInFront = IsCurFocusWinIsDriverUI();
-    page->OnSelectAppItem(currentAppPath(), m_nSelectedApp, ownProgramInFront);
+    page->OnSelectAppItem(currentAppPath(), m_apps.m_nSelectedApp, ownProgramInFront);
     m_devices.m_homeCells.insert(qMin(n, m_devices.m_homeCells.size()),
                        pages::SetHomeCellInfo(type, entry, name, pages::kDeviceCell,
                                               FieldText(device->m_DeviceAttributes.ConfigName,
@@ -618,7 +618,7 @@ void MainWindow::UpdateUIForChangeDevices(bool remotes, short)
     if (remotes) {
         const bool ownProgramInFront = IsCurFocusWinIsDriverUI();
         for (RemoteWidget *page : m_devices.m_remotePages) {
-            page->OnSelectAppItem(path, m_nSelectedApp, ownProgramInFront);
+            page->OnSelectAppItem(path, m_apps.m_nSelectedApp, ownProgramInFront);
             page->SetRemoteWidgetName();
             page->OnRemoteChangeVerticalDisplay();
         }

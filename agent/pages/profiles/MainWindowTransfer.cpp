@@ -186,7 +186,7 @@ bool MainWindow::ImportPass()
     const QString shownPath = index >= 2 ? appPath : QStringLiteral("Other");
     for (RemoteWidget *page : qAsConst(m_devices.m_remotePages))
         page->OnSelectAppItem(index >= 2 ? appPath : shownPath, index, focus);
-    m_nSelectedApp = index;
+    m_apps.m_nSelectedApp = index;
 
     if (!all) {
         if (m_devices.m_pCurRemotePage) {
