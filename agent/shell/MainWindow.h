@@ -48,6 +48,7 @@
 #include "agent/pages/devices/PensArea.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/pages/display/ScreensArea.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
 #include "agent/pages/display/TeskWorkAreaWidget.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
@@ -232,12 +233,11 @@ public:
     void RecvScreenChangeTimeout();
     void CloseTskYellowArea() override;
     void RePaintScreenYellowArea(CTablet *device);
+    // The screens' sleep and wake, which tests set as a wake would leave them.
+    pages::ScreensArea &screens() { return m_screens; }
+private:
+    pages::ScreensArea m_screens;
     QPoint m_screenPositions[kMaxWindowScreens + 1];
-    bool m_displaysAsleep = false;
-    bool m_afterWake = false;
-    int m_wakeChangeCount = 0;
-    QRect m_unionBeforeSleep;
-    bool m_mappingRechecked = true;
 public:
     // Connected by hand to the screen menu's choice: as a slot its name would
     // send Qt looking for an object "mapping_display".
@@ -323,9 +323,9 @@ public:
     const QList<pages::tagHomeCellInfo> &homeCells() const { return m_devices.m_homeCells; }
     JingXiMode *precisionModeWindow() const { return m_devices.m_pJingXiMode; }
     RadialDialog *radialMenu() const { return m_devices.m_pRadialDialog; }
-    bool devicesReloaded() const { return m_afterWake; }
-    bool displaySleep() const { return m_displaysAsleep; }
-    QRect rememberedScreen() const { return m_unionBeforeSleep; }
+    bool devicesReloaded() const { return m_screens.m_afterWake; }
+    bool displaySleep() const { return m_screens.m_displaysAsleep; }
+    QRect rememberedScreen() const { return m_screens.m_unionBeforeSleep; }
 
 public slots:
     void onPenTabletDeviceConnect(int slot, short type) override;

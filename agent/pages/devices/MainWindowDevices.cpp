@@ -841,10 +841,10 @@ void MainWindow::ReceviceWakeUpAppHandleNoti(int kind)
         ReloadDevices();
         return;
     }
-    m_displaysAsleep = true;
+    m_screens.m_displaysAsleep = true;
     CloseTskYellowArea();
-    m_unionBeforeSleep = CGlobalData::ScreenArray[0];
-    m_afterWake = false;
+    m_screens.m_unionBeforeSleep = CGlobalData::ScreenArray[0];
+    m_screens.m_afterWake = false;
 }
 
 void MainWindow::ReloadDevices()
@@ -886,10 +886,10 @@ void MainWindow::ReloadDevices()
     }
     if (m_pDiagnosis)
         m_pDiagnosis->ReflashDeviceItem();
-    m_afterWake = true;
-    m_wakeChangeCount = 0;
+    m_screens.m_afterWake = true;
+    m_screens.m_wakeChangeCount = 0;
     EnumMacHidDevice();
-    m_displaysAsleep = false;
+    m_screens.m_displaysAsleep = false;
 
     bool unchanged = false;
     const QString path = devicelink::GetForegroundApp2(unchanged);

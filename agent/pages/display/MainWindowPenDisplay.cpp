@@ -355,10 +355,10 @@ void MainWindow::UpdatePreferenceUI()
             }
         }
         if (pendisplay::isPenTabletType(type) || type == 0x80) {
-            if (m_mappingRechecked) {
+            if (m_screens.m_mappingRechecked) {
                 connect(this, &MainWindow::PenTabletChange, ui->widget_mapping, &PreferencesMapping::OnHideDialog,
                         Qt::UniqueConnection);
-                m_mappingRechecked = false;
+                m_screens.m_mappingRechecked = false;
             }
             device->LoadLastScreemMapping(QString::fromLatin1(
                 device->m_DeviceInfo.MacAddr, int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr))));
