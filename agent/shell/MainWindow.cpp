@@ -57,7 +57,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quillmere"));
     // No key yet: the display settings register the one the user chose.
-    m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
+    m_penDisplay.m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
     useTranslucencyWhereComposited(this, ui->main_widget);
     {
         MacDriverHandleClass link;
@@ -99,7 +99,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     installEventFilter(this);
     ui->pushButton_editApp_LargePen->hide();
     ui->pushButton_editApp_ThinPen->hide();
-    connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
+    connect(m_penDisplay.m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
 }
 
 MainWindow::~MainWindow()
@@ -229,7 +229,7 @@ void MainWindow::UpdateDefaultUI()
     if (large)
         setQuietly(ui->PreferDisBtnCheckBox, settings->TabletConfig.DisableQuickKey != 0);
     ui->PrereferDisplayDisableBtnWidget->setVisible(large);
-    setQuietly(ui->PreferDisBtnVirtualControl, !m_bVirtualControl);
+    setQuietly(ui->PreferDisBtnVirtualControl, !m_penDisplay.m_bVirtualControl);
     SetDisplaySwitchCheckBoxStatus();
     {
         const QSignalBlocker quiet(ui->RgbLabelCustomtextEdit11);

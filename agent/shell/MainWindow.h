@@ -47,6 +47,7 @@
 #include "agent/pages/devices/DevicesArea.h"
 #include "agent/pages/devices/PensArea.h"
 #include "agent/pages/display/JingXiMode.h"
+#include "agent/pages/display/PenDisplayArea.h"
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/pages/display/ScreensArea.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
@@ -170,11 +171,9 @@ private:
     int m_nLeavingDongleSlot = -1;
 
 public:
-    platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+    platform::GlobalHotKey *displaySwitchHotKey() const { return m_penDisplay.m_pDisplaySwitchHotKey; }
     // The display check boxes of the display-switch cycle go into this layout.
-    QVBoxLayout *displaySwitchLayout() const { return m_pDisplaySwitchLayout; }
-    // Set while the pen controls other displays (the virtual control).
-    bool m_bVirtualControl = false;
+    QVBoxLayout *displaySwitchLayout() const { return m_penDisplay.m_pDisplaySwitchLayout; }
 
 public slots:
     void OnShowLabel(QString text);
@@ -284,7 +283,6 @@ private:
     QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     bool m_bPenDataForwarded = false;
-    platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
     // (agent/pages/devices/MainWindowDevices.cpp)
@@ -520,9 +518,9 @@ public:
     void RePaintTeskWorkArea(CTablet *device, bool show);
     void PaintUIPreferenceTeskWorkArea();
     void EditVirtualControlShow(int mode);
-    QButtonGroup *displaySwitchGroup() const { return m_pDisplaySwitchGroup; }
-    ScreenCalibrate *screenCalibrate() const { return m_pScreenCalibrate; }
-    int colorRowInForce() const { return m_nColorRow; }
+    QButtonGroup *displaySwitchGroup() const { return m_penDisplay.m_pDisplaySwitchGroup; }
+    ScreenCalibrate *screenCalibrate() const { return m_penDisplay.m_pScreenCalibrate; }
+    int colorRowInForce() const { return m_penDisplay.m_nColorRow; }
 public slots:
     void onDisplaySwitchlineEdit(const QKeySequence &sequence);
     void onDisplaySwitchCheckBoxLayoutslot(int id, bool checked);
@@ -536,13 +534,7 @@ public slots:
 signals:
     void PenMovePos();
 private:
-    QButtonGroup *m_pDisplaySwitchGroup = nullptr;
-    QVBoxLayout *m_pDisplaySwitchLayout = nullptr;
-    QButtonGroup *m_pRgbAppliedGroup = nullptr;
-    int m_nColorRow = 0;                // row + 1 of the preset in force, 0 before any
-    bool m_bColorRowByCode = false;     // a selection made by code raises no window
-    QPointer<ScreenCalibrate> m_pScreenCalibrate;
-    QPointer<CTablet> m_pCalibrateDevice;
+    pages::PenDisplayArea m_penDisplay;
 
     // ---- Virtual tablet area: the switched pen display's overlays and their dialog
     // (agent/pages/display/MainWindowVirtualArea.cpp).

@@ -121,8 +121,8 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
             connect(this, &MainWindow::TskDisConnect, overlay, &TeskScreenSelectArea::CloseWidget);
             // A parentless window: it goes with the main window.
             connect(this, &QObject::destroyed, overlay, &TeskScreenSelectArea::CloseWidget);
-            const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
-            QAbstractButton *box = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->button(k) : nullptr;
+            const int boxes = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->buttons().size() : 0;
+            QAbstractButton *box = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->button(k) : nullptr;
             const QString name = box ? box->text() : QString();
             if (k == 0)
                 overlay->SetScreenArea(CGlobalData::LogicScreenArray[0], name, true);
@@ -190,7 +190,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     connect(overlay, &TeskWorkAreaWidget::ButtonSignal, this, &MainWindow::onTeskWorkAreaWidgetButtonAction);
 
     tagTabletConfig &c = record->TabletConfig;
-    const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
+    const int boxes = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->buttons().size() : 0;
     int k = c.ScreenId;
     if (k < 0 || k > CGlobalData::ScreenNum || (boxes > 0 && k > boxes) || k >= kDisplayEntries) {
         k = 0;
@@ -240,7 +240,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
         closeWorkAreaOverlay();
         return;
     }
-    QAbstractButton *box = m_pDisplaySwitchGroup->button(k);
+    QAbstractButton *box = m_penDisplay.m_pDisplaySwitchGroup->button(k);
     overlay->SetWorkArea(on, box ? box->text() : QString(), P.left(), P.top());
     overlay->update();
     overlay->show();
