@@ -52,6 +52,7 @@
 #include "agent/pages/display/ScreensArea.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
 #include "agent/pages/display/TeskWorkAreaWidget.h"
+#include "agent/pages/display/VirtualTabletArea.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
@@ -539,18 +540,16 @@ private:
     // ---- Virtual tablet area: the switched pen display's overlays and their dialog
     // (agent/pages/display/MainWindowVirtualArea.cpp).
 public:
-    TeskScreenSelectArea *screenAreaOverlay() const { return m_screenAreaOverlay; }
-    TeskWorkAreaWidget *workAreaOverlay() const { return m_workAreaOverlay; }
-    int customEditFlags() const { return m_customEditFlags; }
+    TeskScreenSelectArea *screenAreaOverlay() const { return m_virtualArea.m_screenAreaOverlay; }
+    TeskWorkAreaWidget *workAreaOverlay() const { return m_virtualArea.m_workAreaOverlay; }
+    int customEditFlags() const { return m_virtualArea.m_customEditFlags; }
 public slots:
     void on_EditInCustomModeInYellowWorkArea(int flags);
     void onTeskWorkAreaWidgetButtonAction(int slot, int button);
 private:
     void closeWorkAreaOverlay();
     void FinishCustomEdit();
-    int m_customEditFlags = 0;          // bit 0 reopen the dialog, bit 1 restore the switch
-    QPointer<TeskScreenSelectArea> m_screenAreaOverlay;
-    QPointer<TeskWorkAreaWidget> m_workAreaOverlay;
+    pages::VirtualTabletArea m_virtualArea;
 
     // ---- Device rename (agent/pages/devices/MainWindowRename.cpp)
 public slots:
