@@ -54,6 +54,7 @@
 #include "agent/pages/display/TeskWorkAreaWidget.h"
 #include "agent/pages/display/VirtualTabletArea.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/pages/remote/RemoteArea.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
@@ -561,9 +562,9 @@ public slots:
     void onRemoteCopyAndPasteFun(bool copy, int set);
 public:
     // The copied key slots; empty until the first copy.
-    const std::vector<tagKeyNode> &remoteKeyClipboard() const { return m_remoteKeyClipboard; }
+    const std::vector<tagKeyNode> &remoteKeyClipboard() const { return m_remote.m_remoteKeyClipboard; }
 private:
-    std::vector<tagKeyNode> m_remoteKeyClipboard;
+    pages::RemoteArea m_remote;
 };
 
 } // namespace quill
