@@ -54,6 +54,7 @@
 #include "agent/pages/display/TeskWorkAreaWidget.h"
 #include "agent/pages/display/VirtualTabletArea.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/pages/profiles/ProfilesArea.h"
 #include "agent/pages/remote/RemoteArea.h"
 #include "agent/widgets/WireHPMessage.h"
 #include "agent/shell/WindowFrame.h"
@@ -161,7 +162,7 @@ public:
     void AcquirePenDataForwarding(bool switchOn = true);
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
-    DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    DiagnosisFunction *diagnosisWindow() const { return m_profiles.m_pDiagnosis; }
     // Pairing and diagnostics (agent/pages/profiles/MainWindowProfiles.cpp):
     // the diagnostic window follows the device list; a dongle's object
     // leaving its slot is told to the pairing dialog.
@@ -170,7 +171,7 @@ public:
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
                          const QString &deviceKey) override;
 private:
-    int m_nLeavingDongleSlot = -1;
+    pages::ProfilesArea m_profiles;
 
 public:
     platform::GlobalHotKey *displaySwitchHotKey() const { return m_penDisplay.m_pDisplaySwitchHotKey; }
@@ -282,7 +283,6 @@ private:
     QListWidgetItem *m_pDividerItem = nullptr;
     QListWidgetItem *m_pPreferencesItem = nullptr;
     QHash<QListWidgetItem *, QWidget *> m_itemPages;
-    QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     bool m_bPenDataForwarded = false;
 

@@ -884,8 +884,8 @@ void MainWindow::ReloadDevices()
         if (type == kClassDongle)
             emit DongleConnect(false, slot);
     }
-    if (m_pDiagnosis)
-        m_pDiagnosis->ReflashDeviceItem();
+    if (m_profiles.m_pDiagnosis)
+        m_profiles.m_pDiagnosis->ReflashDeviceItem();
     m_screens.m_afterWake = true;
     m_screens.m_wakeChangeCount = 0;
     EnumMacHidDevice();
@@ -997,8 +997,8 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         }
         if (device)
             GetDisplaySwitchCMBIndex(device);
-        if (m_pDiagnosis)
-            m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
+        if (m_profiles.m_pDiagnosis)
+            m_profiles.m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
         break;
     case pages::kMsgTwelfthColourMode: {
         QListWidget *colours = ui->PreferColorListView;
