@@ -102,7 +102,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Ui::MainWindow *ui;
+    // The form's widgets, for the tests and the screenshots that click them.
+    Ui::MainWindow *form() const { return ui; }
 
     bool Init();
     // Rebuilds the application strip and the current device's preference
@@ -268,6 +269,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override {}
 
 private:
+    Ui::MainWindow *ui;
     devicelink::PacketWorker m_worker;
     QString m_strLanguage;
     QString m_strAppsPath;

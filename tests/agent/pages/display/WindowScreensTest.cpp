@@ -51,7 +51,7 @@ protected:
         platform::setClock(nullptr);
         MappingTest::TearDown();
     }
-    PreferencesMapping *page() { return window->ui->widget_mapping; }
+    PreferencesMapping *page() { return window->form()->widget_mapping; }
     void change(std::vector<platform::DisplayRecord> layout)
     {
         displays->setLayout(std::move(layout));
@@ -74,12 +74,12 @@ TEST_F(WindowScreens, AnUnrecognisedPenDisplayIsNamedByHand)
     QSignalSpy lost(window.get(), &MainWindow::TskDisConnect);
     window->EnumDisplay(false);
     EXPECT_GE(lost.count(), 1);
-    EXPECT_FALSE(window->ui->DisplaySwitchLabelwidget->isHidden());
+    EXPECT_FALSE(window->form()->DisplaySwitchLabelwidget->isHidden());
 
     // The user picks the second screen in the menu.
     setMapping(1, QRect(0, 0, 1920, 1080));
     window->show();
-    MenuCombox *menu = window->ui->comboBox_mapping_display;
+    MenuCombox *menu = window->form()->comboBox_mapping_display;
     ASSERT_EQ(menu->menuItems(), (QStringList{"Office Monitor", "Studio 24"}));
     bool picked = false;
     QTimer::singleShot(0, [&] {
@@ -106,7 +106,7 @@ TEST_F(WindowScreens, AnUnrecognisedPenDisplayIsNamedByHand)
     displays->setLayout({named(1, 0, "Office Monitor"), named(2, 1920, "Quillmere Pen Display")});
     window->EnumDisplay(false);
     EXPECT_EQ(lost.count(), 0);
-    EXPECT_TRUE(window->ui->DisplaySwitchLabelwidget->isHidden());
+    EXPECT_TRUE(window->form()->DisplaySwitchLabelwidget->isHidden());
 }
 
 TEST_F(WindowScreens, ThePrecisionRectangleIsStoredInclusive)
