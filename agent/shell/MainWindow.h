@@ -6,7 +6,10 @@
 // MainWindow is one class whose areas stand beside their pages: an area's
 // members are defined in a MainWindow*.cpp file in its page's folder, whose
 // CMakeLists.txt hands that file to the shell's library, so the class links
-// once, with its form. The sections of this header follow the same areas.
+// once, with its form. An area's state is one struct declared in its folder
+// (the *Area.h files below), of which the window holds one member; the
+// shell's own state stays in the class. The sections of this header follow
+// the same areas.
 //   agent/shell/
 //     MainWindow.cpp                  start-up, the left list and the page each entry shows,
 //                                     the settings menu, show and hide, the quit chord, the
@@ -15,26 +18,34 @@
 //                                     placed after their labels
 //     MainWindowUpdates.cpp           update checks and the two updater buttons
 //   agent/pages/devices/
+//     DevicesArea.h                   m_devices: the state of MainWindowDevices.cpp
 //     MainWindowDevices.cpp           devices coming and going (their pages, left-list entries,
 //                                     home tiles), the action messages, the profiles that
 //                                     follow the front application, the reload after a wake
+//     PensArea.h                      m_pens: the state of MainWindowPens.cpp and MainWindowPenOptions.cpp
 //     MainWindowPens.cpp              the two pen pages and the pressure settings with their
 //                                     dialog and its live pen data
 //     MainWindowPenOptions.cpp        the pens' customize menus and the radial menu page
+//     AppsArea.h                      m_apps: the state of MainWindowApps.cpp
 //     MainWindowApps.cpp              the application strip: select, add, delete, name, notes
 //     MainWindowRemoteEvents.cpp      a remote page's requests of the window (rename, copy from
 //                                     another remote) and the remote's own reports
 //     MainWindowRename.cpp            renaming a pen tablet or pen display
 //   agent/pages/display/
+//     ScreensArea.h                   m_screens: the state of MainWindowDisplay.cpp
 //     MainWindowDisplay.cpp           the screens, their changes and the precision rectangle
+//     PenDisplayArea.h                m_penDisplay: the state of MainWindowPenDisplay*.cpp
 //     MainWindowPenDisplay.cpp        the pen-display page and the tablet preferences: display
 //                                     switch and its shortcut, rotation, picture controls,
 //                                     sleep time, resets, calibration, cursor offset
 //     MainWindowPenDisplayColour.cpp  the pen display's colour presets and user colour mode
+//     VirtualTabletArea.h             m_virtualArea: the state of MainWindowVirtualArea.cpp
 //     MainWindowVirtualArea.cpp       the virtual tablet area's picture, overlays and dialog
 //   agent/pages/remote/
+//     RemoteArea.h                    m_remote: the state of MainWindowRemote.cpp
 //     MainWindowRemote.cpp            the key-set clipboard every remote page shares
 //   agent/pages/profiles/
+//     ProfilesArea.h                  m_profiles: the state of MainWindowProfiles.cpp
 //     MainWindowProfiles.cpp          pairing and diagnostics: their menu entries, the
 //                                     update-check choice, the diagnostic window's feed
 //     MainWindowTransfer.cpp          the settings export dialog and the import of settings files
