@@ -7,15 +7,16 @@
 // members are defined in a MainWindow*.cpp file in its page's folder, whose
 // CMakeLists.txt hands that file to the shell's library, so the class links
 // once, with its form. An area's state is one struct declared in its folder
-// (the *Area.h files below), of which the window holds one member; the
-// shell's own state stays in the class. The sections of this header follow
-// the same areas.
+// (the *Area.h files below), of which the window holds one member; the rest
+// of the shell's own state stays in the class. The sections of this header
+// follow the same areas.
 //   agent/shell/
 //     MainWindow.cpp                  start-up, the left list and the page each entry shows,
 //                                     the settings menu, show and hide, the quit chord, the
 //                                     users of report forwarding
 //     MainWindowTexts.cpp             the window's texts from the language file; help buttons
 //                                     placed after their labels
+//     UpdatesArea.h                   m_updates: the state of MainWindowUpdates.cpp
 //     MainWindowUpdates.cpp           update checks and the two updater buttons
 //   agent/pages/devices/
 //     DevicesArea.h                   m_devices: the state of MainWindowDevices.cpp
@@ -68,6 +69,7 @@
 #include "agent/pages/profiles/ProfilesArea.h"
 #include "agent/pages/remote/RemoteArea.h"
 #include "agent/widgets/WireHPMessage.h"
+#include "agent/shell/UpdatesArea.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
 
@@ -483,11 +485,11 @@ public:
     bool CheckUpdateService();
     bool CheckFirmwareUpdate(QString projectSign, QString currentVersion);
     // The folder the updater programs are taken from (the agent's own).
-    void setUpdaterFolder(const QString &folder) { m_strUpdaterFolder = folder; }
+    void setUpdaterFolder(const QString &folder) { m_updates.m_strUpdaterFolder = folder; }
     // How long a request may go unanswered before it is given up (30 s).
-    void setUpdateTimeLimit(int milliseconds) { m_nUpdateTimeLimitMs = milliseconds; }
-    QNetworkAccessManager *updateNetwork() const { return m_pUpdateNetwork; }
-    const QString &serviceUrl() const { return m_strServiceUrl; }
+    void setUpdateTimeLimit(int milliseconds) { m_updates.m_nUpdateTimeLimitMs = milliseconds; }
+    QNetworkAccessManager *updateNetwork() const { return m_updates.m_pUpdateNetwork; }
+    const QString &serviceUrl() const { return m_updates.m_strServiceUrl; }
 public slots:
     void on_GetDriverFinished(QNetworkReply *reply);
     void on_CheckFirmwareUpdateFinished(QNetworkReply *reply);
@@ -500,14 +502,8 @@ private:
     void StartUpdater(const QString &name, qint64 &pid);
     // False, said once in the log, when no update host is set.
     bool UpdateHostConfigured(const QString &base);
-    QNetworkAccessManager *m_pUpdateNetwork = nullptr;
-    bool m_bNoUpdateHostSaid = false;
-    QString m_strServiceUrl;
-    QString m_strFirmwareVersion;
-    QString m_strUpdaterFolder;
-    int m_nUpdateTimeLimitMs = 30000;
-    // The updaters this agent started; they outlive it.
-    qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
+
+    UpdatesArea m_updates;
 
     // ---- Settings transfer: the export dialog and the import of settings files
     // (agent/pages/profiles/MainWindowTransfer.cpp)
