@@ -57,7 +57,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Quillmere"));
     // No key yet: the display settings register the one the user chose.
-    m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
+    m_penDisplay.m_pDisplaySwitchHotKey = new platform::GlobalHotKey(this);
     useTranslucencyWhereComposited(this, ui->main_widget);
     {
         MacDriverHandleClass link;
@@ -65,8 +65,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         link.InitKeyEvent();
     }
     setWindowFlags(Qt::WindowMinMaxButtonsHint);
-    m_pPenTabMapper = new QSignalMapper(this);
-    connect(m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
+    m_pens.m_pPenTabMapper = new QSignalMapper(this);
+    connect(m_pens.m_pPenTabMapper, &QSignalMapper::mappedInt, this, &MainWindow::onSelectLPenTabWidget);
     qRegisterMetaType<MULTIDRDATA>("MULTIDRDATA");
     InitConfigfiles();
     InitPenUI();
@@ -99,13 +99,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     installEventFilter(this);
     ui->pushButton_editApp_LargePen->hide();
     ui->pushButton_editApp_ThinPen->hide();
-    connect(m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
+    connect(m_penDisplay.m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
 }
 
 MainWindow::~MainWindow()
 {
     RadialDialog::SetCloseHandler(nullptr);
-    delete m_pRadialDialog.data();
+    delete m_devices.m_pRadialDialog.data();
     MacDriverHandleClass().SendPostQuitUI();
     if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
         devicelink::setDeviceLinkReceiver(nullptr);
@@ -229,7 +229,7 @@ void MainWindow::UpdateDefaultUI()
     if (large)
         setQuietly(ui->PreferDisBtnCheckBox, settings->TabletConfig.DisableQuickKey != 0);
     ui->PrereferDisplayDisableBtnWidget->setVisible(large);
-    setQuietly(ui->PreferDisBtnVirtualControl, !m_bVirtualControl);
+    setQuietly(ui->PreferDisBtnVirtualControl, !m_penDisplay.m_bVirtualControl);
     SetDisplaySwitchCheckBoxStatus();
     {
         const QSignalBlocker quiet(ui->RgbLabelCustomtextEdit11);
@@ -399,7 +399,7 @@ void MainWindow::on_btn_setting_clicked()
 {
     const QPoint at = mapToGlobal(QPoint(0, 0)) + QPoint(765, 62);
     SettingMenuList menu;
-    menu.DisableRemoveAppaction(m_nSelectedApp == 1);
+    menu.DisableRemoveAppaction(m_apps.m_nSelectedApp == 1);
     QListWidgetItem *current = ui->listWidget_left->currentItem();
     if (current == m_pHomeItem || current == m_pPreferencesItem)
         menu.RemoveAppaction(true);
@@ -448,9 +448,9 @@ void MainWindow::onRestoreAllSetting()
     box.ShowDialogInCenter();
     if (box.exec() != QDialog::Accepted)
         return;
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->ResetRemoteCurAppSetting();
-    for (PentabletWidget *page : m_devicePages) {
+    for (PentabletWidget *page : m_devices.m_devicePages) {
         page->ResetPenTabletSetting();
         CTablet *device = page->GetWidgetTablet();
         ResetLPenPageSetting(device);

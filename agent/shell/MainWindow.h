@@ -6,35 +6,47 @@
 // MainWindow is one class whose areas stand beside their pages: an area's
 // members are defined in a MainWindow*.cpp file in its page's folder, whose
 // CMakeLists.txt hands that file to the shell's library, so the class links
-// once, with its form. The sections of this header follow the same areas.
+// once, with its form. An area's state is one struct declared in its folder
+// (the *Area.h files below), of which the window holds one member; the rest
+// of the shell's own state stays in the class. The sections of this header
+// follow the same areas.
 //   agent/shell/
 //     MainWindow.cpp                  start-up, the left list and the page each entry shows,
 //                                     the settings menu, show and hide, the quit chord, the
 //                                     users of report forwarding
 //     MainWindowTexts.cpp             the window's texts from the language file; help buttons
 //                                     placed after their labels
+//     UpdatesArea.h                   m_updates: the state of MainWindowUpdates.cpp
 //     MainWindowUpdates.cpp           update checks and the two updater buttons
 //   agent/pages/devices/
+//     DevicesArea.h                   m_devices: the state of MainWindowDevices.cpp
 //     MainWindowDevices.cpp           devices coming and going (their pages, left-list entries,
 //                                     home tiles), the action messages, the profiles that
 //                                     follow the front application, the reload after a wake
+//     PensArea.h                      m_pens: the state of MainWindowPens.cpp and MainWindowPenOptions.cpp
 //     MainWindowPens.cpp              the two pen pages and the pressure settings with their
 //                                     dialog and its live pen data
 //     MainWindowPenOptions.cpp        the pens' customize menus and the radial menu page
+//     AppsArea.h                      m_apps: the state of MainWindowApps.cpp
 //     MainWindowApps.cpp              the application strip: select, add, delete, name, notes
 //     MainWindowRemoteEvents.cpp      a remote page's requests of the window (rename, copy from
 //                                     another remote) and the remote's own reports
 //     MainWindowRename.cpp            renaming a pen tablet or pen display
 //   agent/pages/display/
+//     ScreensArea.h                   m_screens: the state of MainWindowDisplay.cpp
 //     MainWindowDisplay.cpp           the screens, their changes and the precision rectangle
+//     PenDisplayArea.h                m_penDisplay: the state of MainWindowPenDisplay*.cpp
 //     MainWindowPenDisplay.cpp        the pen-display page and the tablet preferences: display
 //                                     switch and its shortcut, rotation, picture controls,
 //                                     sleep time, resets, calibration, cursor offset
 //     MainWindowPenDisplayColour.cpp  the pen display's colour presets and user colour mode
+//     VirtualTabletArea.h             m_virtualArea: the state of MainWindowVirtualArea.cpp
 //     MainWindowVirtualArea.cpp       the virtual tablet area's picture, overlays and dialog
 //   agent/pages/remote/
+//     RemoteArea.h                    m_remote: the state of MainWindowRemote.cpp
 //     MainWindowRemote.cpp            the key-set clipboard every remote page shares
 //   agent/pages/profiles/
+//     ProfilesArea.h                  m_profiles: the state of MainWindowProfiles.cpp
 //     MainWindowProfiles.cpp          pairing and diagnostics: their menu entries, the
 //                                     update-check choice, the diagnostic window's feed
 //     MainWindowTransfer.cpp          the settings export dialog and the import of settings files
@@ -43,14 +55,21 @@
 #include "common/KeyNode.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/functions/pickers/RadialDialog.h"
-#include "agent/pages/devices/AppSwitching.h"
-#include "agent/pages/devices/HomeCells.h"
+#include "agent/pages/devices/AppsArea.h"
+#include "agent/pages/devices/DevicesArea.h"
+#include "agent/pages/devices/PensArea.h"
 #include "agent/pages/display/JingXiMode.h"
+#include "agent/pages/display/PenDisplayArea.h"
 #include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/pages/display/ScreensArea.h"
 #include "agent/pages/display/TeskScreenSelectArea.h"
 #include "agent/pages/display/TeskWorkAreaWidget.h"
+#include "agent/pages/display/VirtualTabletArea.h"
 #include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/pages/profiles/ProfilesArea.h"
+#include "agent/pages/remote/RemoteArea.h"
 #include "agent/widgets/WireHPMessage.h"
+#include "agent/shell/UpdatesArea.h"
 #include "agent/shell/WindowFrame.h"
 #include "platform/GlobalHotKey.h"
 
@@ -68,7 +87,6 @@ class QButtonGroup;
 class QKeySequence;
 class QLabel;
 class QListWidgetItem;
-class QSignalMapper;
 class QVBoxLayout;
 
 class QNetworkAccessManager;
@@ -84,10 +102,7 @@ namespace quill {
 class CTablet;
 class CustomizeMenu;
 class DialogEnumProcess;
-class EditAppDialog;
 class FixLengTextButton;
-class HomePenInfoWidget;
-class NumberCombox;
 class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
@@ -100,7 +115,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    Ui::MainWindow *ui;
+    // The form's widgets, for the tests and the screenshots that click them.
+    Ui::MainWindow *form() const { return ui; }
 
     bool Init();
     // Rebuilds the application strip and the current device's preference
@@ -151,7 +167,7 @@ public:
     QListWidgetItem *dividerItem() const { return m_pDividerItem; }
     QListWidgetItem *preferencesItem() const { return m_pPreferencesItem; }
     QWidget *pageOf(QListWidgetItem *item) const { return m_itemPages.value(item); }
-    void setSelectedAppIndex(int index) { m_nSelectedApp = index; }
+    void setSelectedAppIndex(int index) { m_apps.m_nSelectedApp = index; }
 
     // The driver passes every report of the current device while any window
     // that shows its live data is open: the first user turns it on, the last
@@ -160,7 +176,7 @@ public:
     void AcquirePenDataForwarding(bool switchOn = true);
     void ReleasePenDataForwarding();
     int penDataForwardingUsers() const { return m_nPenDataUsers; }
-    DiagnosisFunction *diagnosisWindow() const { return m_pDiagnosis; }
+    DiagnosisFunction *diagnosisWindow() const { return m_profiles.m_pDiagnosis; }
     // Pairing and diagnostics (agent/pages/profiles/MainWindowProfiles.cpp):
     // the diagnostic window follows the device list; a dongle's object
     // leaving its slot is told to the pairing dialog.
@@ -169,14 +185,12 @@ public:
     void ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen,
                          const QString &deviceKey) override;
 private:
-    int m_nLeavingDongleSlot = -1;
+    pages::ProfilesArea m_profiles;
 
 public:
-    platform::GlobalHotKey *displaySwitchHotKey() const { return m_pDisplaySwitchHotKey; }
+    platform::GlobalHotKey *displaySwitchHotKey() const { return m_penDisplay.m_pDisplaySwitchHotKey; }
     // The display check boxes of the display-switch cycle go into this layout.
-    QVBoxLayout *displaySwitchLayout() const { return m_pDisplaySwitchLayout; }
-    // Set while the pen controls other displays (the virtual control).
-    bool m_bVirtualControl = false;
+    QVBoxLayout *displaySwitchLayout() const { return m_penDisplay.m_pDisplaySwitchLayout; }
 
 public slots:
     void OnShowLabel(QString text);
@@ -235,12 +249,11 @@ public:
     void RecvScreenChangeTimeout();
     void CloseTskYellowArea() override;
     void RePaintScreenYellowArea(CTablet *device);
+    // The screens' sleep and wake, which tests set as a wake would leave them.
+    pages::ScreensArea &screens() { return m_screens; }
+private:
+    pages::ScreensArea m_screens;
     QPoint m_screenPositions[kMaxWindowScreens + 1];
-    bool m_displaysAsleep = false;
-    bool m_afterWake = false;
-    int m_wakeChangeCount = 0;
-    QRect m_unionBeforeSleep;
-    bool m_mappingRechecked = true;
 public:
     // Connected by hand to the screen menu's choice: as a slot its name would
     // send Qt looking for an object "mapping_display".
@@ -269,6 +282,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *) override {}
 
 private:
+    Ui::MainWindow *ui;
     devicelink::PacketWorker m_worker;
     QString m_strLanguage;
     QString m_strAppsPath;
@@ -276,7 +290,6 @@ private:
     QString m_strDriverVersion;
     bool m_bNotCheckUpdate = false;
     bool m_bNotShowWiredConMessage = false;
-    int m_nSelectedApp = 1;
     bool m_bFirstActivate = false;
     QuitChord m_quitChord;
     QListWidgetItem *m_pHomeItem = nullptr;
@@ -285,11 +298,8 @@ private:
     QListWidgetItem *m_pDividerItem = nullptr;
     QListWidgetItem *m_pPreferencesItem = nullptr;
     QHash<QListWidgetItem *, QWidget *> m_itemPages;
-    QPointer<DiagnosisFunction> m_pDiagnosis;
     int m_nPenDataUsers = 0;
     bool m_bPenDataForwarded = false;
-    platform::GlobalHotKey *m_pDisplaySwitchHotKey = nullptr;
-    QSignalMapper *m_pPenTabMapper = nullptr;
 
     // ---- Devices in the window: arrival and removal, home page, action messages, switching, wake
     // (agent/pages/devices/MainWindowDevices.cpp)
@@ -323,14 +333,14 @@ public:
     void RgbAppliedBtnFunction(CTablet *device, int mode, bool ask);
     void UpdatePentabletSleepTimeForUI(int time);
 
-    const QList<PentabletWidget *> &devicePages() const { return m_devicePages; }
-    const QList<RemoteWidget *> &remotePages() const { return m_remotePages; }
-    const QList<pages::tagHomeCellInfo> &homeCells() const { return m_homeCells; }
-    JingXiMode *precisionModeWindow() const { return m_pJingXiMode; }
-    RadialDialog *radialMenu() const { return m_pRadialDialog; }
-    bool devicesReloaded() const { return m_afterWake; }
-    bool displaySleep() const { return m_displaysAsleep; }
-    QRect rememberedScreen() const { return m_unionBeforeSleep; }
+    const QList<PentabletWidget *> &devicePages() const { return m_devices.m_devicePages; }
+    const QList<RemoteWidget *> &remotePages() const { return m_devices.m_remotePages; }
+    const QList<pages::tagHomeCellInfo> &homeCells() const { return m_devices.m_homeCells; }
+    JingXiMode *precisionModeWindow() const { return m_devices.m_pJingXiMode; }
+    RadialDialog *radialMenu() const { return m_devices.m_pRadialDialog; }
+    bool devicesReloaded() const { return m_screens.m_afterWake; }
+    bool displaySleep() const { return m_screens.m_displaysAsleep; }
+    QRect rememberedScreen() const { return m_screens.m_unionBeforeSleep; }
 
 public slots:
     void onPenTabletDeviceConnect(int slot, short type) override;
@@ -358,18 +368,7 @@ private:
     void OpenRadialMenu(int slot);
     void SwitchDisplay(CTablet *device);
 
-    QList<PentabletWidget *> m_devicePages;
-    QList<RemoteWidget *> m_remotePages;
-    QList<pages::tagHomeCellInfo> m_homeCells;
-    QList<HomePenInfoWidget *> m_homeTiles;
-    QPointer<WireHPMessage> m_pWireNotice;
-    bool m_bCableNoticeQueued = false;
-    QPointer<JingXiMode> m_pJingXiMode;
-    QPointer<RadialDialog> m_pRadialDialog;
-    RemoteWidget *m_pCurRemotePage = nullptr;
-    bool m_bDeviceFollow = false;
-    QString m_strCurAppName;
-    pages::ApplicationSwitchRule m_switchRule;
+    pages::DevicesArea m_devices;
 
     // ---- Pen pages and pressure settings (agent/pages/devices/MainWindowPens.cpp)
 public:
@@ -385,10 +384,10 @@ public:
     void SetThinPenSliderValue(int level);
     // The profile the pen pages show, while the current device still holds it.
     tagAppTabletConfigNode *CurrentPenProfile() const;
-    int penPictureType() const { return m_nPenPictureType; }
-    const QList<FixLengTextButton *> &largePenTabs() const { return m_largePenTabs; }
-    const QList<FixLengTextButton *> &thinPenTabs() const { return m_thinPenTabs; }
-    PenPressureDialog *pressureDialog() const { return m_pPressureDialog; }
+    int penPictureType() const { return m_pens.m_nPenPictureType; }
+    const QList<FixLengTextButton *> &largePenTabs() const { return m_pens.m_largePenTabs; }
+    const QList<FixLengTextButton *> &thinPenTabs() const { return m_pens.m_thinPenTabs; }
+    PenPressureDialog *pressureDialog() const { return m_pens.m_pPressureDialog; }
 public slots:
     void onSelectLPenTabWidget(int index);
     void on_LPENRestoreBtn_clicked();
@@ -423,21 +422,14 @@ private:
     void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);
     bool IsHeldDevice(const CTablet *device) const;
     void RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen);
-    QList<FixLengTextButton *> m_largePenTabs;
-    QList<FixLengTextButton *> m_thinPenTabs;
-    int m_nPenPictureType = 0;
-    tagAppTabletConfigNode *m_pCurPenProfile = nullptr;
-    PenPressureDialog *m_pPressureDialog = nullptr;
-    QPointer<CTablet> m_pressureDevice;
-    tagAppTabletConfigNode *m_pPressureProfile = nullptr;
-    int m_nPressurePen = 0;
+    pages::PensArea m_pens;
 
     // ---- Pen customize menus and the radial menu page (agent/pages/devices/MainWindowPenOptions.cpp)
 public:
     void InitRadialMenuUI();
     void ResetRadialSetting();
     void SetCurrentDevice(CTablet *tablet) override;
-    CustomizeMenu *customizeMenu(int pen) const { return m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
+    CustomizeMenu *customizeMenu(int pen) const { return m_pens.m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
 public slots:
     void on_LPenCustomMenuBtn_clicked();
     void on_TPenCustomMenuBtn_clicked();
@@ -449,8 +441,6 @@ private:
     void OpenCustomizeMenu(int pen);
     tagRadialSetNode *CurrentRadialSet() const;
     void RefillRadialSelectors();
-    CustomizeMenu *m_pCustomizeMenus[2] = {};
-    NumberCombox *m_radialSelectors[kRadialItemCount] = {};
 
     // ---- Application strip and remote events (agent/pages/devices/MainWindowApps.cpp, MainWindowRemoteEvents.cpp)
 public:
@@ -483,8 +473,7 @@ private:
     RemoteWidget *RemotePageOf(const tagRemote_XMLData *record) const;
     RemoteWidget *ShownRemotePage() const;
     QString FreeRemoteName(QString name, const tagRemote_XMLData *record) const;
-    QString m_strSelectedAppPath;
-    QPointer<EditAppDialog> m_pEditAppDialog;
+    pages::AppsArea m_apps;
 
     // ---- The radial menu asks for its page; that request has no effect.
 public slots:
@@ -496,11 +485,11 @@ public:
     bool CheckUpdateService();
     bool CheckFirmwareUpdate(QString projectSign, QString currentVersion);
     // The folder the updater programs are taken from (the agent's own).
-    void setUpdaterFolder(const QString &folder) { m_strUpdaterFolder = folder; }
+    void setUpdaterFolder(const QString &folder) { m_updates.m_strUpdaterFolder = folder; }
     // How long a request may go unanswered before it is given up (30 s).
-    void setUpdateTimeLimit(int milliseconds) { m_nUpdateTimeLimitMs = milliseconds; }
-    QNetworkAccessManager *updateNetwork() const { return m_pUpdateNetwork; }
-    const QString &serviceUrl() const { return m_strServiceUrl; }
+    void setUpdateTimeLimit(int milliseconds) { m_updates.m_nUpdateTimeLimitMs = milliseconds; }
+    QNetworkAccessManager *updateNetwork() const { return m_updates.m_pUpdateNetwork; }
+    const QString &serviceUrl() const { return m_updates.m_strServiceUrl; }
 public slots:
     void on_GetDriverFinished(QNetworkReply *reply);
     void on_CheckFirmwareUpdateFinished(QNetworkReply *reply);
@@ -513,14 +502,8 @@ private:
     void StartUpdater(const QString &name, qint64 &pid);
     // False, said once in the log, when no update host is set.
     bool UpdateHostConfigured(const QString &base);
-    QNetworkAccessManager *m_pUpdateNetwork = nullptr;
-    bool m_bNoUpdateHostSaid = false;
-    QString m_strServiceUrl;
-    QString m_strFirmwareVersion;
-    QString m_strUpdaterFolder;
-    int m_nUpdateTimeLimitMs = 30000;
-    // The updaters this agent started; they outlive it.
-    qint64 m_nDriverUpdaterPid = 0, m_nFirmwareUpdaterPid = 0;
+
+    UpdatesArea m_updates;
 
     // ---- Settings transfer: the export dialog and the import of settings files
     // (agent/pages/profiles/MainWindowTransfer.cpp)
@@ -546,9 +529,9 @@ public:
     void RePaintTeskWorkArea(CTablet *device, bool show);
     void PaintUIPreferenceTeskWorkArea();
     void EditVirtualControlShow(int mode);
-    QButtonGroup *displaySwitchGroup() const { return m_pDisplaySwitchGroup; }
-    ScreenCalibrate *screenCalibrate() const { return m_pScreenCalibrate; }
-    int colorRowInForce() const { return m_nColorRow; }
+    QButtonGroup *displaySwitchGroup() const { return m_penDisplay.m_pDisplaySwitchGroup; }
+    ScreenCalibrate *screenCalibrate() const { return m_penDisplay.m_pScreenCalibrate; }
+    int colorRowInForce() const { return m_penDisplay.m_nColorRow; }
 public slots:
     void onDisplaySwitchlineEdit(const QKeySequence &sequence);
     void onDisplaySwitchCheckBoxLayoutslot(int id, bool checked);
@@ -562,29 +545,21 @@ public slots:
 signals:
     void PenMovePos();
 private:
-    QButtonGroup *m_pDisplaySwitchGroup = nullptr;
-    QVBoxLayout *m_pDisplaySwitchLayout = nullptr;
-    QButtonGroup *m_pRgbAppliedGroup = nullptr;
-    int m_nColorRow = 0;                // row + 1 of the preset in force, 0 before any
-    bool m_bColorRowByCode = false;     // a selection made by code raises no window
-    QPointer<ScreenCalibrate> m_pScreenCalibrate;
-    QPointer<CTablet> m_pCalibrateDevice;
+    pages::PenDisplayArea m_penDisplay;
 
     // ---- Virtual tablet area: the switched pen display's overlays and their dialog
     // (agent/pages/display/MainWindowVirtualArea.cpp).
 public:
-    TeskScreenSelectArea *screenAreaOverlay() const { return m_screenAreaOverlay; }
-    TeskWorkAreaWidget *workAreaOverlay() const { return m_workAreaOverlay; }
-    int customEditFlags() const { return m_customEditFlags; }
+    TeskScreenSelectArea *screenAreaOverlay() const { return m_virtualArea.m_screenAreaOverlay; }
+    TeskWorkAreaWidget *workAreaOverlay() const { return m_virtualArea.m_workAreaOverlay; }
+    int customEditFlags() const { return m_virtualArea.m_customEditFlags; }
 public slots:
     void on_EditInCustomModeInYellowWorkArea(int flags);
     void onTeskWorkAreaWidgetButtonAction(int slot, int button);
 private:
     void closeWorkAreaOverlay();
     void FinishCustomEdit();
-    int m_customEditFlags = 0;          // bit 0 reopen the dialog, bit 1 restore the switch
-    QPointer<TeskScreenSelectArea> m_screenAreaOverlay;
-    QPointer<TeskWorkAreaWidget> m_workAreaOverlay;
+    pages::VirtualTabletArea m_virtualArea;
 
     // ---- Device rename (agent/pages/devices/MainWindowRename.cpp)
 public slots:
@@ -596,9 +571,9 @@ public slots:
     void onRemoteCopyAndPasteFun(bool copy, int set);
 public:
     // The copied key slots; empty until the first copy.
-    const std::vector<tagKeyNode> &remoteKeyClipboard() const { return m_remoteKeyClipboard; }
+    const std::vector<tagKeyNode> &remoteKeyClipboard() const { return m_remote.m_remoteKeyClipboard; }
 private:
-    std::vector<tagKeyNode> m_remoteKeyClipboard;
+    pages::RemoteArea m_remote;
 };
 
 } // namespace quill

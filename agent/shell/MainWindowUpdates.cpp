@@ -49,14 +49,14 @@ QString ChosenServiceUrl(const QString &language)
 
 QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::*finished)(QNetworkReply *))
 {
-    if (!m_pUpdateNetwork)
-        m_pUpdateNetwork = new QNetworkAccessManager(this);
+    if (!m_updates.m_pUpdateNetwork)
+        m_updates.m_pUpdateNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // One request, one connection: nothing of a check stays open after it.
     request.setRawHeader("Connection", "close");
-    QNetworkReply *reply = m_pUpdateNetwork->get(request);
-    QNetworkAccessManager *network = m_pUpdateNetwork;
+    QNetworkReply *reply = m_updates.m_pUpdateNetwork->get(request);
+    QNetworkAccessManager *network = m_updates.m_pUpdateNetwork;
     const auto drop = [reply, network](const char *why) {
         if (reply->property(kDroppedReply).toBool())
             return;
@@ -67,7 +67,7 @@ QNetworkReply *MainWindow::SendUpdateRequest(const QUrl &url, void (MainWindow::
         reply->abort();
         network->clearConnectionCache();
     };
-    QTimer::singleShot(m_nUpdateTimeLimitMs, reply, [drop] { drop("no answer in time"); });
+    QTimer::singleShot(m_updates.m_nUpdateTimeLimitMs, reply, [drop] { drop("no answer in time"); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [drop](qint64 received, qint64 total) {
         if (received > kMaxUpdateReplyBytes || total > kMaxUpdateReplyBytes)
             drop("reply too large");
@@ -104,11 +104,11 @@ bool MainWindow::UpdateHostConfigured(const QString &base)
 {
     if (!base.isEmpty())
         return true;
-    if (!m_bNoUpdateHostSaid)
+    if (!m_updates.m_bNoUpdateHostSaid)
         qInfo() << "update check: no update host is set in" << platform::userFlagPath(Guide_InfoPlist) << "or"
                 << platform::installedFlagPath(Guide_InfoPlist)
                 << "; no update check is made";
-    m_bNoUpdateHostSaid = true;
+    m_updates.m_bNoUpdateHostSaid = true;
     return false;
 }
 
@@ -116,10 +116,10 @@ bool MainWindow::CheckUpdateService()
 {
     if (m_bNotCheckUpdate)
         return false;
-    m_strServiceUrl = ChosenServiceUrl(m_strLanguage);
-    if (!UpdateHostConfigured(m_strServiceUrl))
+    m_updates.m_strServiceUrl = ChosenServiceUrl(m_strLanguage);
+    if (!UpdateHostConfigured(m_updates.m_strServiceUrl))
         return false;
-    const QUrl url = DriverRequestUrl(m_strServiceUrl, m_strLanguage);
+    const QUrl url = DriverRequestUrl(m_updates.m_strServiceUrl, m_strLanguage);
     if (url.isEmpty())
         return false;
     qCDebug(lcAgent) << "ServiceUrl" << url.toString();
@@ -129,10 +129,10 @@ bool MainWindow::CheckUpdateService()
 
 bool MainWindow::CheckFirmwareUpdate(QString projectSign, QString currentVersion)
 {
-    m_strFirmwareVersion = currentVersion;
+    m_updates.m_strFirmwareVersion = currentVersion;
     // Without a driver check this run (the bundle's version could not be
     // read) the firmware check still has its address.
-    const QString base = m_strServiceUrl.isEmpty() ? ChosenServiceUrl(m_strLanguage) : m_strServiceUrl;
+    const QString base = m_updates.m_strServiceUrl.isEmpty() ? ChosenServiceUrl(m_strLanguage) : m_updates.m_strServiceUrl;
     if (!UpdateHostConfigured(base))
         return true;
     const QUrl url = FirmwareRequestUrl(base, projectSign);
@@ -159,7 +159,7 @@ void MainWindow::on_CheckFirmwareUpdateFinished(QNetworkReply *reply)
             ui->btn_firmwareupdate->hide();
         return;
     }
-    const int current = FirmwareNumber(m_strFirmwareVersion);
+    const int current = FirmwareNumber(m_updates.m_strFirmwareVersion);
     const int newest = latest.toInt();
     qCDebug(lcAgent) << "Firmware New Ver:" << latest << "Cur Ver:" << current;
     ui->btn_firmwareupdate->setVisible(current >= 0 && newest > current && !m_bNotCheckUpdate);
@@ -169,7 +169,7 @@ void MainWindow::StartUpdater(const QString &name, qint64 &pid)
 {
     if ((pid && !platform::processes().nameOfPid(pid).isEmpty()) || MacDriverHandleClass().FindLauchWindow(name))
         return;
-    const QString folder = m_strUpdaterFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_strUpdaterFolder;
+    const QString folder = m_updates.m_strUpdaterFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_updates.m_strUpdaterFolder;
     const QString bundle = folder + QLatin1Char('/') + name + QStringLiteral(".app");
     const QString program = QFileInfo(bundle).isDir() ? platform::bundleExecutable(bundle) : bundle;
     qCDebug(lcAgent) << "updater" << program;
@@ -198,12 +198,12 @@ void MainWindow::StartUpdater(const QString &name, qint64 &pid)
 
 void MainWindow::on_btn_update_clicked()
 {
-    StartUpdater(QStringLiteral("DriverUpdate"), m_nDriverUpdaterPid);
+    StartUpdater(QStringLiteral("DriverUpdate"), m_updates.m_nDriverUpdaterPid);
 }
 
 void MainWindow::on_btn_firmwareupdate_clicked()
 {
-    StartUpdater(QStringLiteral("FirmwareUpdate"), m_nFirmwareUpdaterPid);
+    StartUpdater(QStringLiteral("FirmwareUpdate"), m_updates.m_nFirmwareUpdaterPid);
 }
 
 } // namespace quill

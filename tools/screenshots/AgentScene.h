@@ -34,7 +34,7 @@ public:
         platform::setDisplays(&m_displays);
         platform::setNotificationCenter(&m_center);
         window = std::make_unique<MainWindow>();
-        window->ui->listWidget_left->setEnabled(true);
+        window->form()->listWidget_left->setEnabled(true);
     }
     ~AgentScene()
     {
@@ -48,9 +48,9 @@ public:
     QImage page(QListWidgetItem *item)
     {
         if (!item->listWidget())
-            window->ui->listWidget_left->insertItem(1, item);
+            window->form()->listWidget_left->insertItem(1, item);
         item->setHidden(false);
-        window->ui->listWidget_left->setCurrentItem(item);
+        window->form()->listWidget_left->setCurrentItem(item);
         return grabWindow(window.get());
     }
 

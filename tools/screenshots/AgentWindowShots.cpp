@@ -45,7 +45,7 @@ const RegisterShot thinPen("MainWindow_thinpen", [] {
 const RegisterShot radialMenu("MainWindow_radialmenu", [] {
     AgentScene scene;
     scene.page(scene.window->largePenItem());
-    scene.window->ui->tabWidget->setCurrentWidget(scene.window->ui->tab_RadialMenu);
+    scene.window->form()->tabWidget->setCurrentWidget(scene.window->form()->tab_RadialMenu);
     return grabWindow(scene.window.get());
 });
 
@@ -59,7 +59,7 @@ QImage displayTab(int tab)
 {
     AgentScene scene;
     scene.page(scene.window->preferencesItem());
-    Ui::MainWindow *ui = scene.window->ui;
+    Ui::MainWindow *ui = scene.window->form();
     ui->stackedWidget->setCurrentWidget(ui->DisplayPage);
     ui->PreferDisplayTabWidget->setCurrentIndex(tab);
     return grabWindow(scene.window.get());

@@ -64,7 +64,7 @@ public:
     {
         Attach(*window, 0, 0x12, "PenTablet", "M5c1028bd5201", 0x5201);
         Attach(*window, 1, 0x21, "Tsk_Remote", "M5c1028bd5202", 0x5202);
-        window->ui->listWidget_left->setCurrentItem(window->homeItem());
+        window->form()->listWidget_left->setCurrentItem(window->homeItem());
     }
     ~HomeScene()
     {
@@ -101,7 +101,7 @@ const RegisterShot tileMenu("MainWindow_home_tilemenu", [] {
             tile = t;
     }
     if (!tile)
-        tile = scene.window->ui->widget_home_1;
+        tile = scene.window->form()->widget_home_1;
     QImage image;
     QObject::connect(tile, &HomePenInfoWidget::menuOpened, [&](QWidget *menu) {
         QTimer::singleShot(0, menu, [&, menu] {

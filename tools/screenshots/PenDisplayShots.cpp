@@ -69,10 +69,10 @@ public:
     QImage tab(int index)
     {
         MainWindow *window = m_scene.window.get();
-        window->ui->listWidget_left->setCurrentItem(window->preferencesItem());
-        window->ui->stackedWidget->setCurrentIndex(1);
+        window->form()->listWidget_left->setCurrentItem(window->preferencesItem());
+        window->form()->stackedWidget->setCurrentIndex(1);
         window->UpdatePreferenceUI();
-        window->ui->PreferDisplayTabWidget->setCurrentIndex(index);
+        window->form()->PreferDisplayTabWidget->setCurrentIndex(index);
         return grabWindow(window);
     }
 

@@ -13,8 +13,8 @@ namespace {
 
 const RegisterShot updateButtons("MainWindow_updates", [] {
     AgentScene scene;
-    scene.window->ui->btn_update->show();
-    scene.window->ui->btn_firmwareupdate->show();
+    scene.window->form()->btn_update->show();
+    scene.window->form()->btn_firmwareupdate->show();
     return grabWindow(scene.window.get());
 });
 

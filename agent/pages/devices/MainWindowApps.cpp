@@ -46,8 +46,8 @@ void MainWindow::InitAppListUI()
 
 void MainWindow::onSelectAppItem(QString path, int index)
 {
-    m_nSelectedApp = index;
-    m_strSelectedAppPath = path;
+    m_apps.m_nSelectedApp = index;
+    m_apps.m_strSelectedAppPath = path;
     const bool all = index == 1;
     ui->pushButton_editApp_LargePen->setVisible(!all);
     ui->pushButton_editApp_ThinPen->setVisible(!all);
@@ -60,7 +60,7 @@ void MainWindow::onSelectAppItem(QString path, int index)
         const auto edited = CGlobalData::EditAppMap.constFind(path);
         if (edited != CGlobalData::EditAppMap.constEnd())
             name = edited->Name;
-        m_strCurAppName = name;
+        m_devices.m_strCurAppName = name;
         ui->LargePenAPPNameLabel->setText(name);
         ui->ThinPenAPPNameLabel->setText(name);
         onDynamicUpdateEditBtnPosition();
@@ -68,9 +68,9 @@ void MainWindow::onSelectAppItem(QString path, int index)
     if (m_worker.action)
         m_worker.action->SetActionUIAPP(path);
     const bool front = IsCurFocusWinIsDriverUI();
-    for (PentabletWidget *page : m_devicePages)
+    for (PentabletWidget *page : m_devices.m_devicePages)
         page->OnSelectAppItem(path, index, front);
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->OnSelectAppItem(path, index, front);
 }
 
@@ -153,7 +153,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
         device->SaveTabletConfig();
     }
 
-    for (RemoteWidget *page : m_remotePages) {
+    for (RemoteWidget *page : m_devices.m_remotePages) {
         tagRemote_XMLData *remote = page->GetRemoteXmlData();
         if (!remote)
             continue;
@@ -189,7 +189,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
 
 void MainWindow::OnDeleteApp()
 {
-    if (ui->widget_apps->getAppCount() < 2 || m_nSelectedApp == 1)
+    if (ui->widget_apps->getAppCount() < 2 || m_apps.m_nSelectedApp == 1)
         return;
     const QString path = ui->widget_apps->getSelectAppPath();
     if (!CGlobalData::g_Applist.contains(path)) {
@@ -223,7 +223,7 @@ void MainWindow::RemoveApplication(const QString &path)
         if (settings && settings->AppConfigs.remove(path))
             device->SaveTabletConfig();
     }
-    for (RemoteWidget *page : m_remotePages) {
+    for (RemoteWidget *page : m_devices.m_remotePages) {
         tagRemote_XMLData *remote = page->GetRemoteXmlData();
         if (!remote)
             continue;
@@ -236,26 +236,26 @@ void MainWindow::RemoveApplication(const QString &path)
 
 void MainWindow::onEditApplicationButtonClicked()
 {
-    if (m_nSelectedApp == 1)
+    if (m_apps.m_nSelectedApp == 1)
         return;
-    if (!m_pEditAppDialog) {
-        m_pEditAppDialog = new EditAppDialog(this);
-        connect(m_pEditAppDialog, &EditAppDialog::EditApplicationNameNotes, this, &MainWindow::onEditApplicationNameNotes);
+    if (!m_apps.m_pEditAppDialog) {
+        m_apps.m_pEditAppDialog = new EditAppDialog(this);
+        connect(m_apps.m_pEditAppDialog, &EditAppDialog::EditApplicationNameNotes, this, &MainWindow::onEditApplicationNameNotes);
     }
-    m_pEditAppDialog->ShowDialogInCenter();
-    const auto edited = CGlobalData::EditAppMap.constFind(m_strSelectedAppPath);
+    m_apps.m_pEditAppDialog->ShowDialogInCenter();
+    const auto edited = CGlobalData::EditAppMap.constFind(m_apps.m_strSelectedAppPath);
     if (edited != CGlobalData::EditAppMap.constEnd())
-        m_pEditAppDialog->SetDisplayName(pages::BundleBaseName(m_strSelectedAppPath), edited->Name, edited->Notes);
+        m_apps.m_pEditAppDialog->SetDisplayName(pages::BundleBaseName(m_apps.m_strSelectedAppPath), edited->Name, edited->Notes);
     else
-        m_pEditAppDialog->SetDisplayName(m_strCurAppName, m_strCurAppName, QString());
-    m_pEditAppDialog->exec();
+        m_apps.m_pEditAppDialog->SetDisplayName(m_devices.m_strCurAppName, m_devices.m_strCurAppName, QString());
+    m_apps.m_pEditAppDialog->exec();
 }
 
 void MainWindow::onEditApplicationNameNotes(QString name, QString notes)
 {
     qCDebug(lcAgent) << "name:" << name << " notes:" << notes;
     onUIUpdateAppRename(name);
-    tagEditAppNode &entry = CGlobalData::EditAppMap[m_strSelectedAppPath];
+    tagEditAppNode &entry = CGlobalData::EditAppMap[m_apps.m_strSelectedAppPath];
     entry.Name = name;
     entry.Notes = notes;
     if (CGlobalData::g_pxmlHelp)
@@ -264,9 +264,9 @@ void MainWindow::onEditApplicationNameNotes(QString name, QString notes)
 
 void MainWindow::onUIUpdateAppRename(QString name)
 {
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         page->OnUpdateCurAppRenameForUI(name);
-    for (PentabletWidget *page : m_devicePages)
+    for (PentabletWidget *page : m_devices.m_devicePages)
         page->OnUpdateCurAppRenameForUI(name);
     ui->ThinPenAPPNameLabel->setText(name);
     ui->LargePenAPPNameLabel->setText(name);

@@ -172,12 +172,12 @@ void MainWindow::SelectHomeEntry(bool click)
 
 void MainWindow::RemoveDevicePage(int index)
 {
-    if (index < 0 || index >= m_devicePages.size())
+    if (index < 0 || index >= m_devices.m_devicePages.size())
         return;
-    PentabletWidget *page = m_devicePages.takeAt(index);
+    PentabletWidget *page = m_devices.m_devicePages.takeAt(index);
     ui->tabWidget->removeTab(ui->tabWidget->indexOf(page));
-    if (index < m_homeCells.size())
-        m_homeCells.removeAt(index);
+    if (index < m_devices.m_homeCells.size())
+        m_devices.m_homeCells.removeAt(index);
     QListWidgetItem *entry = m_itemPages.key(page, nullptr);
     if (!entry)
         entry = ui->listWidget_left->item(index + 1);
@@ -194,8 +194,8 @@ void MainWindow::RemoveDevicePage(int index)
 int MainWindow::PenTabletExitItem(const char *key, short type)
 {
     const QByteArray wanted(key ? key : "");
-    for (int i = 0; i < m_devicePages.size(); ++i) {
-        CTablet *device = m_devicePages[i]->GetWidgetTablet();
+    for (int i = 0; i < m_devices.m_devicePages.size(); ++i) {
+        CTablet *device = m_devices.m_devicePages[i]->GetWidgetTablet();
         if (tagDeviceInfo *sub = ListedSubDevice(device, type, wanted)) {
             qInfo() << "PenTabletExitItem " << type << sub->DevType << wanted;
             return i;
@@ -220,8 +220,8 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
                 << (m_bNotShowWiredConMessage ? "true" : "false");
         // Shown after the arrival has returned: a removal or a wake while
         // the box runs may then delete the device object safely.
-        if (!m_bNotShowWiredConMessage && !m_bCableNoticeQueued) {
-            m_bCableNoticeQueued = true;
+        if (!m_bNotShowWiredConMessage && !m_devices.m_bCableNoticeQueued) {
+            m_devices.m_bCableNoticeQueued = true;
             QMetaObject::invokeMethod(this, &MainWindow::ShowCableNotice, Qt::QueuedConnection);
         }
         return;
@@ -237,12 +237,12 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
         const int index = PenTabletExitItem(sub->MacAddr, type);
         if (index < 0)
             continue;
-        CTablet *owner = m_devicePages[index]->GetWidgetTablet();
+        CTablet *owner = m_devices.m_devicePages[index]->GetWidgetTablet();
         if (!owner || !isDongleClass(owner->DeviceTypeCode()) || isDongleClass(device->DeviceTypeCode()))
             return;
         handover = index;
     }
-    if (handover < 0 && m_devicePages.size() >= kMaxDevicePages) {
+    if (handover < 0 && m_devices.m_devicePages.size() >= kMaxDevicePages) {
         qWarning() << "onPenTabletDeviceConnect: the window shows" << kMaxDevicePages
                    << "devices already; the device in slot" << slot << "gets no page";
         return;
@@ -250,16 +250,16 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
 
     if (!CurrentDevice()) {
         SetCurrentDevice(device);
-        if (m_pJingXiMode) {
+        if (m_devices.m_pJingXiMode) {
             if (tagTablet_XMLData *settings = device->GetTabletXMLData())
                 settings->TabletConfig.PrecisionMode = 1;
-            m_pJingXiMode->update();
+            m_devices.m_pJingXiMode->update();
         }
         SetLeftWidgetTabletEnable(true, type);
     }
 
     if (handover >= 0) {
-        CTablet *owner = m_devicePages[handover]->GetWidgetTablet();
+        CTablet *owner = m_devices.m_devicePages[handover]->GetWidgetTablet();
         if (owner == CurrentDevice()) {
             SetCurrentDevice(device);
             if (tagTablet_XMLData *settings = device->GetTabletXMLData())
@@ -284,7 +284,7 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
     CTablet *device = SlotDevice(slot);
     if (!device)
         return;
-    if (m_devicePages.size() >= kMaxDevicePages) {
+    if (m_devices.m_devicePages.size() >= kMaxDevicePages) {
         qWarning() << "InsertTabletWidgetUI: no room for a seventh device page; slot" << slot << "is not shown";
         return;
     }
@@ -300,19 +300,19 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
     connect(page, &PentabletWidget::RenameApp, this, &MainWindow::onEditApplicationButtonClicked);
     connect(page, &PentabletWidget::RenamePenTablet, this, &MainWindow::onPushButtonEditDisplayNameClicked);
 
-    const int n = m_devicePages.size();
+    const int n = m_devices.m_devicePages.size();
     const QString name = StoredName(device);
     auto *entry = new QListWidgetItem(name);
     entry->setToolTip(name);
     ui->listWidget_left->insertItem(n + 1, entry);
     const bool ownProgramInFront = IsCurFocusWinIsDriverUI();
-    page->OnSelectAppItem(currentAppPath(), m_nSelectedApp, ownProgramInFront);
-    m_homeCells.insert(qMin(n, m_homeCells.size()),
+    page->OnSelectAppItem(currentAppPath(), m_apps.m_nSelectedApp, ownProgramInFront);
+    m_devices.m_homeCells.insert(qMin(n, m_devices.m_homeCells.size()),
                        pages::SetHomeCellInfo(type, entry, name, pages::kDeviceCell,
                                               FieldText(device->m_DeviceAttributes.ConfigName,
                                                         sizeof device->m_DeviceAttributes.ConfigName)));
     ui->tabWidget->insertTab(n + 1, page, name);
-    m_devicePages.append(page);
+    m_devices.m_devicePages.append(page);
     m_itemPages.insert(entry, page);
     if (ownProgramInFront)
         page->UpdateTabletLEDLight();
@@ -323,9 +323,9 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
     UpdateUIForChangeDevices(false, 0);
     UpdatePreferenceUI();
     UpdatePenWidgetTabBtn();
-    if (m_pJingXiMode) {
+    if (m_devices.m_pJingXiMode) {
         settings->TabletConfig.PrecisionMode = 1;
-        m_pJingXiMode->update();
+        m_devices.m_pJingXiMode->update();
     }
     tagDeviceInfo own;
     if (device->FindDevice(own, settings->MacAddr) && !isPenDisplayClass(uint8_t(type))) {
@@ -356,15 +356,15 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
 
 void MainWindow::ShowCableNotice()
 {
-    m_bCableNoticeQueued = false;
+    m_devices.m_bCableNoticeQueued = false;
     if (m_bNotShowWiredConMessage)
         return;
-    if (!m_pWireNotice)
-        m_pWireNotice = new WireHPMessage(this);
-    emit cableNoticeOpened(m_pWireNotice);
-    if (m_pWireNotice->exec() == 1) {
-        m_bNotShowWiredConMessage = m_pWireNotice->bDonotShowAgain;
-        delete m_pWireNotice;
+    if (!m_devices.m_pWireNotice)
+        m_devices.m_pWireNotice = new WireHPMessage(this);
+    emit cableNoticeOpened(m_devices.m_pWireNotice);
+    if (m_devices.m_pWireNotice->exec() == 1) {
+        m_bNotShowWiredConMessage = m_devices.m_pWireNotice->bDonotShowAgain;
+        delete m_devices.m_pWireNotice;
     }
 }
 
@@ -376,7 +376,7 @@ void MainWindow::SetLeftWidgetTabletEnable(bool enable, int type)
         emit PenTabletChange();
         // A menu left open would change the pen settings of a device that is
         // gone; the next pen device gets menus of its own.
-        for (CustomizeMenu *&menu : m_pCustomizeMenus) {
+        for (CustomizeMenu *&menu : m_pens.m_pCustomizeMenus) {
             if (menu) {
                 menu->close();
                 menu->deleteLater();
@@ -390,20 +390,20 @@ void MainWindow::SetLeftWidgetTabletEnable(bool enable, int type)
             }
         }
         m_pPreferencesItem->setHidden(true);
-        if (m_remotePages.isEmpty()) {
+        if (m_devices.m_remotePages.isEmpty()) {
             m_pDividerItem->setHidden(true);
             list->setEnabled(false);
         }
         onClickListItem(list->item(0));
     } else if (CurrentDevice()) {
-        const int n = m_devicePages.size();
+        const int n = m_devices.m_devicePages.size();
         const int kinds[] = {pages::kLargePenCell, pages::kThinPenCell};
         QListWidgetItem *entries[] = {m_pLargePenItem, m_pThinPenItem};
         for (int k = 0; k < 2; ++k) {
             if (entries[k]->listWidget())
                 continue;
-            list->insertItem(list->row(m_pDividerItem) - m_remotePages.size(), entries[k]);
-            m_homeCells.insert(qMin(n, m_homeCells.size()),
+            list->insertItem(list->row(m_pDividerItem) - m_devices.m_remotePages.size(), entries[k]);
+            m_devices.m_homeCells.insert(qMin(n, m_devices.m_homeCells.size()),
                                pages::SetHomeCellInfo(type, entries[k], QString(), kinds[k], QString()));
         }
         for (QListWidgetItem *e : {m_pLargePenItem, m_pThinPenItem, m_pPreferencesItem, m_pDividerItem})
@@ -424,7 +424,7 @@ void MainWindow::onRemoteDeviceConnect(int slot, short type, REMOTEXMLDATA *reco
         return;
     const QByteArray key = FieldText(record->MacAddr, sizeof record->MacAddr).toLatin1();
     RemoteWidget *shown = nullptr;
-    for (RemoteWidget *page : m_remotePages) {
+    for (RemoteWidget *page : m_devices.m_remotePages) {
         tagRemote_XMLData *r = page->GetRemoteXmlData();
         if (r && FieldText(r->MacAddr, sizeof r->MacAddr).toLatin1() == key)
             shown = page;
@@ -471,7 +471,7 @@ void MainWindow::AddRemote(tagRemote_XMLData *record, bool select, int slot)
             name = QStringLiteral("My Keyvane");
     }
     const auto taken = [this](const QString &candidate) {
-        for (RemoteWidget *page : m_remotePages) {
+        for (RemoteWidget *page : m_devices.m_remotePages) {
             tagRemote_XMLData *r = page->GetRemoteXmlData();
             if (r && FieldText(r->name, sizeof r->name) == candidate)
                 return true;
@@ -488,13 +488,13 @@ void MainWindow::AddRemote(tagRemote_XMLData *record, bool select, int slot)
     connect(page, &RemoteWidget::QStringAndIntSignals, this, &MainWindow::onRemoteQStringAndIntSignal);
     connect(page, &RemoteWidget::CopyAndPasteFun, this, &MainWindow::onRemoteCopyAndPasteFun);
     ui->tabWidget->addTab(page, name);
-    m_remotePages.append(page);
+    m_devices.m_remotePages.append(page);
     auto *entry = new QListWidgetItem(name);
     entry->setToolTip(name);
     QListWidget *list = ui->listWidget_left;
     list->insertItem(list->row(m_pDividerItem), entry);
     m_itemPages.insert(entry, page);
-    m_homeCells.append(pages::SetHomeCellInfo(record->DevType, entry, name, pages::kDeviceCell, QString()));
+    m_devices.m_homeCells.append(pages::SetHomeCellInfo(record->DevType, entry, name, pages::kDeviceCell, QString()));
     m_pDividerItem->setHidden(false);
     list->setEnabled(true);
     if (select) {
@@ -525,12 +525,12 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
             ui->btn_firmwareupdate->hide();
         CheckChangeRemoteDefaultForQZ(1);
         int index = -1;
-        for (int i = 0; i < m_devicePages.size() && index < 0; ++i)
-            if (m_devicePages[i]->GetWidgetTablet() == device)
+        for (int i = 0; i < m_devices.m_devicePages.size() && index < 0; ++i)
+            if (m_devices.m_devicePages[i]->GetWidgetTablet() == device)
                 index = i;
         const bool hadPage = index >= 0;
         RemoveDevicePage(index);
-        if (m_devicePages.isEmpty()) {
+        if (m_devices.m_devicePages.isEmpty()) {
             CloseJingxiMode();
             SetCurrentDevice(nullptr);
             SetLeftWidgetTabletEnable(false, type);
@@ -565,7 +565,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
         QList<RemoteDataPtr> &records = device->m_pDevicesXMLData->RemoteDataList;
         tagRemote_XMLData *record = records[at].get();
         RemoteWidget *page = nullptr;
-        for (RemoteWidget *p : m_remotePages)
+        for (RemoteWidget *p : m_devices.m_remotePages)
             if (p->GetRemoteXmlData() == record)
                 page = p;
         if (page && IsRemoteType(device->DeviceTypeCode())) {
@@ -584,7 +584,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
         }
         if (page) {
             QListWidgetItem *entry = m_itemPages.key(page, nullptr);
-            m_remotePages.removeAll(page);
+            m_devices.m_remotePages.removeAll(page);
             emit HideDialog();
             if (ui->tabWidget->currentWidget() == page)
                 SelectHomeEntry(true);
@@ -595,12 +595,12 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
                 delete entry;
             }
             ui->tabWidget->removeTab(ui->tabWidget->indexOf(page));
-            if (m_remotePages.isEmpty() && !CurrentDevice()) {
+            if (m_devices.m_remotePages.isEmpty() && !CurrentDevice()) {
                 m_pDividerItem->setHidden(true);
                 list->setEnabled(false);
             }
-            if (m_pCurRemotePage == page)
-                m_pCurRemotePage = nullptr;
+            if (m_devices.m_pCurRemotePage == page)
+                m_devices.m_pCurRemotePage = nullptr;
             delete page;
             update();
         }
@@ -617,8 +617,8 @@ void MainWindow::UpdateUIForChangeDevices(bool remotes, short)
     const QString path = currentAppPath();
     if (remotes) {
         const bool ownProgramInFront = IsCurFocusWinIsDriverUI();
-        for (RemoteWidget *page : m_remotePages) {
-            page->OnSelectAppItem(path, m_nSelectedApp, ownProgramInFront);
+        for (RemoteWidget *page : m_devices.m_remotePages) {
+            page->OnSelectAppItem(path, m_apps.m_nSelectedApp, ownProgramInFront);
             page->SetRemoteWidgetName();
             page->OnRemoteChangeVerticalDisplay();
         }
@@ -637,7 +637,7 @@ void MainWindow::UpdateUIForChangeDevices(bool remotes, short)
         if (!stored.isEmpty())
             name = stored;
     }
-    m_strCurAppName = name;
+    m_devices.m_strCurAppName = name;
     ui->LargePenAPPNameLabel->setText(name);
     ui->ThinPenAPPNameLabel->setText(name);
     onDynamicUpdateEditBtnPosition();
@@ -647,9 +647,9 @@ void MainWindow::UpdateUIForChangeDevices(bool remotes, short)
 
 void MainWindow::InitHomeUI()
 {
-    m_homeTiles = {ui->widget_home_1, ui->widget_home_2, ui->widget_home_3, ui->widget_home_4,
+    m_devices.m_homeTiles = {ui->widget_home_1, ui->widget_home_2, ui->widget_home_3, ui->widget_home_4,
                    ui->widget_home_5, ui->widget_home_6, ui->widget_home_7, ui->widget_home_8};
-    for (HomePenInfoWidget *tile : m_homeTiles) {
+    for (HomePenInfoWidget *tile : m_devices.m_homeTiles) {
         tile->setWidgetVisible(false);
         connect(tile, &HomePenInfoWidget::ItemClicked, this, &MainWindow::onTurnHomeClickedWidget);
         connect(tile, &HomePenInfoWidget::ItemRenameClicked, this, &MainWindow::onHomeItemClickedRenameButton);
@@ -675,13 +675,13 @@ pages::tagHomeCellInfo MainWindow::SetHomeCellInfo(int type, QListWidgetItem *en
 
 void MainWindow::RedrawHomePenInfoWidget()
 {
-    for (int i = 0; i < m_homeTiles.size(); ++i) {
-        HomePenInfoWidget *tile = m_homeTiles[i];
-        if (i >= m_homeCells.size()) {
+    for (int i = 0; i < m_devices.m_homeTiles.size(); ++i) {
+        HomePenInfoWidget *tile = m_devices.m_homeTiles[i];
+        if (i >= m_devices.m_homeCells.size()) {
             tile->setWidgetVisible(false);
             continue;
         }
-        const pages::tagHomeCellInfo &cell = m_homeCells[i];
+        const pages::tagHomeCellInfo &cell = m_devices.m_homeCells[i];
         tile->setItem(cell.item);
         tile->SetIsShowBattery(cell.bShowBattery);
         tile->SetBCustomTabletName(cell.bShowRenameButton);
@@ -695,30 +695,30 @@ void MainWindow::RedrawHomePenInfoWidget()
 
 void MainWindow::UpdateHomePenInfoCell(QListWidgetItem *entry, QString title)
 {
-    for (int i = 0; entry && i < m_homeCells.size() && i < m_homeTiles.size(); ++i) {
-        if (m_homeCells[i].item != entry)
+    for (int i = 0; entry && i < m_devices.m_homeCells.size() && i < m_devices.m_homeTiles.size(); ++i) {
+        if (m_devices.m_homeCells[i].item != entry)
             continue;
-        m_homeCells[i].title = title;
-        m_homeTiles[i]->SetLabelTitle(title);
+        m_devices.m_homeCells[i].title = title;
+        m_devices.m_homeTiles[i]->SetLabelTitle(title);
         return;
     }
 }
 
 void MainWindow::UpdateHomePenInfoCell(QListWidgetItem *entry, bool charging, int level)
 {
-    for (int i = 0; entry && i < m_homeCells.size() && i < m_homeTiles.size(); ++i) {
-        if (m_homeCells[i].item != entry)
+    for (int i = 0; entry && i < m_devices.m_homeCells.size() && i < m_devices.m_homeTiles.size(); ++i) {
+        if (m_devices.m_homeCells[i].item != entry)
             continue;
-        m_homeCells[i].charging = charging ? 1 : 0;
-        m_homeCells[i].level = int16_t(level);
-        m_homeTiles[i]->SetBatteryValue(level, charging ? 1 : 0);
+        m_devices.m_homeCells[i].charging = charging ? 1 : 0;
+        m_devices.m_homeCells[i].level = int16_t(level);
+        m_devices.m_homeTiles[i]->SetBatteryValue(level, charging ? 1 : 0);
         return;
     }
 }
 
 bool MainWindow::RemoveCellByItem(QListWidgetItem *entry)
 {
-    return pages::RemoveCellByItem(m_homeCells, entry);
+    return pages::RemoveCellByItem(m_devices.m_homeCells, entry);
 }
 
 void MainWindow::UpdateTabletBatteryDisplay(int level, int charging, int slot)
@@ -726,7 +726,7 @@ void MainWindow::UpdateTabletBatteryDisplay(int level, int charging, int slot)
     CTablet *device = SlotDevice(slot);
     if (!device)
         return;
-    for (PentabletWidget *page : m_devicePages) {
+    for (PentabletWidget *page : m_devices.m_devicePages) {
         if (page->GetWidgetTablet() != device)
             continue;
         page->SetBatteryValue(level, charging);
@@ -756,7 +756,7 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     const int largePenRow = m_pLargePenItem->listWidget() ? list->row(m_pLargePenItem) : -1;
     if (QWidget *page = m_itemPages.value(entry))
         ui->tabWidget->setCurrentWidget(page);
-    m_bDeviceFollow = false;
+    m_devices.m_bDeviceFollow = false;
     qCDebug(lcAgent) << "ID" << row;
     CTablet *current = CurrentDevice();
     if (entry == m_pHomeItem) {
@@ -765,7 +765,7 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
         ui->stacked_top->setCurrentIndex(2);
         ui->widget_mapping->UpdateUI();
         ui->DisplayNameLabel->setText(StoredName(current));
-        m_bDeviceFollow = true;
+        m_devices.m_bDeviceFollow = true;
         const int type = current ? current->m_DeviceAttributes.TabletType : 0;
         if (type == kClassSmallPenDisplay) {
             ui->TeskDeviceSettingPicture->setStyleSheet(QStringLiteral(
@@ -779,18 +779,18 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     } else {
         ui->stacked_top->setCurrentIndex(1);
         if (largePenRow < 0 || row < largePenRow) {
-            const int index = m_devicePages.indexOf(qobject_cast<PentabletWidget *>(m_itemPages.value(entry)));
+            const int index = m_devices.m_devicePages.indexOf(qobject_cast<PentabletWidget *>(m_itemPages.value(entry)));
             if (index >= 0 && ui->preference_items->currentNumber() != index + 1)
                 ui->preference_items->setSelectAppItem(index, true);
         } else if (row == largePenRow || row == largePenRow + 1) {
-            m_bDeviceFollow = true;
+            m_devices.m_bDeviceFollow = true;
         } else if (auto *page = qobject_cast<RemoteWidget *>(m_itemPages.value(entry))) {
             if (tagRemote_XMLData *record = page->GetRemoteXmlData()) {
                 if (CTablet *holder = SlotDevice(page->GetCurTabletID()))
                     holder->m_pRemoteAppConfig = devicelink::RemoteProfileFor(*record, currentAppPath());
             }
             page->SetRemoteWidgetName();
-            m_pCurRemotePage = page;
+            m_devices.m_pCurRemotePage = page;
         }
     }
     if (row != 0) {
@@ -807,17 +807,17 @@ void MainWindow::ReceiceApplicationActiveName(const char *)
 {
     bool unchanged = false;
     const QString path = devicelink::GetForegroundApp2(unchanged);
-    if (m_switchRule.Activated(path, unchanged, CGlobalData::g_Applist))
+    if (m_devices.m_switchRule.Activated(path, unchanged, CGlobalData::g_Applist))
         ActionForAppChange(path);
 }
 
 void MainWindow::ActionForAppChange(QString appPath)
 {
     QList<CTablet *> devices;
-    for (PentabletWidget *page : m_devicePages)
+    for (PentabletWidget *page : m_devices.m_devicePages)
         devices << page->GetWidgetTablet();
     QList<pages::RemoteTarget> remotes;
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         remotes << pages::RemoteTarget{page->GetRemoteXmlData(), page->GetCurTabletID()};
     pages::PushApplicationProfiles(appPath, devices, remotes);
 }
@@ -841,10 +841,10 @@ void MainWindow::ReceviceWakeUpAppHandleNoti(int kind)
         ReloadDevices();
         return;
     }
-    m_displaysAsleep = true;
+    m_screens.m_displaysAsleep = true;
     CloseTskYellowArea();
-    m_unionBeforeSleep = CGlobalData::ScreenArray[0];
-    m_afterWake = false;
+    m_screens.m_unionBeforeSleep = CGlobalData::ScreenArray[0];
+    m_screens.m_afterWake = false;
 }
 
 void MainWindow::ReloadDevices()
@@ -884,12 +884,12 @@ void MainWindow::ReloadDevices()
         if (type == kClassDongle)
             emit DongleConnect(false, slot);
     }
-    if (m_pDiagnosis)
-        m_pDiagnosis->ReflashDeviceItem();
-    m_afterWake = true;
-    m_wakeChangeCount = 0;
+    if (m_profiles.m_pDiagnosis)
+        m_profiles.m_pDiagnosis->ReflashDeviceItem();
+    m_screens.m_afterWake = true;
+    m_screens.m_wakeChangeCount = 0;
     EnumMacHidDevice();
-    m_displaysAsleep = false;
+    m_screens.m_displaysAsleep = false;
 
     bool unchanged = false;
     const QString path = devicelink::GetForegroundApp2(unchanged);
@@ -947,9 +947,9 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         OpenRadialMenu(slot);
         break;
     case pages::kMsgInkChanged:
-        for (int i = 0; i < m_devicePages.size() && i < 5; ++i)
-            if (m_devicePages[i]->GetWidgetTablet())
-                m_devicePages[i]->UpdateInkStatus();
+        for (int i = 0; i < m_devices.m_devicePages.size() && i < 5; ++i)
+            if (m_devices.m_devicePages[i]->GetWidgetTablet())
+                m_devices.m_devicePages[i]->UpdateInkStatus();
         break;
     case pages::kMsgDisplaySwitch:
         SwitchDisplay(device);
@@ -997,8 +997,8 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
         }
         if (device)
             GetDisplaySwitchCMBIndex(device);
-        if (m_pDiagnosis)
-            m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
+        if (m_profiles.m_pDiagnosis)
+            m_profiles.m_pDiagnosis->SetLogLagModeBoxState(value == 1, slot);
         break;
     case pages::kMsgTwelfthColourMode: {
         QListWidget *colours = ui->PreferColorListView;
@@ -1029,7 +1029,7 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
 
 void MainWindow::TogglePrecisionMode(int slot, int value)
 {
-    if (m_pJingXiMode) {
+    if (m_devices.m_pJingXiMode) {
         CloseJingxiMode();
         return;
     }
@@ -1037,9 +1037,9 @@ void MainWindow::TogglePrecisionMode(int slot, int value)
     CTablet *target = pages::PrecisionModeTarget(slot, value, CurrentDevice());
     if (target)
         target->GetTabletXMLData()->TabletConfig.PrecisionMode = 1;
-    m_pJingXiMode = new JingXiMode(CGlobalData::LogicScreenArray[display], nullptr);
-    connect(m_pJingXiMode, &JingXiMode::GetModeRect, this, &MainWindow::GetBERect);
-    connect(m_pJingXiMode, &JingXiMode::CloseJingxiMode, this, &MainWindow::CloseJingxiMode);
+    m_devices.m_pJingXiMode = new JingXiMode(CGlobalData::LogicScreenArray[display], nullptr);
+    connect(m_devices.m_pJingXiMode, &JingXiMode::GetModeRect, this, &MainWindow::GetBERect);
+    connect(m_devices.m_pJingXiMode, &JingXiMode::CloseJingxiMode, this, &MainWindow::CloseJingxiMode);
 }
 
 void MainWindow::ShowWindowAt(QListWidgetItem *target, CTablet *guard)
@@ -1078,27 +1078,27 @@ void MainWindow::ShowWindowAt(QListWidgetItem *target, CTablet *guard)
 void MainWindow::OpenRadialMenu(int slot)
 {
     CTablet *current = CurrentDevice();
-    const bool first = !m_pRadialDialog && current;
+    const bool first = !m_devices.m_pRadialDialog && current;
     // The new menu counts before the old one's close ends its count, so a
     // replacement tells the driver nothing.
     AcquirePenDataForwarding(false);
-    if (m_pRadialDialog) {
+    if (m_devices.m_pRadialDialog) {
         // The old menu may be the sender of this very message: it goes once
         // control has left it.
-        RadialDialog *old = m_pRadialDialog;
-        m_pRadialDialog = nullptr;
+        RadialDialog *old = m_devices.m_pRadialDialog;
+        m_devices.m_pRadialDialog = nullptr;
         disconnect(old, nullptr, this, nullptr);
         old->close();
         old->deleteLater();
     }
-    m_pRadialDialog = new RadialDialog(nullptr);
-    connect(m_pRadialDialog, &RadialDialog::ShowRadialPage, this, &MainWindow::onShowRadialPage);
-    connect(m_pRadialDialog, &RadialDialog::PostActionMsg, this, &MainWindow::ReceivActionMsg);
-    m_pRadialDialog->setModal(!first);
-    m_pRadialDialog->SetTabletId(slot);
+    m_devices.m_pRadialDialog = new RadialDialog(nullptr);
+    connect(m_devices.m_pRadialDialog, &RadialDialog::ShowRadialPage, this, &MainWindow::onShowRadialPage);
+    connect(m_devices.m_pRadialDialog, &RadialDialog::PostActionMsg, this, &MainWindow::ReceivActionMsg);
+    m_devices.m_pRadialDialog->setModal(!first);
+    m_devices.m_pRadialDialog->SetTabletId(slot);
     if (current && current->m_pDevicesXMLData) {
-        m_pRadialDialog->Init(&current->m_pDevicesXMLData->RadialData.Common.Sets[0]);
-        m_pRadialDialog->show();
+        m_devices.m_pRadialDialog->Init(&current->m_pDevicesXMLData->RadialData.Common.Sets[0]);
+        m_devices.m_pRadialDialog->show();
     }
 }
 

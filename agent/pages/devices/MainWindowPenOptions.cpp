@@ -35,7 +35,7 @@ void MainWindow::OpenCustomizeMenu(int pen)
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
     if (!settings)
         return;
-    CustomizeMenu *&menu = m_pCustomizeMenus[pen];
+    CustomizeMenu *&menu = m_pens.m_pCustomizeMenus[pen];
     if (!menu) {
         menu = new CustomizeMenu(pen, this);
         connect(menu, &CustomizeMenu::CustomizeMenuAction, this, &MainWindow::onPenCustomizeSelect);
@@ -94,7 +94,7 @@ void MainWindow::InitRadialMenuUI()
                                  ui->RadialCMB5, ui->RadialCMB6, ui->RadialCMB7, ui->RadialCMB8};
     for (int i = 0; i < kRadialItemCount; ++i) {
         NumberCombox *selector = selectors[i];
-        m_radialSelectors[i] = selector;
+        m_pens.m_radialSelectors[i] = selector;
         selector->SetLabel0Text(i + 1);
         selector->SetKeyBoxType(6);
         connect(selector, &NumberCombox::NumberComboxChange, this, &MainWindow::OnRadialNumberComboxChange);
@@ -116,7 +116,7 @@ void MainWindow::RefillRadialSelectors()
     if (!set)
         return;
     for (int i = 0; i < kRadialItemCount; ++i)
-        m_radialSelectors[i]->SetKeyUIData(set->Items[i].node.Actid, set->Items[i].node.data);
+        m_pens.m_radialSelectors[i]->SetKeyUIData(set->Items[i].node.Actid, set->Items[i].node.data);
 }
 
 void MainWindow::OnRadialNumberComboxChange(int item, short group, short id, QString data)
@@ -135,10 +135,10 @@ void MainWindow::OnRadialNumberComboxChange(int item, short group, short id, QSt
     to.id = group;
     to.Actid = id;
     xmlvalue::putUtf8(to.data, data);
-    m_radialSelectors[item - 1]->SetKeyUIData(to.Actid, to.data);
+    m_pens.m_radialSelectors[item - 1]->SetKeyUIData(to.Actid, to.data);
     device->SaveRadialMenuConfig();
-    if (m_pRadialDialog)
-        m_pRadialDialog->RelashLabel();
+    if (m_devices.m_pRadialDialog)
+        m_devices.m_pRadialDialog->RelashLabel();
 }
 
 void MainWindow::on_RadialPicSaveBtn_clicked()
@@ -168,7 +168,7 @@ void MainWindow::ResetRadialSetting()
     device->SetResetFalg(true);
     for (int i = 0; i < kRadialItemCount; ++i) {
         set->Items[i].node = device->m_pDevicesXMLData->RadialData.DefaultItems[i].node;
-        m_radialSelectors[i]->SetKeyUIData(set->Items[i].node.Actid, set->Items[i].node.data);
+        m_pens.m_radialSelectors[i]->SetKeyUIData(set->Items[i].node.Actid, set->Items[i].node.data);
     }
     device->SetResetFalg(false);
     device->SaveRadialMenuConfig();
@@ -179,7 +179,7 @@ void MainWindow::SetCurrentDevice(CTablet *tablet)
     const bool changed = tablet != CurrentDevice();
     DeviceLinkReceiver::SetCurrentDevice(tablet);
     // The radial page shows the device it edits.
-    if (changed && m_radialSelectors[0])
+    if (changed && m_pens.m_radialSelectors[0])
         RefillRadialSelectors();
 }
 

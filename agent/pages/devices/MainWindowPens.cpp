@@ -93,7 +93,7 @@ void MainWindow::InitPenUI()
 
 tagAppTabletConfigNode *MainWindow::CurrentPenProfile() const
 {
-    return pages::ProfileHeldBy(CurrentDevice(), m_pCurPenProfile) ? m_pCurPenProfile : nullptr;
+    return pages::ProfileHeldBy(CurrentDevice(), m_pens.m_pCurPenProfile) ? m_pens.m_pCurPenProfile : nullptr;
 }
 
 void MainWindow::UpdateTabletPENUIByAppChange()
@@ -104,7 +104,7 @@ void MainWindow::UpdateTabletPENUIByAppChange()
     tagAppTabletConfigNode *profile = GetTabletAppConfig(currentAppPath(), device);
     if (!profile)
         return;
-    m_pCurPenProfile = profile;
+    m_pens.m_pCurPenProfile = profile;
     device->SetResetFalg(true);
     MacDriverHandleClass facade;
     const int productId = device->m_nPid;
@@ -195,7 +195,7 @@ bool MainWindow::GetDefalutTabletAppConfig(tagAppTabletConfigNode *out, tagAppTa
 
 void MainWindow::UpdatePenImage(int type)
 {
-    m_nPenPictureType = type;
+    m_pens.m_nPenPictureType = type;
     if (pages::HasPenPictures(type)) {
         const QString suffix = pages::PenPictureSuffix(type);
         ui->label_large_pen_icon->setStyleSheet(QStringLiteral("image: url(:/image/Res/lpen%1.png)").arg(suffix));
@@ -207,7 +207,7 @@ void MainWindow::UpdatePenImage(int type)
 
 void MainWindow::RePaintPenLabel(QLabel *label, bool highlighted, int pen, int part)
 {
-    const QString name = pages::PenPictureName(pen, highlighted ? part : -1, m_nPenPictureType);
+    const QString name = pages::PenPictureName(pen, highlighted ? part : -1, m_pens.m_nPenPictureType);
     label->setStyleSheet(QStringLiteral("image:url(:/image/Res/") + name + QStringLiteral(".png);"));
     label->repaint();
 }
@@ -222,21 +222,21 @@ void MainWindow::onThinPenTopLabelHighLight(bool on) { RePaintPenLabel(ui->label
 
 void MainWindow::UpdatePenWidgetTabBtn()
 {
-    for (QList<FixLengTextButton *> *strip : {&m_largePenTabs, &m_thinPenTabs}) {
+    for (QList<FixLengTextButton *> *strip : {&m_pens.m_largePenTabs, &m_pens.m_thinPenTabs}) {
         for (FixLengTextButton *button : *strip) {
             ui->LPenhorizontalLayout->removeWidget(button);
             ui->TPenhorizontalLayout->removeWidget(button);
-            m_pPenTabMapper->removeMappings(button);
+            m_pens.m_pPenTabMapper->removeMappings(button);
             delete button;
         }
         strip->clear();
     }
     CTablet *current = CurrentDevice();
-    const int n = m_devicePages.size();
+    const int n = m_devices.m_devicePages.size();
     if (n > 0) {
         const int width = ui->LargePenTabwidget->width() / n;
         for (int i = 0; i < n && i < kMaxPenTabButtons; ++i) {
-            CTablet *device = m_devicePages[i]->GetWidgetTablet();
+            CTablet *device = m_devices.m_devicePages[i]->GetWidgetTablet();
             tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
             if (!settings)
                 continue;
@@ -246,8 +246,8 @@ void MainWindow::UpdatePenWidgetTabBtn()
                 QWidget *parent;
                 QLayout *layout;
                 QList<FixLengTextButton *> *strip;
-            } sides[] = {{ui->LargePenTabwidget, ui->LPenhorizontalLayout, &m_largePenTabs},
-                         {ui->ThinPenTabwidget, ui->TPenhorizontalLayout, &m_thinPenTabs}};
+            } sides[] = {{ui->LargePenTabwidget, ui->LPenhorizontalLayout, &m_pens.m_largePenTabs},
+                         {ui->ThinPenTabwidget, ui->TPenhorizontalLayout, &m_pens.m_thinPenTabs}};
             for (const auto &side : sides) {
                 auto *button = new FixLengTextButton(side.parent);
                 button->setMaximumWidth(width);
@@ -256,8 +256,8 @@ void MainWindow::UpdatePenWidgetTabBtn()
                                                         : QStringLiteral("PenTabletNormal"));
                 button->setText(name);
                 side.layout->addWidget(button);
-                connect(button, &QPushButton::clicked, m_pPenTabMapper, QOverload<>::of(&QSignalMapper::map));
-                m_pPenTabMapper->setMapping(button, i);
+                connect(button, &QPushButton::clicked, m_pens.m_pPenTabMapper, QOverload<>::of(&QSignalMapper::map));
+                m_pens.m_pPenTabMapper->setMapping(button, i);
                 side.strip->append(button);
             }
         }
@@ -282,9 +282,9 @@ void MainWindow::UpdatePenWidgetTabBtn()
 
 void MainWindow::onSelectLPenTabWidget(int index)
 {
-    if (index < 0 || index >= m_devicePages.size())
+    if (index < 0 || index >= m_devices.m_devicePages.size())
         return;
-    SetCurrentDevice(m_devicePages[index]->GetWidgetTablet());
+    SetCurrentDevice(m_devices.m_devicePages[index]->GetWidgetTablet());
     ui->preference_items->setSelectAppItem(index, true);
     UpdatePenWidgetTabBtn();
 }
@@ -408,27 +408,27 @@ tagPenNode *MainWindow::LivePenRecord(int pen) const
 {
     // The open dialog edits the profile it was opened on; live values go
     // nowhere once that profile is gone.
-    if (!pages::ProfileHeldBy(m_pressureDevice.data(), m_pPressureProfile))
+    if (!pages::ProfileHeldBy(m_pens.m_pressureDevice.data(), m_pens.m_pPressureProfile))
         return nullptr;
-    return pen == 0 ? &m_pPressureProfile->LargePen : &m_pPressureProfile->ThinPen;
+    return pen == 0 ? &m_pens.m_pPressureProfile->LargePen : &m_pens.m_pPressureProfile->ThinPen;
 }
 
 void MainWindow::OpenPressureDialog(int pen)
 {
-    if (m_pPressureDialog)
-        m_pPressureDialog->onCloseDialog();
+    if (m_pens.m_pPressureDialog)
+        m_pens.m_pPressureDialog->onCloseDialog();
     CTablet *device = CurrentDevice();
     tagAppTabletConfigNode *profile = CurrentPenProfile();
     if (!device || !profile)
         return;
-    m_pressureDevice = device;
-    m_pPressureProfile = profile;
+    m_pens.m_pressureDevice = device;
+    m_pens.m_pPressureProfile = profile;
     tagPenNode &node = pen == 0 ? profile->LargePen : profile->ThinPen;
     const tagPenNode saved = node;
 
     auto *dialog = new PenPressureDialog(ui->tabWidget);
-    m_pPressureDialog = dialog;
-    m_nPressurePen = pen;
+    m_pens.m_pPressureDialog = dialog;
+    m_pens.m_nPressurePen = pen;
     dialog->SetApplyButtonVisable(ui->widget_apps->m_iSelectIndex == 1);
     QList<QMetaObject::Connection> links;
     auto write = [this, pen](auto apply) {
@@ -482,10 +482,10 @@ void MainWindow::OpenPressureDialog(int pen)
     dialog->ShowDialogInCenter();
     AcquirePenDataForwarding();
     const int result = dialog->exec();
-    m_pPressureDialog = nullptr;
+    m_pens.m_pPressureDialog = nullptr;
 
     tagPenNode *record = LivePenRecord(pen);
-    if (result == 1 && record && m_pressureDevice) {
+    if (result == 1 && record && m_pens.m_pressureDevice) {
         tagPressBezier curve;
         const int level = dialog->GetPenPressure(&curve);
         record->PenCurve = curve;
@@ -494,11 +494,11 @@ void MainWindow::OpenPressureDialog(int pen)
         else
             SetThinPenSliderValue(level);
         if (pen == 0)
-            m_pressureDevice->SaveLargePenConfig();
+            m_pens.m_pressureDevice->SaveLargePenConfig();
         else
-            m_pressureDevice->SaveThinPenConfig();
+            m_pens.m_pressureDevice->SaveThinPenConfig();
         record->PenIndex = int16_t(pen);
-        MacDriverHandleClass().SetPenPressureData(record, m_pressureDevice->m_nPid);
+        MacDriverHandleClass().SetPenPressureData(record, m_pens.m_pressureDevice->m_nPid);
     } else if (record) {
         record->PenCurve = saved.PenCurve;
         record->EraseCurve = saved.EraseCurve;
@@ -512,8 +512,8 @@ void MainWindow::OpenPressureDialog(int pen)
     ReleasePenDataForwarding();
     for (const QMetaObject::Connection &link : links)
         disconnect(link);
-    m_pressureDevice = nullptr;
-    m_pPressureProfile = nullptr;
+    m_pens.m_pressureDevice = nullptr;
+    m_pens.m_pPressureProfile = nullptr;
     delete dialog;
 }
 
@@ -522,7 +522,7 @@ void MainWindow::on_ThinPenPresspushButton_clicked() { OpenPressureDialog(1); }
 
 void MainWindow::ApplyPressureToAllApps(int pen, const tagPressBezier &curve)
 {
-    CTablet *device = m_pressureDevice.data();
+    CTablet *device = m_pens.m_pressureDevice.data();
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
     if (!settings)
         return;
@@ -549,20 +549,21 @@ void MainWindow::RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bo
     if (!IsHeldDevice(device))
         return;
     if (device != CurrentDevice()) {
-        if (m_bDeviceFollow && device->GetTabletXMLData()) {
+        if (m_devices.m_bDeviceFollow && device->GetTabletXMLData()) {
             SetCurrentDevice(device);
-            m_bDeviceFollow = false;
-            for (int i = 0; i < m_devicePages.size() && i < kMaxPenTabButtons; ++i)
-                if (m_devicePages[i]->GetWidgetTablet() == device) {
+            m_devices.m_bDeviceFollow = false;
+            for (int i = 0; i < m_devices.m_devicePages.size() && i < kMaxPenTabButtons; ++i)
+                if (m_devices.m_devicePages[i]->GetWidgetTablet() == device) {
                     ui->preference_items->setSelectAppItem(i, true);
                     break;
                 }
         }
     } else {
-        m_bDeviceFollow = false;
+        m_devices.m_bDeviceFollow = false;
     }
-    if (m_pPressureDialog && m_pPressureDialog->isEraserTab() == eraser && m_pPressureDialog->penIndex() == pen) {
-        if (CPenDrawWidget *canvas = m_pPressureDialog->currentCanvas())
+    if (m_pens.m_pPressureDialog && m_pens.m_pPressureDialog->isEraserTab() == eraser
+        && m_pens.m_pPressureDialog->penIndex() == pen) {
+        if (CPenDrawWidget *canvas = m_pens.m_pPressureDialog->currentCanvas())
             canvas->PenEvent(record.bStatus, record.fScreenX, record.fScreenY, uint16_t(record.nPressure));
     }
 }

@@ -47,7 +47,7 @@ void MainWindow::onRemoteQStringAndIntSignal(QString text, int code, tagRemote_X
 
 RemoteWidget *MainWindow::RemotePageOf(const tagRemote_XMLData *record) const
 {
-    for (RemoteWidget *page : m_remotePages)
+    for (RemoteWidget *page : m_devices.m_remotePages)
         if (record && page->GetRemoteXmlData() == record)
             return page;
     return nullptr;
@@ -58,7 +58,7 @@ QString MainWindow::FreeRemoteName(QString name, const tagRemote_XMLData *record
     for (int marks = 0; marks < kMaxNameMarks; ++marks) {
         const QByteArray wanted = name.toLocal8Bit();
         bool taken = false;
-        for (RemoteWidget *page : m_remotePages) {
+        for (RemoteWidget *page : m_devices.m_remotePages) {
             const tagRemote_XMLData *other = page->GetRemoteXmlData();
             if (other && other != record && StoredName(*other) == wanted) {
                 taken = true;
@@ -111,7 +111,7 @@ void MainWindow::onRemoteDeviceCopyAndPasteFun(QString name, int slot)
     if (!to)
         return;
     const QByteArray wanted = name.toLocal8Bit();
-    for (RemoteWidget *source : m_remotePages) {
+    for (RemoteWidget *source : m_devices.m_remotePages) {
         tagRemote_XMLData *from = source->GetRemoteXmlData();
         if (!from || from == to || StoredName(*from) != wanted)
             continue;

@@ -42,7 +42,7 @@ void MainWindow::onPushButtonEditDisplayNameClicked(int slot)
         return;
     name = dialog->GetControllerName();
     notes = dialog->GetNotesText();
-    for (PentabletWidget *page : m_devicePages) {
+    for (PentabletWidget *page : m_devices.m_devicePages) {
         if (page->GetWidgetTablet() != device)
             continue;
         page->UpdateUIPenTabletName(name);
@@ -69,14 +69,14 @@ void MainWindow::onHomeItemClickedRenameButton(QListWidgetItem *entry)
     const int row = ui->listWidget_left->row(entry);
     const int largePenRow = ui->listWidget_left->row(m_pLargePenItem);
     if (row < largePenRow) {
-        for (PentabletWidget *devicePage : m_devicePages) {
+        for (PentabletWidget *devicePage : m_devices.m_devicePages) {
             if (devicePage == page && devicePage->GetWidgetTablet()) {
                 onPushButtonEditDisplayNameClicked(devicePage->GetWidgetTablet()->m_nIndex);
                 return;
             }
         }
     } else if (row >= largePenRow + 2) {
-        for (RemoteWidget *remotePage : m_remotePages) {
+        for (RemoteWidget *remotePage : m_devices.m_remotePages) {
             if (remotePage == page) {
                 onRenameRemote(entry->text(), remotePage->GetCurTabletID(), remotePage->GetRemoteXmlData());
                 return;

@@ -85,7 +85,7 @@ void MainWindow::ReceviceScreenChangeTimeout()
 void MainWindow::onDeskScreenChanged(int productId)
 {
     // The first notification after a wake is the wake itself.
-    if (m_afterWake && m_wakeChangeCount++ == 0)
+    if (m_screens.m_afterWake && m_screens.m_wakeChangeCount++ == 0)
         return;
     if (CTablet *device = CurrentDevice()) {
         if (isPenDisplay(device)) {
@@ -96,24 +96,24 @@ void MainWindow::onDeskScreenChanged(int productId)
             if (!CGlobalData::TabletArray[0] || !bound)
                 emit TskDisConnect();
         }
-        MacDriverHandleClass().ScreenChangeTimeout(m_afterWake && productId != 0 ? 1 : 0);
+        MacDriverHandleClass().ScreenChangeTimeout(m_screens.m_afterWake && productId != 0 ? 1 : 0);
     }
     UpdatePreferenceUI();
 }
 
 void MainWindow::RecvScreenChangeTimeout()
 {
-    if (m_displaysAsleep)
+    if (m_screens.m_displaysAsleep)
         return;
     qCDebug(lcAgent, "RecvScreenChangeTimeout");
     EnumDisplay(false);
     CTablet *device = CurrentDevice();
     if (!device) {
-        m_afterWake = false;
+        m_screens.m_afterWake = false;
         return;
     }
     PreferencesMapping *page = ui->widget_mapping;
-    const QRect reference = m_afterWake ? m_unionBeforeSleep : page->rememberedScreens()[0];
+    const QRect reference = m_screens.m_afterWake ? m_screens.m_unionBeforeSleep : page->rememberedScreens()[0];
     tagTablet_XMLData *record = device->GetTabletXMLData();
 
     if (isPenDisplay(device)) {
@@ -149,10 +149,10 @@ void MainWindow::RecvScreenChangeTimeout()
     const bool stored = CTablet::HasLastScreenMapping(key);
     device->LoadLastScreemMapping(key);
     if (recheck.rechecked)
-        m_mappingRechecked = true;
+        m_screens.m_mappingRechecked = true;
     if (recheck.reinit)
         page->InitTablet(device, recheck.reset && !stored);
-    m_afterWake = false;
+    m_screens.m_afterWake = false;
 }
 
 void MainWindow::on_mapping_display_IndexChanged(int index)

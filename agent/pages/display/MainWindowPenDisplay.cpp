@@ -81,15 +81,15 @@ void MainWindow::InitDisplayView()
             &MainWindow::on_mapping_display_IndexChanged);
 
     // The APPLY group and the sliders' connections (the list and texts are the text pass's).
-    m_pRgbAppliedGroup = new QButtonGroup(this);
+    m_penDisplay.m_pRgbAppliedGroup = new QButtonGroup(this);
     const struct { QAbstractButton *button; int id; } applies[] = {
         {ui->RgbAppliedBtn1, 1}, {ui->RgbAppliedBtn2, 2}, {ui->RgbAppliedBtn3, 3}, {ui->RgbAppliedBtn4, 4},
         {ui->RgbAppliedBtn5, 5}, {ui->RgbAppliedBtn7, 9}, {ui->RgbAppliedBtn12, 7}, {ui->RgbAppliedBtn10, 8},
         {ui->RgbAppliedBtn11, 11},
     };
     for (const auto &a : applies)
-        m_pRgbAppliedGroup->addButton(a.button, a.id);
-    connect(m_pRgbAppliedGroup, &QButtonGroup::idClicked, this,
+        m_penDisplay.m_pRgbAppliedGroup->addButton(a.button, a.id);
+    connect(m_penDisplay.m_pRgbAppliedGroup, &QButtonGroup::idClicked, this,
             &MainWindow::RgbAppliedBtnMessage);
     connect(ui->TeskBrightSlider, &TeskSettingQSlider::QSliderValueChanged, this,
             &MainWindow::on_TeskBrightQSliderValueChanged);
@@ -100,10 +100,10 @@ void MainWindow::InitDisplayView()
     connect(ui->DisplaySwitchlineEdit, &QKeySequenceEdit::keySequenceChanged, this,
             &MainWindow::onDisplaySwitchlineEdit);
 
-    m_pDisplaySwitchGroup = new QButtonGroup(this);
-    m_pDisplaySwitchGroup->setExclusive(false);
-    m_pDisplaySwitchLayout = new QVBoxLayout(ui->scrollAreaWidgetContents);
-    connect(m_pDisplaySwitchGroup, &QButtonGroup::idToggled, this,
+    m_penDisplay.m_pDisplaySwitchGroup = new QButtonGroup(this);
+    m_penDisplay.m_pDisplaySwitchGroup->setExclusive(false);
+    m_penDisplay.m_pDisplaySwitchLayout = new QVBoxLayout(ui->scrollAreaWidgetContents);
+    connect(m_penDisplay.m_pDisplaySwitchGroup, &QButtonGroup::idToggled, this,
             &MainWindow::onDisplaySwitchCheckBoxLayoutslot);
 }
 
@@ -127,7 +127,7 @@ void MainWindow::ChangeMappingScreen(CTablet *device)
 
 void MainWindow::onDisplaySwitchlineEdit(const QKeySequence &sequence)
 {
-    m_pDisplaySwitchHotKey->setShortcut(sequence, true);
+    m_penDisplay.m_pDisplaySwitchHotKey->setShortcut(sequence, true);
     pendisplay::storeDisplaySwitchKey(sequence);
 }
 
@@ -160,11 +160,11 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
 {
     // A pen display found while the window is still being built arrives
     // before the page's boxes exist; InitDisplayView makes them afterwards.
-    if (!m_pDisplaySwitchGroup || !m_pDisplaySwitchLayout)
+    if (!m_penDisplay.m_pDisplaySwitchGroup || !m_penDisplay.m_pDisplaySwitchLayout)
         return;
-    for (QAbstractButton *b : m_pDisplaySwitchGroup->buttons())
-        m_pDisplaySwitchGroup->removeButton(b);
-    while (QLayoutItem *item = m_pDisplaySwitchLayout->takeAt(0)) {
+    for (QAbstractButton *b : m_penDisplay.m_pDisplaySwitchGroup->buttons())
+        m_penDisplay.m_pDisplaySwitchGroup->removeButton(b);
+    while (QLayoutItem *item = m_penDisplay.m_pDisplaySwitchLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
@@ -175,11 +175,11 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
     for (int k = 1; k <= boxes; ++k) {
         box[k] = new QCheckBox(displayName(k), ui->scrollAreaWidgetContents);
         box[k]->setObjectName(QStringLiteral("DisplaySwitchCheckBox1"));
-        m_pDisplaySwitchGroup->addButton(box[k], k);
+        m_penDisplay.m_pDisplaySwitchGroup->addButton(box[k], k);
     }
     if (own >= 1 && own <= boxes) {
         box[own]->setObjectName(QStringLiteral("DisplaySwitchCheckBox2"));
-        m_pDisplaySwitchLayout->addWidget(box[own]);
+        m_penDisplay.m_pDisplaySwitchLayout->addWidget(box[own]);
         ui->DisplaySwitchLabelwidget->hide();
         ui->comboBox_DisplaySwitch->setEnabled(true);
         blocked(ui->comboBox_mapping_display, [own](MenuCombox *c) { c->setCurrentIndex(own - 1); });
@@ -192,13 +192,13 @@ void MainWindow::RepaintPreferenceDisplayCheckBox()
     }
     for (int k = 1; k <= boxes; ++k)
         if (k != own)
-            m_pDisplaySwitchLayout->addWidget(box[k]);
+            m_penDisplay.m_pDisplaySwitchLayout->addWidget(box[k]);
     auto *all = new QCheckBox(languageText(QStringLiteral("PreferMapping.Display1"), QStringLiteral("All Displays")),
                               ui->scrollAreaWidgetContents);
     all->setObjectName(QStringLiteral("DisplaySwitchCheckBox4"));
-    m_pDisplaySwitchGroup->addButton(all, 0);
-    m_pDisplaySwitchLayout->addWidget(all);
-    m_pDisplaySwitchLayout->addStretch();
+    m_penDisplay.m_pDisplaySwitchGroup->addButton(all, 0);
+    m_penDisplay.m_pDisplaySwitchLayout->addWidget(all);
+    m_penDisplay.m_pDisplaySwitchLayout->addStretch();
     SetDisplaySwitchCheckBoxStatus();
     ui->scrollAreaWidgetContents->update();
 }
@@ -210,9 +210,9 @@ void MainWindow::SetDisplaySwitchCheckBoxStatus()
     const int own = CurrentDevice() ? CurrentDevice()->m_nScreenIndex : 0;
     const int mask = record ? record->TabletConfig.DisbleChangeScreen : 0;
     // The group emits its own toggles: it is held as well as each box.
-    const QSignalBlocker group(m_pDisplaySwitchGroup);
+    const QSignalBlocker group(m_penDisplay.m_pDisplaySwitchGroup);
     for (int id = 0; id <= qMin(n, 9); ++id) {
-        QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
+        QAbstractButton *b = m_penDisplay.m_pDisplaySwitchGroup->button(id);
         if (!b)
             continue;
         const bool checked = pendisplay::displaySwitchBoxChecked(id, own, record != nullptr, n, mask);
@@ -223,9 +223,9 @@ void MainWindow::SetDisplaySwitchCheckBoxStatus()
 void MainWindow::onDisplaySwitchCheckBoxLayoutslot(int id, bool checked)
 {
     qCDebug(lcAgent) << "onDisplaySwitchCheckBoxLayoutslot" << id << (checked ? "true" : "false");
-    QAbstractButton *b = m_pDisplaySwitchGroup->button(id);
+    QAbstractButton *b = m_penDisplay.m_pDisplaySwitchGroup->button(id);
     if (b && b->objectName() == QLatin1String("DisplaySwitchCheckBox2")) {
-        const QSignalBlocker group(m_pDisplaySwitchGroup);
+        const QSignalBlocker group(m_penDisplay.m_pDisplaySwitchGroup);
         blocked(b, [](QAbstractButton *w) { w->setChecked(true); });
         return;
     }
@@ -301,8 +301,8 @@ void MainWindow::UpdateCurrentScreenHotKeyLight()
 void MainWindow::onSelectpreferenceItem(int deviceType, int index)
 {
     ui->stackedWidget->setCurrentIndex(isPenDisplayType(deviceType) ? 1 : 0);
-    if (index >= 1 && index <= m_devicePages.size()) {
-        SetCurrentDevice(m_devicePages[index - 1]->GetWidgetTablet());
+    if (index >= 1 && index <= m_devices.m_devicePages.size()) {
+        SetCurrentDevice(m_devices.m_devicePages[index - 1]->GetWidgetTablet());
         UpdatePreferenceUI();
         UpdateTabletPENUIByAppChange();
     }
@@ -351,14 +351,14 @@ void MainWindow::UpdatePreferenceUI()
             if (pendisplay::displaySwitchKeyFileExists()) {
                 const QKeySequence key = pendisplay::loadDisplaySwitchKey();
                 blocked(ui->DisplaySwitchlineEdit, [&key](QKeySequenceEdit *e) { e->setKeySequence(key); });
-                m_pDisplaySwitchHotKey->setShortcut(key, true);
+                m_penDisplay.m_pDisplaySwitchHotKey->setShortcut(key, true);
             }
         }
         if (pendisplay::isPenTabletType(type) || type == 0x80) {
-            if (m_mappingRechecked) {
+            if (m_screens.m_mappingRechecked) {
                 connect(this, &MainWindow::PenTabletChange, ui->widget_mapping, &PreferencesMapping::OnHideDialog,
                         Qt::UniqueConnection);
-                m_mappingRechecked = false;
+                m_screens.m_mappingRechecked = false;
             }
             device->LoadLastScreemMapping(QString::fromLatin1(
                 device->m_DeviceInfo.MacAddr, int(strnlen(device->m_DeviceInfo.MacAddr, sizeof device->m_DeviceInfo.MacAddr))));
@@ -528,9 +528,9 @@ void MainWindow::on_ResetDisplay_clicked()
                 device->m_bDisplayResetFlag = 1;
             device->SetColorCommand(1, 7, 0, 0, 0, 0);
         }
-        m_bColorRowByCode = true;
+        m_penDisplay.m_bColorRowByCode = true;
         ui->PreferColorListView->setCurrentRow(0);
-        m_bColorRowByCode = false;
+        m_penDisplay.m_bColorRowByCode = false;
         ui->PreferDisplayTabWidget2->setCurrentIndex(0);
         RgbAppliedBtnFunction(device, 1, true);
         break;
@@ -594,7 +594,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             if (pendisplay::isFlipped(device))
                 device->m_bDisplayResetFlag = 1;
             device->SetColorCommand(1, 7, 0, 0, 0, 0);
-            for (QAbstractButton *b : m_pDisplaySwitchGroup->buttons())
+            for (QAbstractButton *b : m_penDisplay.m_pDisplaySwitchGroup->buttons())
                 b->setChecked(true);
             record->TabletConfig.PannelId = type == 0x32 ? 2 : 1;
             device->CaculateTeskWorkYellowArea();
@@ -620,29 +620,29 @@ void MainWindow::on_RecalibrateBtn_clicked()
     CTablet *device = CurrentDevice();
     if (!device || device->m_nScreenIndex <= 0 || device->m_nScreenIndex >= kDisplayEntries)
         return;
-    if (!m_pScreenCalibrate) {
-        m_pScreenCalibrate = new ScreenCalibrate(this);
-        connect(m_pScreenCalibrate, &ScreenCalibrate::sign_ScreenCalibrate, this, &MainWindow::GetScreenCalibrate);
-        connect(m_pScreenCalibrate, &ScreenCalibrate::sign_DriverCalibrate, this, &MainWindow::onCalibrateInDriver);
+    if (!m_penDisplay.m_pScreenCalibrate) {
+        m_penDisplay.m_pScreenCalibrate = new ScreenCalibrate(this);
+        connect(m_penDisplay.m_pScreenCalibrate, &ScreenCalibrate::sign_ScreenCalibrate, this, &MainWindow::GetScreenCalibrate);
+        connect(m_penDisplay.m_pScreenCalibrate, &ScreenCalibrate::sign_DriverCalibrate, this, &MainWindow::onCalibrateInDriver);
         // Leaving the page's device gives the driver its factors back.
         for (auto signal : {&MainWindow::PenTabletChange, &MainWindow::HideDialog, &MainWindow::TskDisConnect})
-            connect(this, signal, m_pScreenCalibrate, &QWidget::close);
+            connect(this, signal, m_penDisplay.m_pScreenCalibrate, &QWidget::close);
     }
-    m_pCalibrateDevice = device;
+    m_penDisplay.m_pCalibrateDevice = device;
     const pendisplay::CalibrationFactors f = pendisplay::recordCalibration(device);
-    m_pScreenCalibrate->GetPreferFKXY(f.kx, f.ky, f.xlc, f.ylc);
-    m_pScreenCalibrate->SetScreenArea(CGlobalData::LogicScreenArray[device->m_nScreenIndex]);
+    m_penDisplay.m_pScreenCalibrate->GetPreferFKXY(f.kx, f.ky, f.xlc, f.ylc);
+    m_penDisplay.m_pScreenCalibrate->SetScreenArea(CGlobalData::LogicScreenArray[device->m_nScreenIndex]);
 }
 
 void MainWindow::GetScreenCalibrate(float kx, float ky, float xlc, float ylc)
 {
     qCDebug(lcAgent) << "GetScreenCalibrate" << kx << ky << xlc << ylc;
-    pendisplay::storeCalibration(m_pCalibrateDevice, {kx, ky, xlc, ylc});
+    pendisplay::storeCalibration(m_penDisplay.m_pCalibrateDevice, {kx, ky, xlc, ylc});
 }
 
 void MainWindow::onCalibrateInDriver(float kx, float ky, float xlc, float ylc)
 {
-    pendisplay::sendCalibrationToDriver(m_pCalibrateDevice, {kx, ky, xlc, ylc});
+    pendisplay::sendCalibrationToDriver(m_penDisplay.m_pCalibrateDevice, {kx, ky, xlc, ylc});
 }
 
 // ---- Cursor offset ----
@@ -701,10 +701,10 @@ void MainWindow::on_PreferDisBtnCuriffset_stateChanged(int state)
 
 void MainWindow::CloseJingxiMode()
 {
-    if (!m_pJingXiMode)
+    if (!m_devices.m_pJingXiMode)
         return;
-    JingXiMode *window = m_pJingXiMode;
-    m_pJingXiMode = nullptr;
+    JingXiMode *window = m_devices.m_pJingXiMode;
+    m_devices.m_pJingXiMode = nullptr;
     window->close();
     window->deleteLater();
     for (int slot = 0; slot < kUsedTabletSlots; ++slot) {

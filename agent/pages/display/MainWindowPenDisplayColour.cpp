@@ -73,15 +73,15 @@ void MainWindow::RgbAppliedBtnFunction(CTablet *device, int preset, bool ask)
             shown->show();
         if (preset == 8)
             ui->RgbLabelCustomtextEdit10->setPlainText(todayNote());
-        m_nColorRow = marker.row + 1;
+        m_penDisplay.m_nColorRow = marker.row + 1;
     }
     if (ask && target)
         target->m_nColorPreset = uint8_t(preset);
-    if (m_nColorRow > 0 && m_nColorRow <= ui->PreferColorListView->count()) {
-        m_bColorRowByCode = true;
-        ui->PreferColorListView->setCurrentRow(m_nColorRow - 1);
-        ui->PreferDisplayTabWidget2->setCurrentIndex(m_nColorRow - 1);
-        m_bColorRowByCode = false;
+    if (m_penDisplay.m_nColorRow > 0 && m_penDisplay.m_nColorRow <= ui->PreferColorListView->count()) {
+        m_penDisplay.m_bColorRowByCode = true;
+        ui->PreferColorListView->setCurrentRow(m_penDisplay.m_nColorRow - 1);
+        ui->PreferDisplayTabWidget2->setCurrentIndex(m_penDisplay.m_nColorRow - 1);
+        m_penDisplay.m_bColorRowByCode = false;
     }
 }
 
@@ -130,7 +130,7 @@ void MainWindow::on_PreferColorListView_currentItemChanged(QListWidgetItem *curr
     ui->PreferDisplayTabWidget2->setCurrentIndex(row);
     // A selection the page makes itself (a reported preset, a refresh) leaves
     // the window where it is; the user's click brings it to the front.
-    if (m_bColorRowByCode)
+    if (m_penDisplay.m_bColorRowByCode)
         return;
     showNormal();
     raise();

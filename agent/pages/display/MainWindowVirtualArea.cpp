@@ -113,16 +113,16 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
                 qWarning("RePaintScreenYellowArea: screen %d has no size; nothing is shown or sent", k);
                 return;
             }
-            if (m_screenAreaOverlay)
-                m_screenAreaOverlay->CloseWidget();
+            if (m_virtualArea.m_screenAreaOverlay)
+                m_virtualArea.m_screenAreaOverlay->CloseWidget();
             auto *overlay = new TeskScreenSelectArea(nullptr);
-            m_screenAreaOverlay = overlay;
+            m_virtualArea.m_screenAreaOverlay = overlay;
             overlay->SetBackColorStyle(record->TabletConfig.PannelStyle, record->TabletConfig.Opacity);
             connect(this, &MainWindow::TskDisConnect, overlay, &TeskScreenSelectArea::CloseWidget);
             // A parentless window: it goes with the main window.
             connect(this, &QObject::destroyed, overlay, &TeskScreenSelectArea::CloseWidget);
-            const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
-            QAbstractButton *box = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->button(k) : nullptr;
+            const int boxes = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->buttons().size() : 0;
+            QAbstractButton *box = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->button(k) : nullptr;
             const QString name = box ? box->text() : QString();
             if (k == 0)
                 overlay->SetScreenArea(CGlobalData::LogicScreenArray[0], name, true);
@@ -153,19 +153,19 @@ void MainWindow::closeWorkAreaOverlay()
 {
     // Closing deletes the window later from the event loop, so an overlay
     // whose own button got here returns safely from its signal.
-    if (TeskWorkAreaWidget *overlay = m_workAreaOverlay) {
+    if (TeskWorkAreaWidget *overlay = m_virtualArea.m_workAreaOverlay) {
         disconnect(this, nullptr, overlay, nullptr);
         disconnect(overlay, nullptr, this, nullptr);
         overlay->CloseWidget();
     }
-    m_workAreaOverlay = nullptr;
+    m_virtualArea.m_workAreaOverlay = nullptr;
 }
 
 void MainWindow::CloseTskYellowArea()
 {
-    if (TeskScreenSelectArea *overlay = m_screenAreaOverlay)
+    if (TeskScreenSelectArea *overlay = m_virtualArea.m_screenAreaOverlay)
         overlay->CloseWidget();
-    m_screenAreaOverlay = nullptr;
+    m_virtualArea.m_screenAreaOverlay = nullptr;
     closeWorkAreaOverlay();
     CTablet *device = CurrentDevice();
     if (!device)
@@ -184,13 +184,13 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     }
     closeWorkAreaOverlay();
     QPointer<TeskWorkAreaWidget> overlay = new TeskWorkAreaWidget(device->m_nIndex, nullptr);
-    m_workAreaOverlay = overlay;
+    m_virtualArea.m_workAreaOverlay = overlay;
     connect(this, &MainWindow::TskDisConnect, overlay, &TeskWorkAreaWidget::CloseWidget);
     connect(this, &QObject::destroyed, overlay, &TeskWorkAreaWidget::CloseWidget);
     connect(overlay, &TeskWorkAreaWidget::ButtonSignal, this, &MainWindow::onTeskWorkAreaWidgetButtonAction);
 
     tagTabletConfig &c = record->TabletConfig;
-    const int boxes = m_pDisplaySwitchGroup ? m_pDisplaySwitchGroup->buttons().size() : 0;
+    const int boxes = m_penDisplay.m_pDisplaySwitchGroup ? m_penDisplay.m_pDisplaySwitchGroup->buttons().size() : 0;
     int k = c.ScreenId;
     if (k < 0 || k > CGlobalData::ScreenNum || (boxes > 0 && k > boxes) || k >= kDisplayEntries) {
         k = 0;
@@ -240,7 +240,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
         closeWorkAreaOverlay();
         return;
     }
-    QAbstractButton *box = m_pDisplaySwitchGroup->button(k);
+    QAbstractButton *box = m_penDisplay.m_pDisplaySwitchGroup->button(k);
     overlay->SetWorkArea(on, box ? box->text() : QString(), P.left(), P.top());
     overlay->update();
     overlay->show();
@@ -289,7 +289,7 @@ void MainWindow::onTeskWorkAreaWidgetButtonAction(int slot, int button)
         FinishCustomEdit();
         return;
     case 4:
-        if (TeskWorkAreaWidget *overlay = m_workAreaOverlay) {
+        if (TeskWorkAreaWidget *overlay = m_virtualArea.m_workAreaOverlay) {
             CTablet *device = CurrentDevice();
             tagTablet_XMLData *record = recordOf(device);
             if (record) {
@@ -327,12 +327,12 @@ void MainWindow::onTeskWorkAreaWidgetButtonAction(int slot, int button)
 
 void MainWindow::FinishCustomEdit()
 {
-    if (m_customEditFlags & 1) {
-        m_customEditFlags &= ~1;
+    if (m_virtualArea.m_customEditFlags & 1) {
+        m_virtualArea.m_customEditFlags &= ~1;
         EditVirtualControlShow(true);
     }
-    if (m_customEditFlags & 2) {
-        m_customEditFlags &= ~2;
+    if (m_virtualArea.m_customEditFlags & 2) {
+        m_virtualArea.m_customEditFlags &= ~2;
         CTablet *device = CurrentDevice();
         if (tagTablet_XMLData *record = recordOf(device)) {
             {
@@ -355,10 +355,10 @@ void MainWindow::on_EditInCustomModeInYellowWorkArea(int flags)
             QMutexLocker locker(&CGlobalData::XMLMutex);
             record->ScreenActive = false;
         }
-        m_customEditFlags |= 2;
+        m_virtualArea.m_customEditFlags |= 2;
     }
     RePaintTeskWorkArea(device, true);
-    m_customEditFlags |= flags;
+    m_virtualArea.m_customEditFlags |= flags;
 }
 
 // ---- The dialog ----
@@ -391,8 +391,8 @@ void MainWindow::EditVirtualControlShow(int custom)
     PaintUIPreferenceTeskWorkArea();
     if (record->ScreenActive)
         RePaintTeskWorkArea(device, false);
-    if (m_screenAreaOverlay)
-        m_screenAreaOverlay->SetBackColorStyle(style, opacity);
+    if (m_virtualArea.m_screenAreaOverlay)
+        m_virtualArea.m_screenAreaOverlay->SetBackColorStyle(style, opacity);
     device->SavePreferencesConfig();
     MacDriverHandleClass().SetChangeTabletWorkArea(&record->TabletConfig, pidOf(device));
 }

@@ -35,10 +35,10 @@ void MainWindow::onPairDevice()
 
 void MainWindow::onDiagnosisFun()
 {
-    if (m_pDiagnosis)
-        m_pDiagnosis->close();
+    if (m_profiles.m_pDiagnosis)
+        m_profiles.m_pDiagnosis->close();
     auto *window = new DiagnosisFunction(this);
-    m_pDiagnosis = window;
+    m_profiles.m_pDiagnosis = window;
     connect(window, &DiagnosisFunction::CheckUpdateDriver, this, &MainWindow::onCheckUpdateDriver);
     window->ReflashDeviceItem();
     window->UpdateCheckUpdateDriver(m_bNotCheckUpdate);
@@ -48,8 +48,8 @@ void MainWindow::onDiagnosisFun()
     // of the driver's forwarding ends.
     AcquirePenDataForwarding();
     connect(window, &QDialog::finished, this, [this, window] {
-        if (m_pDiagnosis == window)
-            m_pDiagnosis = nullptr;
+        if (m_profiles.m_pDiagnosis == window)
+            m_profiles.m_pDiagnosis = nullptr;
         ReleasePenDataForwarding();
         window->deleteLater();
     });
@@ -89,24 +89,24 @@ QString MainWindow::DeleteMapItem(CTablet *tablet)
 {
     // The device link's removal: the object leaves its slot next.
     if (tablet && tablet->m_DeviceAttributes.TabletType == kClassDongle)
-        m_nLeavingDongleSlot = tablet->m_nIndex;
+        m_profiles.m_nLeavingDongleSlot = tablet->m_nIndex;
     return DeviceLinkReceiver::DeleteMapItem(tablet);
 }
 
 void MainWindow::ReflashDeviceItem()
 {
-    const int dongle = m_nLeavingDongleSlot;
-    m_nLeavingDongleSlot = -1;
+    const int dongle = m_profiles.m_nLeavingDongleSlot;
+    m_profiles.m_nLeavingDongleSlot = -1;
     if (dongle >= 0 && dongle < kUsedTabletSlots && !CGlobalData::TabletArray[dongle])
         emit DongleConnect(false, dongle);
-    if (m_pDiagnosis)
-        m_pDiagnosis->ReflashDeviceItem();
+    if (m_profiles.m_pDiagnosis)
+        m_profiles.m_pDiagnosis->ReflashDeviceItem();
 }
 
 void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen, const QString &)
 {
-    if (m_pDiagnosis)
-        m_pDiagnosis->UpdataXYZ(record);
+    if (m_profiles.m_pDiagnosis)
+        m_profiles.m_pDiagnosis->UpdataXYZ(record);
     else // the cursor-offset preview follows the pen
         emit PenMovePos();
     RouteLivePenData(device, record, eraser, pen);

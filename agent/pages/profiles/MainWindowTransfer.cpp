@@ -55,7 +55,7 @@ RemoteWidget *MainWindow::SelectedRemotePage() const
 {
     QListWidgetItem *entry = ui->listWidget_left->currentItem();
     auto *page = qobject_cast<RemoteWidget *>(m_itemPages.value(entry, nullptr));
-    return page && m_remotePages.contains(page) ? page : nullptr;
+    return page && m_devices.m_remotePages.contains(page) ? page : nullptr;
 }
 
 void MainWindow::onExportConfiguration()
@@ -183,14 +183,14 @@ bool MainWindow::ImportPass()
     const QString appPath = index >= 2 ? CGlobalData::g_Applist.value(index - 2) : ui->widget_apps->getSelectAppPath();
     const bool focus = IsCurFocusWinIsDriverUI();
     const QString shownPath = index >= 2 ? appPath : QStringLiteral("Other");
-    for (RemoteWidget *page : qAsConst(m_remotePages))
+    for (RemoteWidget *page : qAsConst(m_devices.m_remotePages))
         page->OnSelectAppItem(index >= 2 ? appPath : shownPath, index, focus);
-    m_nSelectedApp = index;
+    m_apps.m_nSelectedApp = index;
 
     if (!all) {
-        if (m_pCurRemotePage) {
+        if (m_devices.m_pCurRemotePage) {
             ui->widget_apps->reloadSetSelectAppItem(index - 1);
-            m_pCurRemotePage->onSaveSignalRemoteAppConfig(file);
+            m_devices.m_pCurRemotePage->onSaveSignalRemoteAppConfig(file);
         }
         return false;
     }
@@ -255,7 +255,7 @@ void MainWindow::ImportWholeSettings(const QString &file, bool focus)
                 continue;
             }
             RemoteWidget *page = nullptr;
-            for (RemoteWidget *candidate : qAsConst(m_remotePages)) {
+            for (RemoteWidget *candidate : qAsConst(m_devices.m_remotePages)) {
                 tagRemote_XMLData *held = candidate->GetRemoteXmlData();
                 if (held && qstrncmp(held->MacAddr, summary->MacAddr, sizeof held->MacAddr) == 0) {
                     page = candidate;
@@ -270,7 +270,7 @@ void MainWindow::ImportWholeSettings(const QString &file, bool focus)
                 QString name = QString::fromUtf8(fresh->name);
                 for (int n = 0; n < 6; ++n) {
                     bool taken = false;
-                    for (RemoteWidget *other : qAsConst(m_remotePages)) {
+                    for (RemoteWidget *other : qAsConst(m_devices.m_remotePages)) {
                         tagRemote_XMLData *held = other->GetRemoteXmlData();
                         if (other != page && held && QString::fromUtf8(held->name) == name)
                             taken = true;
@@ -288,7 +288,7 @@ void MainWindow::ImportWholeSettings(const QString &file, bool focus)
             UpdateUIForChangeDevices(true, 0);
         }
     }
-    for (PentabletWidget *page : qAsConst(m_devicePages)) {
+    for (PentabletWidget *page : qAsConst(m_devices.m_devicePages)) {
         page->OnSelectAppItem(ui->widget_apps->getSelectAppPath(), ui->widget_apps->m_iSelectIndex, focus);
         CTablet *device = page->GetWidgetTablet();
         if (!device || !device->GetTabletXMLData())

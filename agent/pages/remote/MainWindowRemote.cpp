@@ -16,7 +16,7 @@ namespace quill {
 
 void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
 {
-    RemoteWidget *page = m_pCurRemotePage;
+    RemoteWidget *page = m_devices.m_pCurRemotePage;
     tagRemoteAppConfigNode *profile = page ? page->GetCurAppConfig() : nullptr;
     if (!profile || set < 0 || set >= kRemoteSetCount) {
         qCDebug(lcAgent) << "remote key-set" << (copy ? "copy" : "paste") << ": no remote page shown";
@@ -25,14 +25,10 @@ void MainWindow::onRemoteCopyAndPasteFun(bool copy, int set)
     bool pasted = false;
     {
         QMutexLocker lock(&CGlobalData::RemoteMutex);
-        tagKeyNode *keys = profile->Sets[set].Keys;
-        if (copy) {
-            m_remoteKeyClipboard.assign(keys, keys + kRemoteKeyCount);
-        } else if (!m_remoteKeyClipboard.empty()) {
-            for (int k = 0; k < kRemoteKeyCount && m_remoteKeyClipboard[size_t(k)].Actid != 0; ++k)
-                keys[k] = m_remoteKeyClipboard[size_t(k)];
-            pasted = true;
-        }
+        if (copy)
+            m_remote.copyKeySet(profile->Sets[set]);
+        else
+            pasted = m_remote.pasteKeySet(profile->Sets[set]);
     }
     if (pasted) {
         page->OnSelectTabButton(set);

@@ -90,10 +90,10 @@ TEST(LanguageTexts, TheFormsEnglishStaysOnAnEmptyTranslation)
         texts.set("MainWindow.Title2", QString());
         texts.set("Common.Updatebtn", QStringLiteral("Aktualisierung"));
         MainWindow window;
-        EXPECT_EQ(window.ui->Preferencesabel2->text(), QStringLiteral("My products"));
-        EXPECT_EQ(window.ui->btn_update->text(), QStringLiteral("Aktualisierung"));
-        EXPECT_TRUE(window.ui->btn_update->isHidden());
-        EXPECT_EQ(window.ui->lab_version->text(), window.driverVersion());
+        EXPECT_EQ(window.form()->Preferencesabel2->text(), QStringLiteral("My products"));
+        EXPECT_EQ(window.form()->btn_update->text(), QStringLiteral("Aktualisierung"));
+        EXPECT_TRUE(window.form()->btn_update->isHidden());
+        EXPECT_EQ(window.form()->lab_version->text(), window.driverVersion());
     }
     platform::setDisplays(nullptr);
     platform::setNotificationCenter(nullptr);
@@ -194,7 +194,7 @@ TEST(LanguageTexts, TheEnglishFileShowsWhatTheProgramShowsWithoutOne)
         LanguageFixture texts(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"));
         MainWindow window;
         with = shownTexts(window, ownTexts);
-        EXPECT_FALSE(window.ui->DisplayAPPNameTipsLabel->text().isEmpty());
+        EXPECT_FALSE(window.form()->DisplayAPPNameTipsLabel->text().isEmpty());
     }
     ASSERT_EQ(with.size(), without.size());
     for (int i = 0; i < with.size(); ++i)
@@ -223,7 +223,7 @@ TEST(LanguageTexts, TheWindowsTextsFromATranslation)
         texts.set("Preference.DisplaySwitchTips3", QStringLiteral("[Not] a link"));
         texts.set("Preference.L", QStringLiteral("Links"));
         MainWindow window;
-        Ui::MainWindow *ui = window.ui;
+        Ui::MainWindow *ui = window.form();
         for (QPushButton *save : {ui->LPENSaveBtn, ui->TPENSaveBtn, ui->RadialPicSaveBtn, ui->PreferencesSaveBtn})
             EXPECT_EQ(save->text(), QStringLiteral("SAVE CHANGES"));
         QListWidget *colours = ui->PreferColorListView;
@@ -262,10 +262,10 @@ TEST(LanguageTexts, TheWindowsTextsFromATranslation)
         texts.set("Preference.ColorListView12", QStringLiteral("@Calman @"));
         texts.set("Preference.ColorListView9", QString());
         MainWindow window;
-        EXPECT_EQ(window.ui->PreferColorListView->item(10)->text(), QStringLiteral("@Calman @"));
-        EXPECT_EQ(window.ui->PreferColorListView->item(6)->text(), QStringLiteral("Pantone") + registered);
-        EXPECT_EQ(window.ui->PreferColorListView->count(), 11);
-        EXPECT_EQ(window.ui->comboBox_DisplaySwitch->menuItems().size(), 4);
+        EXPECT_EQ(window.form()->PreferColorListView->item(10)->text(), QStringLiteral("@Calman @"));
+        EXPECT_EQ(window.form()->PreferColorListView->item(6)->text(), QStringLiteral("Pantone") + registered);
+        EXPECT_EQ(window.form()->PreferColorListView->count(), 11);
+        EXPECT_EQ(window.form()->comboBox_DisplaySwitch->menuItems().size(), 4);
     }
     platform::setDisplays(nullptr);
     platform::setNotificationCenter(nullptr);

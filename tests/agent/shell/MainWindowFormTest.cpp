@@ -158,22 +158,22 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         else
             EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
     }
-    EXPECT_TRUE(w.ui->MainWindowTitWidget->isHidden());
-    EXPECT_FALSE(w.ui->listWidget_left->isEnabled());
-    EXPECT_EQ(w.ui->listWidget_left->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(w.ui->btn_setting->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(w.form()->MainWindowTitWidget->isHidden());
+    EXPECT_FALSE(w.form()->listWidget_left->isEnabled());
+    EXPECT_EQ(w.form()->listWidget_left->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(w.form()->btn_setting->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(w.geometry(), QRect(222, 104, 996, 692));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quillmere"));
 
     const char *tabs[] = {"tab_home", "tab_largepen", "tab_thinpen", "tab_RadialMenu",
                           "tab", "tab_preferences", "tab_devicesetting"};
-    ASSERT_EQ(w.ui->tabWidget->count(), 7);
+    ASSERT_EQ(w.form()->tabWidget->count(), 7);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(w.ui->tabWidget->widget(i)->objectName(), QLatin1String(tabs[i])) << i;
-    EXPECT_EQ(w.ui->tabWidget->tabText(5), QStringLiteral("Preferences"));
+        EXPECT_EQ(w.form()->tabWidget->widget(i)->objectName(), QLatin1String(tabs[i])) << i;
+    EXPECT_EQ(w.form()->tabWidget->tabText(5), QStringLiteral("Preferences"));
     const char *tops[] = {"page_home", "page_other", "page_preferences"};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(w.ui->stacked_top->widget(i)->objectName(), QLatin1String(tops[i])) << i;
+        EXPECT_EQ(w.form()->stacked_top->widget(i)->objectName(), QLatin1String(tops[i])) << i;
 }
 
 // Pages are switched by index: each container holds its pages in its order,
@@ -191,47 +191,47 @@ TEST_F(MainWindowForm, PageOrdersAndStacking)
                 list << stack->widget(i)->objectName();
         return list.join(QLatin1Char(' '));
     };
-    EXPECT_EQ(names(w.ui->stackedWidget), QStringLiteral("TabletPage DisplayPage"));
-    EXPECT_EQ(names(w.ui->PreferDisplayTabWidget), QStringLiteral("tab1 tab2 tab3"));
-    EXPECT_EQ(names(w.ui->PreferDisplayTabWidget2),
+    EXPECT_EQ(names(w.form()->stackedWidget), QStringLiteral("TabletPage DisplayPage"));
+    EXPECT_EQ(names(w.form()->PreferDisplayTabWidget), QStringLiteral("tab1 tab2 tab3"));
+    EXPECT_EQ(names(w.form()->PreferDisplayTabWidget2),
               QStringLiteral("RGBtab1 RGBtab2 RGBtab3 RGBtab4 RGBtab5 RGBtab6 RGBtab7 RGBtab9 RGBtab10 RGBtab11 RGBtab12"));
-    EXPECT_EQ(w.ui->PreferDisplayTabWidget2->indexOf(w.ui->RGBtab9), 7);
-    EXPECT_EQ(w.ui->tabWidget->tabBar()->objectName(), QStringLiteral("MidtabWidgetTabBar"));
-    EXPECT_EQ(w.ui->PreferDisplayTabWidget2->tabPosition(), QTabWidget::West);
-    EXPECT_EQ(w.ui->PreferDisplayTabWidget->minimumSize(), QSize(760, 487));
-    EXPECT_EQ(w.ui->PreferDisplayTabWidget->maximumSize(), QSize(760, 487));
+    EXPECT_EQ(w.form()->PreferDisplayTabWidget2->indexOf(w.form()->RGBtab9), 7);
+    EXPECT_EQ(w.form()->tabWidget->tabBar()->objectName(), QStringLiteral("MidtabWidgetTabBar"));
+    EXPECT_EQ(w.form()->PreferDisplayTabWidget2->tabPosition(), QTabWidget::West);
+    EXPECT_EQ(w.form()->PreferDisplayTabWidget->minimumSize(), QSize(760, 487));
+    EXPECT_EQ(w.form()->PreferDisplayTabWidget->maximumSize(), QSize(760, 487));
 
     // Later siblings lie above earlier ones.
     const auto above = [](QWidget *upper, QWidget *lower) {
         const QObjectList &siblings = upper->parent()->children();
         return siblings.indexOf(upper) > siblings.indexOf(lower);
     };
-    EXPECT_TRUE(above(w.ui->DisplayNameLabel, w.ui->TeskDeviceSettingPicture));
-    EXPECT_TRUE(above(w.ui->PreferTipsButton6, w.ui->DisplayCtrolsWidget));
-    EXPECT_TRUE(above(w.ui->DisplaySwitchLabelwidget, w.ui->DisplaySwitchWidget));
-    EXPECT_TRUE(above(w.ui->DisplayCtrolsWidget, w.ui->DisplaySwitchWidget));
-    EXPECT_TRUE(above(w.ui->PreferTipsButton4, w.ui->TeskBrightSlider));
-    EXPECT_TRUE(above(w.ui->RgbAppliedBtnDis1, w.ui->RgbAppliedBtn1));
-    EXPECT_TRUE(above(w.ui->DisplayAPPNameTipsLabel, w.ui->LargePenAPPNameLabel));
+    EXPECT_TRUE(above(w.form()->DisplayNameLabel, w.form()->TeskDeviceSettingPicture));
+    EXPECT_TRUE(above(w.form()->PreferTipsButton6, w.form()->DisplayCtrolsWidget));
+    EXPECT_TRUE(above(w.form()->DisplaySwitchLabelwidget, w.form()->DisplaySwitchWidget));
+    EXPECT_TRUE(above(w.form()->DisplayCtrolsWidget, w.form()->DisplaySwitchWidget));
+    EXPECT_TRUE(above(w.form()->PreferTipsButton4, w.form()->TeskBrightSlider));
+    EXPECT_TRUE(above(w.form()->RgbAppliedBtnDis1, w.form()->RgbAppliedBtn1));
+    EXPECT_TRUE(above(w.form()->DisplayAPPNameTipsLabel, w.form()->LargePenAPPNameLabel));
 
     // The properties that change behaviour.
-    EXPECT_EQ(w.ui->horizontalSlider_large->minimum(), -3);
-    EXPECT_EQ(w.ui->horizontalSlider_large->maximum(), 3);
-    EXPECT_EQ(w.ui->SleepTimeSlider->value(), 3);
-    EXPECT_EQ(w.ui->SleepTimeSlider->maximum(), 5);
-    EXPECT_FALSE(w.ui->RMCustomTabButtonA->isEnabled());
-    EXPECT_TRUE(w.ui->RgbLabelContext4->isReadOnly());
-    EXPECT_FALSE(w.ui->RgbLabelCustomtextEdit9->isReadOnly());
-    EXPECT_TRUE(w.ui->RecalibrateBtn->isCheckable());
-    EXPECT_TRUE(w.ui->PreferCompensationCheckBox->isChecked());
-    EXPECT_TRUE(w.ui->PreferWakeWithPenCheckBox->isChecked());
-    EXPECT_TRUE(w.ui->PreferDisBtnVirtualControl->isChecked());
-    EXPECT_TRUE(w.ui->DisplaySwitchControl->isChecked());
-    EXPECT_FALSE(w.ui->PreferDisBtnCheckBox->isChecked());
-    EXPECT_FALSE(w.ui->DisableTabletBtn->isChecked());
-    EXPECT_EQ(w.ui->LPenCustomMenuBtn->layoutDirection(), Qt::RightToLeft);
-    EXPECT_EQ(w.ui->DisplaySwitchlineEdit->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(w.ui->LPenhorizontalLayout->spacing(), 0);
+    EXPECT_EQ(w.form()->horizontalSlider_large->minimum(), -3);
+    EXPECT_EQ(w.form()->horizontalSlider_large->maximum(), 3);
+    EXPECT_EQ(w.form()->SleepTimeSlider->value(), 3);
+    EXPECT_EQ(w.form()->SleepTimeSlider->maximum(), 5);
+    EXPECT_FALSE(w.form()->RMCustomTabButtonA->isEnabled());
+    EXPECT_TRUE(w.form()->RgbLabelContext4->isReadOnly());
+    EXPECT_FALSE(w.form()->RgbLabelCustomtextEdit9->isReadOnly());
+    EXPECT_TRUE(w.form()->RecalibrateBtn->isCheckable());
+    EXPECT_TRUE(w.form()->PreferCompensationCheckBox->isChecked());
+    EXPECT_TRUE(w.form()->PreferWakeWithPenCheckBox->isChecked());
+    EXPECT_TRUE(w.form()->PreferDisBtnVirtualControl->isChecked());
+    EXPECT_TRUE(w.form()->DisplaySwitchControl->isChecked());
+    EXPECT_FALSE(w.form()->PreferDisBtnCheckBox->isChecked());
+    EXPECT_FALSE(w.form()->DisableTabletBtn->isChecked());
+    EXPECT_EQ(w.form()->LPenCustomMenuBtn->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(w.form()->DisplaySwitchlineEdit->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(w.form()->LPenhorizontalLayout->spacing(), 0);
 }
 
 // Only an unnamed window is given the form's name.
@@ -269,10 +269,10 @@ TEST_F(MainWindowForm, ClicksReachTheSlotsByName)
 {
     MainWindow &w = open();
     w.show();
-    w.ui->MinipushButton->click();
+    w.form()->MinipushButton->click();
     EXPECT_TRUE(w.isMinimized());
     w.OnShowDriver();
-    w.ui->ClosedpushButton->click();
+    w.form()->ClosedpushButton->click();
     EXPECT_FALSE(w.isVisible());
 }
 
@@ -310,23 +310,23 @@ TEST_F(MainWindowForm, TheConstructorWiresAndHidesTheForm)
 {
     MainWindow &w = open();
     const std::pair<QPushButton *, int> presets[] = {
-        {w.ui->RgbAppliedBtn1, 1}, {w.ui->RgbAppliedBtn5, 5}, {w.ui->RgbAppliedBtn7, 9},
-        {w.ui->RgbAppliedBtn12, 7}, {w.ui->RgbAppliedBtn10, 8}, {w.ui->RgbAppliedBtn11, 11}};
+        {w.form()->RgbAppliedBtn1, 1}, {w.form()->RgbAppliedBtn5, 5}, {w.form()->RgbAppliedBtn7, 9},
+        {w.form()->RgbAppliedBtn12, 7}, {w.form()->RgbAppliedBtn10, 8}, {w.form()->RgbAppliedBtn11, 11}};
     for (const auto &preset : presets) {
         ASSERT_NE(preset.first->group(), nullptr) << qPrintable(preset.first->objectName());
         EXPECT_EQ(preset.first->group()->id(preset.first), preset.second);
     }
-    EXPECT_EQ(w.ui->RgbAppliedBtn6->group(), nullptr);
-    EXPECT_EQ(w.ui->RgbAppliedBtn9->group(), nullptr);
+    EXPECT_EQ(w.form()->RgbAppliedBtn6->group(), nullptr);
+    EXPECT_EQ(w.form()->RgbAppliedBtn9->group(), nullptr);
     for (QWidget *hidden : std::initializer_list<QWidget *>{
-             w.ui->pushButton_editApp_LargePen, w.ui->pushButton_editApp_ThinPen, w.ui->RgbAppliedBtnDis9,
-             w.ui->DisplaySwitchLabelText, w.ui->PreferDisBtnVirtualControlgroupBox,
-             w.ui->btn_update, w.ui->btn_firmwareupdate, w.ui->ThinPenNameLabel})
+             w.form()->pushButton_editApp_LargePen, w.form()->pushButton_editApp_ThinPen, w.form()->RgbAppliedBtnDis9,
+             w.form()->DisplaySwitchLabelText, w.form()->PreferDisBtnVirtualControlgroupBox,
+             w.form()->btn_update, w.form()->btn_firmwareupdate, w.form()->ThinPenNameLabel})
         EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
-    EXPECT_TRUE(w.ui->RgbAppliedBtnDis12->isEnabled());
+    EXPECT_TRUE(w.form()->RgbAppliedBtnDis12->isEnabled());
     EXPECT_FALSE(w.displaySwitchGroup()->exclusive());
-    EXPECT_EQ(w.ui->scrollAreaWidgetContents->layout(), w.displaySwitchLayout());
-    EXPECT_EQ(w.ui->PreferColorListView->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(w.ui->lab_version->text(), w.driverVersion());
+    EXPECT_EQ(w.form()->scrollAreaWidgetContents->layout(), w.displaySwitchLayout());
+    EXPECT_EQ(w.form()->PreferColorListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(w.form()->lab_version->text(), w.driverVersion());
     EXPECT_FALSE(w.driverVersion().isEmpty());
 }

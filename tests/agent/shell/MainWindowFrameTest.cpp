@@ -157,7 +157,7 @@ TEST_F(MainWindowFrame, CtrlThenQHidesAndPostsTheQuitOnce)
     };
     // Pressed in the window itself and with the focus in a page of the tabs.
     int quits = 0;
-    for (QWidget *target : {static_cast<QWidget *>(&w), w.ui->tabWidget->widget(0)}) {
+    for (QWidget *target : {static_cast<QWidget *>(&w), w.form()->tabWidget->widget(0)}) {
         for (const auto &c : cases) {
             w.show();
             for (Qt::Key k : c.keys)

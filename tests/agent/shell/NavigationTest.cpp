@@ -66,7 +66,7 @@ protected:
         platform::setDisplays(&displays);
         platform::setNotificationCenter(&center);
         window = std::make_unique<RecordingWindow>();
-        ui = window->ui;
+        ui = window->form();
         ui->listWidget_left->setEnabled(true);
         window->show();
     }

@@ -201,7 +201,7 @@ protected:
 
 TEST_F(UpdateWindow, TheDriverReplyShowsTheButtonOnlyForANewerVersion)
 {
-    QPushButton *button = window->ui->btn_update;
+    QPushButton *button = window->form()->btn_update;
     ASSERT_FALSE(shown(button));
     // Without a bundle version the installed one reads as 1.3.5.
     driverReply(R"({"code":"200","data":{"latest-version":"1.3.6"}})");
@@ -225,7 +225,7 @@ TEST_F(UpdateWindow, TheDriverReplyShowsTheButtonOnlyForANewerVersion)
 
 TEST_F(UpdateWindow, TheFirmwareReplyAgainstTheCurrentNumber)
 {
-    QPushButton *button = window->ui->btn_firmwareupdate;
+    QPushButton *button = window->form()->btn_firmwareupdate;
     const QByteArray latest13 = R"({"code":200,"data":{"latest_version":"13"}})";
     ASSERT_TRUE(window->CheckFirmwareUpdate(QStringLiteral("P"), QStringLiteral("V1.0(12)")));
     firmwareReply(latest13);
@@ -265,8 +265,8 @@ TEST_F(UpdateWindow, OnlyHttpsAddressesAreAsked)
     EXPECT_FALSE(window->CheckUpdateService());
     window->onCheckUpdateDriver(false);
     EXPECT_EQ(window->updateNetwork(), nullptr);
-    EXPECT_FALSE(shown(window->ui->btn_update));
-    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
+    EXPECT_FALSE(shown(window->form()->btn_update));
+    EXPECT_FALSE(shown(window->form()->btn_firmwareupdate));
 }
 
 TEST_F(UpdateWindow, WithoutAnUpdateHostNothingIsAskedAndTheLogSaysSoOnce)
@@ -277,8 +277,8 @@ TEST_F(UpdateWindow, WithoutAnUpdateHostNothingIsAskedAndTheLogSaysSoOnce)
     EXPECT_FALSE(window->CheckUpdateService());
     EXPECT_EQ(window->updateNetwork(), nullptr);
     EXPECT_EQ(log.matching(QStringLiteral("no update host")).size(), 1) << log.lines.join('\n').toStdString();
-    EXPECT_FALSE(shown(window->ui->btn_update));
-    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
+    EXPECT_FALSE(shown(window->form()->btn_update));
+    EXPECT_FALSE(shown(window->form()->btn_firmwareupdate));
 }
 
 TEST_F(UpdateWindow, TheFirmwareCheckChoosesItsAddressWithoutADriverCheck)
@@ -293,7 +293,7 @@ TEST_F(UpdateWindow, TheFirmwareCheckChoosesItsAddressWithoutADriverCheck)
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen != nullptr; }, 10000));
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->url().toString(), QStringLiteral("https://127.0.0.1:1/api/getLatestFirmware?project_sign=P"));
-    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
+    EXPECT_FALSE(shown(window->form()->btn_firmwareupdate));
 
     ASSERT_TRUE(window->CheckUpdateService());
     EXPECT_EQ(window->serviceUrl(), QStringLiteral("https://127.0.0.1:1/api/"));
@@ -325,7 +325,7 @@ TEST_F(UpdateWindow, AnUnansweredRequestIsGivenUpWithItsConnection)
             return true;
         },
         10000));
-    EXPECT_FALSE(shown(window->ui->btn_firmwareupdate));
+    EXPECT_FALSE(shown(window->form()->btn_firmwareupdate));
 }
 
 TEST_F(UpdateWindow, TheUpdaterStartsOnceFromTheAgentsFolder)
@@ -343,19 +343,19 @@ TEST_F(UpdateWindow, TheUpdaterStartsOnceFromTheAgentsFolder)
 
     // No updater in the folder: nothing starts.
     window->setUpdaterFolder(env.path());
-    window->ui->btn_update->click();
+    window->form()->btn_update->click();
     EXPECT_TRUE(processes.starts.isEmpty());
     window->setUpdaterFolder(folder);
-    window->ui->btn_update->click();
+    window->form()->btn_update->click();
     ASSERT_EQ(processes.starts.size(), 1);
     EXPECT_EQ(processes.starts[0].program, program);
     EXPECT_TRUE(processes.starts[0].arguments.isEmpty());
     processes.running.append({5000, QStringLiteral("DriverUpdate")});
-    window->ui->btn_update->click(); // still running: not again
+    window->form()->btn_update->click(); // still running: not again
     QTest::qWait(50);                // the poll runs on a timer: the window works meanwhile
     EXPECT_EQ(processes.starts.size(), 1);
     processes.running.clear();
-    window->ui->btn_update->click(); // ended: it may start again
+    window->form()->btn_update->click(); // ended: it may start again
     EXPECT_EQ(processes.starts.size(), 2);
     platform::setProcesses(nullptr);
 }

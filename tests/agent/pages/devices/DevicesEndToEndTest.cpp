@@ -60,7 +60,7 @@ protected:
 
     QStringList tiles() const
     {
-        Ui::MainWindow *ui = window->ui;
+        Ui::MainWindow *ui = window->form();
         QStringList out;
         for (HomePenInfoWidget *t : {ui->widget_home_1, ui->widget_home_2, ui->widget_home_3, ui->widget_home_4})
             if (!t->isHidden())
@@ -80,7 +80,7 @@ TEST_F(DevicesEndToEnd, ATabletAndADongleAtStartThenTheTabletUnplugged)
     ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 3; }, 20000));
     window = std::make_unique<MainWindow>();
     window->show();
-    Ui::MainWindow *ui = window->ui;
+    Ui::MainWindow *ui = window->form();
 
     int tabletSlot = -1, dongleSlot = -1, objects = 0;
     for (int slot = 0; slot < kUsedTabletSlots; ++slot) {

@@ -65,7 +65,7 @@ TEST_F(WakeAndSwitching, TheWindowsFirstActivationPushesTheSelectedApplicationLa
 {
     driver->devices = {listedDevice(1, 0x5201, kTablet, "tablet", 0x12)};
     window = std::make_unique<MainWindow>();
-    ui = window->ui;
+    ui = window->form();
     driver->clear();
     QEvent activation(QEvent::WindowActivate);
     QCoreApplication::sendEvent(window.get(), &activation);

@@ -60,7 +60,7 @@ protected:
     void openWindow()
     {
         window = std::make_unique<MainWindow>();
-        ui = window->ui;
+        ui = window->form();
         window->show();
     }
 

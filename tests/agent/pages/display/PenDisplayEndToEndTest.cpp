@@ -72,7 +72,7 @@ TEST_F(PenDisplayEndToEnd, ApplyReachesTheDisplayAndItsOwnPresetOnlyMovesTheMark
 {
     CTablet *display = start();
     ASSERT_NE(display, nullptr);
-    Ui::MainWindow *ui = window->ui;
+    Ui::MainWindow *ui = window->form();
     ui->PreferColorListView->setCurrentRow(6);
 
     // APPLY, and the confirmation closed by OK.

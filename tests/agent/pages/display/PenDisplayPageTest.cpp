@@ -86,7 +86,7 @@ protected:
         driver.center.posted.clear();
     }
 
-    Ui::MainWindow *ui() { return window->ui; }
+    Ui::MainWindow *ui() { return window->form(); }
 
     bool markerShown(int n)
     {

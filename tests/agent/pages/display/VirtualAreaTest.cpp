@@ -239,13 +239,13 @@ TEST_F(VirtualAreaWindow, PagePicture)
         record().TabletConfig.PannelStyle = int16_t(c.style);
         record().TabletConfig.Opacity = c.opacity;
         window->PaintUIPreferenceTeskWorkArea();
-        EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->geometry(), c.drawn) << c.preset;
-        EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->styleSheet(), c.sheet) << c.preset;
+        EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->geometry(), c.drawn) << c.preset;
+        EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->styleSheet(), c.sheet) << c.preset;
     }
     tablet->m_DeviceAttributes.Width = 0;
     record().TabletConfig.PannelId = 0;
     window->PaintUIPreferenceTeskWorkArea();
-    EXPECT_EQ(window->ui->DisplayUIWidget->yellowWidget()->geometry(), cases[2].drawn);
+    EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->geometry(), cases[2].drawn);
 }
 
 TEST_F(VirtualAreaWindow, SwitchedToAnotherScreen)
@@ -258,7 +258,7 @@ TEST_F(VirtualAreaWindow, SwitchedToAnotherScreen)
     TeskWorkAreaWidget *overlay = window->workAreaOverlay();
     ASSERT_TRUE(overlay);
     EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(overlay->geometry()));
-    EXPECT_FALSE(window->ui->RecalibrateBtn->isEnabled());
+    EXPECT_FALSE(window->form()->RecalibrateBtn->isEnabled());
     EXPECT_EQ(codes(), (QStringList{"tbFF", "tbF`", "tbFH"}));
     const tagTabletConfig screenArea = lastConfig("tbFF");
     EXPECT_EQ(QRect(screenArea.SX, screenArea.SY, screenArea.SW, screenArea.SH), QRect(1920, 0, 1920, 1080));

@@ -51,7 +51,7 @@ protected:
         platform::setClock(nullptr);
         MappingTest::TearDown();
     }
-    PreferencesMapping *page() { return window->ui->widget_mapping; }
+    PreferencesMapping *page() { return window->form()->widget_mapping; }
     void change(std::vector<platform::DisplayRecord> layout)
     {
         displays->setLayout(std::move(layout));
@@ -74,12 +74,12 @@ TEST_F(WindowScreens, AnUnrecognisedPenDisplayIsNamedByHand)
     QSignalSpy lost(window.get(), &MainWindow::TskDisConnect);
     window->EnumDisplay(false);
     EXPECT_GE(lost.count(), 1);
-    EXPECT_FALSE(window->ui->DisplaySwitchLabelwidget->isHidden());
+    EXPECT_FALSE(window->form()->DisplaySwitchLabelwidget->isHidden());
 
     // The user picks the second screen in the menu.
     setMapping(1, QRect(0, 0, 1920, 1080));
     window->show();
-    MenuCombox *menu = window->ui->comboBox_mapping_display;
+    MenuCombox *menu = window->form()->comboBox_mapping_display;
     ASSERT_EQ(menu->menuItems(), (QStringList{"Office Monitor", "Studio 24"}));
     bool picked = false;
     QTimer::singleShot(0, [&] {
@@ -106,7 +106,7 @@ TEST_F(WindowScreens, AnUnrecognisedPenDisplayIsNamedByHand)
     displays->setLayout({named(1, 0, "Office Monitor"), named(2, 1920, "Quillmere Pen Display")});
     window->EnumDisplay(false);
     EXPECT_EQ(lost.count(), 0);
-    EXPECT_TRUE(window->ui->DisplaySwitchLabelwidget->isHidden());
+    EXPECT_TRUE(window->form()->DisplaySwitchLabelwidget->isHidden());
 }
 
 TEST_F(WindowScreens, ThePrecisionRectangleIsStoredInclusive)
@@ -131,19 +131,19 @@ TEST_F(WindowScreens, ARearrangementKeepsTheMappingAndARemovedScreenResetsIt)
     ASSERT_EQ(config().ScreenId, 2);
 
     // Same desktop size, screens swapped: re-initialised without reset.
-    window->m_mappingRechecked = false;
+    window->screens().m_mappingRechecked = false;
     change({platform::TestDisplays::display(2, 0, 0, 2560, 1440), platform::TestDisplays::display(1, 2560, 0, 1920, 1080)});
     EXPECT_EQ(settle(), 1);
-    EXPECT_TRUE(window->m_mappingRechecked);
+    EXPECT_TRUE(window->screens().m_mappingRechecked);
     EXPECT_EQ(config().ScreenId, 2);
     EXPECT_EQ(mapping(), QRect(2560, 0, 1920, 1080));
 
     // The second screen removed, the first unchanged, nothing stored for one
     // screen: reset to all displays.
-    window->m_mappingRechecked = false;
+    window->screens().m_mappingRechecked = false;
     change({platform::TestDisplays::display(2, 0, 0, 2560, 1440)});
     EXPECT_EQ(settle(), 1);
-    EXPECT_FALSE(window->m_mappingRechecked);
+    EXPECT_FALSE(window->screens().m_mappingRechecked);
     EXPECT_EQ(config().ScreenId, 0);
     EXPECT_EQ(mapping(), QRect(0, 0, 2560, 1440));
     EXPECT_EQ(page()->form()->comb_screen->count(), 3);
@@ -178,25 +178,25 @@ TEST_F(WindowScreens, AfterWakeTheFirstChangeIsIgnoredAndTheSettleWaitsTenSecond
 {
     window->EnumDisplay(true);
     page()->InitTablet(tablet.get(), false);
-    window->m_unionBeforeSleep = CGlobalData::ScreenArray[0];
-    window->m_afterWake = true;
+    window->screens().m_unionBeforeSleep = CGlobalData::ScreenArray[0];
+    window->screens().m_afterWake = true;
     change({platform::TestDisplays::display(1, 0, 0, 1920, 1080), platform::TestDisplays::display(2, 1920, 0, 1920, 1080)});
     EXPECT_EQ(queue.pending(), 0);
     window->ReceviceScreenChangeHandleNoti(0x5201);
     EXPECT_EQ(queue.pending(), 1);
     EXPECT_EQ(settle(9999), 0);
     EXPECT_EQ(settle(10000), 1);
-    EXPECT_FALSE(window->m_afterWake);
+    EXPECT_FALSE(window->screens().m_afterWake);
     // The counter is never reset: a later wake does not skip again.
-    window->m_afterWake = true;
+    window->screens().m_afterWake = true;
     window->ReceviceScreenChangeHandleNoti(0x5201);
     EXPECT_EQ(queue.pending(), 1);
     // While the displays sleep the settle does nothing.
-    window->m_displaysAsleep = true;
+    window->screens().m_displaysAsleep = true;
     EXPECT_EQ(settle(10000), 1);
-    EXPECT_TRUE(window->m_afterWake);
+    EXPECT_TRUE(window->screens().m_afterWake);
     // From the overlay's repaint (product id 0) the settle is at once.
-    window->m_displaysAsleep = false;
+    window->screens().m_displaysAsleep = false;
     window->ReceviceScreenChangeHandleNoti(0);
     EXPECT_EQ(settle(), 1);
 }

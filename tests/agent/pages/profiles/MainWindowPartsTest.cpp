@@ -93,8 +93,8 @@ TEST_F(MainWindowParts, TheUpdateCheckChoiceIsStoredForTheGuide)
     EXPECT_EQ(read.value(QStringLiteral("notcheckupdate")), QVariant(true));
     EXPECT_EQ(read.value(QStringLiteral("guide")), QVariant(true)); // the guide's own keys stay
     EXPECT_TRUE(window->notCheckUpdate());
-    EXPECT_FALSE(window->ui->btn_update->isVisibleTo(window.get()));
-    EXPECT_FALSE(window->ui->btn_firmwareupdate->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->form()->btn_update->isVisibleTo(window.get()));
+    EXPECT_FALSE(window->form()->btn_firmwareupdate->isVisibleTo(window.get()));
     window->onCheckUpdateDriver(false);
     ASSERT_TRUE(platform::readPropertyList(flags, read));
     EXPECT_EQ(read.value(QStringLiteral("notcheckupdate")), QVariant(false));
