@@ -125,7 +125,7 @@ void CTablet::ReleseXMLData()
         return;
     devicelink::WorkerHold hold;
     devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-    m_pDevicesXMLData->pTabletData.reset();
+    devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
     m_pDevicesXMLData->RemoteDataList.clear();
 }
 
@@ -281,7 +281,7 @@ void CTablet::RemoveXMLdata(tagDeviceInfo summary)
 {
     if (isPenTablet(summary.DevType) && m_pDevicesXMLData) {
         devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-        m_pDevicesXMLData->pTabletData.reset();
+        devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
     }
 }
 
@@ -457,15 +457,18 @@ void CTablet::ReflashDongleDevice()
 {
     if (!isDongleClass(DeviceTypeCode()))
         return;
-    devicelink::WorkerHold hold;
-    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {
-        devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-        m_pDevicesXMLData->pTabletData.reset();
+    {
+        devicelink::WorkerHold hold;
+        if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {
+            devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
+            devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
+        }
+        for (const tagDeviceInfo *d : m_DeviceList)
+            emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
+        qDeleteAll(m_DeviceList);
+        m_DeviceList.clear();
     }
-    for (const tagDeviceInfo *d : m_DeviceList)
-        emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
-    qDeleteAll(m_DeviceList);
-    m_DeviceList.clear();
+    // Sent after the hold, so the worker does not wait for the driver's answer.
     Report report{0xB8, 0x01};
     Send(Channel::ScanDongle, report.bytes, OwnProductId(), OwnKey().constData());
 }

@@ -117,7 +117,7 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             delete summary;
             if (isPenTabletClass(type) || isPenDisplayClass(type)) {
                 if (tablet->m_pDevicesXMLData && tablet->m_pDevicesXMLData->pTabletData) {
-                    tablet->m_pDevicesXMLData->pTabletData.reset();
+                    FreeAfterRecord(std::move(tablet->m_pDevicesXMLData->pTabletData));
                     window.onDeviceDisconnect(slot, type, key);
                 }
                 if (isPenDisplayClass(type))
