@@ -5,6 +5,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/functions/AssignmentData.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
@@ -210,10 +211,8 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
     tagTablet_XMLData *tablet = m_pDevicesXMLData->pTabletData.get();
     if (!tablet)
         return true;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = tablet->TabletConfig;
-        const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+    const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+    changeMapping(*tablet, [&](tagTabletConfig &c, bool &) {
         if (c.TW == 0 && c.TH == 0) {
             c.TW = width;
             c.TH = height;
@@ -232,12 +231,10 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
             c.SW = int16_t(r.right() - r.left() + 1);
             c.SH = int16_t(r.bottom() - r.top() + 1);
         }
-        if (c.PannelId >= 6) {
-            if (!display)
-                return true;
+        // A pen display's work-area preset out of range reads as preset 1.
+        if (c.PannelId >= 6 && display)
             c.PannelId = 1;
-        }
-    }
+    });
     if (display) {
         BindScreenIDWithScreenDevice(0);
         CaculateTeskWorkYellowArea();
