@@ -8,6 +8,7 @@
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <QVarLengthArray>
@@ -155,6 +156,8 @@ void DeleteDeviceAfterRecord(CTablet *device)
     FreeAfterRecord(std::shared_ptr<CTablet>(device, [](CTablet *t) {
         if (t->thread() == QThread::currentThread())
             delete t;
+        else if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == t->thread())
+            QMetaObject::invokeMethod(app, [t] { delete t; }, Qt::QueuedConnection);
         else
             t->deleteLater();
     }));
