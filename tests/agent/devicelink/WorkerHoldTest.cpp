@@ -13,7 +13,6 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/devicelink/PacketEntry.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
@@ -38,7 +37,6 @@ namespace {
 constexpr const char *kKey = "M5c1028bd5202";
 constexpr const char *kPath = "remote-path";
 constexpr int kProductId = 0x5202;
-constexpr int kSetKeyBit = 0x01; // byte 3: the set key
 constexpr int kScreenCommands = 10;
 
 struct NoWindow : DeviceLinkReceiver
@@ -118,16 +116,6 @@ protected:
         inFirstCommand = false;
     }
 
-    static void press(uint8_t setKey)
-    {
-        QByteArray r(32, '\0');
-        r[0] = 0x02;
-        r[1] = char(0xF0);
-        r[3] = char(setKey);
-        r.replace(12, 6, QByteArray::fromHex("5c1028bd5202"));
-        ReceviceTabletHotKeyData(reinterpret_cast<unsigned char *>(r.data()), r.size(), kProductId, kKey);
-    }
-
     static qint64 msTaken(const std::function<void()> &action)
     {
         QElapsedTimer timer;
@@ -142,8 +130,8 @@ TEST_F(WorkerHoldTest, WhileTheDriverTakesThreeSecondsTheWindowsActionsReturnAtO
     NoPauses noPauses;
     setSleeper(&noPauses);
     firstAnswerMs = 3000;
-    press(kSetKeyBit);
-    press(0);
+    test::feedRemoteSetKey(true);
+    test::feedRemoteSetKey(false);
     ASSERT_TRUE(spinUntil([&] { return inFirstCommand.load(); }, 5000));
 
     // What the window reads of the device and changes in the executor.
@@ -194,8 +182,8 @@ TEST_F(WorkerHoldTest, TheMainThreadWaitsForBookkeepingOnlyWhileASetKeyRewritesT
     int holds = 0;
     for (int n = 0; n < kPresses; ++n) {
         const int before = screenCommands.load();
-        press(kSetKeyBit);
-        press(0);
+        test::feedRemoteSetKey(true);
+        test::feedRemoteSetKey(false);
         QElapsedTimer timer;
         while (screenCommands.load() < before + kScreenCommands) {
             timer.start();

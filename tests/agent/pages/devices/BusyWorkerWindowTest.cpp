@@ -8,7 +8,6 @@
 #include "WindowFixture.h"
 
 #include "agent/devicelink/DataAction.h"
-#include "agent/devicelink/PacketEntry.h"
 #include "support/Spin.h"
 
 #include <QCoreApplication>
@@ -55,15 +54,8 @@ protected:
 
     static void pressSetKey()
     {
-        for (uint8_t setKey : {uint8_t(0x01), uint8_t(0)}) {
-            QByteArray r(32, '\0');
-            r[0] = 0x02;
-            r[1] = char(0xF0);
-            r[3] = char(setKey);
-            r.replace(12, 6, QByteArray::fromHex("5c1028bd5202"));
-            devicelink::ReceviceTabletHotKeyData(reinterpret_cast<unsigned char *>(r.data()), r.size(),
-                                                 kRemoteProductId, kRemote);
-        }
+        feedRemoteSetKey(true);
+        feedRemoteSetKey(false);
     }
 
     static qint64 msTaken(const std::function<void()> &action)
