@@ -78,9 +78,11 @@ public:
     DataAction();
     ~DataAction() override;
 
-    // Act on the worker's executor between two records: at once when the
+    // Resets the worker's executor between two records: at once when the
     // worker is between records, else when the record in hand ends.
     void ResetAction();
+    // The window's own application, for the profile while it is in front;
+    // a value the worker reads under its hold, so it changes at once.
     void SetActionUIAPP(QString application);
     // Ends `run` once the record in hand is done; the thread then finishes.
     void RequestStop();
