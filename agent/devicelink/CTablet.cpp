@@ -5,6 +5,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/XMLHelp.h"
 #include "common/Bytes.h"
@@ -125,7 +126,7 @@ void CTablet::ReleseXMLData()
         return;
     devicelink::WorkerHold hold;
     devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-    m_pDevicesXMLData->pTabletData.reset();
+    devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
     m_pDevicesXMLData->RemoteDataList.clear();
 }
 
@@ -210,10 +211,8 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
     tagTablet_XMLData *tablet = m_pDevicesXMLData->pTabletData.get();
     if (!tablet)
         return true;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = tablet->TabletConfig;
-        const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+    const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+    changeMapping(*tablet, [&](tagTabletConfig &c, bool &) {
         if (c.TW == 0 && c.TH == 0) {
             c.TW = width;
             c.TH = height;
@@ -232,12 +231,10 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
             c.SW = int16_t(r.right() - r.left() + 1);
             c.SH = int16_t(r.bottom() - r.top() + 1);
         }
-        if (c.PannelId >= 6) {
-            if (!display)
-                return true;
+        // A pen display's work-area preset out of range reads as preset 1.
+        if (c.PannelId >= 6 && display)
             c.PannelId = 1;
-        }
-    }
+    });
     if (display) {
         BindScreenIDWithScreenDevice(0);
         CaculateTeskWorkYellowArea();
@@ -281,7 +278,7 @@ void CTablet::RemoveXMLdata(tagDeviceInfo summary)
 {
     if (isPenTablet(summary.DevType) && m_pDevicesXMLData) {
         devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-        m_pDevicesXMLData->pTabletData.reset();
+        devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
     }
 }
 
@@ -457,15 +454,18 @@ void CTablet::ReflashDongleDevice()
 {
     if (!isDongleClass(DeviceTypeCode()))
         return;
-    devicelink::WorkerHold hold;
-    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {
-        devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
-        m_pDevicesXMLData->pTabletData.reset();
+    {
+        devicelink::WorkerHold hold;
+        if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {
+            devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
+            devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
+        }
+        for (const tagDeviceInfo *d : m_DeviceList)
+            emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
+        qDeleteAll(m_DeviceList);
+        m_DeviceList.clear();
     }
-    for (const tagDeviceInfo *d : m_DeviceList)
-        emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
-    qDeleteAll(m_DeviceList);
-    m_DeviceList.clear();
+    // Sent after the hold, so the worker does not wait for the driver's answer.
     Report report{0xB8, 0x01};
     Send(Channel::ScanDongle, report.bytes, OwnProductId(), OwnKey().constData());
 }

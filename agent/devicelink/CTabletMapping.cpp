@@ -8,10 +8,13 @@
 #include "agent/functions/MyLrc.h"
 #include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace quill {
@@ -52,13 +55,13 @@ void CTablet::LoadLastScreemMapping(QString key)
     const int16_t w = int16_t(dialogpos::ReadInt(key, screenKey("W")));
     const int16_t h = int16_t(dialogpos::ReadInt(key, screenKey("H")));
     const int16_t n = int16_t(dialogpos::ReadInt(key, screenKey("N")));
-    QMutexLocker locker(&CGlobalData::XMLMutex);
-    tagTabletConfig &c = tablet->TabletConfig;
-    c.SX = x;
-    c.SY = y;
-    c.SW = w;
-    c.SH = h;
-    c.ScreenId = n;
+    changeMapping(*tablet, [&](tagTabletConfig &c, bool &) {
+        c.SX = x;
+        c.SY = y;
+        c.SW = w;
+        c.SH = h;
+        c.ScreenId = n;
+    });
 }
 
 bool CTablet::HasLastScreenMapping(const QString &key)
@@ -74,11 +77,7 @@ void CTablet::SaveLastScreenMapping()
         dialogpos::Write(key, {});
         return;
     }
-    tagTabletConfig c;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        c = tablet->TabletConfig;
-    }
+    const tagTabletConfig c = readMapping(*tablet).config;
     dialogpos::Write(key, {{screenKey("X"), int(c.SX)},
                            {screenKey("Y"), int(c.SY)},
                            {screenKey("W"), int(c.SW)},
@@ -166,34 +165,47 @@ void CTablet::CaculateTeskWorkYellowArea()
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
     if (!tablet)
         return;
-    QMutexLocker locker(&CGlobalData::XMLMutex);
-    tagTabletConfig &c = tablet->TabletConfig;
-    const int mode = c.PannelId;
-    const float f = mode >= 0 && mode <= 2 ? 0.25f * float(mode + 1) : 0.25f;
-    const bool turned = c.Orientation == 1 || c.Orientation == 3;
-    const float D = turned ? m_DeviceAttributes.Height : m_DeviceAttributes.Width;
-    const float E = turned ? m_DeviceAttributes.Width : m_DeviceAttributes.Height;
-    c.TW = D * f;
-    c.TH = E * f;
-    switch (mode) {
-    case 0: case 1: case 2:
-        c.TX = (D - c.TW) / 2;
-        c.TY = (E - c.TH) / 2;
-        break;
-    case 3:
-        c.TX = 50;
-        c.TY = E - c.TH - 50;
-        break;
-    case 4:
-        c.TX = D - c.TW - 50;
-        c.TY = E - c.TH - 50;
-        break;
-    case 5:
-        LoadCustomVirtualWorkArea(c.TX, c.TY, c.TW, c.TH);
-        break;
-    default:
-        break;
-    }
+    // The custom area comes from dialogpos.ini, read before the change: no
+    // file is read under the mapping's lock.
+    // It stays unread (NaN) without the file; the area then keeps its place.
+    const float unread = std::numeric_limits<float>::quiet_NaN();
+    float custom[4] = {unread, unread, unread, unread};
+    if (readMapping(*tablet).config.PannelId == 5)
+        LoadCustomVirtualWorkArea(custom[0], custom[1], custom[2], custom[3]);
+    const float width = m_DeviceAttributes.Width, height = m_DeviceAttributes.Height;
+    changeMapping(*tablet, [&](tagTabletConfig &c, bool &) {
+        const int mode = c.PannelId;
+        const float f = mode >= 0 && mode <= 2 ? 0.25f * float(mode + 1) : 0.25f;
+        const bool turned = c.Orientation == 1 || c.Orientation == 3;
+        const float D = turned ? height : width;
+        const float E = turned ? width : height;
+        c.TW = D * f;
+        c.TH = E * f;
+        switch (mode) {
+        case 0: case 1: case 2:
+            c.TX = (D - c.TW) / 2;
+            c.TY = (E - c.TH) / 2;
+            break;
+        case 3:
+            c.TX = 50;
+            c.TY = E - c.TH - 50;
+            break;
+        case 4:
+            c.TX = D - c.TW - 50;
+            c.TY = E - c.TH - 50;
+            break;
+        case 5:
+            if (!std::isnan(custom[0])) {
+                c.TX = custom[0];
+                c.TY = custom[1];
+                c.TW = custom[2];
+                c.TH = custom[3];
+            }
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void CTablet::setTskWorkAreaScroll(float x, float y)

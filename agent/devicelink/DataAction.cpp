@@ -8,26 +8,90 @@
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <cstring>
+#include <vector>
 
 namespace quill::devicelink {
 
 namespace {
 
-// Held by the worker for each record it handles, and by whatever on the
-// main thread must not overlap one: the executor's reset and settings
-// application, and the freeing of what a record's handling reads.
+// Held by the worker while it handles a record (but not across its waits),
+// and by whatever on the main thread must not overlap the worker's reading.
 QRecursiveMutex g_workerLock;
-// The running worker's executor, for ForgetDeviceInWorker.
+// How deep this thread holds g_workerLock, and whether it is the worker.
+thread_local int t_holdDepth = 0;
+thread_local bool t_onWorker = false;
+
+// The running worker's executor, for ForgetDeviceInWorker. Under the lock.
 CAction *g_workerAction = nullptr;
 
+// The record the worker is inside of, and what waits for its end. All of it
+// is read and written under g_workerLock.
+struct RecordInHand
+{
+    bool active = false;
+    // The settings of the record's device, whose remote records are kept.
+    const tagDevicesXMLData *settings = nullptr;
+    QVarLengthArray<QList<RemoteDataPtr>, 2> remotePins;
+    // Executor changes the main thread asked for meanwhile.
+    bool reset = false;
+    bool forgetRemotes = false;
+    QVarLengthArray<const tagTablet_XMLData *, 2> forgetTablets;
+    // What the main thread let go of meanwhile.
+    std::vector<std::shared_ptr<void>> retired;
+};
+RecordInHand g_inHand;
 
 CTablet *deviceInSlot(int slot)
 {
     return __atomic_load_n(&CGlobalData::TabletArray[slot], __ATOMIC_ACQUIRE);
+}
+
+// Keeps the remote records of the device in hand alive: a copy of its list
+// (a reference count, no copy of the records), again whenever the window
+// replaced the list since the last copy.
+void pinRemotes()
+{
+    if (!g_inHand.active || !g_inHand.settings)
+        return;
+    const QList<RemoteDataPtr> &now = g_inHand.settings->RemoteDataList;
+    if (now.isEmpty())
+        return;
+    if (g_inHand.remotePins.isEmpty() || !now.isSharedWith(g_inHand.remotePins.last()))
+        g_inHand.remotePins.append(now);
+}
+
+void beginRecord()
+{
+    g_inHand.active = true;
+}
+
+// The record is done: the executor changes that waited for it run, and what
+// the window let go of meanwhile is freed.
+void endRecord(CAction *action)
+{
+    if (action) {
+        if (g_inHand.reset) {
+            action->Reset();
+        } else {
+            if (g_inHand.forgetRemotes)
+                action->ResetRemoteState();
+            for (const tagTablet_XMLData *tablet : qAsConst(g_inHand.forgetTablets))
+                action->ForgetTablet(tablet);
+        }
+    }
+    g_inHand.reset = false;
+    g_inHand.forgetRemotes = false;
+    g_inHand.forgetTablets.clear();
+    g_inHand.retired.clear();
+    g_inHand.remotePins.clear();
+    g_inHand.settings = nullptr;
+    g_inHand.active = false;
 }
 
 } // namespace
@@ -35,18 +99,68 @@ CTablet *deviceInSlot(int slot)
 WorkerHold::WorkerHold()
 {
     g_workerLock.lock();
+    ++t_holdDepth;
 }
 
 WorkerHold::~WorkerHold()
 {
+    --t_holdDepth;
     g_workerLock.unlock();
+}
+
+WorkerWait::WorkerWait()
+{
+    if (!t_onWorker || t_holdDepth == 0)
+        return;
+    m_released = t_holdDepth;
+    t_holdDepth = 0;
+    for (int i = 0; i < m_released; ++i)
+        g_workerLock.unlock();
+}
+
+WorkerWait::~WorkerWait()
+{
+    if (!m_released)
+        return;
+    for (int i = 0; i < m_released; ++i)
+        g_workerLock.lock();
+    t_holdDepth = m_released;
+    pinRemotes();
 }
 
 void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart)
 {
     WorkerHold hold;
-    if (g_workerAction)
+    if (!g_workerAction || !settings)
+        return;
+    if (!g_inHand.active) {
         g_workerAction->ForgetDevice(settings, tabletPart);
+        return;
+    }
+    g_inHand.forgetRemotes = true;
+    if (tabletPart && settings->pTabletData)
+        g_inHand.forgetTablets.append(settings->pTabletData.get());
+}
+
+void FreeAfterRecord(std::shared_ptr<void> owned)
+{
+    WorkerHold hold;
+    if (g_inHand.active && owned)
+        g_inHand.retired.push_back(std::move(owned));
+}
+
+void DeleteDeviceAfterRecord(CTablet *device)
+{
+    if (!device)
+        return;
+    FreeAfterRecord(std::shared_ptr<CTablet>(device, [](CTablet *t) {
+        if (t->thread() == QThread::currentThread())
+            delete t;
+        else if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == t->thread())
+            QMetaObject::invokeMethod(app, [t] { delete t; }, Qt::QueuedConnection);
+        else
+            t->deleteLater();
+    }));
 }
 
 DataAction::DataAction()
@@ -68,7 +182,10 @@ DataAction::~DataAction()
 void DataAction::ResetAction()
 {
     WorkerHold hold;
-    m_pAction->Reset();
+    if (g_inHand.active && g_workerAction == m_pAction)
+        g_inHand.reset = true;
+    else
+        m_pAction->Reset();
 }
 
 void DataAction::SetActionUIAPP(QString application)
@@ -97,6 +214,7 @@ void DataAction::ReceiveRemoteOtherValue(tagRemote_XMLData *remote, short kind, 
 
 void DataAction::run()
 {
+    t_onWorker = true;
     {
         WorkerHold hold;
         g_workerAction = m_pAction;
@@ -104,7 +222,9 @@ void DataAction::run()
     TabletDataEX record;
     while (TakePacket(record, m_bStop)) {
         WorkerHold hold;
+        beginRecord();
         Handle(record);
+        endRecord(m_pAction);
     }
     {
         WorkerHold hold;
@@ -153,6 +273,8 @@ void DataAction::Handle(TabletDataEX &record)
     }
     bool skip = false;
     tagDevicesXMLData *settings = tablet->m_pDevicesXMLData.get();
+    g_inHand.settings = settings;
+    pinRemotes();
     const tagMultiDriverData data = m_pAction->AnalysisTabletData(record, identity, settings, summary, skip);
     emit SentMultiData(tablet, data, m_pAction->m_bEraserEndInUse != 0, m_pAction->m_nPenIndex,
                        QString::fromLatin1(summary.MacAddr, int(strnlen(summary.MacAddr, sizeof summary.MacAddr))));

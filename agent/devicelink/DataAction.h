@@ -28,6 +28,27 @@
 // Pen modes and mouse functions (MacDriverHandleClass::sendMouseEvent) go
 // instead as the notification kPostMouseData, which driver/AppDelegate.cpp
 // hands to CTablet::SendMacMouseEvent (CTabletMouse.cpp).
+//
+// Locks. The worker holds g_workerLock (WorkerHold) while it handles a record,
+// but never while it waits: around every pause of the key player or of a
+// device's reports (DevicePause.h) and every command to the driver
+// (TabletDeviceIOControl) it lets go (WorkerWait) and takes the lock again
+// after. The main thread takes WorkerHold to change what a record's handling
+// reads (a slot, a device's list of summaries, its identity, its settings
+// record); it thus waits at most for the stretch of bookkeeping between two
+// of the worker's waits, never for the driver or a sleep. What the main
+// thread does while the worker is inside a record, paused in a wait, must
+// not pull anything from under it, so:
+//   - an executor change that drops pointers (ResetAction,
+//     ForgetDeviceInWorker) is applied at once when the worker is between
+//     records, else noted and applied by the worker when the record ends;
+//   - a tablet settings record or a device object the main thread lets go
+//     of goes through FreeAfterRecord / DeleteDeviceAfterRecord: freed at
+//     once between records, else kept until the record in hand is done;
+//   - a device's remote records are shared; the worker keeps a copy of the
+//     device's list of them for the record (taken again after each wait when
+//     the list changed), so a remote record the window drops lives on until
+//     the record ends.
 
 #include "agent/devicelink/MultiDriverData.h"
 #include "agent/store/DevicesXMLData.h"
@@ -37,6 +58,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 class QThread;
 
@@ -56,8 +78,11 @@ public:
     DataAction();
     ~DataAction() override;
 
-    // Act on the worker's executor between two records.
+    // Resets the worker's executor between two records: at once when the
+    // worker is between records, else when the record in hand ends.
     void ResetAction();
+    // The window's own application, for the profile while it is in front;
+    // a value the worker reads under its hold, so it changes at once.
     void SetActionUIAPP(QString application);
     // Ends `run` once the record in hand is done; the thread then finishes.
     void RequestStop();
@@ -82,9 +107,9 @@ private:
     std::atomic<bool> m_bStop{false};
 };
 
-// Held by main-thread code while it frees what the worker reads (a device
-// object, its summaries, its settings record or a part of it): the worker
-// is then between two records and touches none of them. Holds nest.
+// Held by main-thread code while it changes what the worker reads (a slot,
+// a device object's summaries, identity or settings): the worker is then
+// between two records or paused in a wait, and reads none of it. Holds nest.
 class WorkerHold
 {
 public:
@@ -94,10 +119,34 @@ public:
     WorkerHold &operator=(const WorkerHold &) = delete;
 };
 
+// On the worker, inside a record: lets go of the worker's hold for a pause
+// or a command to the driver, and takes it again after. Anywhere else it
+// does nothing.
+class WorkerWait
+{
+public:
+    WorkerWait();
+    ~WorkerWait();
+    WorkerWait(const WorkerWait &) = delete;
+    WorkerWait &operator=(const WorkerWait &) = delete;
+
+private:
+    int m_released = 0;
+};
+
 // Makes the running worker's executor drop its pointers into a device's
-// settings, which are about to be freed; waits for the record in hand.
+// settings, which are about to be freed: at once when the worker is between
+// records, else when the record in hand ends (what is freed meanwhile goes
+// through FreeAfterRecord). Never waits for the record in hand.
 // With `tabletPart` false only the remotes' records are about to go.
 void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart = true);
+
+// Frees `owned` at once when the worker is between records, else once the
+// record in hand is done: the record's handling may still read it.
+void FreeAfterRecord(std::shared_ptr<void> owned);
+// A device object leaving for good the same way; it is deleted on its own
+// thread.
+void DeleteDeviceAfterRecord(CTablet *device);
 
 // The worker and its thread, as the main window keeps them.
 struct PacketWorker

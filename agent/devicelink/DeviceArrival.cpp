@@ -106,8 +106,9 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             return;
         if (!sameDevice(*tablet, path, address))
             continue;
-        // The worker finishes the record in hand first and then finds the
-        // slot empty; its executor lets go of the device's profiles.
+        // The worker finds the slot empty at its next record; its executor
+        // lets go of the device's profiles, and what a record in hand still
+        // reads stays until that record ends.
         WorkerHold hold;
         ForgetDeviceInWorker(tablet->m_pDevicesXMLData.get());
         while (!tablet->m_DeviceList.isEmpty()) {
@@ -117,7 +118,7 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             delete summary;
             if (isPenTabletClass(type) || isPenDisplayClass(type)) {
                 if (tablet->m_pDevicesXMLData && tablet->m_pDevicesXMLData->pTabletData) {
-                    tablet->m_pDevicesXMLData->pTabletData.reset();
+                    FreeAfterRecord(std::move(tablet->m_pDevicesXMLData->pTabletData));
                     window.onDeviceDisconnect(slot, type, key);
                 }
                 if (isPenDisplayClass(type))

@@ -1,5 +1,7 @@
 #include "agent/devicelink/DevicePause.h"
 
+#include "agent/devicelink/DataAction.h"
+
 #include <QThread>
 
 #include <atomic>
@@ -7,8 +9,24 @@
 namespace quill::devicelink {
 
 namespace {
+
 std::atomic<Sleeper *> g_sleeper{nullptr};
-}
+
+// Every pause goes through here: the worker sleeps without its hold, so
+// the window never waits for a pause.
+class OutsideWorkerHold final : public Sleeper
+{
+public:
+    void sleepUs(unsigned long microseconds) override
+    {
+        static Sleeper real;
+        Sleeper *installed = g_sleeper.load();
+        WorkerWait wait;
+        (installed ? *installed : real).sleepUs(microseconds);
+    }
+};
+
+} // namespace
 
 void Sleeper::sleepUs(unsigned long microseconds)
 {
@@ -17,9 +35,8 @@ void Sleeper::sleepUs(unsigned long microseconds)
 
 Sleeper &sleeper()
 {
-    static Sleeper real;
-    Sleeper *s = g_sleeper.load();
-    return s ? *s : real;
+    static OutsideWorkerHold door;
+    return door;
 }
 
 void setSleeper(Sleeper *s)

@@ -11,6 +11,8 @@ public:
     virtual void sleepUs(unsigned long microseconds);
 };
 
+// The worker takes its pauses through this without its hold (WorkerWait in
+// DataAction.h), whichever sleeper is installed.
 Sleeper &sleeper();
 void setSleeper(Sleeper *sleeper); // nullptr restores the one that sleeps
 

@@ -103,10 +103,11 @@ QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 
 int QuillmereDriverSDK::getConnectCount()
 {
-    QMutexLocker locker(&m_lock);
+    // The driver is asked without the lock: a command of another thread
+    // picks its tablet from the old list meanwhile instead of waiting.
     const int count = CTBLDeviceControl::GetDeviceConnected();
-    deviceCount = count;
-    deviceArray.clear();
+    std::vector<TabletPtr> listed;
+    listed.reserve(32);
     for (int index = 0; index < count; ++index) {
         uint64_t handle = 0;
         const int32_t status = CTBLDeviceControl::GetDeviceId(uint64_t(index), &handle);
@@ -116,8 +117,11 @@ int QuillmereDriverSDK::getConnectCount()
             qWarning("Driver list: no handle for position %d (%d); left out", index, status);
             continue;
         }
-        deviceArray.push_back(std::make_shared<CTabletInfo>(handle));
+        listed.push_back(std::make_shared<CTabletInfo>(handle));
     }
+    QMutexLocker locker(&m_lock);
+    deviceCount = count;
+    deviceArray.swap(listed);
     return count;
 }
 

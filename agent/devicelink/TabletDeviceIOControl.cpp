@@ -1,5 +1,7 @@
 #include "agent/devicelink/TabletDeviceIOControl.h"
 
+#include "agent/devicelink/DataAction.h"
+
 #include <QDebug>
 
 #include <cstring>
@@ -20,8 +22,12 @@ int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSi
         event.params.insert(platform::fourCharCode(kKeyData),
                             QByteArray(static_cast<const char *>(input), int(inputSize)));
 
-    const platform::AppleEventReply reply =
-        platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+    platform::AppleEventReply reply;
+    {
+        // The driver may take its time; the window must not wait with it.
+        WorkerWait wait;
+        reply = platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+    }
     if (!reply.delivered || reply.error != platform::noErr) {
         const int status = reply.error != platform::noErr ? reply.error : platform::errAETimeout;
         if (status != platform::procNotFound)

@@ -6,6 +6,7 @@
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "platform/KeyPosting.h"
 #include "platform/LogCategories.h"
 #include "platform/Opener.h"
@@ -501,16 +502,12 @@ void ActionFunctions::MousePenModeToggle(bool pressed, bool remote)
         tagTablet_XMLData *record = tabletRecord(device);
         if (!record)
             return;
-        tagTabletConfig config;
-        {
-            QMutexLocker lock(&CGlobalData::XMLMutex);
-            tagTabletConfig &c = record->TabletConfig;
+        tagTabletConfig config = changeMapping(*record, [&](tagTabletConfig &c, bool &) {
             if (large)
                 c.LargePen_RelativeCoords = !c.LargePen_RelativeCoords;
             if (thin)
                 c.ThinPen_RelativeCoords = !c.ThinPen_RelativeCoords;
-            config = c;
-        }
+        }).config;
         MacDriverHandleClass().sendTabletConfig(&config, productIdOf(device));
     };
     if (remote) {
@@ -542,19 +539,15 @@ void ActionFunctions::ChangeScreenActiveToggle(bool pressed, bool remote)
                 continue;
             if (firstDisplay < 0)
                 firstDisplay = slot;
-            QMutexLocker lock(&CGlobalData::XMLMutex);
-            if (record->ScreenActive)
+            if (readMapping(*record).screenActive)
                 target = slot;
         }
         if (target < 0)
             target = firstDisplay;
         if (target < 0)
             return;
-        {
-            QMutexLocker lock(&CGlobalData::XMLMutex);
-            tagTablet_XMLData *record = tabletRecord(CGlobalData::TabletArray[target]);
-            record->ScreenActive = !record->ScreenActive;
-        }
+        changeMapping(*tabletRecord(CGlobalData::TabletArray[target]),
+                      [](tagTabletConfig &, bool &screenActive) { screenActive = !screenActive; });
         postActionMessage(target, 409, 1);
         return;
     }
@@ -562,19 +555,18 @@ void ActionFunctions::ChangeScreenActiveToggle(bool pressed, bool remote)
     tagTablet_XMLData *record = tabletRecord(own);
     if (!record || !isPenDisplayType(own->DeviceTypeCode()))
         return;
-    {
-        QMutexLocker lock(&CGlobalData::XMLMutex);
-        record->ScreenActive = !record->ScreenActive;
-        if (record->ScreenActive) {
-            // At most one pen display has its screen switched on.
-            for (int slot = 0; slot < kTabletSlots; ++slot) {
-                CTablet *device = CGlobalData::TabletArray[slot];
-                if (!device)
-                    break;
-                tagTablet_XMLData *other = tabletRecord(device);
-                if (other && other != record)
-                    other->ScreenActive = false;
-            }
+    const bool active = changeMapping(*record, [](tagTabletConfig &, bool &screenActive) {
+                            screenActive = !screenActive;
+                        }).screenActive;
+    if (active) {
+        // At most one pen display has its screen switched on.
+        for (int slot = 0; slot < kTabletSlots; ++slot) {
+            CTablet *device = CGlobalData::TabletArray[slot];
+            if (!device)
+                break;
+            tagTablet_XMLData *other = tabletRecord(device);
+            if (other && other != record)
+                changeMapping(*other, [](tagTabletConfig &, bool &screenActive) { screenActive = false; });
         }
     }
     postActionMessage(m_nTabletId, 409, 0);
@@ -601,10 +593,8 @@ void ActionFunctions::CursorOffsetOnOff(bool pressed, bool remote)
     CTablet *device = SlotDevice(slot);
     if (!device)
         return;
-    if (tagTablet_XMLData *record = tabletRecord(device)) {
-        QMutexLocker lock(&CGlobalData::XMLMutex);
-        record->TabletConfig.PenOffSet = record->TabletConfig.PenOffSet == 0 ? 1 : 0;
-    }
+    if (tagTablet_XMLData *record = tabletRecord(device))
+        changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PenOffSet = c.PenOffSet == 0 ? 1 : 0; });
     postActionMessage(slot, 413, remote ? 1 : 0);
 }
 

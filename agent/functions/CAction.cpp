@@ -110,8 +110,13 @@ void CAction::ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart)
     // The remote state is the remote keys' own; none of it may outlive a
     // remote record, so all of it goes.
     ResetRemoteState();
-    const tagTablet_XMLData *tablet = settings->pTabletData.get();
-    if (!tabletPart || !tablet)
+    if (tabletPart)
+        ForgetTablet(settings->pTabletData.get());
+}
+
+void CAction::ForgetTablet(const tagTablet_XMLData *tablet)
+{
+    if (!tablet)
         return;
     if (m_curRef.tablet == tablet) {
         m_pCurTabletAppConfig = nullptr;

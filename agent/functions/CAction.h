@@ -87,6 +87,9 @@ public:
     // application profiles the executor still holds stay alive on their own.
     // With `tabletPart` false only the remotes' records are about to go.
     void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
+    // The tablet part of ForgetDevice: pointers into one tablet record.
+    void ForgetTablet(const tagTablet_XMLData *tablet);
+    using ActionFunctions::ResetRemoteState;
 
     // The device slot, product id, pen index, from-pen-button flag, the
     // eraser flags and the remote state are the function runners'.

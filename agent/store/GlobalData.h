@@ -44,8 +44,10 @@ public:
 
     // Guards the mapping fields of every device's settings record (mapped
     // screen area, tablet work area, virtual work area, the pen display's
-    // work area) against the packet worker. Recursive, so that a page holding
-    // it may call the store, which takes it around its own copies.
+    // work area), taken by readMapping and changeMapping (MappingFields.h),
+    // and the screen bindings and capability values beside them, against the
+    // packet worker. Recursive, so that a holder may call the store, which
+    // takes it around its own copies.
     static QRecursiveMutex XMLMutex;
 
     // Guards the key slots, set names and dial modes of every remote's

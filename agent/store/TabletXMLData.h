@@ -88,7 +88,7 @@ struct tagTablet_XMLData
 
     // The mapping record sent to the driver. Its bytes 8 to 15 hold the
     // capability values; DeviceTrackPad shares its bytes with ProductId.
-    // Its mapping fields are guarded by CGlobalData::XMLMutex.
+    // Its mapping fields are read and written through MappingFields.h.
     tagTabletConfig TabletConfig;
 
     tagAppTabletConfigNode DefaultAppConfig;   // factory profile, never written back

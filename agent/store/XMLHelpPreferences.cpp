@@ -3,12 +3,12 @@
 // the mask of the displays left out of display switching.
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 #include "platform/LogCategories.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -187,11 +187,7 @@ bool XMLHelp::SavePreferenceConfig(tagDevicesXMLData *record, unsigned char devi
     }
     qCDebug(lcAgent) << "find the xml Config:" << deviceElement.tagName();
 
-    tagTabletConfig c;
-    {
-        QMutexLocker lock(&CGlobalData::XMLMutex);
-        c = tablet->TabletConfig;
-    }
+    const tagTabletConfig c = readMapping(*tablet).config;
 
     QDomNode preferences = deviceElement.firstChild().firstChild().nextSibling();
     for (QDomNode n = preferences.firstChild(); !n.isNull(); n = n.nextSibling()) {

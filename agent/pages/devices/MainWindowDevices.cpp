@@ -867,7 +867,7 @@ void MainWindow::ReloadDevices()
                 if (device->m_pDevicesXMLData->pTabletData) {
                     onDeviceDisconnect(slot, subType, key);
                     devicelink::WorkerHold hold;
-                    device->m_pDevicesXMLData->pTabletData.reset();
+                    devicelink::FreeAfterRecord(std::move(device->m_pDevicesXMLData->pTabletData));
                 }
             } else if (subType == kClassRemote || subType == kClassRemote2) {
                 onDeviceDisconnect(slot, subType, key);
@@ -880,7 +880,7 @@ void MainWindow::ReloadDevices()
             device->DelTablet();
             CGlobalData::TabletArray[slot] = nullptr;
         }
-        delete device;
+        devicelink::DeleteDeviceAfterRecord(device);
         if (type == kClassDongle)
             emit DongleConnect(false, slot);
     }

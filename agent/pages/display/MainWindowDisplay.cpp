@@ -11,11 +11,11 @@
 #include "agent/pages/display/PreferencesMapping.h"
 #include "agent/pages/display/ScreenTables.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/widgets/MenuCombox.h"
 #include "common/DeviceTable.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 
 #include <cstring>
@@ -121,12 +121,9 @@ void MainWindow::RecvScreenChangeTimeout()
             return;
         const int own = CGlobalData::DisplayContentArray[0].Binding;
         if (own > 0 && own <= kMaxScreens) {
-            int16_t kind;
-            {
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                writeScreenArea(record->TabletConfig, CGlobalData::ScreenArray[own]);
-                kind = record->TabletConfig.ScreenId;
-            }
+            const int16_t kind = changeMapping(*record, [own](tagTabletConfig &c, bool &) {
+                                     writeScreenArea(c, CGlobalData::ScreenArray[own]);
+                                 }).config.ScreenId;
             MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
         }
         if (!record->ScreenActive)
@@ -171,11 +168,7 @@ void MainWindow::on_mapping_display_IndexChanged(int index)
     if (!record)
         return;
     // The driver maps to the named screen; the stored mapping stays as it is.
-    tagTabletConfig copy;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        copy = record->TabletConfig;
-    }
+    tagTabletConfig copy = readMapping(*record).config;
     writeScreenArea(copy, CGlobalData::ScreenArray[index + 1]);
     MacDriverHandleClass().sendNotFoundScreenConfig(&copy, productIdOf(device));
 }
@@ -183,16 +176,12 @@ void MainWindow::on_mapping_display_IndexChanged(int index)
 void MainWindow::GetBERect(QRect rect)
 {
     auto store = [&](CTablet *device, tagTablet_XMLData *record) {
-        int16_t kind;
-        {
-            QMutexLocker locker(&CGlobalData::XMLMutex);
-            tagTabletConfig &c = record->TabletConfig;
-            c.PrecisionRect[0] = int16_t(rect.left());
-            c.PrecisionRect[1] = int16_t(rect.top());
-            c.PrecisionRect[2] = int16_t(rect.width());
-            c.PrecisionRect[3] = int16_t(rect.height());
-            kind = c.ScreenId;
-        }
+        const int16_t kind = changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                                 c.PrecisionRect[0] = int16_t(rect.left());
+                                 c.PrecisionRect[1] = int16_t(rect.top());
+                                 c.PrecisionRect[2] = int16_t(rect.width());
+                                 c.PrecisionRect[3] = int16_t(rect.height());
+                             }).config.ScreenId;
         MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
     };
     if (CTablet *device = CurrentDevice()) {

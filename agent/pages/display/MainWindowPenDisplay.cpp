@@ -17,6 +17,7 @@
 #include "agent/pages/display/PenDisplayCommands.h"
 #include "agent/pages/display/ScreenCalibrate.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/TabletXMLData.h"
 #include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/widgets/ApplyToAllAPP.h"
@@ -25,7 +26,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QMutexLocker>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStackedWidget>
@@ -247,9 +247,9 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
         return;
     const int own = device->m_nScreenIndex;
     if (own > 0 && own < kDisplayEntries) {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->TabletConfig.Orientation = int16_t(pendisplay::orientationForScreen(
-            CGlobalData::DisplayContentArray[own].Rotation, pendisplay::isFlipped(device)));
+        const int16_t q = int16_t(pendisplay::orientationForScreen(CGlobalData::DisplayContentArray[own].Rotation,
+                                                                   pendisplay::isFlipped(device)));
+        changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = q; });
     }
     if (device == CurrentDevice()) {
         const int q = record->TabletConfig.Orientation;
@@ -712,10 +712,7 @@ void MainWindow::CloseJingxiMode()
         tagTablet_XMLData *record = recordOf(device);
         if (!record)
             continue;
-        {
-            QMutexLocker locker(&CGlobalData::XMLMutex);
-            record->TabletConfig.PrecisionMode = 0;
-        }
+        changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PrecisionMode = 0; });
         pendisplay::sendScreenArea(device);
     }
 }

@@ -15,11 +15,11 @@
 #include "agent/pages/display/TeskWorkAreaWidget.h"
 #include "agent/pages/display/VirtualArea.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/TabletXMLData.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QMutexLocker>
 #include <QtDebug>
 
 #include <cstring>
@@ -74,10 +74,9 @@ void MainWindow::PaintUIPreferenceTeskWorkArea()
         const QRectF a = virtualarea::presetArea(c.PannelId, W, H);
         area = QRect(int(a.x()), int(a.y()), int(a.width()), int(a.height()));
     } else {
-        {
-            QMutexLocker locker(&CGlobalData::XMLMutex);
-            device->LoadCustomVirtualWorkArea(c.TX, c.TY, c.TW, c.TH);
-        }
+        float x = c.TX, y = c.TY, w = c.TW, h = c.TH;
+        device->LoadCustomVirtualWorkArea(x, y, w, h);
+        changeMapping(*record, [&](tagTabletConfig &m, bool &) { m.TX = x; m.TY = y; m.TW = w; m.TH = h; });
         if (turned(r))
             area = QRect(int(c.TX * W / H), int(c.TY * H / W), int(c.TW * W / H), int(c.TH * H / W));
         else
@@ -105,8 +104,7 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
             if (k < 0 || k > CGlobalData::ScreenNum || k >= kDisplayEntries) {
                 qWarning("RePaintScreenYellowArea: screen %d is gone; all displays", k);
                 k = 0;
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                record->TabletConfig.ScreenId = 0;
+                changeMapping(*record, [](tagTabletConfig &c, bool &) { c.ScreenId = 0; });
             }
             const QRect target = CGlobalData::ScreenArray[k];
             if (target.width() <= 0 || target.height() <= 0) {
@@ -129,22 +127,19 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
             else if (k < boxes)
                 overlay->SetScreenArea(CGlobalData::LogicScreenArray[k], name, false);
             ui->RecalibrateBtn->setEnabled(false);
-            {
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                tagTabletConfig &c = record->TabletConfig;
+            changeMapping(*record, [&](tagTabletConfig &c, bool &) {
                 c.SX = int16_t(target.left());
                 c.SY = int16_t(target.top());
                 c.SW = int16_t(target.width());
                 c.SH = int16_t(target.height());
-            }
+            });
             MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, pidOf(device), k);
             qCDebug(lcAgent) << "screem orgin:" << target;
             MacDriverHandleClass().sendChangeScreenActive(true, pidOf(device));
             RePaintTeskWorkArea(device, false);
             return;
         }
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->ScreenActive = false;
+        changeMapping(*record, [](tagTabletConfig &, bool &active) { active = false; });
     }
     CloseTskYellowArea();
 }
@@ -194,8 +189,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     int k = c.ScreenId;
     if (k < 0 || k > CGlobalData::ScreenNum || (boxes > 0 && k > boxes) || k >= kDisplayEntries) {
         k = 0;
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        c.ScreenId = 0;
+        changeMapping(*record, [](tagTabletConfig &m, bool &) { m.ScreenId = 0; });
     }
     overlay->SetShowBlackLineForEveryScreen(k == 0);
     overlay->SetBackColorStyle(c.PannelStyle, c.Opacity);
@@ -245,11 +239,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     overlay->update();
     overlay->show();
 
-    tagTabletConfig copy;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        copy = c;
-    }
+    tagTabletConfig copy = readMapping(*record).config;
     copy.TX = float(on.x());
     copy.TY = float(on.y());
     copy.TW = float(on.width());
@@ -274,10 +264,7 @@ void MainWindow::onTeskWorkAreaWidgetButtonAction(int slot, int button)
     case 2: {
         CTablet *device = slot >= 0 && slot < kTabletSlots ? CGlobalData::TabletArray[slot] : nullptr;
         if (tagTablet_XMLData *record = recordOf(device)) {
-            {
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                record->ScreenActive = false;
-            }
+            changeMapping(*record, [](tagTabletConfig &, bool &active) { active = false; });
             ReceivActionMsg(slot, 409, 0);
         } else {
             CloseTskYellowArea();
@@ -302,11 +289,12 @@ void MainWindow::onTeskWorkAreaWidgetButtonAction(int slot, int button)
                     qWarning("onTeskWorkAreaWidgetButtonAction: the pen display's screen has no size; not saved");
                 } else {
                     if (record->TabletConfig.PannelId == virtualarea::kCustomPreset) {
-                        QMutexLocker locker(&CGlobalData::XMLMutex);
-                        record->TabletConfig.TX = float(area.x());
-                        record->TabletConfig.TY = float(area.y());
-                        record->TabletConfig.TW = float(area.width());
-                        record->TabletConfig.TH = float(area.height());
+                        changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                            c.TX = float(area.x());
+                            c.TY = float(area.y());
+                            c.TW = float(area.width());
+                            c.TH = float(area.height());
+                        });
                     }
                     // Stored unturned, exactly as the loader turns it back.
                     if (turned(o))
@@ -335,10 +323,7 @@ void MainWindow::FinishCustomEdit()
         m_virtualArea.m_customEditFlags &= ~2;
         CTablet *device = CurrentDevice();
         if (tagTablet_XMLData *record = recordOf(device)) {
-            {
-                QMutexLocker locker(&CGlobalData::XMLMutex);
-                record->ScreenActive = true;
-            }
+            changeMapping(*record, [](tagTabletConfig &, bool &active) { active = true; });
             RePaintTeskWorkArea(device, false);
         }
     }
@@ -351,10 +336,7 @@ void MainWindow::on_EditInCustomModeInYellowWorkArea(int flags)
     if (!record)
         return;
     if (record->ScreenActive) {
-        {
-            QMutexLocker locker(&CGlobalData::XMLMutex);
-            record->ScreenActive = false;
-        }
+        changeMapping(*record, [](tagTabletConfig &, bool &active) { active = false; });
         m_virtualArea.m_customEditFlags |= 2;
     }
     RePaintTeskWorkArea(device, true);
@@ -381,12 +363,11 @@ void MainWindow::EditVirtualControlShow(int custom)
     float opacity = 0;
     dialog.GetWorkRect(preset);
     dialog.GetStyleItem(style, opacity);
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->TabletConfig.PannelId = preset;
-        record->TabletConfig.PannelStyle = style;
-        record->TabletConfig.Opacity = opacity;
-    }
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+        c.PannelId = preset;
+        c.PannelStyle = style;
+        c.Opacity = opacity;
+    });
     device->CaculateTeskWorkYellowArea();
     PaintUIPreferenceTeskWorkArea();
     if (record->ScreenActive)

@@ -4,10 +4,10 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/DialogPos.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/TabletXMLData.h"
 #include "platform/LogCategories.h"
 
-#include <QMutexLocker>
 #include <QtDebug>
 
 #include <cstring>
@@ -44,8 +44,7 @@ void setDisplaySwitchFlag(CTablet *device, bool on)
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return;
-    QMutexLocker locker(&CGlobalData::XMLMutex);
-    record->ScreenActive = on;
+    changeMapping(*record, [on](tagTabletConfig &, bool &screenActive) { screenActive = on; });
 }
 
 DisplaySwitchStep stepDisplaySwitch(CTablet *device)
@@ -58,25 +57,18 @@ DisplaySwitchStep stepDisplaySwitch(CTablet *device)
     s.screenCount = CGlobalData::ScreenNum;
     s.ownScreen = device->m_nScreenIndex;
     s.hasRecord = true;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        s.kind = record->TabletConfig.ScreenId;
-        s.mask = record->TabletConfig.DisbleChangeScreen;
-    }
+    const tagMappingFields before = readMapping(*record);
+    s.kind = before.config.ScreenId;
+    s.mask = before.config.DisbleChangeScreen;
     const DisplaySwitchStep step = nextDisplaySwitch(s);
-    if (!s.penDisplay) {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->TabletConfig.ScreenId = int16_t(step.kind);
+    const tagMappingFields after = changeMapping(*record, [&](tagTabletConfig &c, bool &screenActive) {
+        c.ScreenId = int16_t(step.kind);
+        if (s.penDisplay)
+            screenActive = step.flag;
+    });
+    if (!s.penDisplay || !step.send)
         return step;
-    }
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->TabletConfig.ScreenId = int16_t(step.kind);
-        record->ScreenActive = step.flag;
-    }
-    if (!step.send)
-        return step;
-    if (step.flag && record->TabletConfig.PannelId <= 5)
+    if (step.flag && after.config.PannelId <= 5)
         device->CaculateTeskWorkYellowArea();
     return step;
 }
@@ -94,10 +86,8 @@ bool rotatePenDisplay(CTablet *device, int quarterTurns)
         return false;
     const int q = ((quarterTurns % 4) + 4) % 4;
     MacDriverHandleClass().SetTeskScreenRotate(rotationToSend(q, isFlipped(device)), false);
-    if (isPenDisplayType(deviceType(device))) {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        record->TabletConfig.Orientation = int16_t(q);
-    }
+    if (isPenDisplayType(deviceType(device)))
+        changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = int16_t(q); });
     return true;
 }
 
@@ -122,8 +112,7 @@ CalibrationFactors recordCalibration(CTablet *device)
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return {};
-    QMutexLocker locker(&CGlobalData::XMLMutex);
-    const tagTabletConfig &c = record->TabletConfig;
+    const tagTabletConfig c = readMapping(*record).config;
     return saneCalibrationFactors({c.fKX, c.fKY, c.fXLC, c.fYLC});
 }
 
@@ -133,14 +122,12 @@ void storeCalibration(CTablet *device, CalibrationFactors factors)
     if (!record)
         return;
     factors = saneCalibrationFactors(factors);
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = record->TabletConfig;
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) {
         c.fKX = factors.kx;
         c.fKY = factors.ky;
         c.fXLC = factors.xlc;
         c.fYLC = factors.ylc;
-    }
+    });
     sendPenModes(device);
     device->SavePreferencesConfig();
 }
@@ -151,8 +138,7 @@ bool configCopy(CTablet *device, tagTabletConfig &copy)
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return false;
-    QMutexLocker locker(&CGlobalData::XMLMutex);
-    copy = record->TabletConfig;
+    copy = readMapping(*record).config;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the pen-display page does to a device: the records it writes (under
-// CGlobalData::XMLMutex where the mapping fields are concerned), the picture
+// What the pen-display page does to a device: the records it writes (the
+// mapping fields through readMapping and changeMapping), the picture
 // commands and reports it sends through the device object, the driver
 // commands it sends through the facade. The main window's members call
 // these with the widgets' values; the tests call them with a device object

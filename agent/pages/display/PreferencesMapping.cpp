@@ -10,12 +10,12 @@
 #include "agent/pages/display/ScreenTables.h"
 #include "agent/pages/display/WorkareaSettingDlg.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/widgets/LanguageText.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QListView>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -114,10 +114,7 @@ void PreferencesMapping::InitTablet(CTablet *device, bool reset)
     m_picturePath = picturePathFor(m_attributes.ConfigName, type);
 
     tagTabletConfig config;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        config = m_record->TabletConfig;
-    }
+    config = readMapping(*m_record).config;
     const int orientation = std::clamp<int>(config.Orientation, 0, 3);
     const QPixmap picture(m_picturePath);
     if (picture.isNull())
@@ -225,9 +222,7 @@ void PreferencesMapping::UpdateScreenUI()
     }
     int kind;
     QRect area;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = r->TabletConfig;
+    changeMapping(*r, [&](tagTabletConfig &c, bool &) {
         kind = c.ScreenId;
         area = FitStoredArea(kind, QRect(c.SX, c.SY, c.SW, c.SH), CGlobalData::ScreenArray,
                              std::min(CGlobalData::ScreenNum, kMaxScreens));
@@ -235,7 +230,7 @@ void PreferencesMapping::UpdateScreenUI()
         c.SY = int16_t(area.y());
         c.SW = int16_t(area.width());
         c.SH = int16_t(area.height());
-    }
+    });
     m_mappedArea = QRect(QPoint(area.x(), area.y()), QPoint(area.x() + area.width() - 1, area.y() + area.height() - 1));
     m_drawnMappedArea = DrawnAreaInt(area.x(), area.y(), area.width(), area.height(), D, m_drawnDesktop);
 
@@ -247,18 +242,14 @@ void PreferencesMapping::UpdateScreenUI()
     if (m <= m_screenCount)
         on_comb_screen_activated(m);
     m_screenChoice = int16_t(ui->comb_screen->currentIndex());
-    if (tagTablet_XMLData *now = record()) {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        now->TabletConfig.ScreenId = m_screenChoice;
-    }
+    if (tagTablet_XMLData *now = record())
+        changeMapping(*now, [this](tagTabletConfig &c, bool &) { c.ScreenId = m_screenChoice; });
     qCDebug(lcAgent) << "UpdateScreenUI" << m_drawnDesktop << " index:" << m;
     if (m_mappedArea.width() > D.width() || m_mappedArea.height() > D.height()) {
         on_comb_screen_activated(0);
         m_screenChoice = 0;
-        if (tagTablet_XMLData *now = record()) {
-            QMutexLocker locker(&CGlobalData::XMLMutex);
-            now->TabletConfig.ScreenId = 0;
-        }
+        if (tagTablet_XMLData *now = record())
+            changeMapping(*now, [](tagTabletConfig &c, bool &) { c.ScreenId = 0; });
     }
     update();
 }
@@ -306,17 +297,13 @@ void PreferencesMapping::WriteScreenArea()
     tagTablet_XMLData *r = record();
     if (!r)
         return;
-    int16_t kind;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = r->TabletConfig;
-        c.ScreenId = m_screenChoice;
-        c.SX = int16_t(m_mappedArea.left());
-        c.SY = int16_t(m_mappedArea.top());
-        c.SW = int16_t(m_mappedArea.width());
-        c.SH = int16_t(m_mappedArea.height());
-        kind = c.ScreenId;
-    }
+    const int16_t kind = changeMapping(*r, [this](tagTabletConfig &c, bool &) {
+                             c.ScreenId = m_screenChoice;
+                             c.SX = int16_t(m_mappedArea.left());
+                             c.SY = int16_t(m_mappedArea.top());
+                             c.SW = int16_t(m_mappedArea.width());
+                             c.SH = int16_t(m_mappedArea.height());
+                         }).config.ScreenId;
     handle.SetChangeScreenArea(&r->TabletConfig, productId(), kind);
     m_device->SavePreferencesConfig();
 }
@@ -326,14 +313,12 @@ void PreferencesMapping::WriteWorkArea()
     tagTablet_XMLData *r = record();
     if (!r)
         return;
-    {
-        QMutexLocker locker(&CGlobalData::XMLMutex);
-        tagTabletConfig &c = r->TabletConfig;
+    changeMapping(*r, [this](tagTabletConfig &c, bool &) {
         c.TX = float(m_workArea.x());
         c.TY = float(m_workArea.y());
         c.TW = float(m_workArea.width());
         c.TH = float(m_workArea.height());
-    }
+    });
     handle.SetChangeTabletWorkArea(&r->TabletConfig, productId());
     m_device->SavePreferencesConfig();
 }

@@ -3,7 +3,7 @@
 // desktop the pen covers (all displays, one display, a drawn portion) and
 // which part of the tablet is active (all of it, a drawn portion, or the
 // mapped area's proportions). Every choice is written into the device's
-// mapping record under CGlobalData::XMLMutex, sent to the driver and saved.
+// mapping record (through changeMapping), sent to the driver and saved.
 
 #include <QPixmap>
 #include <QPointer>

@@ -9,6 +9,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/PacketEntry.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/StoreFixture.h"
 #include "common/DriverRecords.h"
@@ -32,6 +33,17 @@ inline QByteArray report32(const char *text)
     for (int i = hex(text).size(); i < 32; ++i)
         r[i] = 0;
     return r;
+}
+
+// An input report of the remote M5c1028bd5202 with its set key down or up,
+// as the packet entry takes it from the driver.
+inline void feedRemoteSetKey(bool down)
+{
+    QByteArray r = report32("02 F0");
+    r[3] = char(down ? 0x01 : 0);
+    r.replace(12, 6, hex("5c 10 28 bd 52 02"));
+    devicelink::ReceviceTabletHotKeyData(reinterpret_cast<unsigned char *>(r.data()), r.size(), 0x5202,
+                                         "M5c1028bd5202");
 }
 
 struct RecordingSleeper : devicelink::Sleeper

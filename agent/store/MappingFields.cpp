@@ -1,0 +1,22 @@
+#include "agent/store/MappingFields.h"
+
+#include "agent/store/GlobalData.h"
+
+#include <QMutexLocker>
+
+namespace quill {
+
+tagMappingFields readMapping(const tagTablet_XMLData &tablet)
+{
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    return tagMappingFields{tablet.TabletConfig, tablet.ScreenActive};
+}
+
+tagMappingFields changeMapping(tagTablet_XMLData &tablet, const MappingChange &change)
+{
+    QMutexLocker locker(&CGlobalData::XMLMutex);
+    change(tablet.TabletConfig, tablet.ScreenActive);
+    return tagMappingFields{tablet.TabletConfig, tablet.ScreenActive};
+}
+
+} // namespace quill
