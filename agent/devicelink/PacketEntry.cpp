@@ -51,7 +51,11 @@ void ReceviceTabletHotKeyData(unsigned char *data, int length, int productId, co
     // report included: handing it to another device would mix their states.
     if (!matched)
         return;
-    matched->m_nIndex = slot;
+    // The slot is a number on its own, which publishes nothing else: a
+    // relaxed store does, and only when it changes, so that the report path
+    // neither fences nor dirties a line the worker reads.
+    if (matched->m_nIndex.load(std::memory_order_relaxed) != slot)
+        matched->m_nIndex.store(slot, std::memory_order_relaxed);
     if (data[1] == 0xF8 || data[1] == 0xB5) {
         matched->ReceiveTabletPackets(data, length);
         return;

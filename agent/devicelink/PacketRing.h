@@ -6,9 +6,10 @@
 //
 // One producer, one consumer, no lock. The producer publishes a record by
 // advancing g_writeIndex, the consumer frees it by advancing g_readIndex.
-// While the worker is busy neither end makes a system call: the consumer
-// sleeps only after a short spin finds the ring empty, and only then does
-// the producer wake it.
+// Each end keeps its own state on cache lines of its own and looks at the
+// other's counter only when what it knew of runs out. While the worker is
+// busy neither end makes a system call: the consumer sleeps only after a
+// short spin finds the ring empty, and only then does the producer wake it.
 //
 // A flood never makes the main thread wait: when the ring is (nearly) full a
 // pen movement or a key press is dropped at once, a press together with its
