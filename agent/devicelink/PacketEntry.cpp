@@ -61,12 +61,18 @@ void ReceviceTabletHotKeyData(unsigned char *data, int length, int productId, co
         return;
     }
 
-    static TabletDataEX scratch;
-    scratch = TabletDataEX();
-    matched->ParserFor(data, length).ParseData(data, length, &scratch);
-    scratch.nProductId = productId;
-    scratch.nIndex = uint16_t(slot);
-    PutPacket(scratch);
+    // Parsed where it is queued while the ring takes any record; else aside,
+    // for the ring to look at what it says.
+    static TabletDataEX aside;
+    TabletDataEX *queued = ClearedPacketSlot();
+    TabletDataEX &record = queued ? *queued : (aside = TabletDataEX());
+    matched->ParserFor(data, length).ParseData(data, length, &record);
+    record.nProductId = productId;
+    record.nIndex = uint16_t(slot);
+    if (queued)
+        PublishPacketSlot();
+    else
+        PutPacket(aside);
 }
 
 } // namespace quill::devicelink

@@ -24,12 +24,13 @@ constexpr int kKeys = int(sizeof(tagDevKeyData::CurKey));
 constexpr uint64_t kReserved = kPacketRingReserve;
 // The longest the main thread waits for the worker to free a record.
 constexpr auto kLongestWait = std::chrono::milliseconds(1);
-// While the ring is empty the consumer looks at the producer's counter only
-// every so many pauses (a microsecond or a few): looking sooner pulls the
-// lines that the producer is writing into the consumer's cache (its
-// prefetcher runs ahead of its reads), and the producer then waits for each
-// line to come back. A burst is taken in one go instead, each record at most
-// that much later.
+// When the records it knew of run out, the consumer pauses this long (a
+// microsecond or a few) before each look at the producer's counter. A
+// consumer as quick as the producer would otherwise look after every record
+// or two, and each look pulls the counter's line, and the lines of the
+// records being written (its prefetcher runs ahead of its reads), away from
+// the producer, which then waits for them. A burst is taken in one go
+// instead, each record at most that much later.
 constexpr int kPollPauses = 128;
 // 4096 pauses of looking in all (tens of µs) before the consumer goes to
 // sleep: reports come in bursts, and a sleeping consumer costs the producer
@@ -213,12 +214,23 @@ bool waitForRoom(uint64_t written)
     return false;
 }
 
-void publish(uint64_t written, const TabletDataEX &record)
+TabletDataEX &slotAt(uint64_t index)
 {
-    CGlobalData::g_DataBuffer[written % kPacketRingSize] = record;
+    return CGlobalData::g_DataBuffer[index % kPacketRingSize];
+}
+
+// The record in the slot at `written` goes to the consumer.
+void publishSlot(uint64_t written)
+{
     // Release: the record's bytes are in sight before the counter that says so.
     __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_RELEASE);
     wakeConsumer();
+}
+
+// Whether the ring takes a record as it stands, with no look at what it says.
+bool takesAnyRecord(uint64_t room)
+{
+    return room > kReserved && !g_producer.droppedKeyDevices && !g_producer.run.total();
 }
 
 } // namespace
@@ -239,8 +251,9 @@ bool PutPacket(const TabletDataEX &given)
 {
     const uint64_t written = CGlobalData::g_writeIndex;
     uint64_t room = freeRecords(written);
-    if (room > kReserved && !g_producer.droppedKeyDevices && !g_producer.run.total()) {
-        publish(written, given);
+    if (takesAnyRecord(room)) {
+        slotAt(written) = given;
+        publishSlot(written);
         return true;
     }
 
@@ -271,8 +284,24 @@ bool PutPacket(const TabletDataEX &given)
     // The run ends when the ring takes what it dropped again.
     if (g_producer.run.total() && room > kReserved)
         endDropRun();
-    publish(written, record);
+    slotAt(written) = record;
+    publishSlot(written);
     return true;
+}
+
+TabletDataEX *ClearedPacketSlot()
+{
+    const uint64_t written = CGlobalData::g_writeIndex;
+    if (!takesAnyRecord(freeRecords(written)))
+        return nullptr;
+    TabletDataEX &slot = slotAt(written);
+    slot = TabletDataEX();
+    return &slot;
+}
+
+void PublishPacketSlot()
+{
+    publishSlot(CGlobalData::g_writeIndex);
 }
 
 namespace {
@@ -288,19 +317,17 @@ bool awaitFilled(const std::atomic<bool> *stop)
 {
     const uint64_t read = CGlobalData::g_readIndex;
     for (int spins = 0;; ++spins) {
+        // A stopped consumer takes nothing, records or not.
         if (stop && stop->load())
             return false;
         // Records the consumer knows of are taken without looking at the
-        // producer's counter, which the producer keeps writing; the stop is
-        // looked at first, since a stopped consumer takes nothing.
-        if (g_consumer.knownWrite != read)
-            return true;
-        g_consumer.knownWrite = loadWrite();
+        // producer's counter, which the producer keeps writing.
         if (g_consumer.knownWrite != read)
             return true;
         if (spins < kSpins) {
             for (int i = 0; i < kPollPauses; ++i)
                 relax();
+            g_consumer.knownWrite = loadWrite();
             continue;
         }
         spins = 0;
@@ -324,7 +351,7 @@ bool awaitFilled(const std::atomic<bool> *stop)
 void takeFilled(TabletDataEX &record)
 {
     const uint64_t read = CGlobalData::g_readIndex;
-    record = CGlobalData::g_DataBuffer[read % kPacketRingSize];
+    record = slotAt(read);
     // Release: the copy above is finished before the producer may reuse the record.
     __atomic_store_n(&CGlobalData::g_readIndex, read + 1, __ATOMIC_RELEASE);
 }

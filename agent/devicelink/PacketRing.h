@@ -32,6 +32,13 @@ constexpr int kPacketRingReserve = 500;
 
 // The producer end, on the main thread. False when the record was dropped.
 bool PutPacket(const TabletDataEX &record);
+// The same end for a record built where it is queued, which spares a copy
+// per report: the next slot, cleared, when the ring takes any record as it
+// stands (room above the reserve, no flood's drops to settle); null when the
+// record must go through PutPacket instead. The record built there reaches
+// the consumer at PublishPacketSlot; no other record may be put in between.
+TabletDataEX *ClearedPacketSlot();
+void PublishPacketSlot();
 // The consumer end: blocks while no record is filled.
 void TakePacket(TabletDataEX &record);
 // The same for a consumer that may be stopped: its stop request sets `stop`
