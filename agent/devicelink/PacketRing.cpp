@@ -103,6 +103,9 @@ struct DropRun
 // every record shares no line with what the consumer writes for every record.
 struct alignas(64) ProducerSide
 {
+    // g_writeIndex as the producer last stored it: the consumer's looks take
+    // that counter's line away, and reading it back would wait for the line.
+    uint64_t written = 0;
     uint64_t knownRead = 0; // the consumer's counter when last read
     int droppedKeyDevices = 0; // entries with a mask
     DropRun run;
@@ -224,6 +227,7 @@ void publishSlot(uint64_t written)
 {
     // Release: the record's bytes are in sight before the counter that says so.
     __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_RELEASE);
+    g_producer.written = written + 1;
     wakeConsumer();
 }
 
@@ -249,7 +253,7 @@ bool IsKeyPress(const TabletDataEX &record)
 
 bool PutPacket(const TabletDataEX &given)
 {
-    const uint64_t written = CGlobalData::g_writeIndex;
+    const uint64_t written = g_producer.written;
     uint64_t room = freeRecords(written);
     if (takesAnyRecord(room)) {
         slotAt(written) = given;
@@ -291,7 +295,7 @@ bool PutPacket(const TabletDataEX &given)
 
 TabletDataEX *ClearedPacketSlot()
 {
-    const uint64_t written = CGlobalData::g_writeIndex;
+    const uint64_t written = g_producer.written;
     if (!takesAnyRecord(freeRecords(written)))
         return nullptr;
     TabletDataEX &slot = slotAt(written);
@@ -301,7 +305,7 @@ TabletDataEX *ClearedPacketSlot()
 
 void PublishPacketSlot()
 {
-    publishSlot(CGlobalData::g_writeIndex);
+    publishSlot(g_producer.written);
 }
 
 namespace {
