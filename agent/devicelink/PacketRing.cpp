@@ -44,7 +44,7 @@ inline void relax()
 #endif
 }
 
-// Acquire, paired with the producer's release in publish(): once the counter
+// Acquire, paired with the producer's release in publishSlot(): once the counter
 // is in sight, so are the bytes of every record below it.
 uint64_t loadWrite(int order = __ATOMIC_ACQUIRE)
 {
@@ -336,8 +336,8 @@ bool awaitFilled(const std::atomic<bool> *stop)
         }
         spins = 0;
         // Sequentially consistent, as is the look at the counter after it:
-        // the flag is up before that look, so a record published after it
-        // finds the flag (or is found by the look).
+        // the flag is up before that look. The producer's look at the flag
+        // has no fence, which the short first sleep covers (see above).
         g_consumerAsleep.flag.store(true);
         auto goesOn = [&] { return loadWrite(__ATOMIC_SEQ_CST) != read || (stop && stop->load()); };
         if (!goesOn() && g_wake.tryAcquire(1, kFirstSleepMs))
