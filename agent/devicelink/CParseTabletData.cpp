@@ -37,15 +37,17 @@ bool CParseTabletData::ChangeDataToKeyState(const uint8_t *report, int count, ta
 {
     keys = tagDevKeyData{};
     std::memcpy(keys.PreKey, m_KeyState, sizeof keys.PreKey);
-    bool anyDown = false;
-    for (int k = 0; k < kKeyCount && k / 8 < count; ++k) {
-        if (report[k / 8] >> (k % 8) & 1) {
-            keys.CurKey[k] = 1;
-            m_bKeyDown = 1;
-            anyDown = true;
-        }
-    }
+    // The key bits as one word, and only those set visited: every remote
+    // report passes here.
+    uint32_t down = 0;
+    for (int b = 0; b < count && b * 8 < kKeyCount; ++b)
+        down |= uint32_t(report[b]) << (8 * b);
+    down &= (1u << kKeyCount) - 1;
+    const bool anyDown = down != 0;
+    for (; down; down &= down - 1)
+        keys.CurKey[__builtin_ctz(down)] = 1;
     if (anyDown) {
+        m_bKeyDown = 1;
         std::memcpy(m_KeyState, keys.CurKey, sizeof m_KeyState);
         return true;
     }

@@ -51,18 +51,28 @@ void ReceviceTabletHotKeyData(unsigned char *data, int length, int productId, co
     // report included: handing it to another device would mix their states.
     if (!matched)
         return;
-    matched->m_nIndex = slot;
+    // The slot is a number on its own, which publishes nothing else: a
+    // relaxed store does, and only when it changes, so that the report path
+    // neither fences nor dirties a line the worker reads.
+    if (matched->m_nIndex.load(std::memory_order_relaxed) != slot)
+        matched->m_nIndex.store(slot, std::memory_order_relaxed);
     if (data[1] == 0xF8 || data[1] == 0xB5) {
         matched->ReceiveTabletPackets(data, length);
         return;
     }
 
-    static TabletDataEX scratch;
-    scratch = TabletDataEX();
-    matched->ParserFor(data, length).ParseData(data, length, &scratch);
-    scratch.nProductId = productId;
-    scratch.nIndex = uint16_t(slot);
-    PutPacket(scratch);
+    // Parsed where it is queued while the ring takes any record; else aside,
+    // for the ring to look at what it says.
+    static TabletDataEX aside;
+    TabletDataEX *queued = ClearedPacketSlot();
+    TabletDataEX &record = queued ? *queued : (aside = TabletDataEX());
+    matched->ParserFor(data, length).ParseData(data, length, &record);
+    record.nProductId = productId;
+    record.nIndex = uint16_t(slot);
+    if (queued)
+        PublishPacketSlot();
+    else
+        PutPacket(aside);
 }
 
 } // namespace quill::devicelink

@@ -18,8 +18,9 @@
 //                                 ReceviceTabletHotKeyData (DeviceLinkReceiver.cpp) calls
 //   agent/devicelink/PacketEntry.cpp  this entry: a status report goes to its device object
 //                                 (CTablet::ReceiveTabletPackets), any other is parsed
-//                                 (CParseTabletData) and put in
-//   agent/devicelink/PacketRing.cpp  the ring (PutPacket), which the worker empties (TakePacket)
+//                                 (CParseTabletData) into
+//   agent/devicelink/PacketRing.cpp  the ring (in its next slot, or through PutPacket while a
+//                                 flood's drops are settled), which the worker empties (TakePacket)
 //   agent/devicelink/DataAction.cpp  the worker: DataAction::Handle finds the device and its
 //                                 settings and runs
 //   agent/functions/CAction.cpp   the executor (AnalysisTabletData, ActionTabletData;

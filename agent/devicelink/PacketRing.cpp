@@ -24,9 +24,18 @@ constexpr int kKeys = int(sizeof(tagDevKeyData::CurKey));
 constexpr uint64_t kReserved = kPacketRingReserve;
 // The longest the main thread waits for the worker to free a record.
 constexpr auto kLongestWait = std::chrono::milliseconds(1);
-// About 20 µs of looking before the consumer goes to sleep: reports come
-// in bursts, and a sleeping consumer costs the producer a wake-up.
-constexpr int kSpins = 4096;
+// When the records it knew of run out, the consumer pauses this long (a
+// microsecond or a few) before each look at the producer's counter. A
+// consumer as quick as the producer would otherwise look after every record
+// or two, and each look pulls the counter's line, and the lines of the
+// records being written (its prefetcher runs ahead of its reads), away from
+// the producer, which then waits for them. A burst is taken in one go
+// instead, each record at most that much later.
+constexpr int kPollPauses = 128;
+// 4096 pauses of looking in all (tens of µs) before the consumer goes to
+// sleep: reports come in bursts, and a sleeping consumer costs the producer
+// a wake-up.
+constexpr int kSpins = 4096 / kPollPauses;
 
 inline void relax()
 {
@@ -35,11 +44,15 @@ inline void relax()
 #endif
 }
 
+// Acquire, paired with the producer's release in publishSlot(): once the counter
+// is in sight, so are the bytes of every record below it.
 uint64_t loadWrite(int order = __ATOMIC_ACQUIRE)
 {
     return __atomic_load_n(&CGlobalData::g_writeIndex, order);
 }
 
+// Acquire, paired with the consumer's release in takeFilled(): its copy of a
+// record is finished before the producer writes over that record.
 uint64_t loadRead()
 {
     return __atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE);
@@ -49,19 +62,23 @@ uint64_t loadRead()
 // owes it one release of `wake`. The producer publishes without a fence, so
 // its look at the flag may pass a record it has just written; the consumer's
 // first wait is therefore a short one, after which that record is in sight.
-alignas(64) std::atomic<bool> g_consumerAsleep{false};
+struct alignas(64) SleepFlag
+{
+    std::atomic<bool> flag{false};
+};
+SleepFlag g_consumerAsleep;
 QSemaphore g_wake;
 constexpr int kFirstSleepMs = 5;
 
 void wakeConsumer()
 {
-    if (g_consumerAsleep.load(std::memory_order_relaxed) && g_consumerAsleep.exchange(false))
+    // A relaxed look first, since this runs for every record and the flag is
+    // nearly always down; the exchange decides who owes the release.
+    if (g_consumerAsleep.flag.load(std::memory_order_relaxed) && g_consumerAsleep.flag.exchange(false))
         g_wake.release();
 }
 
 // ---- the producer's own state (main thread only) ----
-
-alignas(64) uint64_t g_knownRead = 0; // the consumer's counter when last read
 
 // Keys whose press was dropped: hidden from the device's records until they
 // are released, so that the worker sees neither the press nor its release.
@@ -73,8 +90,6 @@ struct DroppedKeys
     char devKey[sizeof(TabletDataEX::DevKey)] = {};
 };
 constexpr int kDroppedKeyDevices = 16;
-DroppedKeys g_droppedKeys[kDroppedKeyDevices];
-int g_droppedKeyDevices = 0; // entries with a mask
 
 struct DropRun
 {
@@ -83,8 +98,21 @@ struct DropRun
     uint64_t others = 0;
     uint64_t total() const { return movements + presses + others; }
 };
-DropRun g_run;
-std::atomic<uint64_t> g_droppedTotal{0};
+
+// Aligned, and so padded, to whole cache lines: what the producer reads for
+// every record shares no line with what the consumer writes for every record.
+struct alignas(64) ProducerSide
+{
+    // g_writeIndex as the producer last stored it: the consumer's looks take
+    // that counter's line away, and reading it back would wait for the line.
+    uint64_t written = 0;
+    uint64_t knownRead = 0; // the consumer's counter when last read
+    int droppedKeyDevices = 0; // entries with a mask
+    DropRun run;
+    DroppedKeys droppedKeys[kDroppedKeyDevices];
+};
+ProducerSide g_producer;
+alignas(64) std::atomic<uint64_t> g_droppedTotal{0};
 
 bool sameDevice(const DroppedKeys &d, const TabletDataEX &r)
 {
@@ -96,7 +124,7 @@ bool sameDevice(const DroppedKeys &d, const TabletDataEX &r)
 // true when that leaves a key record with nothing in it.
 bool hideDroppedKeys(TabletDataEX &r)
 {
-    for (DroppedKeys &d : g_droppedKeys) {
+    for (DroppedKeys &d : g_producer.droppedKeys) {
         if (!sameDevice(d, r))
             continue;
         bool changed = false;
@@ -110,7 +138,7 @@ bool hideDroppedKeys(TabletDataEX &r)
             r.KeyData.PreKey[k] = 0;
         }
         if (!d.mask)
-            --g_droppedKeyDevices;
+            --g_producer.droppedKeyDevices;
         const bool keysOnly = r.wFlags == kKeysFlag;
         return keysOnly && changed && std::memcmp(r.KeyData.CurKey, r.KeyData.PreKey, kKeys) == 0;
     }
@@ -120,23 +148,23 @@ bool hideDroppedKeys(TabletDataEX &r)
 void rememberDroppedKeys(const TabletDataEX &r, uint32_t pressed)
 {
     DroppedKeys *place = nullptr;
-    for (DroppedKeys &d : g_droppedKeys)
+    for (DroppedKeys &d : g_producer.droppedKeys)
         if (sameDevice(d, r)) {
             place = &d;
             break;
         }
-    for (DroppedKeys &d : g_droppedKeys)
+    for (DroppedKeys &d : g_producer.droppedKeys)
         if (!place && !d.mask)
             place = &d;
     if (!place) {
         // More devices with a dropped key held than any setup has: the
         // oldest entry's keys reach the worker again at their release.
-        place = &g_droppedKeys[0];
+        place = &g_producer.droppedKeys[0];
         place->mask = 0;
-        --g_droppedKeyDevices;
+        --g_producer.droppedKeyDevices;
     }
     if (!place->mask) {
-        ++g_droppedKeyDevices;
+        ++g_producer.droppedKeyDevices;
         place->slot = r.nIndex;
         place->productId = r.nProductId;
         std::memcpy(place->devKey, r.DevKey, sizeof place->devKey);
@@ -156,24 +184,26 @@ uint32_t pressedKeys(const TabletDataEX &r)
 
 void countDrop(uint64_t DropRun::*kind)
 {
-    ++(g_run.*kind);
+    ++(g_producer.run.*kind);
+    // Relaxed: a count for the record, which orders nothing else.
     g_droppedTotal.fetch_add(1, std::memory_order_relaxed);
 }
 
 void endDropRun()
 {
+    DropRun &run = g_producer.run;
     qWarning("packet ring: the worker fell behind; %llu records were dropped "
              "(%llu pen movements, %llu key presses with their releases, %llu others)",
-             static_cast<unsigned long long>(g_run.total()), static_cast<unsigned long long>(g_run.movements),
-             static_cast<unsigned long long>(g_run.presses), static_cast<unsigned long long>(g_run.others));
-    g_run = DropRun();
+             static_cast<unsigned long long>(run.total()), static_cast<unsigned long long>(run.movements),
+             static_cast<unsigned long long>(run.presses), static_cast<unsigned long long>(run.others));
+    run = DropRun();
 }
 
 uint64_t freeRecords(uint64_t written)
 {
-    if (written - g_knownRead >= uint64_t(kPacketRingSize) - kReserved)
-        g_knownRead = loadRead();
-    return uint64_t(kPacketRingSize) - (written - g_knownRead);
+    if (written - g_producer.knownRead >= uint64_t(kPacketRingSize) - kReserved)
+        g_producer.knownRead = loadRead();
+    return uint64_t(kPacketRingSize) - (written - g_producer.knownRead);
 }
 
 bool waitForRoom(uint64_t written)
@@ -187,11 +217,24 @@ bool waitForRoom(uint64_t written)
     return false;
 }
 
-void publish(uint64_t written, const TabletDataEX &record)
+TabletDataEX &slotAt(uint64_t index)
 {
-    CGlobalData::g_DataBuffer[written % kPacketRingSize] = record;
+    return CGlobalData::g_DataBuffer[index % kPacketRingSize];
+}
+
+// The record in the slot at `written` goes to the consumer.
+void publishSlot(uint64_t written)
+{
+    // Release: the record's bytes are in sight before the counter that says so.
     __atomic_store_n(&CGlobalData::g_writeIndex, written + 1, __ATOMIC_RELEASE);
+    g_producer.written = written + 1;
     wakeConsumer();
+}
+
+// Whether the ring takes a record as it stands, with no look at what it says.
+bool takesAnyRecord(uint64_t room)
+{
+    return room > kReserved && !g_producer.droppedKeyDevices && !g_producer.run.total();
 }
 
 } // namespace
@@ -210,15 +253,16 @@ bool IsKeyPress(const TabletDataEX &record)
 
 bool PutPacket(const TabletDataEX &given)
 {
-    const uint64_t written = CGlobalData::g_writeIndex;
+    const uint64_t written = g_producer.written;
     uint64_t room = freeRecords(written);
-    if (room > kReserved && !g_droppedKeyDevices && !g_run.total()) {
-        publish(written, given);
+    if (takesAnyRecord(room)) {
+        slotAt(written) = given;
+        publishSlot(written);
         return true;
     }
 
     TabletDataEX record = given;
-    if (g_droppedKeyDevices && hideDroppedKeys(record))
+    if (g_producer.droppedKeyDevices && hideDroppedKeys(record))
         return false; // the release of a press the worker never saw
     if (room <= kReserved) {
         if (IsPenMovement(record)) {
@@ -242,36 +286,59 @@ bool PutPacket(const TabletDataEX &given)
         }
     }
     // The run ends when the ring takes what it dropped again.
-    if (g_run.total() && room > kReserved)
+    if (g_producer.run.total() && room > kReserved)
         endDropRun();
-    publish(written, record);
+    slotAt(written) = record;
+    publishSlot(written);
     return true;
+}
+
+TabletDataEX *ClearedPacketSlot()
+{
+    const uint64_t written = g_producer.written;
+    if (!takesAnyRecord(freeRecords(written)))
+        return nullptr;
+    TabletDataEX &slot = slotAt(written);
+    slot = TabletDataEX();
+    return &slot;
+}
+
+void PublishPacketSlot()
+{
+    publishSlot(g_producer.written);
 }
 
 namespace {
 
-alignas(64) uint64_t g_knownWrite = 0; // the producer's counter when last read (consumer only)
+struct alignas(64) ConsumerSide
+{
+    uint64_t knownWrite = 0; // the producer's counter when last read
+};
+ConsumerSide g_consumer;
 
 // Waits for a filled record; false when `stop` was set first.
 bool awaitFilled(const std::atomic<bool> *stop)
 {
     const uint64_t read = CGlobalData::g_readIndex;
     for (int spins = 0;; ++spins) {
+        // A stopped consumer takes nothing, records or not.
         if (stop && stop->load())
             return false;
         // Records the consumer knows of are taken without looking at the
         // producer's counter, which the producer keeps writing.
-        if (g_knownWrite != read)
-            return true;
-        g_knownWrite = loadWrite();
-        if (g_knownWrite != read)
+        if (g_consumer.knownWrite != read)
             return true;
         if (spins < kSpins) {
-            relax();
+            for (int i = 0; i < kPollPauses; ++i)
+                relax();
+            g_consumer.knownWrite = loadWrite();
             continue;
         }
         spins = 0;
-        g_consumerAsleep.store(true);
+        // Sequentially consistent, as is the look at the counter after it:
+        // the flag is up before that look. The producer's look at the flag
+        // has no fence, which the short first sleep covers (see above).
+        g_consumerAsleep.flag.store(true);
         auto goesOn = [&] { return loadWrite(__ATOMIC_SEQ_CST) != read || (stop && stop->load()); };
         if (!goesOn() && g_wake.tryAcquire(1, kFirstSleepMs))
             continue; // woken: the waker took the flag
@@ -280,7 +347,7 @@ bool awaitFilled(const std::atomic<bool> *stop)
             continue;
         }
         // Whoever takes the flag first owes or got the release.
-        if (!g_consumerAsleep.exchange(false))
+        if (!g_consumerAsleep.flag.exchange(false))
             g_wake.acquire();
     }
 }
@@ -288,7 +355,8 @@ bool awaitFilled(const std::atomic<bool> *stop)
 void takeFilled(TabletDataEX &record)
 {
     const uint64_t read = CGlobalData::g_readIndex;
-    record = CGlobalData::g_DataBuffer[read % kPacketRingSize];
+    record = slotAt(read);
+    // Release: the copy above is finished before the producer may reuse the record.
     __atomic_store_n(&CGlobalData::g_readIndex, read + 1, __ATOMIC_RELEASE);
 }
 
@@ -322,15 +390,11 @@ void ResetPacketRing()
 {
     while (g_wake.tryAcquire())
         ;
-    g_consumerAsleep = false;
+    g_consumerAsleep.flag = false;
     CGlobalData::g_writeIndex = 0;
     CGlobalData::g_readIndex = 0;
-    g_knownRead = 0;
-    g_knownWrite = 0;
-    for (DroppedKeys &d : g_droppedKeys)
-        d = DroppedKeys();
-    g_droppedKeyDevices = 0;
-    g_run = DropRun();
+    g_producer = ProducerSide();
+    g_consumer = ConsumerSide();
     g_droppedTotal = 0;
 }
 

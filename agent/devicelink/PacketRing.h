@@ -6,9 +6,10 @@
 //
 // One producer, one consumer, no lock. The producer publishes a record by
 // advancing g_writeIndex, the consumer frees it by advancing g_readIndex.
-// While the worker is busy neither end makes a system call: the consumer
-// sleeps only after a short spin finds the ring empty, and only then does
-// the producer wake it.
+// Each end keeps its own state on cache lines of its own and looks at the
+// other's counter only when what it knew of runs out. While the worker is
+// busy neither end makes a system call: the consumer sleeps only after a
+// short spin finds the ring empty, and only then does the producer wake it.
 //
 // A flood never makes the main thread wait: when the ring is (nearly) full a
 // pen movement or a key press is dropped at once, a press together with its
@@ -31,6 +32,13 @@ constexpr int kPacketRingReserve = 500;
 
 // The producer end, on the main thread. False when the record was dropped.
 bool PutPacket(const TabletDataEX &record);
+// The same end for a record built where it is queued, which spares a copy
+// per report: the next slot, cleared, when the ring takes any record as it
+// stands (room above the reserve, no flood's drops to settle); null when the
+// record must go through PutPacket instead. The record built there reaches
+// the consumer at PublishPacketSlot; no other record may be put in between.
+TabletDataEX *ClearedPacketSlot();
+void PublishPacketSlot();
 // The consumer end: blocks while no record is filled.
 void TakePacket(TabletDataEX &record);
 // The same for a consumer that may be stopped: its stop request sets `stop`

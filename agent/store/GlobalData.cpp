@@ -22,7 +22,7 @@ QSettings *CGlobalData::Language_Config = nullptr;
 QSettings *CGlobalData::Name_Config = nullptr;
 MyLrc *CGlobalData::Show_Info = nullptr;
 CTablet *CGlobalData::TabletArray[kTabletSlots] = {};
-TabletDataEX CGlobalData::g_DataBuffer[kPacketRingSize];
+alignas(64) TabletDataEX CGlobalData::g_DataBuffer[kPacketRingSize];
 alignas(64) uint64_t CGlobalData::g_writeIndex = 0;
 alignas(64) uint64_t CGlobalData::g_readIndex = 0;
 int CGlobalData::ScreenNum = 0;

@@ -68,8 +68,9 @@ public:
     static CTablet *TabletArray[kTabletSlots];
 
     // The packet ring (its ends: agent/devicelink/PacketRing.h). Each
-    // counter has one writer and its own cache line.
-    static TabletDataEX g_DataBuffer[kPacketRingSize];
+    // counter has one writer and its own cache line; the records start on a
+    // line of their own, so that the first one shares none with a counter.
+    alignas(64) static TabletDataEX g_DataBuffer[kPacketRingSize];
     alignas(64) static uint64_t g_writeIndex; // written only by the producer (main thread)
     alignas(64) static uint64_t g_readIndex;  // written only by the consumer (worker thread)
 

@@ -228,6 +228,34 @@ TEST_F(PacketWorkerTest, AFullRingDropsHoverWithoutWaitingAndGoesOnPastItsSize)
     EXPECT_FALSE(window.offMainThread);
 }
 
+TEST_F(PacketWorkerTest, AKeyPressDroppedAtTheEntryTakesItsReleaseAlongOnceTheRingHasRoomAgain)
+{
+    constexpr int kTaken = kPacketRingSize - devicelink::kPacketRingReserve;
+    add(0, 0x5201, "M000000005201");
+    for (int i = 0; i < kTaken; ++i)
+        feed(hover(uint16_t(i)), 0x5201, "M000000005201");
+    feed(keys(0x01), 0x5201, "M000000005201"); // key 1 goes down in the room kept for releases
+    EXPECT_EQ(devicelink::DroppedPackets(), 1u);
+
+    start();
+    ASSERT_TRUE(spinUntil([&] { return int(window.multi.size()) == kTaken; }, 30000));
+    // The ring is empty again, and the next reports are built where they are
+    // queued; key 1's release is still nobody's.
+    feed(keys(0x00), 0x5201, "M000000005201");
+    feed(keys(0x02), 0x5201, "M000000005201");
+    feed(keys(0x00), 0x5201, "M000000005201");
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 2; }));
+    spinFor(50);
+    const QList<Sink::Key> seen = sink.keysSoFar();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].data, QStringLiteral("M000000005201 key 2"));
+    EXPECT_TRUE(seen[0].pressed);
+    EXPECT_EQ(seen[1].data, QStringLiteral("M000000005201 key 2"));
+    EXPECT_FALSE(seen[1].pressed);
+    EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kTaken) + 2) << "key 1's release was not queued";
+    EXPECT_EQ(devicelink::DroppedPackets(), 1u);
+}
+
 TEST_F(PacketWorkerTest, EachObjectGetsItsOwnReportsAndItsOwnKeyState)
 {
     add(0, 0x5201, "M00000000000a");

@@ -163,3 +163,61 @@ TEST(ParseTabletData, FieldsOfPenReportsAndReplies)
     }
     EXPECT_FALSE(parser.ParseData(reinterpret_cast<const uint8_t *>(wide.constData()), wide.size(), nullptr));
 }
+
+TEST(ParseTabletData, EveryKeyBitIsItsOwnKeyAndBitsPastTheTwentiethAreNone)
+{
+    // The remote's report carries its key bits from byte 2, the keyboard-style
+    // one from byte 1; the same key goes down, stays, and goes up in both.
+    struct Layout
+    {
+        const char *name;
+        QByteArray (*report)(uint32_t bits);
+    };
+    const Layout layouts[] = {
+        {"remote", [](uint32_t bits) {
+             QByteArray r = full("02 F0");
+             for (int b = 0; b < 4; ++b)
+                 r[2 + b] = char(bits >> (8 * b));
+             return r;
+         }},
+        {"keyboard-style", [](uint32_t bits) {
+             QByteArray r = bytes("06 00 00 00 00");
+             for (int b = 0; b < 4; ++b)
+                 r[1 + b] = char(bits >> (8 * b));
+             return r;
+         }},
+    };
+    auto parse = [](CParseTabletData &parser, const QByteArray &report) {
+        TabletDataEX out;
+        parser.ParseData(reinterpret_cast<const uint8_t *>(report.constData()), report.size(), &out);
+        return out;
+    };
+    auto keysDown = [](const uint8_t (&keys)[20]) {
+        std::vector<int> down;
+        for (int k = 0; k < 20; ++k)
+            if (keys[k])
+                down.push_back(k);
+        return down;
+    };
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (int key = 0; key < 20; ++key) {
+            SCOPED_TRACE(key);
+            CParseTabletData parser;
+            const TabletDataEX press = parse(parser, layout.report(1u << key));
+            EXPECT_EQ(keysDown(press.KeyData.CurKey), std::vector<int>{key});
+            EXPECT_TRUE(keysDown(press.KeyData.PreKey).empty());
+            const TabletDataEX held = parse(parser, layout.report(1u << key));
+            EXPECT_EQ(keysDown(held.KeyData.PreKey), std::vector<int>{key});
+            const TabletDataEX release = parse(parser, layout.report(0));
+            EXPECT_EQ(release.wFlags & 0x02, 0x02);
+            EXPECT_TRUE(keysDown(release.KeyData.CurKey).empty());
+            EXPECT_EQ(keysDown(release.KeyData.PreKey), std::vector<int>{key});
+        }
+        // Bits 20 and up name no key: such a report neither presses nor releases.
+        CParseTabletData parser;
+        const TabletDataEX past = parse(parser, layout.report(0xFFF00000u));
+        EXPECT_EQ(past.wFlags & 0x02, 0);
+        EXPECT_TRUE(keysDown(past.KeyData.CurKey).empty());
+    }
+}
