@@ -335,22 +335,22 @@ TEST_F(CommandClient, UnderReplyNotAwaitedTheMainThreadSendsWithoutWaitingAndLog
     list();
     std::atomic<bool> taken{false};
     std::atomic<bool> release{false};
+    std::atomic<bool> answered{false};
     driver.replies.insert(QStringLiteral("tbFD"), [&](platform::AEParams &reply) {
         taken = true;
         for (int i = 0; i < 300 && !release; ++i)
             QThread::msleep(10);
         reply.insert(QStringLiteral("tbRC"), platform::codeData(platform::fourCC("trEr")));
+        answered = true;
     });
     test::CapturedLog log;
     const QString refused = QStringLiteral("Driver command 'tbFD' refused");
 
-    QElapsedTimer timer;
-    timer.start();
     {
         ReplyNotAwaited notAwaited;
         EXPECT_EQ(client->SetChangeBEMode(1, 0x5201), kStatusNotAwaited);
     }
-    EXPECT_LT(timer.elapsed(), 50);
+    EXPECT_FALSE(answered.load()) << "waited for the driver";
     ASSERT_TRUE(test::spinUntil([&] { return taken.load(); }, 1000));
     test::spinFor(20);
     EXPECT_TRUE(log.matching(refused).isEmpty()) << "logged before the answer";
