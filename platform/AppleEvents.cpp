@@ -5,8 +5,13 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDebug>
+#include <QFutureInterface>
+#include <QFutureWatcher>
+#include <QMutex>
+#include <QThreadPool>
 
 #include <unistd.h>
 
@@ -77,18 +82,74 @@ int AppleEventHandlers::dispatch(const AppleEvent &event, AEParams &reply) const
     return handler(event, reply);
 }
 
+namespace {
+
+// Hands `reply` to `done` in `context`'s thread once the event loop is back;
+// called in that thread.
+void handOver(QObject *context, AppleEventClient::ReplyHandler done, const AppleEventReply &reply)
+{
+    QMetaObject::invokeMethod(context, [done = std::move(done), reply] { done(reply); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void AppleEventClient::sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs, QObject *context,
+                                 ReplyHandler done)
+{
+    handOver(context, std::move(done), send(processName, event, timeoutMs));
+}
+
 // ---- In-process doubles ----------------------------------------------------
 
 namespace {
+
+// Servers start and stop on one thread while clients send from others.
+QMutex g_localServersLock;
+
 QList<LocalAppleEventServer *> &localServers()
 {
     static QList<LocalAppleEventServer *> servers;
     return servers;
 }
+
+// Set on a local client's own thread, whose events need not wait for
+// themselves.
+thread_local bool t_inLocalOutbox = false;
+
+AppleEventReply deliverLocally(const QString &processName, const AppleEvent &event)
+{
+    AppleEventReply reply;
+    LocalAppleEventServer *found = nullptr;
+    {
+        QMutexLocker locker(&g_localServersLock);
+        for (LocalAppleEventServer *server : localServers()) {
+            if (server->processName().compare(processName, Qt::CaseInsensitive) == 0) {
+                found = server;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        // As the bus client answers when no process has the name.
+        reply.error = procNotFound;
+        return reply;
+    }
+    if (!found->handlers().has(event.eventClass, event.eventId)) {
+        reply.error = errAEEventNotHandled;
+        return reply;
+    }
+    reply.delivered = true;
+    reply.error = found->handlers().dispatch(event, reply.params);
+    if (reply.error != noErr)
+        reply.params.insert(errorKeyword(), codeData(static_cast<uint32_t>(reply.error)));
+    return reply;
+}
+
 } // namespace
 
 bool LocalAppleEventServer::start()
 {
+    QMutexLocker locker(&g_localServersLock);
     if (!m_started)
         localServers().append(this);
     m_started = true;
@@ -97,29 +158,54 @@ bool LocalAppleEventServer::start()
 
 void LocalAppleEventServer::stop()
 {
+    QMutexLocker locker(&g_localServersLock);
     localServers().removeAll(this);
     m_started = false;
 }
 
+LocalAppleEventClient::LocalAppleEventClient() : m_outbox(std::make_unique<QThreadPool>())
+{
+    // One thread: the server takes the events in the order they were sent.
+    m_outbox->setMaxThreadCount(1);
+}
+
+LocalAppleEventClient::~LocalAppleEventClient()
+{
+    waitForSent();
+}
+
+void LocalAppleEventClient::waitForSent() const
+{
+    if (!t_inLocalOutbox)
+        m_outbox->waitForDone();
+}
+
 AppleEventReply LocalAppleEventClient::send(const QString &processName, const AppleEvent &event, int)
 {
-    AppleEventReply reply;
-    for (LocalAppleEventServer *server : localServers()) {
-        if (server->processName().compare(processName, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!server->handlers().has(event.eventClass, event.eventId)) {
-            reply.error = errAEEventNotHandled;
-            return reply;
-        }
-        reply.delivered = true;
-        reply.error = server->handlers().dispatch(event, reply.params);
-        if (reply.error != noErr)
-            reply.params.insert(errorKeyword(), codeData(static_cast<uint32_t>(reply.error)));
-        return reply;
-    }
-    // As the bus client answers when no process has the name.
-    reply.error = procNotFound;
-    return reply;
+    waitForSent();
+    return deliverLocally(processName, event);
+}
+
+void LocalAppleEventClient::sendAsync(const QString &processName, const AppleEvent &event, int, QObject *context,
+                                      ReplyHandler done)
+{
+    // The watcher belongs to `context`: the reply reaches its thread, or
+    // nobody once it is gone.
+    QFutureInterface<AppleEventReply> promise;
+    promise.reportStarted();
+    auto *watcher = new QFutureWatcher<AppleEventReply>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done(watcher->result());
+    });
+    watcher->setFuture(promise.future());
+    m_outbox->start([promise, processName, event]() mutable {
+        t_inLocalOutbox = true;
+        const AppleEventReply reply = deliverLocally(processName, event);
+        promise.reportResult(reply);
+        promise.reportFinished();
+        t_inLocalOutbox = false;
+    });
 }
 
 // ---- Session bus -------------------------------------------------------------
@@ -262,26 +348,28 @@ DBusAppleEventClient::DBusAppleEventClient(const QDBusConnection &connection, bo
 {
 }
 
-AppleEventReply DBusAppleEventClient::send(const QString &processName, const AppleEvent &event, int timeoutMs)
+namespace {
+
+AppleEventReply noProcessNamed(const QString &processName)
 {
-    const QList<ProcessInfo> found = processes().findByName(processName);
-    if (found.isEmpty()) {
-        qWarning("Apple Events: no process named %s", qUtf8Printable(processName));
-        AppleEventReply reply;
-        reply.error = procNotFound;
-        return reply;
-    }
-    return sendToPid(found.first().pid, event, timeoutMs);
+    qWarning("Apple Events: no process named %s", qUtf8Printable(processName));
+    AppleEventReply reply;
+    reply.error = procNotFound;
+    return reply;
 }
 
-AppleEventReply DBusAppleEventClient::sendToPid(qint64 pid, const AppleEvent &event, int timeoutMs)
+QDBusMessage sendCall(qint64 pid, const AppleEvent &event)
 {
-    AppleEventReply reply;
     QDBusMessage call = QDBusMessage::createMethodCall(AppleEventWire::busName(pid), QLatin1String(AppleEventWire::kPath),
                                                        QLatin1String(AppleEventWire::kInterface),
                                                        QLatin1String(AppleEventWire::kMethod));
     call << event.eventClass << event.eventId << QVariant::fromValue(toWire(event.params));
-    QDBusMessage answer = m_connection.call(call, m_processEvents ? QDBus::BlockWithGui : QDBus::Block, timeoutMs);
+    return call;
+}
+
+AppleEventReply replyOf(const QDBusMessage &answer, qint64 pid, const AppleEvent &event)
+{
+    AppleEventReply reply;
     if (answer.type() != QDBusMessage::ReplyMessage || answer.signature() != QLatin1String("a{sv}")) {
         qWarning("Apple Events: %s/%s to %lld failed: %s", qUtf8Printable(event.eventClass),
                  qUtf8Printable(event.eventId), static_cast<long long>(pid), qUtf8Printable(answer.errorMessage()));
@@ -296,6 +384,40 @@ AppleEventReply DBusAppleEventClient::sendToPid(qint64 pid, const AppleEvent &ev
     if (errn != reply.params.constEnd() && codeFromData(errn.value(), &code))
         reply.error = static_cast<int>(code);
     return reply;
+}
+
+} // namespace
+
+AppleEventReply DBusAppleEventClient::send(const QString &processName, const AppleEvent &event, int timeoutMs)
+{
+    const QList<ProcessInfo> found = processes().findByName(processName);
+    if (found.isEmpty())
+        return noProcessNamed(processName);
+    return sendToPid(found.first().pid, event, timeoutMs);
+}
+
+void DBusAppleEventClient::sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs,
+                                     QObject *context, ReplyHandler done)
+{
+    const QList<ProcessInfo> found = processes().findByName(processName);
+    if (found.isEmpty()) {
+        handOver(context, std::move(done), noProcessNamed(processName));
+        return;
+    }
+    const qint64 pid = found.first().pid;
+    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(sendCall(pid, event), timeoutMs), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [pid, event, done = std::move(done)](QDBusPendingCallWatcher *call) {
+                         call->deleteLater();
+                         done(replyOf(call->reply(), pid, event));
+                     });
+}
+
+AppleEventReply DBusAppleEventClient::sendToPid(qint64 pid, const AppleEvent &event, int timeoutMs)
+{
+    const QDBusMessage answer =
+        m_connection.call(sendCall(pid, event), m_processEvents ? QDBus::BlockWithGui : QDBus::Block, timeoutMs);
+    return replyOf(answer, pid, event);
 }
 
 namespace {

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QObject;
+class QThreadPool;
 
 namespace quill::platform {
 
@@ -91,10 +95,21 @@ protected:
 class AppleEventClient
 {
 public:
+    using ReplyHandler = std::function<void(const AppleEventReply &reply)>;
+
     virtual ~AppleEventClient() = default;
     // Sends to the first process whose name equals `processName` without
     // regard to case and waits up to `timeoutMs` for the reply.
     virtual AppleEventReply send(const QString &processName, const AppleEvent &event, int timeoutMs = 5000) = 0;
+    // Sends as send() does, without waiting: `done` gets the reply, or what
+    // the send came to, in the thread of `context` once the reply is in or
+    // `timeoutMs` has passed; never before this returns, and not at all when
+    // `context` is gone by then. Call it from `context`'s thread, which runs
+    // an event loop. A server takes one client's events in the order they
+    // were sent, waited for or not. This one waits, for clients that can
+    // only wait.
+    virtual void sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs, QObject *context,
+                           ReplyHandler done);
 };
 
 // In-process doubles: servers register under a process name of their
@@ -113,10 +128,24 @@ private:
     bool m_started = false;
 };
 
+// The server takes what the local client sends without waiting on a thread
+// of the client's own, one event after the other, as a server in another
+// process would; what it sends and waits for it takes on the caller's thread
+// once the earlier events are handled.
 class LocalAppleEventClient final : public AppleEventClient
 {
 public:
+    LocalAppleEventClient();
+    ~LocalAppleEventClient() override; // waits as waitForSent() does
     AppleEventReply send(const QString &processName, const AppleEvent &event, int timeoutMs = 5000) override;
+    void sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs, QObject *context,
+                   ReplyHandler done) override;
+    // Returns once the server has handled every event sent without waiting
+    // (their replies may still be on their way).
+    void waitForSent() const;
+
+private:
+    std::unique_ptr<QThreadPool> m_outbox;
 };
 
 // The server and client the program uses: the session bus ones unless a test

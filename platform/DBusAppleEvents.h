@@ -59,6 +59,10 @@ public:
                                   bool processEventsWhileWaiting = false);
 
     AppleEventReply send(const QString &processName, const AppleEvent &event, int timeoutMs = 5000) override;
+    // One connection keeps its messages in order, so these reach the server
+    // in order with the events send() waits for.
+    void sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs, QObject *context,
+                   ReplyHandler done) override;
     AppleEventReply sendToPid(qint64 pid, const AppleEvent &event, int timeoutMs = 5000);
 
 private:

@@ -17,7 +17,9 @@
 //                                 and the payload, encoded by common/
 //   agent/devicelink/TabletDeviceIOControl.cpp  one Apple Event to the driver over the
 //                                 session bus (platform/DBusAppleEvents.h), waiting at most
-//                                 kCommandTimeoutMs for the reply
+//                                 kCommandTimeoutMs for the reply; the window's settings
+//                                 do not wait (ReplyNotAwaited): [the reply handler] logs
+//                                 a failure when the answer reaches the event loop
 //   driver/DriverProcess.cpp      installs [the handler] stAEHandler_DeviceControl
 //   driver/CommandChannel.cpp     runCommand decodes the payload and picks the device
 //                                 (GetTablet)

@@ -132,49 +132,65 @@ void ReceviceScreenChangeHandleNoti(int productId)
 
 // ---- Commands ---------------------------------------------------------------------
 
+// The settings the driver keeps: no caller acts on their status, so from the
+// window they leave without waiting for the driver's answer (a refusal is
+// still logged when it comes). The device reports further down wait: the
+// pauses between reports sent in a row are timed from the driver's answer,
+// given once it has written the report to the device.
+
 void MacDriverHandleClass::SetConfigFileInformation(tagTabletConfig *config, int productId)
 {
+    ReplyNotAwaited notAwaited;
     if (config)
         sdk().SendTabletDataXmlConfigueToDriver(config, productId);
 }
 
 void MacDriverHandleClass::SetPenPressureData(tagPenNode *pen, int productId)
 {
+    ReplyNotAwaited notAwaited;
     sdk().SetMacPenPressureData(pen, productId);
 }
 
 void MacDriverHandleClass::SetChangeBEMode(bool on, int productId)
 {
+    ReplyNotAwaited notAwaited;
     sdk().SetChangeBEMode(on ? 1 : 0, productId);
 }
 
 void MacDriverHandleClass::SetChangeScreenArea(tagTabletConfig *config, int productId, int mode)
 {
+    ReplyNotAwaited notAwaited;
     sdk().SetChangeScreenArea(config, productId);
     sdk().sendMacMouseEvent(48 + mode, 1, productId);
 }
 
 void MacDriverHandleClass::sendNotFoundScreenConfig(tagTabletConfig *config, int productId)
 {
+    ReplyNotAwaited notAwaited;
     sdk().SetNotFoundScreenArea(config, productId);
 }
 
 void MacDriverHandleClass::SetChangeTabletWorkArea(tagTabletConfig *config, int productId)
 {
+    ReplyNotAwaited notAwaited;
     sdk().SetChangeTabletWorkArea(config, productId);
 }
 
 void MacDriverHandleClass::sendTabletConfig(tagTabletConfig *config, int productId)
 {
+    ReplyNotAwaited notAwaited;
     if (config)
         sdk().SendMouseMode(config, productId);
 }
 
 void MacDriverHandleClass::sendPenPressureHold(bool on, int productId)
 {
+    ReplyNotAwaited notAwaited;
     sdk().setPenPressureHold(on ? 1 : 0, productId);
 }
 
+// Waited for: once it returns with "closed", the driver forwards the pen's
+// reports no longer, and the window that asked for them may be gone.
 void MacDriverHandleClass::sendOpenRadioMenu(bool open, int productId)
 {
     sdk().SendOpenRadioMenuStatus(open ? 1 : 0, productId);

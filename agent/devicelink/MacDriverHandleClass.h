@@ -32,6 +32,9 @@ public:
     bool GetTabletDeviceInfo(tagDeviceAttributes *out, const char *path, const char *key);
 
     // Commands to the driver; the target is picked by product id (and key).
+    // From the main thread the settings (SetConfigFileInformation to
+    // sendPenPressureHold) are not waited for; the forwarding switch and the
+    // device reports are.
     void SetConfigFileInformation(tagTabletConfig *config, int productId);
     void SetPenPressureData(tagPenNode *pen, int productId);
     void SetChangeBEMode(bool on, int productId);

@@ -2,7 +2,9 @@
 
 #include "agent/devicelink/DataAction.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 #include <cstring>
 
@@ -10,24 +12,20 @@ namespace quill::devicelink {
 
 const char *const kDriverProcessName = "QuillmereDriver";
 
-int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSize, void *output,
-                              uint32_t outputSize)
-{
-    const QString name = platform::fourCharCode(code);
-    platform::AppleEvent event;
-    event.eventClass = platform::fourCharCode(kCommandClass);
-    event.eventId = platform::fourCharCode(kCommandId);
-    event.params.insert(platform::fourCharCode(kKeyCommand), platform::codeData(code));
-    if (input && inputSize)
-        event.params.insert(platform::fourCharCode(kKeyData),
-                            QByteArray(static_cast<const char *>(input), int(inputSize)));
+namespace {
 
-    platform::AppleEventReply reply;
-    {
-        // The driver may take its time; the window must not wait with it.
-        WorkerWait wait;
-        reply = platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
-    }
+thread_local int t_repliesNotAwaited = 0;
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// What the driver's answer to command `name` came to; the reply data asked
+// for is copied into `output`.
+int32_t readReply(const QString &name, const platform::AppleEventReply &reply, void *output, uint32_t outputSize)
+{
     if (!reply.delivered || reply.error != platform::noErr) {
         const int status = reply.error != platform::noErr ? reply.error : platform::errAETimeout;
         if (status != platform::procNotFound)
@@ -62,6 +60,49 @@ int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSi
     }
     std::memcpy(output, data.value().constData(), outputSize);
     return platform::noErr;
+}
+
+} // namespace
+
+ReplyNotAwaited::ReplyNotAwaited()
+{
+    ++t_repliesNotAwaited;
+}
+
+ReplyNotAwaited::~ReplyNotAwaited()
+{
+    --t_repliesNotAwaited;
+}
+
+int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSize, void *output,
+                              uint32_t outputSize)
+{
+    const QString name = platform::fourCharCode(code);
+    platform::AppleEvent event;
+    event.eventClass = platform::fourCharCode(kCommandClass);
+    event.eventId = platform::fourCharCode(kCommandId);
+    event.params.insert(platform::fourCharCode(kKeyCommand), platform::codeData(code));
+    if (input && inputSize)
+        event.params.insert(platform::fourCharCode(kKeyData),
+                            QByteArray(static_cast<const char *>(input), int(inputSize)));
+
+    const bool wantsData = output && outputSize;
+    if (!wantsData && t_repliesNotAwaited > 0 && onMainThread()) {
+        platform::appleEventClient().sendAsync(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs,
+                                               QCoreApplication::instance(),
+                                               [name](const platform::AppleEventReply &reply) {
+                                                   readReply(name, reply, nullptr, 0);
+                                               });
+        return kStatusNotAwaited;
+    }
+
+    platform::AppleEventReply reply;
+    {
+        // The driver may take its time; the window must not wait with it.
+        WorkerWait wait;
+        reply = platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+    }
+    return readReply(name, reply, output, outputSize);
 }
 
 } // namespace quill::devicelink

@@ -19,6 +19,8 @@ constexpr int kCommandTimeoutMs = 4000;
 constexpr int kStatusCommandFailed = -10000; // errAEEventFailed
 // The reply's data is shorter than the record asked for.
 constexpr int kStatusShortReply = -1702;     // errAECorruptData
+// Sent without waiting (ReplyNotAwaited): no outcome yet.
+constexpr int kStatusNotAwaited = 1;
 
 extern const char *const kDriverProcessName; // "QuillmereDriver"
 
@@ -30,5 +32,21 @@ extern const char *const kDriverProcessName; // "QuillmereDriver"
 // On a failure `output` is left as it was. Safe from any thread.
 int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSize, void *output,
                               uint32_t outputSize);
+
+// While one lives on the main thread, a command there that asks for no reply
+// data is sent without waiting: TabletDeviceIOControl returns
+// kStatusNotAwaited at once, and a failure is logged, as it would have been,
+// when the driver's answer comes to the event loop. The driver still takes
+// the commands in the order they were sent. For callers that act on no
+// status, so that the window never waits for the driver; on other threads it
+// changes nothing.
+class ReplyNotAwaited
+{
+public:
+    ReplyNotAwaited();
+    ~ReplyNotAwaited();
+    ReplyNotAwaited(const ReplyNotAwaited &) = delete;
+    ReplyNotAwaited &operator=(const ReplyNotAwaited &) = delete;
+};
 
 } // namespace quill::devicelink

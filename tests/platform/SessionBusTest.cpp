@@ -1,9 +1,12 @@
 #include "platform/AppleEvents.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
+#include "platform/Processes.h"
 #include "support/PrivateBus.h"
+#include "support/Spin.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -149,4 +152,114 @@ TEST(LocalAppleEvents, ReachTheServerOfTheNameWithoutCase)
     AppleEventReply reply = client.send(QStringLiteral("quillmeredriver"), {QStringLiteral("core"), QStringLiteral("getd"), {}});
     EXPECT_TRUE(reply.delivered);
     EXPECT_EQ(reply.params.value(QStringLiteral("----")), QByteArray("MCaW"));
+}
+
+namespace {
+
+// What one client's events came to at a server that echoes each event's tag,
+// refusing the tag "refuse": the tags in the order the server took them and
+// the replies handed over, by tag.
+struct SentInOrder
+{
+    QMutex lock;
+    QList<QByteArray> taken;
+    QMap<QByteArray, AppleEventReply> replies;
+    QObject context;
+
+    void serve(AppleEventServer &server)
+    {
+        server.handlers().install(0x7442636C, 0x74624374, [this](const AppleEvent &event, AEParams &reply) {
+            const QByteArray tag = event.params.value(QStringLiteral("tbCD"));
+            {
+                QMutexLocker locker(&lock);
+                taken << tag;
+            }
+            reply.insert(QStringLiteral("tbCD"), tag);
+            return tag == "refuse" ? errAEDescNotFound : noErr;
+        });
+    }
+
+    static AppleEvent tagged(const QByteArray &tag)
+    {
+        return {QStringLiteral("tBcl"), QStringLiteral("tbCt"), {{QStringLiteral("tbCD"), tag}}};
+    }
+
+    void sendAsync(AppleEventClient &client, const QByteArray &tag, const char *to = "QuillmereDriver")
+    {
+        client.sendAsync(QLatin1String(to), tagged(tag), 5000, &context,
+                         [this, tag](const AppleEventReply &reply) { replies.insert(tag, reply); });
+    }
+
+    int takenCount()
+    {
+        QMutexLocker locker(&lock);
+        return taken.size();
+    }
+
+    // Events sent without waiting and one waited for between them reach the
+    // server in the order they were sent; each reply, a refusal and the
+    // failure to find a server are handed over later, in this thread, and
+    // nothing to a context that is gone.
+    void check(AppleEventClient &client)
+    {
+        sendAsync(client, "1");
+        sendAsync(client, "2");
+        sendAsync(client, "refuse");
+        EXPECT_TRUE(replies.isEmpty()) << "handed over before the event loop was back";
+        const AppleEventReply waited = client.send(QStringLiteral("QuillmereDriver"), tagged("3"), 5000);
+        EXPECT_TRUE(waited.delivered);
+        EXPECT_EQ(waited.params.value(QStringLiteral("tbCD")), QByteArray("3"));
+        sendAsync(client, "4");
+        sendAsync(client, "nobody", "NoSuchQuillmereProgram");
+        ASSERT_TRUE(test::spinUntil([&] { return replies.size() == 5; }, 5000));
+        {
+            QMutexLocker locker(&lock);
+            EXPECT_EQ(taken, (QList<QByteArray>{"1", "2", "refuse", "3", "4"}));
+        }
+        for (const char *tag : {"1", "2", "4"}) {
+            SCOPED_TRACE(tag);
+            EXPECT_TRUE(replies[tag].delivered);
+            EXPECT_EQ(replies[tag].error, noErr);
+            EXPECT_EQ(replies[tag].params.value(QStringLiteral("tbCD")), QByteArray(tag));
+        }
+        EXPECT_EQ(replies["refuse"].error, errAEDescNotFound);
+        EXPECT_FALSE(replies["nobody"].delivered);
+        EXPECT_EQ(replies["nobody"].error, procNotFound);
+
+        bool handedOver = false;
+        {
+            QObject gone;
+            client.sendAsync(QStringLiteral("QuillmereDriver"), tagged("5"), 5000, &gone,
+                             [&](const AppleEventReply &) { handedOver = true; });
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return takenCount() == 6; }, 5000));
+        test::spinFor(50);
+        EXPECT_FALSE(handedOver);
+    }
+};
+
+} // namespace
+
+TEST(SessionBus, EventsSentWithoutWaitingArriveInOrderAndTheirRepliesComeLater)
+{
+    ServedBus s;
+    ASSERT_TRUE(s.bus.isRunning());
+    ASSERT_TRUE(s.server.start());
+    TestProcesses processes;
+    processes.running = {{getpid(), QStringLiteral("QuillmereDriver")}};
+    setProcesses(&processes);
+    SentInOrder sent;
+    sent.serve(s.server);
+    sent.check(s.client);
+    setProcesses(nullptr);
+}
+
+TEST(LocalAppleEvents, EventsSentWithoutWaitingArriveInOrderAndTheirRepliesComeLater)
+{
+    LocalAppleEventServer server(QStringLiteral("QuillmereDriver"));
+    server.start();
+    LocalAppleEventClient client;
+    SentInOrder sent;
+    sent.serve(server);
+    sent.check(client);
 }

@@ -4,6 +4,8 @@
 #include "FakeDriver.h"
 
 #include "agent/devicelink/CTBLDeviceControl.h"
+#include "support/CapturedLog.h"
+#include "support/Spin.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -326,4 +328,46 @@ TEST_F(CommandClient, ASlowDriverHoldsUpOnlyTheThreadThatWaitsForIt)
     EXPECT_LT(timer.elapsed(), 50);
     release = true;
     worker.join();
+}
+
+TEST_F(CommandClient, UnderReplyNotAwaitedTheMainThreadSendsWithoutWaitingAndLogsARefusalWhenItComes)
+{
+    list();
+    std::atomic<bool> taken{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> answered{false};
+    driver.replies.insert(QStringLiteral("tbFD"), [&](platform::AEParams &reply) {
+        taken = true;
+        for (int i = 0; i < 300 && !release; ++i)
+            QThread::msleep(10);
+        reply.insert(QStringLiteral("tbRC"), platform::codeData(platform::fourCC("trEr")));
+        answered = true;
+    });
+    test::CapturedLog log;
+    const QString refused = QStringLiteral("Driver command 'tbFD' refused");
+
+    {
+        ReplyNotAwaited notAwaited;
+        EXPECT_EQ(client->SetChangeBEMode(1, 0x5201), kStatusNotAwaited);
+    }
+    EXPECT_FALSE(answered.load()) << "waited for the driver";
+    ASSERT_TRUE(test::spinUntil([&] { return taken.load(); }, 1000));
+    test::spinFor(20);
+    EXPECT_TRUE(log.matching(refused).isEmpty()) << "logged before the answer";
+    release = true;
+    EXPECT_TRUE(test::spinUntil([&] { return log.matching(refused).size() == 1; }, 5000));
+    EXPECT_EQ(driver.commandsOf("tbFD").size(), 1);
+
+    // On another thread, and for a reply's data, it changes nothing: the
+    // caller waits and gets the real status.
+    int32_t elsewhere = 0;
+    std::thread other([&] {
+        ReplyNotAwaited notAwaited;
+        elsewhere = client->SetChangeBEMode(1, 0x5201);
+    });
+    other.join();
+    EXPECT_EQ(elsewhere, kStatusCommandFailed);
+    ReplyNotAwaited notAwaited;
+    EXPECT_EQ(client->getConnectCount(), 2);
+    EXPECT_EQ(client->listedTablets().size(), 2u);
 }

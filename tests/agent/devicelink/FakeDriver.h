@@ -84,6 +84,7 @@ public:
 
     ~FakeDriver()
     {
+        m_client.waitForSent();
         m_server.stop();
         platform::setAppleEventClient(nullptr);
         platform::setNotificationCenter(nullptr);
@@ -91,8 +92,11 @@ public:
         platform::setProcesses(nullptr);
     }
 
+    // What the driver has received, once it has taken every command sent
+    // without waiting.
     QList<Command> commands() const
     {
+        m_client.waitForSent();
         QMutexLocker locker(&m_lock);
         return m_commands;
     }
@@ -106,6 +110,7 @@ public:
     }
     void clear()
     {
+        m_client.waitForSent();
         QMutexLocker locker(&m_lock);
         m_commands.clear();
     }

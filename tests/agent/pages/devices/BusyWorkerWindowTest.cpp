@@ -3,16 +3,21 @@
 // for the first of those commands. What the user does in the window
 // meanwhile (choosing an application, a wake that lists the devices anew,
 // unplugging the remote) returns at once, and the rewrite ends on the
-// device objects it began with.
+// device objects it began with. The window's own settings do not wait for
+// a slow driver either.
 
 #include "WindowFixture.h"
 
 #include "agent/devicelink/DataAction.h"
+#include "agent/pages/devices/CustomizeMenu.h"
 #include "support/Spin.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSlider>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -34,6 +39,7 @@ class BusyWorkerWindowTest : public DeviceWindowTest
 {
 protected:
     std::atomic<int> screenCommands{0};
+    std::atomic<int> penCommands{0};
     std::atomic<bool> inSlowCommand{false};
 
     // From now on the driver takes three seconds for the worker's next
@@ -114,6 +120,45 @@ TEST_F(BusyWorkerWindowTest, AWakeListsTheDevicesAnewAtOnceAndTheOldObjectGoesAf
 
     waitForTheRewrite();
     EXPECT_TRUE(spinUntil([&] { return before.isNull(); }, 5000)) << "deleted once the record was done";
+}
+
+TEST_F(BusyWorkerWindowTest, ThePensSettingsReturnAtOnceAndReachTheSlowDriverInOrder)
+{
+    driver->devices = {listedDevice(1, 0x5201, kTablet, "tablet", 0x12)};
+    openWindow();
+    QApplication::setActiveWindow(window.get());
+    QTest::qWait(10);
+    window->UpdateTabletPENUIByAppChange();
+    ASSERT_NE(window->CurrentPenProfile(), nullptr);
+    driver->clear();
+    // The driver takes three seconds for the first pen record.
+    driver->replies.insert(QStringLiteral("tbF$"), [this](platform::AEParams &) {
+        if (++penCommands != 1)
+            return;
+        inSlowCommand = true;
+        QThread::sleep(3);
+        inSlowCommand = false;
+    });
+
+    EXPECT_LT(msTaken([&] { ui->horizontalSlider_large->setValue(3); }), kAtOnceMs);
+    ASSERT_TRUE(spinUntil([&] { return inSlowCommand.load(); }, 5000));
+    EXPECT_LT(msTaken([&] { ui->horizontalSlider_thin->setValue(-2); }), kAtOnceMs);
+    // The large pen's tilt turned off: the mapping record.
+    EXPECT_LT(msTaken([&] { window->onPenCustomizeSelect(0, 1, 0); }), kAtOnceMs);
+    EXPECT_TRUE(inSlowCommand.load()) << "the window acted while the driver was still answering";
+
+    // Once the driver has taken them all: the commands in the order the
+    // window sent them.
+    const QList<Command> sent = driver->commands();
+    QStringList codes;
+    for (const Command &c : sent)
+        codes << c.code;
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("tbF$"), QStringLiteral("tbF$"), QStringLiteral("tbF`")}));
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(decodePenNode(sent[0].input).PenIndex, 0);
+    EXPECT_EQ(decodePenNode(sent[1].input).PenIndex, 1);
+    EXPECT_EQ(decodeTabletConfig(sent[2].input).LargePen_DisablePenTilt, 1);
+    EXPECT_FALSE(inSlowCommand.load());
 }
 
 } // namespace
