@@ -34,6 +34,7 @@ constexpr const char *kRemote = "M5c1028bd5202";
 constexpr int kRemoteProductId = 0x5202;
 constexpr int kScreenCommands = 10;
 constexpr qint64 kAtOnceMs = 50;
+constexpr qint64 kWellBeforeTheAnswerMs = 1000; // the slow driver answers after 3 s
 
 class BusyWorkerWindowTest : public DeviceWindowTest
 {
@@ -110,7 +111,11 @@ TEST_F(BusyWorkerWindowTest, AWakeListsTheDevicesAnewAtOnceAndTheOldObjectGoesAf
     pressSetKey();
     ASSERT_TRUE(spinUntil([&] { return inSlowCommand.load(); }, 5000));
 
-    EXPECT_LT(msTaken([&] { window->ReloadDevices(); }), kAtOnceMs);
+    // A wake rebuilds every device page, which alone can take longer than a
+    // click on a loaded machine; what shows it did not wait is that it is
+    // back while the driver still sits on its answer.
+    EXPECT_LT(msTaken([&] { window->ReloadDevices(); }), kWellBeforeTheAnswerMs);
+    EXPECT_TRUE(inSlowCommand.load()) << "the wake waited for the driver";
     ASSERT_NE(CGlobalData::TabletArray[0], nullptr);
     EXPECT_NE(CGlobalData::TabletArray[0], before.data()) << "a new object for the remote";
     // The worker still writes through the old object; it is not deleted yet.
