@@ -1,5 +1,6 @@
 #include "platform/Opener.h"
 
+#include "platform/DesktopEntries.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 
@@ -40,6 +41,16 @@ bool openPath(const QString &path)
         const QString executable = bundleExecutable(path);
         if (!QFileInfo(executable).isExecutable()) {
             qWarning("Open: %s has no program", qUtf8Printable(path));
+            return false;
+        }
+        return processes().startDetached(executable, {}) != 0;
+    }
+    // A desktop entry starts its program, as the desktop's launcher would;
+    // opening it as a document would only show its text.
+    if (info.isFile() && info.suffix() == QLatin1String("desktop")) {
+        const QString executable = desktopEntryExecutable(info.absoluteFilePath());
+        if (executable.isEmpty()) {
+            qWarning("Open: %s starts no program", qUtf8Printable(path));
             return false;
         }
         return processes().startDetached(executable, {}) != 0;

@@ -1,8 +1,8 @@
 #pragma once
-// Opening an application or document by path (Launch Services of the
-// design): a bundle runs its Contents/MacOS executable, any other existing
-// path opens with the desktop's default application for it, and a missing
-// path does nothing.
+// Opening an application or document by path: a bundle runs its
+// Contents/MacOS executable and a desktop entry the program of its Exec
+// line; any other existing path opens with the desktop's default
+// application for it, and a missing path does nothing.
 
 #include <QList>
 #include <QString>

@@ -274,7 +274,8 @@ void ActionFunctions::RunApplication(const QString &data)
         platform::processes().startDetachedIn(command, {}, folder);
         return;
     }
-    if (command.endsWith(QLatin1String(".app"))) {
+    // A bundle or a desktop entry starts its program.
+    if (command.endsWith(QLatin1String(".app")) || command.endsWith(QLatin1String(".desktop"))) {
         devicelink::OpenLocationApplication(command.toUtf8().constData());
         return;
     }

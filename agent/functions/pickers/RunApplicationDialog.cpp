@@ -2,6 +2,7 @@
 #include "ui_RunApplicationDialog.h"
 
 #include "agent/store/AssignmentData.h"
+#include "agent/widgets/ApplicationChooser.h"
 #include "agent/widgets/LanguageText.h"
 #include "platform/Paths.h"
 
@@ -75,9 +76,7 @@ bool RunApplicationDialog::TakePickedFile(const QString &path)
 void RunApplicationDialog::on_RunAppPreviewBtn_clicked()
 {
     QFileDialog dialog(this, languageText(QStringLiteral("HotKeySetting.selectexe"), QStringLiteral("Select EXE")));
-    dialog.setDirectory(QStringLiteral("."));
-    dialog.setDirectory(platform::systemPath(QStringLiteral("/Applications")));
-    dialog.setNameFilters({QStringLiteral("app(*.app)"), QStringLiteral("All file(*.*)")});
+    ShowApplicationFolders(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setViewMode(QFileDialog::Detail);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -5,6 +5,7 @@
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TitleMessageBox.h"
+#include "agent/widgets/ApplicationChooser.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Paths.h"
 #include "ui_DialogEnumProcess.h"
@@ -171,24 +172,11 @@ void DialogEnumProcess::on_pushButton_clicked()
     // An application here is an executable: the desktop's entries (the
     // user's and the system's) name theirs, and any executable file may be
     // taken directly.
-    const QStringList folders = platform::applicationFolders();
-    QString start = platform::homePath();
-    for (const QString &folder : folders) {
-        if (QFileInfo(folder).isDir()) {
-            start = folder;
-            break;
-        }
-    }
-    QFileDialog dialog(this, ui->app_label_title->text(), start);
-    dialog.setNameFilters({tr("Applications (*.desktop)"), tr("All files (*)")});
+    QFileDialog dialog(this, ui->app_label_title->text());
+    ShowApplicationFolders(dialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    QList<QUrl> places{QUrl::fromLocalFile(platform::homePath())};
-    for (const QString &folder : folders)
-        if (QFileInfo(folder).isDir())
-            places << QUrl::fromLocalFile(folder);
-    dialog.setSidebarUrls(places);
     takeBundleFolders(dialog);
     const QString path = platform::chosenApplication(runFileDialog(dialog));
     if (!path.isEmpty())

@@ -58,7 +58,7 @@ TEST(SystemQueries, TheTwoFrontApplicationMemoriesAreIndependent)
     platform::setWorkspace(nullptr);
 }
 
-TEST(SystemQueries, OpeningRunsBundlesOpensDocumentsAndIgnoresMissingPaths)
+TEST(SystemQueries, OpeningRunsBundlesAndEntriesOpensDocumentsAndIgnoresMissingPaths)
 {
     test::TempEnvironment env;
     platform::TestProcesses processes;
@@ -79,14 +79,31 @@ TEST(SystemQueries, OpeningRunsBundlesOpensDocumentsAndIgnoresMissingPaths)
     ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
     doc.close();
 
+    // A desktop entry starts the program of its Exec line, without its
+    // arguments; one whose program is missing starts nothing.
+    const QString entry = env.path() + QStringLiteral("/tool.desktop");
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::WriteOnly));
+    entryFile.write("[Desktop Entry]\nName=Tool\nExec=" + program.toUtf8() + " %F\n");
+    entryFile.close();
+    const QString broken = env.path() + QStringLiteral("/gone.desktop");
+    QFile brokenFile(broken);
+    ASSERT_TRUE(brokenFile.open(QIODevice::WriteOnly));
+    brokenFile.write("[Desktop Entry]\nName=Gone\nExec=" + env.path().toUtf8() + "/no-such-program\n");
+    brokenFile.close();
+
     OpenLocationApplication(bundle.toUtf8().constData());
     OpenLocationApplication(document.toUtf8().constData());
+    OpenLocationApplication(entry.toUtf8().constData());
+    OpenLocationApplication(broken.toUtf8().constData());
     OpenLocationApplication((env.path() + QStringLiteral("/missing.app")).toUtf8().constData());
     OpenLocationApplication(nullptr);
 
-    ASSERT_EQ(processes.starts.size(), 1);
-    EXPECT_EQ(processes.starts[0].program, program);
-    EXPECT_TRUE(processes.starts[0].arguments.isEmpty());
+    ASSERT_EQ(processes.starts.size(), 2);
+    for (const auto &start : processes.starts) {
+        EXPECT_EQ(start.program, program);
+        EXPECT_TRUE(start.arguments.isEmpty());
+    }
     EXPECT_EQ(opener.opened, QList<QString>{document});
 
     platform::setDocumentOpener(nullptr);

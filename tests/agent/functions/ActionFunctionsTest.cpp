@@ -99,9 +99,21 @@ TEST_F(ActionTest, ApplicationsAndFilesOpenOnThePressOnly)
     EXPECT_EQ(driver.processes.starts[1].program, tool);
     EXPECT_TRUE(driver.processes.starts[1].arguments.isEmpty());
     EXPECT_EQ(driver.processes.starts[1].workingDirectory, env.path() + QStringLiteral("/my tools/"));
+    // A desktop entry starts the program of its Exec line, not its text.
+    const QString entry = env.path() + QStringLiteral("/Apps/paint.desktop");
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::WriteOnly));
+    entryFile.write("[Desktop Entry]\nName=Paint\nExec=\"" + tool.toUtf8() + "\" %U\n");
+    entryFile.close();
+    const QByteArray launch = "6|1|Paint|" + entry.toUtf8();
+    pressAndRelease(6, 601, launch.constData());
+    ASSERT_EQ(driver.processes.starts.size(), 3);
+    EXPECT_EQ(driver.processes.starts[2].program, tool);
+    EXPECT_TRUE(driver.processes.starts[2].arguments.isEmpty());
+    EXPECT_TRUE(opener.opened.isEmpty());
     // A ".exe" is told by its suffix, not by a name that merely contains it.
     pressAndRelease(6, 601, "6|1|Odd|/opt/x.exe.d/readme");
-    EXPECT_EQ(driver.processes.starts.size(), 2);
+    EXPECT_EQ(driver.processes.starts.size(), 3);
     EXPECT_EQ(opener.opened, QList<QString>({QStringLiteral("/opt/x.exe.d/readme")}));
 
     // Anything else opens as the file it names: "#", "?" and "%" stay in the name.

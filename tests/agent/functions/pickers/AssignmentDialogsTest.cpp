@@ -187,14 +187,15 @@ TEST_F(RunApplication, LoadingTakesOnlyTheFourFieldForm)
     EXPECT_EQ(path->toPlainText(), QStringLiteral("/x"));
 }
 
-TEST_F(RunApplication, PreviewOpensUnderTheInstallRootAndTakesTheFile)
+TEST_F(RunApplication, PreviewOpensInTheDesktopEntriesAndTakesTheFile)
 {
     TempEnvironment env;
-    const QString apps = env.root() + QStringLiteral("/Applications");
-    QDir().mkpath(apps);
-    QFile file(apps + QStringLiteral("/report.final.pdf"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString entries = env.home() + QStringLiteral("/.local/share/applications");
+    ASSERT_TRUE(QDir().mkpath(entries));
+    QFile entry(entries + QStringLiteral("/org.kde.krita.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nName=Krita\nExec=krita %F\n");
+    entry.close();
 
     dialog.show();
     QString directory;
@@ -205,15 +206,16 @@ TEST_F(RunApplication, PreviewOpensUnderTheInstallRootAndTakesTheFile)
             return;
         directory = files->directory().absolutePath();
         filters = files->nameFilters();
-        files->selectNameFilter(QStringLiteral("All file(*.*)"));
-        files->selectFile(file.fileName());
+        files->selectFile(entry.fileName());
         QMetaObject::invokeMethod(files, "accept");
     });
     dialog.findChild<QPushButton *>(QStringLiteral("RunAppPreviewBtn"))->click();
-    EXPECT_EQ(directory, QDir(apps).absolutePath());
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("app(*.app)"), QStringLiteral("All file(*.*)")}));
-    EXPECT_EQ(name->text(), QStringLiteral("report.final"));
-    EXPECT_EQ(path->toPlainText(), file.fileName());
+    EXPECT_EQ(directory, QDir(entries).absolutePath());
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].contains(QStringLiteral("(*.desktop)")));
+    EXPECT_TRUE(filters[1].contains(QStringLiteral("(*)")));
+    EXPECT_EQ(name->text(), QStringLiteral("org.kde.krita"));
+    EXPECT_EQ(path->toPlainText(), entry.fileName());
 }
 
 } // namespace
