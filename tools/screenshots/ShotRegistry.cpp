@@ -147,9 +147,12 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
     if (onXServer()) {
         auto fromServer = [](QWidget *w) {
             // A window the window manager has just mapped anew shows the
-            // desktop under it, one colour, until it is drawn again.
+            // desktop under it, one colour, until it is drawn again; on a
+            // busy server its parent may also come up after it and over it,
+            // so it is raised again.
             QImage shot = w->screen()->grabWindow(w->winId()).toImage();
             for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
+                w->raise();
                 w->repaint();
                 QApplication::processEvents();
                 QThread::msleep(50);
