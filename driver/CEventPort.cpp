@@ -130,7 +130,7 @@ void CEventPort::initKeyNotification()
     // left them.
     if (!platform::modifierMonitor().start(
             [](uint64_t flags, uint16_t keyCode) { OnModifierFlagsChanged(flags, keyCode); }))
-        qInfo("initKeyNotification: modifier keys released in other programs are not seen");
+        qCDebug(lcDriver, "initKeyNotification: modifier keys released in other programs are not seen");
 }
 
 void CEventPort::initScreenNotification()
@@ -481,14 +481,17 @@ void CEventPort::PostTabletEvent()
     if (!TabletPointToScreenPoint()) {
         if ((T.m_LastButtons & 0x01) && !(T.m_Buttons & 0x01) && m_LeftDown) {
             PostTabletLBtnUp();
-            return;
+        } else {
+            // The point carries no pressure of its own: a pen outside its
+            // area must not draw with the last pressure it had inside.
+            m_PointData.pressure = 0;
+            const int16_t keepY = m_Location.y;
+            PostTabletMove();
+            m_Location.y = keepY;
         }
-        // The point carries no pressure of its own: a pen outside its area
-        // must not draw with the last pressure it had inside.
-        m_PointData.pressure = 0;
-        const int16_t keepY = m_Location.y;
-        PostTabletMove();
-        m_Location.y = keepY;
+        // A pen last seen outside its area still leaves.
+        if (T.m_LastInRange && !m_InRangeNow)
+            PostTabletExit();
         return;
     }
 
@@ -532,6 +535,12 @@ void CEventPort::PostTabletEvent()
     const bool left = T.m_LastInRange && !m_InRangeNow;
     if (!left && T.m_LastStatus != 0x80)
         return;
+    PostTabletExit();
+}
+
+void CEventPort::PostTabletExit()
+{
+    CTablet &T = *m_Tablet;
     if (g_mouse_click_lock) {
         PostTabletLBtnUp();
         if (m_RightDown)

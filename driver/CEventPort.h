@@ -103,6 +103,8 @@ public:
 
     // ---- The per-report state machine and its posting primitives --------
     void PostTabletEvent();
+    // Step 7 of PostTabletEvent: the pen left; it leaves where it was.
+    void PostTabletExit();
     void PostTabletTiltProximity(int enter);
     void PostTabletProximityMove(int enter);
     void PostTabletMove(bool unused = false);

@@ -63,6 +63,12 @@ void CTablet::OnPostTabletMouseData(const uint8_t *report, int length)
         m_X = getLE<uint16_t>(report + 2);
         m_Y = getLE<uint16_t>(report + 4);
     }
+    if (!m_InRange) {
+        // A pen out of range has no position: its leave report carries
+        // zeros, and the exit's moves would throw the pointer to the corner.
+        m_X = m_LastX;
+        m_Y = m_LastY;
+    }
     m_Pressure = getLE<uint16_t>(report + 6);
 
     if (m_TiltOff[p]) {

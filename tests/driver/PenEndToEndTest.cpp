@@ -5,11 +5,13 @@
 #include "common/TabletConfig.h"
 #include "platform/AppleEvents.h"
 #include "platform/DBusAppleEvents.h"
+#include "platform/XTestPoster.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
+#include "support/Xvfb.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
 
 
 using namespace quill;
@@ -36,6 +41,22 @@ struct Program
         }
     }
 };
+
+// Tells the driver to map the whole sample tablet onto the one 1920x1080
+// display; false when the command was not delivered.
+bool mapWholeTablet()
+{
+    tagTabletConfig config;
+    config.ProductId = 0x5201;
+    config.SW = 1920;
+    config.SH = 1080;
+    config.fKX = config.fKY = config.fXLC = config.fYLC = 1.f;
+    platform::AppleEvent event{QStringLiteral("tBcl"), QStringLiteral("tbCt"),
+                               {{QStringLiteral("tbCm"), platform::codeData(0x74624620)},
+                                {QStringLiteral("tbCD"), encodeTabletConfig(config)}}};
+    platform::DBusAppleEventClient client;
+    return client.send(QStringLiteral("QuillmereDriver"), event).delivered;
+}
 
 } // namespace
 
@@ -66,18 +87,7 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
         return simOut.toLower().replace(" ", "").contains("02b004");
     }, 10000)) << simOut.constData();
 
-    // The whole tablet onto the one 1920x1080 display.
-    tagTabletConfig config;
-    config.ProductId = 0x5201;
-    config.SW = 1920;
-    config.SH = 1080;
-    config.fKX = config.fKY = config.fXLC = config.fYLC = 1.f;
-    platform::AppleEvent event{QStringLiteral("tBcl"), QStringLiteral("tbCt"),
-                               {{QStringLiteral("tbCm"), platform::codeData(0x74624620)},
-                                {QStringLiteral("tbCD"), encodeTabletConfig(config)}}};
-    platform::DBusAppleEventClient client;
-    const platform::AppleEventReply reply = client.send(QStringLiteral("QuillmereDriver"), event);
-    ASSERT_TRUE(reply.delivered);
+    ASSERT_TRUE(mapWholeTablet());
 
     // The sample tablet is 32767 x 18000 device units.
     sim.process.write("hover 0 0\n"
@@ -189,4 +199,63 @@ TEST(PenEndToEnd, WithoutUinputOneLogLineAndTheEventLogOfBefore)
 
     for (Program &sim : sims)
         sim.process.write("quit\n");
+}
+
+// Under XTest (no uinput), the pen's leave report carries no position: the
+// pointer stays where the pen lifted, wherever in its area that was.
+TEST(PenEndToEnd, UnderXTestThePointerStaysWhereThePenLeft)
+{
+    test::Xvfb xvfb(1920, 1080);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    test::TempEnvironment env;
+    const QString hidDir = env.path() + QStringLiteral("/hid");
+    ASSERT_TRUE(QDir().mkpath(hidDir));
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+    QProcessEnvironment pe = test::driverEnvironment(hidDir, logPath);
+    pe.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
+    pe.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
+
+    Program driver;
+    ASSERT_TRUE(test::startDriver(driver.process, pe, QStringLiteral(QUILLMERE_DRIVER)));
+    Program sim;
+    ASSERT_TRUE(test::startSwitchedOnTablet(sim.process, QStringLiteral(QUILLMERE_SIMULATOR), pe, hidDir));
+    ASSERT_TRUE(mapWholeTablet());
+    std::unique_ptr<platform::XTestPoster> x = platform::XTestPoster::open();
+    ASSERT_TRUE(x);
+
+    // Strokes lifted at points of the 32767 x 18000 tablet, each ending in a
+    // leave report; the pointer is where the lift put it.
+    struct Case
+    {
+        int tabletX, tabletY;
+        double x, y; // on the 1920x1080 display
+    } const cases[] = {
+        {24576, 13500, 1440, 810},
+        {8192, 4500, 480, 270},
+        {16384, 17000, 960, 1020},
+    };
+    int leaves = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tabletX);
+        const QByteArray at = QByteArray::number(c.tabletX) + ' ' + QByteArray::number(c.tabletY);
+        sim.process.write("hover 16384 9000\ntouch 16384 9000 4096\nmove " + at + " 4096\nlift " + at + "\nleave\n");
+        ++leaves;
+        ASSERT_TRUE(test::spinUntil([&] {
+            int outs = 0;
+            for (const QJsonObject &e : test::readEventLog(logPath))
+                outs += e["kind"].toString() == "proximity" && e["type"].toInt() == 5 && e["enter"].toInt() == 0;
+            return outs == leaves;
+        }, 10000)) << "no proximity out in the event log";
+        // The driver logs an event before it posts it: a command answered
+        // after the leave means the leave's events reached the server.
+        ASSERT_TRUE(mapWholeTablet());
+        platform::PointerLocation pointer;
+        ASSERT_TRUE(x->pointer(pointer));
+        EXPECT_NEAR(pointer.x, c.x, 1);
+        EXPECT_NEAR(pointer.y, c.y, 1);
+    }
+    sim.process.write("quit\n");
 }

@@ -76,12 +76,14 @@ TEST_F(PenStroke, HoverTouchMoveLiftLeaveGivesProximityMovesWithPressureAndTiltT
     EXPECT_EQ(log[1]["pointerSerialNumber"].toInt(), 0);
     EXPECT_EQ(log[1]["uniqueID"].toDouble(), 0.0);
 
-    // Out: the same two, leaving.
-    const QJsonObject &outProx = log[log.size() - 2], &outMove = log.back();
+    // Out: the tablet-proximity event, leaving where the pen was last seen
+    // (the leave report's zeros are no place). That is the far corner, on
+    // the screen's bottom edge, where no proximity move follows it.
+    const QJsonObject &outProx = log.back();
     EXPECT_EQ(outProx["type"].toInt(), 24);
     EXPECT_EQ(outProx["enter"].toInt(), 0);
-    EXPECT_EQ(outMove["kind"].toString(), "proximity");
-    EXPECT_EQ(outMove["enter"].toInt(), 0);
+    EXPECT_EQ(outProx["x"].toDouble(), 1920);
+    EXPECT_EQ(outProx["y"].toDouble(), 1080);
 
     std::vector<QJsonObject> moves;
     for (const QJsonObject &e : log)
