@@ -1,10 +1,14 @@
 #include "platform/SystemEventSink.h"
 
 #include "platform/DesktopSettings.h"
+#include "platform/Displays.h"
 #include "platform/VirtualPen.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
+
+#include <algorithm>
 
 namespace quill::platform {
 
@@ -43,9 +47,39 @@ SystemEventSink::SystemEventSink(const QString &logPath, bool useX11, std::uniqu
     }
     if (useX11)
         m_x11 = XTestPoster::open();
+    if (m_input) {
+        takeScreen();
+        // The layout's callbacks run on the main thread, where they are
+        // registered; a sink made elsewhere keeps the extent of its start.
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            m_screenCallback = displays().addReconfigurationCallback([this] { takeScreen(); });
+    }
 }
 
-SystemEventSink::~SystemEventSink() = default;
+SystemEventSink::~SystemEventSink()
+{
+    if (m_screenCallback)
+        displays().removeReconfigurationCallback(m_screenCallback);
+}
+
+void SystemEventSink::takeScreen()
+{
+    DisplayInfo list[16];
+    const int count = std::min(displays().activeDisplays(list, 16), 16);
+    if (count <= 0) {
+        m_input->setScreen(0, 0, 0, 0);
+        return;
+    }
+    double x0 = list[0].x, y0 = list[0].y, x1 = list[0].x + list[0].width, y1 = list[0].y + list[0].height;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, list[i].x);
+        y0 = std::min(y0, list[i].y);
+        x1 = std::max(x1, list[i].x + list[i].width);
+        y1 = std::max(y1, list[i].y + list[i].height);
+    }
+    m_input->setScreen(x0, y0, x1 - x0, y1 - y0);
+}
 
 void SystemEventSink::postMouse(const MouseEvent &event)
 {

@@ -32,10 +32,14 @@ public:
     bool naturalScrolling() const override;
 
 private:
+    // Gives the keyboard and pointer the displays' extent, for its placing.
+    void takeScreen();
+
     std::unique_ptr<EventLog> m_log;
     std::unique_ptr<VirtualInput> m_input;
     std::unique_ptr<XTestPoster> m_x11; // posts only without m_input; asked where the pointer is
     PointerLocation m_last;
+    int m_screenCallback = 0;
 };
 
 } // namespace quill::platform

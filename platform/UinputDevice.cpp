@@ -1,6 +1,10 @@
 #include "platform/UinputDevice.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 
 #include <linux/input.h>
 
@@ -9,6 +13,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV
@@ -22,6 +27,59 @@ QByteArray uinputNode()
 {
     QByteArray node = qgetenv("QUILLMERE_UINPUT");
     return node.isEmpty() ? QByteArrayLiteral("/dev/uinput") : node;
+}
+
+QByteArray uinputUnavailable(const QByteArray &node, int error, const QString &sysModule, const QString &modulesDir)
+{
+    const QByteArray release = QFileInfo(modulesDir).fileName().toUtf8();
+    if (error == EACCES || error == EPERM) {
+        return node + ": no access; the node is given to the user of the seat's active session only, and this "
+                      "session is not that one (a remote or second session?)";
+    }
+    if (error != ENOENT && error != ENODEV && error != ENXIO)
+        return node + ": " + QByteArray(std::strerror(error));
+    // A module the kernel can load is listed in modules.dep; a built-in one
+    // in modules.builtin.
+    const auto lists = [&](const char *file) {
+        QFile f(modulesDir + QLatin1Char('/') + QLatin1String(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        while (!f.atEnd()) {
+            const QByteArray line = f.readLine(4096);
+            const int colon = line.indexOf(':');
+            const QByteArray path = colon < 0 ? line.trimmed() : line.left(colon);
+            if (path.endsWith("/uinput.ko") || path.contains("/uinput.ko."))
+                return true;
+        }
+        return false;
+    };
+    if (QFileInfo::exists(sysModule) || lists("modules.builtin"))
+        return node + ": uinput is in the kernel but the node is missing (a container without the device?)";
+    bool file = lists("modules.dep");
+    for (const char *ending : {"", ".xz", ".zst", ".gz"})
+        file = file || QFileInfo::exists(modulesDir + QStringLiteral("/kernel/drivers/input/misc/uinput.ko") + ending);
+    if (!file)
+        return node + ": this kernel (" + release + ") has no uinput module";
+    return node + ": the uinput module is not loaded; as root: modprobe uinput (the package loads it at boot)";
+}
+
+QByteArray uinputUnavailable(const QByteArray &node, int error)
+{
+    utsname names{};
+    const QByteArray release = ::uname(&names) == 0 ? QByteArray(names.release) : QByteArray();
+    return uinputUnavailable(node, error, QStringLiteral("/sys/module/uinput"),
+                             QStringLiteral("/lib/modules/") + QString::fromUtf8(release));
+}
+
+void sayNoUinput(const QByteArray &why)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    qWarning("Events: no virtual pen, keyboard or pointer (%s). Pen pressure and tilt reach no application; the "
+             "pen, keys, clicks and scrolling go through XTest, which reaches X11 windows only",
+             why.constData());
 }
 
 bool writeEvdevEvents(int fd, const EvdevEvent *events, int count)
@@ -50,7 +108,7 @@ std::unique_ptr<UinputDevice> UinputDevice::create(libevdev *description, const 
     const QByteArray node = uinputNode();
     const int fd = ::open(node.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        why = node + QByteArrayLiteral(": ") + QByteArray(std::strerror(errno));
+        why = uinputUnavailable(node, errno);
         libevdev_free(description);
         return nullptr;
     }
@@ -62,7 +120,7 @@ std::unique_ptr<UinputDevice> UinputDevice::create(libevdev *description, const 
         libevdev_free(description);
         return nullptr;
     }
-    qInfo("Events: %s \"%s\" at %s", what, libevdev_get_name(description),
+    qCDebug(lcPlatform, "Events: %s \"%s\" at %s", what, libevdev_get_name(description),
           libevdev_uinput_get_devnode(device) ? libevdev_uinput_get_devnode(device) : "(no node)");
     return std::unique_ptr<UinputDevice>(new UinputDevice(fd, description, device, what));
 }

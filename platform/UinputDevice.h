@@ -6,6 +6,7 @@
 #include "platform/PenTranslation.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -17,11 +18,18 @@ namespace quill::platform {
 // QUILLMERE_UINPUT, else /dev/uinput.
 QByteArray uinputNode();
 
-// What a user does where no uinput device can be made, said in the warning
-// of each device that falls back to XTest.
-constexpr const char *kUinputRemedy =
-    "The uinput module is not loaded or the udev rule is not installed; as root: copy 70-quillmere.rules "
-    "to /etc/udev/rules.d, then modprobe uinput, udevadm control --reload, udevadm trigger";
+// Why the uinput node `node` cannot be opened, given the error of the open
+// (errno), for the log: the kernel has no uinput module, the module is not
+// loaded, or the user has no access. `sysModule` is the module's folder
+// (/sys/module/uinput) and `modulesDir` the running kernel's module folder
+// (/lib/modules/<release>); tests give folders of their own.
+QByteArray uinputUnavailable(const QByteArray &node, int error, const QString &sysModule, const QString &modulesDir);
+// The same for this system.
+QByteArray uinputUnavailable(const QByteArray &node, int error);
+
+// Says, once per process and on one line, that the program has no uinput
+// devices and why (`why`); every device that falls back to XTest calls it.
+void sayNoUinput(const QByteArray &why);
 
 // Writes `count` events (at most 96) to the uinput descriptor `fd` in one
 // write, so the kernel takes a report at once; false when it did not take

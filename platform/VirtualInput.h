@@ -12,11 +12,21 @@
 // is not pressed again, a key not down is not released, and releaseAll() lets
 // go of everything, last pressed first.
 //
+// Beside it, where the desktop's extent is known (setScreen), an absolute
+// pointer (ABS_X/ABS_Y and the mouse buttons, no pen tool: what libinput
+// takes for an absolute pointer) carries the placements: a pointer put at a
+// point lands there exactly, where a relative jump would be stretched by the
+// desktop's pointer acceleration. Moves that are relative by nature (an event
+// whose deltas make the whole move) and the wheels stay on the relative
+// device; the buttons go with the placements, so that a click at a point
+// lands after the move that took the pointer there.
+//
 // Posting allocates nothing: every event goes through fixed buffers.
 
 #include "platform/EventSink.h"
 #include "platform/PenTranslation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,9 +47,10 @@ public:
     // A media key (NX_KEYTYPE_* number) down or up.
     void systemKey(const SystemKeyEvent &event);
     // The buttons of a mouse event (left, right, middle; other buttons 3 and
-    // 4 are side and extra) and, when `move` is set, the pointer moved by
-    // (event - from) in REL_X/REL_Y. Tablet pointer and proximity records
-    // carry nothing here.
+    // 4 are side and extra) and, when `move` is set, the pointer moved from
+    // `from` to the event: placed there on the absolute pointer where there
+    // is one, else (and for a relative move) by (event - from) in
+    // REL_X/REL_Y. Tablet pointer and proximity records carry nothing here.
     void mouse(const MouseEvent &event, const PointerLocation &from, bool move);
     // Pixel scrolling as wheel steps: 20 pixels (a function's scroll step)
     // are one detent, 120 in the hi-res axes; what is left of a detent waits
@@ -52,17 +63,34 @@ public:
     // Whether the device holds an evdev key or button now.
     bool holds(uint16_t code) const;
 
+    // The desktop's extent in global points (the displays' bounding box),
+    // which the absolute pointer spans; an empty one turns placing off. Any
+    // thread.
+    void setScreen(double x, double y, double width, double height);
+    // The absolute axis value that puts the pointer on the pixel of `v` (a
+    // coordinate of an extent starting at `origin`, `size` long) once the
+    // desktop scales the axis onto the extent: libinput gives
+    // value * size / kAbsoluteRange, which this value makes fall on the
+    // pixel itself, not a hair before it.
+    static int32_t absoluteValue(double v, double origin, double size);
+
     static constexpr int kPixelsPerDetent = 20;
     static constexpr int kHiResPerDetent = 120;
+    static constexpr int32_t kAbsoluteRange = 65536; // ABS_X/ABS_Y run 0..kAbsoluteRange-1
 
 protected:
     // Complete frames, each closed by its SYN_REPORT; one call per posting.
     virtual void write(const EvdevEvent *events, int count) = 0;
+    // The same for the absolute pointer, where there is one.
+    virtual bool hasAbsolute() const { return false; }
+    virtual void writeAbsolute(const EvdevEvent *, int) {}
 
 private:
     // Appends a key change and its SYN_REPORT; false when nothing changes.
     bool change(uint16_t code, bool down);
     void add(uint16_t type, uint16_t code, int32_t value);
+    void addAbsolute(uint16_t type, uint16_t code, int32_t value);
+    // Sends the relative frame, then the absolute one.
     void flush();
 
     static constexpr int kCodes = 0x300;        // KEY_CNT
@@ -73,6 +101,10 @@ private:
     int m_orderCount = 0;
     EvdevEvent m_frame[kFrameCapacity];
     int m_count = 0;
+    EvdevEvent m_absoluteFrame[kFrameCapacity];
+    int m_absoluteCount = 0;
+    std::atomic<uint64_t> m_screenOrigin{0}, m_screenSize{0}; // two int32 each: x and y, width and height
+    int32_t m_lastAbsolute[2] = {-1, -1};                      // the values last written, X and Y
     int64_t m_wheelRest = 0, m_hwheelRest = 0;  // hi-res units short of a detent
 };
 

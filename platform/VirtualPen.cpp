@@ -99,18 +99,6 @@ void enableAbs(libevdev *dev, unsigned code, int min, int max, int resolution)
 
 #endif
 
-// Said once per process, at the first device that cannot have its pen.
-void sayNoUinput(const QByteArray &why)
-{
-    static bool said = false;
-    if (said)
-        return;
-    said = true;
-    qWarning("Events: no virtual pen (%s); pen pressure and tilt reach no application, the pen "
-             "moves the pointer through XTest only. %s",
-             why.constData(), kUinputRemedy);
-}
-
 } // namespace
 
 void setVirtualPenFactory(VirtualPenFactory factory)

@@ -64,6 +64,9 @@ TEST(QuietLog, PerEventLinesAreOffUnlessAskedForAndWarningsNameTheDriver)
     const QStringList warnings = quiet.filter(QStringLiteral("no virtual pen"));
     ASSERT_EQ(warnings.size(), 1) << quiet.join('\n').toStdString();
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("QuillmereDriver: "))) << warnings[0].toStdString();
+    // It says why, and no step the package took already.
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("uinput"))) << warnings[0].toStdString();
+    EXPECT_FALSE(warnings[0].contains(QStringLiteral("udev"))) << warnings[0].toStdString();
 
     const QStringList verbose = driverLogForAClick(QStringLiteral("quillmere.*.debug=true"));
     EXPECT_EQ(verbose.filter(QStringLiteral("mouse down")).size(), 1) << verbose.join('\n').toStdString();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ std::vector<std::string> text(const std::vector<EvdevEvent> &events)
         case EV_SYN: out.push_back("SYN"); break;
         case EV_KEY: out.push_back("KEY " + std::to_string(e.code) + " " + std::to_string(e.value)); break;
         case EV_REL: out.push_back("REL " + std::to_string(e.code) + " " + std::to_string(e.value)); break;
+        case EV_ABS: out.push_back("ABS " + std::to_string(e.code) + " " + std::to_string(e.value)); break;
         default: out.push_back("? " + std::to_string(e.type)); break;
         }
     }
@@ -46,6 +48,11 @@ std::string key(int code, int value)
 std::string rel(int code, int value)
 {
     return "REL " + std::to_string(code) + " " + std::to_string(value);
+}
+
+std::string absolute(int code, int value)
+{
+    return "ABS " + std::to_string(code) + " " + std::to_string(value);
 }
 
 using Lines = std::vector<std::string>;
@@ -184,6 +191,99 @@ TEST(VirtualInput, ButtonsMovesAndWheels)
     input.clear();
     input.scroll(ScrollEvent{}, false);
     EXPECT_TRUE(input.events().empty());
+}
+
+TEST(VirtualInput, PlacementsLandOnTheirPixelThroughTheAbsolutePointer)
+{
+    // Where libinput puts an absolute value on an extent of `size` pixels:
+    // value * size / range, the pixel being its whole part.
+    const auto landsOn = [](int32_t value, double size) {
+        return int64_t(std::floor(double(value) * size / VirtualInput::kAbsoluteRange));
+    };
+    struct Case
+    {
+        double origin, size, v;
+        int64_t pixel; // from the origin
+    } const cases[] = {
+        {0, 1920, 0, 0},          {0, 1920, 1, 1},       {0, 1920, 960, 960},   {0, 1920, 1919, 1919},
+        {0, 1920, 959.6, 960},    {0, 5760, 4321, 4321}, {-1280, 3200, -1280, 0}, {-1280, 3200, 0, 1280},
+        {0, 1366, 683, 683},      {0, 1080, 1079, 1079}, {0, 65536, 65535, 65535}, {0, 1920, 1920, 1919},
+        {0, 1920, -40, 0},        {0, 1920, 1e12, 1919},
+    };
+    for (const Case &c : cases) {
+        const int32_t value = VirtualInput::absoluteValue(c.v, c.origin, c.size);
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, VirtualInput::kAbsoluteRange);
+        EXPECT_EQ(landsOn(value, c.size), c.pixel) << c.v << " on " << c.size << " from " << c.origin;
+    }
+    for (double bad : {std::nan(""), HUGE_VAL})
+        EXPECT_EQ(VirtualInput::absoluteValue(bad, 0, 1920), 0);
+    EXPECT_EQ(VirtualInput::absoluteValue(5, 0, 0), 0) << "an empty extent places nothing";
+
+    // A click placed at a point: the move on the absolute pointer, then the
+    // button there; nothing relative.
+    TestVirtualInput input(true);
+    input.setScreen(-1920, 0, 3840, 1080);
+    MouseEvent click;
+    click.type = kEventLeftMouseDown;
+    click.x = 100;
+    click.y = 540;
+    input.mouse(click, PointerLocation{-500, 10}, true);
+    click.type = kEventLeftMouseUp;
+    input.mouse(click, PointerLocation{100, 540}, false);
+    const std::string x = absolute(ABS_X, VirtualInput::absoluteValue(100, -1920, 3840));
+    const std::string y = absolute(ABS_Y, VirtualInput::absoluteValue(540, 0, 1080));
+    EXPECT_EQ(text(input.absoluteEvents()), (Lines{x, y, "SYN", key(BTN_LEFT, 1), "SYN", key(BTN_LEFT, 0), "SYN"}));
+    EXPECT_TRUE(input.events().empty());
+    input.clear();
+
+    // A move whose deltas make it whole stays relative, as do the wheels;
+    // its button still follows it.
+    MouseEvent drag;
+    drag.type = kEventRightMouseDown;
+    drag.x = 112;
+    drag.y = 535;
+    drag.dx = 12;
+    drag.dy = -5;
+    input.mouse(drag, PointerLocation{100, 540}, true);
+    ScrollEvent step;
+    step.wheel1 = 20;
+    input.scroll(step, false);
+    EXPECT_EQ(text(input.events()),
+              (Lines{rel(REL_X, 12), rel(REL_Y, -5), "SYN", rel(REL_WHEEL_HI_RES, 120), rel(REL_WHEEL, 1), "SYN"}));
+    EXPECT_EQ(text(input.absoluteEvents()), (Lines{key(BTN_RIGHT, 1), "SYN"}));
+    input.clear();
+    input.releaseAll();
+    EXPECT_EQ(text(input.absoluteEvents()), (Lines{key(BTN_RIGHT, 0), "SYN"}));
+    input.clear();
+
+    // The same point twice (the user's mouse may have moved in between):
+    // the kernel would drop a repeated value, so the second is one unit on,
+    // on the same pixel.
+    MouseEvent again;
+    again.x = 100;
+    again.y = 540;
+    input.mouse(again, PointerLocation{0, 0}, true);
+    input.mouse(again, PointerLocation{0, 0}, true);
+    const std::vector<EvdevEvent> twice = input.absoluteEvents();
+    ASSERT_EQ(twice.size(), 6u);
+    for (int axis : {0, 1}) {
+        const double size = axis == 0 ? 3840 : 1080;
+        EXPECT_EQ(std::abs(twice[3 + axis].value - twice[axis].value), 1);
+        EXPECT_EQ(int64_t(twice[3 + axis].value * size / VirtualInput::kAbsoluteRange),
+                  int64_t(twice[axis].value * size / VirtualInput::kAbsoluteRange));
+    }
+    input.clear();
+
+    // No known extent: a placement is a relative jump, as without the
+    // absolute pointer.
+    input.setScreen(0, 0, 0, 0);
+    MouseEvent place;
+    place.x = 300;
+    place.y = 200;
+    input.mouse(place, PointerLocation{100, 100}, true);
+    EXPECT_EQ(text(input.events()), (Lines{rel(REL_X, 200), rel(REL_Y, 100), "SYN"}));
+    EXPECT_TRUE(input.absoluteEvents().empty());
 }
 
 TEST(VirtualInput, ReleaseAllLetsGoLastPressedFirst)

@@ -81,10 +81,13 @@ void EmulatedUinput::clearEvents()
         d.events.clear();
 }
 
-EmulatedUinput::Device &EmulatedUinput::current()
+EmulatedUinput::Device &EmulatedUinput::of(UMockdevIoctlClient *client)
 {
-    if (m_devices.empty() || m_devices.back().created)
-        m_devices.emplace_back();
+    const auto it = m_byClient.find(client);
+    if (it != m_byClient.end() && !m_devices[it->second].destroyed)
+        return m_devices[it->second];
+    m_devices.emplace_back();
+    m_byClient[client] = m_devices.size() - 1;
     return m_devices.back();
 }
 
@@ -111,16 +114,16 @@ int EmulatedUinput::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, Em
         }
     }();
     if (type >= 0) {
-        self->current().codes[type].insert(int(value(arg)));
+        self->of(client).codes[type].insert(int(value(arg)));
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
     }
     switch (request) {
     case UI_SET_EVBIT:
-        self->current().types.insert(int(value(arg)));
+        self->of(client).types.insert(int(value(arg)));
         break;
     case UI_SET_PROPBIT:
-        self->current().properties.insert(int(value(arg)));
+        self->of(client).properties.insert(int(value(arg)));
         break;
     case UI_GET_VERSION: {
         UMockdevIoctlData *d = pointed(arg, sizeof(unsigned));
@@ -138,7 +141,7 @@ int EmulatedUinput::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, Em
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return TRUE;
         }
-        std::memcpy(&self->current().setup, d->data, sizeof(uinput_setup));
+        std::memcpy(&self->of(client).setup, d->data, sizeof(uinput_setup));
         break;
     }
     case UI_ABS_SETUP: {
@@ -149,15 +152,14 @@ int EmulatedUinput::onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, Em
         }
         uinput_abs_setup setup;
         std::memcpy(&setup, d->data, sizeof setup);
-        self->current().axes[setup.code] = setup.absinfo;
+        self->of(client).axes[setup.code] = setup.absinfo;
         break;
     }
     case UI_DEV_CREATE:
-        self->current().created = true;
+        self->of(client).created = true;
         break;
     case UI_DEV_DESTROY:
-        if (!self->m_devices.empty())
-            self->m_devices.back().destroyed = true;
+        self->of(client).destroyed = true;
         break;
     default:
         if (number(request) == number(UI_GET_SYSNAME(0)) && _IOC_DIR(request) == _IOC_READ) {
@@ -183,10 +185,11 @@ int EmulatedUinput::onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, Em
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
     {
         std::lock_guard<std::mutex> lock(self->m_lock);
-        if (!self->m_devices.empty() && self->m_devices.back().created) {
+        Device &device = self->of(client);
+        if (device.created) {
             const size_t count = arg->data_len / sizeof(input_event);
             const auto *events = reinterpret_cast<const input_event *>(arg->data);
-            self->m_devices.back().events.insert(self->m_devices.back().events.end(), events, events + count);
+            device.events.insert(device.events.end(), events, events + count);
         }
     }
     umockdev_ioctl_client_complete(client, arg->data_len, 0);

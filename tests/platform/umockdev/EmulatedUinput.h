@@ -1,9 +1,9 @@
 #pragma once
 // /dev/uinput as the kernel answers it, inside a umockdev test bed: every
 // UI_SET_*BIT, UI_ABS_SETUP, UI_DEV_SETUP and UI_DEV_CREATE is recorded, and
-// so is every event written to a created device. Devices are made one after
-// the other, so the calls up to each UI_DEV_CREATE are one device's, and the
-// events written after it are the last created device's.
+// so is every event written to a created device. Each open of the node is
+// one device, as the kernel has it: its calls and the events written to it
+// are that device's, whatever other devices are open beside it.
 
 #include "EmulatedHidDevice.h"
 
@@ -52,12 +52,14 @@ public:
 private:
     static int onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, EmulatedUinput *self);
     static int onWrite(UMockdevIoctlBase *, UMockdevIoctlClient *client, EmulatedUinput *self);
-    Device &current();
+    // The device of the open node `client`, made at its first call.
+    Device &of(UMockdevIoctlClient *client);
 
     EmulatedKernel &m_kernel;
     UMockdevIoctlBase *m_handler = nullptr;
     mutable std::mutex m_lock; // the handlers run on umockdev's own thread
     std::vector<Device> m_devices;
+    std::map<UMockdevIoctlClient *, size_t> m_byClient; // index in m_devices
 };
 
 } // namespace quill::test

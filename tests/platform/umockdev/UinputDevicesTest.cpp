@@ -7,6 +7,7 @@
 
 #include "driver/CHotCellHotKey.h"
 #include "platform/SystemEventSink.h"
+#include "platform/TestDisplays.h"
 #include "platform/VirtualInput.h"
 #include "platform/VirtualPen.h"
 
@@ -45,14 +46,15 @@ protected:
         kernel.reset();
     }
 
-    // The last device's events as "KEY 29 1", "SYN", ...
-    std::vector<std::string> events() const
+    // The events of the device `index` (the last by default) as "KEY 29 1",
+    // "SYN", ...
+    std::vector<std::string> events(int index = -1) const
     {
         std::vector<std::string> out;
         const auto devices = uinput->devices();
-        if (devices.empty())
+        if (devices.empty() || index >= int(devices.size()))
             return out;
-        for (const input_event &e : devices.back().events) {
+        for (const input_event &e : devices[index < 0 ? devices.size() - 1 : size_t(index)].events) {
             switch (e.type) {
             case EV_SYN: out.push_back("SYN"); break;
             case EV_KEY: out.push_back("KEY " + std::to_string(e.code) + " " + std::to_string(e.value)); break;
@@ -178,8 +180,8 @@ TEST_F(UinputDevices, TheKeyboardAndPointerCarryTheKeyTableButtonsAndWheels)
     std::unique_ptr<platform::VirtualInput> input = platform::createVirtualInput("Quillmere keyboard and pointer");
     ASSERT_TRUE(input);
     const auto devices = uinput->devices();
-    ASSERT_EQ(devices.size(), 1u);
-    const EmulatedUinput::Device &d = devices[0];
+    ASSERT_EQ(devices.size(), 2u) << "the absolute pointer, then the keyboard and relative pointer";
+    const EmulatedUinput::Device &d = devices[1];
     EXPECT_TRUE(d.created);
     EXPECT_EQ(d.name(), "Quillmere keyboard and pointer");
     for (int code : {KEY_A, KEY_C, KEY_Q, KEY_ESC, KEY_ENTER, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTMETA, KEY_LEFTALT,
@@ -192,13 +194,89 @@ TEST_F(UinputDevices, TheKeyboardAndPointerCarryTheKeyTableButtonsAndWheels)
         EXPECT_TRUE(d.has(EV_REL, code)) << code;
     EXPECT_FALSE(d.types.count(EV_ABS)) << "a relative pointer";
     EXPECT_TRUE(d.axes.empty());
+
+    // What libinput takes for an absolute pointer: X and Y, the mouse
+    // buttons, no pen tool or touch, nothing relative.
+    const EmulatedUinput::Device &a = devices[0];
+    EXPECT_TRUE(a.created);
+    EXPECT_EQ(a.name(), "Quillmere keyboard and pointer (placing)");
+    for (int code : {ABS_X, ABS_Y}) {
+        EXPECT_TRUE(a.has(EV_ABS, code)) << code;
+        ASSERT_TRUE(a.axes.count(code)) << "UI_ABS_SETUP for " << code;
+        EXPECT_EQ(a.axes.at(code).minimum, 0);
+        EXPECT_EQ(a.axes.at(code).maximum, platform::VirtualInput::kAbsoluteRange - 1);
+    }
+    for (int code : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA})
+        EXPECT_TRUE(a.has(EV_KEY, code)) << code;
+    for (int code : {BTN_TOOL_PEN, BTN_TOOL_RUBBER, BTN_TOUCH, BTN_STYLUS, KEY_A})
+        EXPECT_FALSE(a.has(EV_KEY, code)) << code;
+    EXPECT_FALSE(a.types.count(EV_REL));
+    EXPECT_FALSE(a.properties.count(INPUT_PROP_DIRECT));
+
+    input.reset();
+    for (const EmulatedUinput::Device &gone : uinput->devices())
+        EXPECT_TRUE(gone.destroyed);
+}
+
+TEST_F(UinputDevices, APlacedClickLandsOnItsPixelThroughTheAbsolutePointer)
+{
+    // Two displays side by side: 1920 + 1280 pixels wide.
+    platform::TestDisplays displays;
+    displays.setLayout({platform::DisplayRecord{{1, 0, 0, 1920, 1080, 0, true, true}, {}, {}, {}},
+                        platform::DisplayRecord{{2, 1920, 0, 1280, 1024, 0, false, true}, {}, {}, {}}});
+    platform::setDisplays(&displays);
+    {
+        platform::SystemEventSink sink(QString(), false);
+        platform::setEventSink(&sink);
+        ASSERT_EQ(uinput->devices().size(), 2u);
+        uinput->clearEvents();
+
+        platform::MouseEvent click;
+        click.type = platform::kEventLeftMouseDown;
+        click.x = 2500;
+        click.y = 700;
+        sink.postMouse(click);
+        click.type = platform::kEventLeftMouseUp;
+        sink.postMouse(click);
+        // Each event is placed (the user's mouse may have moved the pointer
+        // in between), then its button follows on the same device.
+        const std::vector<std::string> placed = events(0);
+        ASSERT_EQ(placed.size(), 10u) << testing::PrintToString(placed);
+        EXPECT_EQ(placed[2], "SYN");
+        EXPECT_EQ(placed[3], key(BTN_LEFT, 1));
+        EXPECT_EQ(placed[4], "SYN");
+        EXPECT_EQ(placed[7], "SYN");
+        EXPECT_EQ(placed[8], key(BTN_LEFT, 0));
+        EXPECT_TRUE(events(1).empty()) << "nothing relative";
+        // libinput scales each value onto the desktop's extent: the pixel.
+        const auto devices = uinput->devices();
+        for (size_t at : {size_t(0), size_t(5)}) {
+            EXPECT_EQ(devices[0].events[at].code, ABS_X);
+            EXPECT_EQ(int64_t(devices[0].events[at].value) * 3200 / platform::VirtualInput::kAbsoluteRange, 2500);
+            EXPECT_EQ(devices[0].events[at + 1].code, ABS_Y);
+            EXPECT_EQ(int64_t(devices[0].events[at + 1].value) * 1080 / platform::VirtualInput::kAbsoluteRange, 700);
+        }
+
+        // The layout changes: the next placement spans the new extent.
+        displays.setLayout({platform::DisplayRecord{{1, 0, 0, 1920, 1080, 0, true, true}, {}, {}, {}}});
+        uinput->clearEvents();
+        platform::MouseEvent move;
+        move.x = 1000;
+        move.y = 20;
+        sink.postMouse(move);
+        const auto after = uinput->devices();
+        ASSERT_GE(after[0].events.size(), 2u);
+        EXPECT_EQ(int64_t(after[0].events[0].value) * 1920 / platform::VirtualInput::kAbsoluteRange, 1000);
+        platform::setEventSink(nullptr);
+    }
+    platform::setDisplays(nullptr);
 }
 
 TEST_F(UinputDevices, ChordsScrollAndKeysThroughTheSystemSink)
 {
     platform::SystemEventSink sink(QString(), false);
     platform::setEventSink(&sink);
-    ASSERT_EQ(uinput->devices().size(), 1u) << "the sink made its keyboard and pointer";
+    ASSERT_EQ(uinput->devices().size(), 2u) << "the sink made its keyboard and pointer, and the absolute pointer";
 
     // "Command+C" from a tablet key: the driver's key player plays it.
     driver::CHotCellHotKey player;
