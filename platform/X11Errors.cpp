@@ -2,6 +2,8 @@
 
 #ifdef QUILLMERE_HAVE_X11LIBS
 
+#include "platform/LogCategories.h"
+
 #include <QDebug>
 
 #include <X11/Xlib.h>
@@ -14,6 +16,14 @@ int logX11Error(Display *dpy, XErrorEvent *error)
 {
     char text[128] = {};
     XGetErrorText(dpy, error->error_code, text, sizeof text);
+    // A window that closed between two of our requests (the front window
+    // followed as it goes, a dialog that shut) is the race no client can
+    // rule out, and nothing to warn anyone about.
+    if (error->error_code == BadWindow) {
+        qCDebug(lcPlatform, "X11: %s (request %d.%d, resource 0x%lx): the window is gone", text,
+                error->request_code, error->minor_code, error->resourceid);
+        return 0;
+    }
     qWarning("X11: %s (request %d.%d, resource 0x%lx)", text, error->request_code, error->minor_code,
              error->resourceid);
     return 0;

@@ -213,9 +213,22 @@ TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
     XDestroyWindow(dpy, window);
     XSync(dpy, False);
 
-    LinuxWorkspace workspace;
-    EXPECT_EQ(workspace.frontApplicationName(), QString());
-    EXPECT_EQ(workspace.frontApplicationName(), QString());
+    // Nor is it worth a warning: a window that closes as it is followed is
+    // what happens every time a dialog shuts.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtWarningMsg || type == QtCriticalMsg)
+                warnings.append(text);
+        });
+    {
+        LinuxWorkspace workspace;
+        EXPECT_EQ(workspace.frontApplicationName(), QString());
+        EXPECT_EQ(workspace.frontApplicationName(), QString());
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("X11")).isEmpty()) << warnings.join('\n').toStdString();
 }
 #endif
 
