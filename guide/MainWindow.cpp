@@ -23,6 +23,18 @@ namespace quill::guide {
 
 namespace {
 
+// The finish page offers registration only where an installation names a
+// registration host: a ticked box that opens nothing promises what it
+// cannot keep.
+void offerRegistration(QWidget *tips, QCheckBox *box)
+{
+    const bool offered = !registrationPage().isEmpty();
+    tips->setVisible(offered);
+    box->setVisible(offered);
+    if (!offered)
+        box->setChecked(false);
+}
+
 QString text(const char *key, const char *english)
 {
     return CGlobalData::Text(QLatin1String(key), QString::fromUtf8(english));
@@ -85,6 +97,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::GuideW
     ui->label_Tab3->setPixmap(QPixmap(QStringLiteral(":/image/Res/label_Tab3_0.png")));
 
     InitKeyBoardPage();
+    offerRegistration(ui->Tab6TextTips1, ui->RegistercheckBox);
 
     if (m_bPenDisplay) {
         CutToKeyboardPage();
@@ -220,6 +233,8 @@ void MainWindow::on_stackedWidget_currentChanged(int t)
     }
     ui->widget_bottom->setVisible(t != 0);
     ui->FinishButton->setVisible(t == 8);
+    if (t == 8)
+        offerRegistration(ui->Tab6TextTips1, ui->RegistercheckBox);
 }
 
 void MainWindow::on_GuidSetupBtn_clicked()
@@ -246,10 +261,14 @@ void MainWindow::on_ManualSetupBtn_clicked()
 void MainWindow::on_SkipButton_clicked()
 {
     m_bStepsBuilt = false;
-    if (GetDeviceNum())
+    if (GetDeviceNum()) {
         ui->NextButton->show();
-    else
+        // Shown beside the arrow once devices are found, it is the way on:
+        // after the scan the wizard goes to its next step, as the arrow does.
+        on_NextButton_clicked();
+    } else {
         RemoveStepDots();
+    }
 }
 
 void MainWindow::on_COMPLETE_clicked()

@@ -363,6 +363,49 @@ TEST_F(WizardTest, AGuidedRunFromWelcomeToFinish)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WizardTest, ScanningBesideTheArrowGoesOnOnceDevicesAreFound)
+{
+    attach(guideDevice(0x5204, 0x14, kTablet));
+    build();
+    window->show();
+    QTest::mouseClick(ui()->GuidSetupBtn, Qt::LeftButton);
+    ASSERT_EQ(ui()->stackedWidget->currentIndex(), 1);
+    ASSERT_TRUE(ui()->SkipButton->isVisible());
+    const int dots = window->StepDotCount();
+    QTest::mouseClick(ui()->SkipButton, Qt::LeftButton);
+    EXPECT_EQ(ui()->stackedWidget->currentIndex(), 2);
+    EXPECT_EQ(window->StepDotCount(), dots) << "the same steps, not a second set";
+}
+
+TEST_F(WizardTest, TheFinishOffersRegistrationOnlyWhereAHostIsSet)
+{
+    struct Case
+    {
+        bool host;
+        bool offered;
+        int pagesOpened;
+    } const cases[] = {{true, true, 1}, {false, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host);
+        setWebHosts(c.host);
+        opened.clear();
+        const uint32_t id = attach(guideDevice(0x5204, 0x14, kTablet));
+        build();
+        window->show();
+        QTest::mouseClick(ui()->ManualSetupBtn, Qt::LeftButton);
+        ASSERT_EQ(ui()->stackedWidget->currentIndex(), 8);
+        EXPECT_EQ(ui()->RegistercheckBox->isVisible(), c.offered);
+        EXPECT_EQ(ui()->Tab6TextTips1->isVisible(), c.offered);
+        EXPECT_EQ(ui()->RegistercheckBox->isChecked(), c.offered);
+        QTest::mouseClick(ui()->FinishButton, Qt::LeftButton);
+        EXPECT_EQ(opened.size(), c.pagesOpened);
+        EXPECT_EQ(window->RegistrationOpened(), c.offered);
+        window.reset();
+        detach(id);
+        spinFor(20);
+    }
+}
+
 TEST_F(WizardTest, TheTopOfTheWindowDragsIt)
 {
     attach(guideDevice(0x5204, 0x14, kTablet));
