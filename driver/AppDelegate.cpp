@@ -4,6 +4,7 @@
 #include "driver/CommandChannel.h"
 #include "driver/DriverNames.h"
 #include "driver/ScreenRotation.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 
 #include <QDebug>
@@ -98,7 +99,7 @@ int AppDelegate::handleDataForAttribute(const AppleEvent &, AEParams &reply)
 
 void AppDelegate::onSessionDidBecomeActive(platform::WorkspaceEvent)
 {
-    qInfo("onSessionDidBecomeActive:%s", "NSWorkspaceSessionDidBecomeActiveNotification");
+    qCDebug(lcDriver, "onSessionDidBecomeActive:%s", "NSWorkspaceSessionDidBecomeActiveNotification");
     platform::runOnMainThread(kReopenDelayMs, [] { CTablet::ReopenDevices(); }, this);
 }
 

@@ -1,5 +1,7 @@
 #include "driver/CTablet.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDebug>
 
 namespace quill::driver {
@@ -43,7 +45,7 @@ bool CTablet::AddDevice(std::unique_ptr<CTablet> device)
     }
     CTablet *taken = device.get();
     m_curDeviceArray.push_back(std::move(device));
-    qInfo("3.Add devices to the device chain");
+    qCDebug(lcDriver, "the device joins the device list");
     taken->NotifyApplication(DeviceArrived);
     return true;
 }

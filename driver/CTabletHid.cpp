@@ -8,6 +8,7 @@
 #include "common/DeviceKey.h"
 #include "common/DeviceTable.h"
 #include "platform/HidManager.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 
 #include <QDebug>
@@ -114,12 +115,12 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     device->IsVendorTablet();
     if (!device->GetProperties())
         return;
-    qInfo("########### 1.Getting the Information of the HID Device,NAME:%s,VID:0x%04x,PID:0x%04x ##############",
+    qCDebug(lcDriver, "HID device %s (VID 0x%04x, PID 0x%04x): reading its information",
           device->m_Product.c_str(), device->m_VendorID, device->m_ProductID);
     if (device->m_MaxOutputReportSize < kMinReportSize)
         return;
 
-    qInfo("2.Getting the hardware information of the device");
+    qCDebug(lcDriver, "reading the device's hardware information");
     const int opened = manager->open(service);
     if (opened != platform::kHidOk)
         qWarning("Device %u cannot be opened (%d)", service, opened);
@@ -139,7 +140,7 @@ bool CTablet::IsVendorTablet()
     platform::HidManager *manager = HidManager();
     m_UsbInterface = manager && manager->canReadDescriptors(m_ServiceID);
     if (!m_UsbInterface)
-        std::fprintf(stderr, "Unable to create a usb plug-in (%08x)\n", static_cast<unsigned>(platform::kHidNotOpen));
+        qCDebug(lcDriver, "Unable to create a usb plug-in (%08x)", static_cast<unsigned>(platform::kHidNotOpen));
     return m_UsbInterface;
 }
 
@@ -183,8 +184,7 @@ void CTablet::OnDeviceArrived()
         a.vend_pid = static_cast<int16_t>(m_ProductID);
         a.MaxPressure = static_cast<uint32_t>(m_MaxPressure);
         a.LDPI = static_cast<int16_t>(m_Resolution);
-        std::printf("m_MaxX：%" PRId64 ",%" PRId64 "\n", m_MaxX, m_MaxY);
-        std::fflush(stdout);
+        qCDebug(lcDriver, "pen area %" PRId64 " x %" PRId64, m_MaxX, m_MaxY);
         if (model && model->sizeCorrection.appliesTo(m_MaxX, m_MaxY)) {
             m_MaxX = model->sizeCorrection.width;
             m_MaxY = model->sizeCorrection.height;
@@ -322,7 +322,7 @@ void CTablet::SwitchDeviceChannel()
 
 void CTablet::RemoveDeviceMacthingCallback(unsigned service)
 {
-    qInfo("remove hidDevice: %u ", service);
+    qCDebug(lcDriver, "HID device %u removed", service);
     RemoveDevice(service);
 }
 

@@ -4,6 +4,7 @@
 #include "common/DriverRecords.h"
 #include "driver/CTablet.h"
 #include "driver/DriverProcess.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QThread>
@@ -151,7 +152,7 @@ uint32_t runCommand(uint32_t code, const AppleEvent &event, AEParams &reply)
 {
     switch (code) {
     case commands::TDvg: {
-        qInfo("Get the number(%d) of connection devices", CTablet::GetDeviceCount());
+        qCDebug(lcDriver, "Get the number(%d) of connection devices", CTablet::GetDeviceCount());
         outputNumber<commands::TDvg, int32_t>(reply, CTablet::GetDeviceCount());
         return kResultOK;
     }

@@ -3,6 +3,7 @@
 #include "driver/CTablet.h"
 #include "driver/CommandChannel.h"
 #include "driver/DriverNames.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Processes.h"
 
@@ -54,7 +55,7 @@ int stAEHandler_QuitApplication(const platform::AppleEvent &, platform::AEParams
 
 void ForceQuit()
 {
-    qInfo("QuillmereDriver quits");
+    qCDebug(lcDriver, "QuillmereDriver quits");
     CTablet::Close();
     stAEStop();
     // The run loop stops once the reply of the event that asked for this is

@@ -88,7 +88,7 @@ QString LayoutLanguage(int keyboardIndex)
 void MainWindow::InitConfigfiles()
 {
     const QString language = QString::fromUtf8(MacDriverHandleClass().GetSystemLanguage());
-    qInfo() << "language:" << language;
+    qCDebug(lcGuide) << "language:" << language;
     QString file = agentResources() + QStringLiteral("/language/") + language + QStringLiteral(".ini");
     if (!QFile::exists(file))
         file = agentResources() + QStringLiteral("/language/English.ini");

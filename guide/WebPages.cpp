@@ -26,14 +26,14 @@ QString host(const char *key)
     // Read only when it is a small regular file (no link, pipe or device).
     QByteArray checked;
     if (!platform::readSmallFile(path, checked)) {
-        qInfo("%s: WebHosts.ini cannot be read; its page is not opened", key);
+        qCDebug(lcGuide, "%s: WebHosts.ini cannot be read; its page is not opened", key);
         return QString();
     }
     const QSettings settings(path, QSettings::IniFormat);
     const QString value = settings.value(QLatin1String(key)).toString().trimmed();
     if (value.isEmpty() || value.contains(QLatin1Char('/')) || value.contains(QLatin1Char(':'))
         || value.contains(QLatin1Char(' '))) {
-        qInfo("%s is not set in WebHosts.ini; its page is not opened", key);
+        qCDebug(lcGuide, "%s is not set in WebHosts.ini; its page is not opened", key);
         return QString();
     }
     return value;

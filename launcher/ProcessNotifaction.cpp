@@ -1,6 +1,7 @@
 #include "launcher/ProcessNotifaction.h"
 
 #include "guide/FlagFiles.h"
+#include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Opener.h"
@@ -35,13 +36,6 @@ bool g_registered = false;
 bool g_quitOnce = false;
 QList<int> g_notificationIds;
 QList<int> g_workspaceIds;
-
-void trace(const char *line)
-{
-    std::fputs(line, stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
 
 void post(const QString &name)
 {
@@ -184,13 +178,10 @@ void ProcessNotifaction::onShowWindow()
     // Two looks at once, then up to ten more 20 ms apart (about 200 ms).
     bool up = isRunQuillmere() == 2 || isRunQuillmere() == 2;
     for (int i = 0; i < 10 && !up; ++i) {
-        trace("find 11111");
         QThread::msleep(20);
         up = isRunQuillmere() == 2;
     }
-    trace("find 22222");
     platform::runOnMainThread(6000, on_show_window_callback);
-    trace("find 4444");
 }
 
 void ProcessNotifaction::onShowQuillmereUI()
@@ -205,14 +196,12 @@ void ProcessNotifaction::onHideQuillmereUI()
 
 void on_show_window_callback()
 {
-    trace("find 3333");
     ProcessNotifaction().onShowQuillmereUI();
 }
 
 void ReceiceApplicationActiveName(const QString &path)
 {
-    std::printf("ActiveName:%s,g_show_appUI:%d\n", qUtf8Printable(path), int(g_show_appUI));
-    std::fflush(stdout);
+    qCDebug(lcLauncher, "ActiveName:%s,g_show_appUI:%d", qUtf8Printable(path), int(g_show_appUI));
     if (isLauncherPath(path)) {
         if (!g_show_appUI)
             post(kShow);
@@ -225,8 +214,7 @@ void ReceiceApplicationActiveName(const QString &path)
 
 void ReceiceApplicationHideName(const QString &path)
 {
-    std::printf("HideName:%s\n", qUtf8Printable(path));
-    std::fflush(stdout);
+    qCDebug(lcLauncher, "HideName:%s", qUtf8Printable(path));
     if (isLauncherPath(path)) {
         if (!g_hide_appUI)
             post(kHide);
@@ -239,7 +227,7 @@ void ReceiceApplicationHideName(const QString &path)
 
 void OnQuitNotification()
 {
-    trace("OnHideNotification");
+    qCDebug(lcLauncher, "quit requested");
     if (g_quitOnce)
         return;
     g_quitOnce = true;
@@ -249,7 +237,7 @@ void OnQuitNotification()
 
 void OnOpenNotification()
 {
-    trace("On open ");
+    qCDebug(lcLauncher, "open requested");
 }
 
 } // namespace quill::launcher

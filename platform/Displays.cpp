@@ -2,6 +2,7 @@
 
 #include "platform/DisplayRotation.h"
 #include "platform/DisplaysX11.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -199,7 +200,7 @@ bool StaticDisplays::rotateDisplay(uint32_t id, int degrees)
     std::vector<DisplayRecord> turned = layout();
     if (!rotateThroughCompositor(turned, id, degrees, &handled)) {
         if (!handled)
-            qInfo("Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
+            qCDebug(lcPlatform, "Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
                   "desktop that turns displays",
                   id, degrees);
         return false;

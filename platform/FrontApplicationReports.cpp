@@ -1,5 +1,6 @@
 #include "platform/FrontApplicationReports.h"
 
+#include "platform/LogCategories.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -208,7 +209,7 @@ private:
         for (const QString &objectPath : {QStringLiteral("/Scripting/Script%1").arg(number), QStringLiteral("/%1").arg(number)}) {
             if (call(objectPath, QStringLiteral("org.kde.kwin.Script"), QStringLiteral("run"), {}).type()
                 == QDBusMessage::ReplyMessage) {
-                qInfo("Workspace: the KWin script reports the active window");
+                qCDebug(lcPlatform, "Workspace: the KWin script reports the active window");
                 return;
             }
         }

@@ -6,7 +6,7 @@
 
 namespace quill::platform {
 
-Q_LOGGING_CATEGORY(lcHotKey, "quillmere.hotkey")
+Q_LOGGING_CATEGORY(lcHotKey, "quillmere.hotkey", QtInfoMsg)
 
 namespace {
 HotKeyBackend *g_installed = nullptr;
@@ -31,7 +31,7 @@ HotKeyBackend &HotKeyBackend::standard()
         std::unique_ptr<HotKeyBackend> x11 = openX11HotKeys();
         if (x11)
             return x11;
-        qCInfo(lcHotKey) << "no X server: global shortcuts are only simulated";
+        qCDebug(lcHotKey) << "no X server: global shortcuts are only simulated";
         return std::unique_ptr<HotKeyBackend>(new TestHotKeys);
     }();
     return *backend;

@@ -1,6 +1,7 @@
 #include "platform/HidManager.h"
 
 #include "common/Bytes.h"
+#include "platform/LogCategories.h"
 
 #include "platform/HidrawHidManager.h"
 #include "platform/VirtualHidManager.h"
@@ -63,7 +64,7 @@ std::unique_ptr<HidManager> createHidManager()
 {
     const QString dir = qEnvironmentVariable("QUILLMERE_VIRTUAL_HID_DIR");
     if (!dir.isEmpty()) {
-        qInfo() << "Using the virtual devices in" << dir;
+        qCDebug(lcPlatform) << "Using the virtual devices in" << dir;
         return std::make_unique<VirtualHidManager>(dir);
     }
     return createRealHidManager();

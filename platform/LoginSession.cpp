@@ -1,5 +1,7 @@
 #include "platform/LoginSession.h"
 
+#include "platform/LogCategories.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -30,7 +32,7 @@ bool LogindSession::isRemote() const
 bool LogindSession::ask() const
 {
     if (!m_bus.isConnected()) {
-        qInfo() << "no system bus: the login session counts as local";
+        qCDebug(lcPlatform) << "no system bus: the login session counts as local";
         return false;
     }
     QDBusMessage byPid = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/login1"),
@@ -39,7 +41,8 @@ bool LogindSession::ask() const
     byPid << uint(QCoreApplication::applicationPid());
     const QDBusReply<QDBusObjectPath> session = m_bus.call(byPid, QDBus::Block, kReplyTimeoutMs);
     if (!session.isValid()) {
-        qInfo() << "logind names no session for this process, it counts as local:" << session.error().message();
+        qCDebug(lcPlatform) << "logind names no session for this process, it counts as local:"
+                            << session.error().message();
         return false;
     }
     QDBusMessage get = QDBusMessage::createMethodCall(kService, session.value().path(),
@@ -53,7 +56,7 @@ bool LogindSession::ask() const
         return false;
     }
     const bool answer = remote.value().toBool();
-    qInfo() << "login session" << session.value().path() << (answer ? "is remote" : "is local");
+    qCDebug(lcPlatform) << "login session" << session.value().path() << (answer ? "is remote" : "is local");
     return answer;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ModifierMonitor.h"
 
+#include "platform/LogCategories.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/ModifierMonitorX11.h"
 
@@ -20,7 +21,7 @@ class NoModifierMonitor final : public ModifierMonitor
 public:
     bool start(Callback) override
     {
-        qInfo("Modifier keys: no way to watch them in this session (none without X11)");
+        qCDebug(lcPlatform, "Modifier keys: no way to watch them in this session (none without X11)");
         return false;
     }
     void stop() override {}

@@ -1,5 +1,7 @@
 #include "platform/ModifierMonitorX11.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDebug>
 
 #if defined(QUILLMERE_HAVE_X11LIBS) && defined(QUILLMERE_HAVE_XI)
@@ -37,7 +39,7 @@ public:
         selectRawKeys(true);
         m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read);
         QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { drain(); });
-        qInfo("Modifier keys: watched through XInput2 raw key events");
+        qCDebug(lcPlatform, "Modifier keys: watched through XInput2 raw key events");
         return true;
     }
 

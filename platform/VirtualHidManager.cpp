@@ -1,5 +1,7 @@
 #include "platform/VirtualHidManager.h"
 
+#include "platform/LogCategories.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -132,7 +134,7 @@ void VirtualHidManager::connectTo(const QString &path)
                         // tried again on every scan, logged once.
                         if (!m_waiting.contains(key)) {
                             m_waiting.insert(key);
-                            qInfo() << "Virtual device" << path << "does not listen yet; it is tried again";
+                            qCDebug(lcPlatform) << "Virtual device" << path << "does not listen yet; it is tried again";
                         }
                     } else {
                         qWarning() << "Virtual device" << path << "cannot be reached:" << socket->errorString();

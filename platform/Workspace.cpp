@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/FrontApplicationReports.h"
+#include "platform/LogCategories.h"
 #include "platform/Processes.h"
 
 #include <QCoreApplication>
@@ -319,7 +320,7 @@ void LinuxWorkspace::takeReport(int64_t pid, const QString &reporter)
     if (pid <= 0)
         return;
     if (!m_reported.exchange(true))
-        qInfo("Workspace: the front application comes from %s", qUtf8Printable(reporter));
+        qCDebug(lcPlatform, "Workspace: the front application comes from %s", qUtf8Printable(reporter));
     m_reportedPid = pid;
     frontChanged(pid);
 }

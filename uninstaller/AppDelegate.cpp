@@ -2,6 +2,7 @@
 
 #include "guide/FlagFiles.h"
 #include "platform/Authorization.h"
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "uninstaller/Localization.h"
@@ -68,8 +69,9 @@ QList<platform::ProcessInfo> AppDelegate::ownPrograms(const QString &name, Qt::C
         if (IsUnderInstallRoot(exe, m_root))
             found << p;
         else
-            qInfo("%s (%lld) runs from %s, outside this installation; it is left running", qUtf8Printable(p.name),
-                  static_cast<long long>(p.pid), exe.isEmpty() ? "an unknown place" : qUtf8Printable(exe));
+            qCDebug(lcUninstaller, "%s (%lld) runs from %s, outside this installation; it is left running",
+                    qUtf8Printable(p.name), static_cast<long long>(p.pid),
+                    exe.isEmpty() ? "an unknown place" : qUtf8Printable(exe));
     }
     return found;
 }

@@ -260,7 +260,7 @@ void CTablet::DelDevice(tagDeviceInfo summary)
 
 void CTablet::ForgetPairedDevice(const tagDeviceInfo &old)
 {
-    qDebug("mac: %s leaves its slot of the receiver", old.MacAddr);
+    qCDebug(lcAgent, "mac: %s leaves its slot of the receiver", old.MacAddr);
     DelDevice(old);
     if (!isRemoteClass(old.DevType) || !m_pDevicesXMLData)
         return;

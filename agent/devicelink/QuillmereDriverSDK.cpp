@@ -356,7 +356,7 @@ bool QuillmereDriverSDK::fromProcess(const platform::Notification &n, const char
 void QuillmereDriverSDK::OnDriverPresence(qint64 pid, bool running)
 {
     if (running) {
-        qInfo("the driver serves again (pid %lld)", static_cast<long long>(pid));
+        qCDebug(lcAgent, "the driver serves again (pid %lld)", static_cast<long long>(pid));
         deviceLinkReceiver().ReceiveDriverStarted();
         return;
     }

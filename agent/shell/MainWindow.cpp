@@ -305,7 +305,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent *)
 {
     if (!m_quitChord.release())
         return;
-    qInfo() << "quit chord";
+    qCDebug(lcAgent) << "quit chord";
     hide();
     MacDriverHandleClass().SendPostQuitUI();
 }
@@ -458,7 +458,7 @@ void MainWindow::onRestoreAllSetting()
         ResetPreferenceSetting(device);
     }
     ResetRadialSetting();
-    qInfo() << "every page reset to its defaults";
+    qCDebug(lcAgent) << "every page reset to its defaults";
 }
 
 void MainWindow::sendPenDataForwarding(bool on)

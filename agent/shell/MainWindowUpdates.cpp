@@ -84,7 +84,7 @@ bool MainWindow::ReadUpdateReply(QNetworkReply *reply, const char *slot, const c
         return false;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
-        qInfo() << slot << "status code=" << status.toInt();
+        qCDebug(lcAgent) << slot << "status code=" << status.toInt();
     if (reply->error() != QNetworkReply::NoError) {
         qWarning() << slot << "Failed: " << reply->errorString();
         if (failed)
@@ -105,7 +105,7 @@ bool MainWindow::UpdateHostConfigured(const QString &base)
     if (!base.isEmpty())
         return true;
     if (!m_updates.m_bNoUpdateHostSaid)
-        qInfo() << "update check: no update host is set in" << platform::userFlagPath(Guide_InfoPlist) << "or"
+        qCDebug(lcAgent) << "update check: no update host is set in" << platform::userFlagPath(Guide_InfoPlist) << "or"
                 << platform::installedFlagPath(Guide_InfoPlist)
                 << "; no update check is made";
     m_updates.m_bNoUpdateHostSaid = true;

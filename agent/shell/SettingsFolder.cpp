@@ -58,7 +58,7 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
             QFile::copy(paths.bundleTemplate(), paths.userTemplate());
         }
     } else {
-        qInfo() << "GetConfigXMLFileVersion Error";
+        qCDebug(lcAgent) << "GetConfigXMLFileVersion Error";
         // The user's file may still hold settings worth recovering by hand:
         // it is only replaced once a copy of it is kept.
         bool kept = true;

@@ -8,6 +8,7 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "platform/LogCategories.h"
 #include "platform/LoginSession.h"
 
 #include <QByteArray>
@@ -59,13 +60,14 @@ int EnumerateDevices(DeviceLinkReceiver &window)
 {
     MacDriverHandleClass facade;
     const int count = facade.InitBackstageDriver();
-    qInfo() << "InitBackstageDriver count:" << count;
+    qCDebug(lcAgent) << "InitBackstageDriver count:" << count;
     for (int n = 0; n < count; ++n) {
         tagDeviceAttributes identity;
         const QByteArray selector = "PID_" + QByteArray::number(n);
         facade.GetTabletDeviceInfo(&identity, selector.constData(), nullptr);
         identity.TabletType = identity.DeviceType[1];
-        qInfo() << "name:" << QByteArray(identity.ConfigName, int(strnlen(identity.ConfigName, sizeof identity.ConfigName)));
+        const int length = int(strnlen(identity.ConfigName, sizeof identity.ConfigName));
+        qCDebug(lcAgent) << "name:" << QByteArray(identity.ConfigName, length);
 
         const tagOketDevice *row = findOketDevice(uint16_t(identity.vend_pid));
         if (!row || identity.vend_pid == 0)

@@ -1,6 +1,7 @@
 #include "agent/pages/devices/HomeCells.h"
 
 #include "agent/store/GlobalData.h"
+#include "platform/LogCategories.h"
 
 #include <QDebug>
 
@@ -49,7 +50,7 @@ bool RemoveCellByItem(QList<tagHomeCellInfo> &cells, QListWidgetItem *item)
     for (int i = 0; i < cells.size(); ++i) {
         if (cells[i].item == item) {
             cells.removeAt(i);
-            qInfo() << "RemoveCellByItem" << cells.size();
+            qCDebug(lcAgent) << "RemoveCellByItem" << cells.size();
             return true;
         }
     }

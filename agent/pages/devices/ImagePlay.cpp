@@ -1,5 +1,6 @@
 #include "agent/pages/devices/ImagePlay.h"
 
+#include "platform/LogCategories.h"
 #include "ui_ImagePlay.h"
 
 #include "platform/Paths.h"
@@ -77,7 +78,7 @@ void ImagePlay::GetLocalPicturePath()
 {
     m_pLinks.reset();
     const QString folder = PictureFolder();
-    qInfo() << "ImagePlay picture folder:" << folder;
+    qCDebug(lcAgent) << "ImagePlay picture folder:" << folder;
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     m_pictures.clear();
     m_nCount = 0;
@@ -160,7 +161,7 @@ void ImagePlay::OpenLink()
         return;
     const QString name = LinkKeyOf(m_pictures.value(m_nCurrent));
     const QString value = m_pLinks->value(QStringLiteral("ClickLink/") + name).toString();
-    qInfo() << "ImagePlay link" << name << value;
+    qCDebug(lcAgent) << "ImagePlay link" << name << value;
     if (value.isEmpty())
         return;
     // The link file is the installation's, but only a web address may open

@@ -142,7 +142,7 @@ int MainWindow::EnumMacHidDevice()
 
 void MainWindow::ReceiveDriverStarted()
 {
-    qInfo("the driver is back: its devices are listed again");
+    qCDebug(lcAgent, "the driver is back: its devices are listed again");
     EnumMacHidDevice();
 }
 
@@ -197,7 +197,7 @@ int MainWindow::PenTabletExitItem(const char *key, short type)
     for (int i = 0; i < m_devices.m_devicePages.size(); ++i) {
         CTablet *device = m_devices.m_devicePages[i]->GetWidgetTablet();
         if (tagDeviceInfo *sub = ListedSubDevice(device, type, wanted)) {
-            qInfo() << "PenTabletExitItem " << type << sub->DevType << wanted;
+            qCDebug(lcAgent) << "PenTabletExitItem" << type << sub->DevType << wanted;
             return i;
         }
     }
@@ -206,9 +206,7 @@ int MainWindow::PenTabletExitItem(const char *key, short type)
 
 void MainWindow::onPenTabletDeviceConnect(int slot, short type)
 {
-    std::printf("onPenTabletDeviceConnect\n");
-    std::fflush(stdout);
-    qInfo() << "onPenTabletDeviceConnect" << slot << type;
+    qCDebug(lcAgent) << "onPenTabletDeviceConnect" << slot << type;
     if (m_worker.action)
         m_worker.action->ResetAction();
     CTablet *device = SlotDevice(slot);
@@ -216,8 +214,8 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
         return;
 
     if (device->m_bDongleFlag && (type == 0 || device->DeviceTypeCode() == kClassDongle)) {
-        qInfo() << "TeradiciConnect Dongle Connect" << device->DeviceTypeCode() << (device->m_bDongleFlag ? "true" : "false")
-                << (m_bNotShowWiredConMessage ? "true" : "false");
+        qCDebug(lcAgent) << "TeradiciConnect Dongle Connect" << device->DeviceTypeCode()
+                         << (device->m_bDongleFlag ? "true" : "false") << (m_bNotShowWiredConMessage ? "true" : "false");
         // Shown after the arrival has returned: a removal or a wake while
         // the box runs may then delete the device object safely.
         if (!m_bNotShowWiredConMessage && !m_devices.m_bCableNoticeQueued) {
@@ -280,7 +278,7 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
 
 void MainWindow::InsertTabletWidgetUI(int slot, short type)
 {
-    qInfo() << "InsertTabletWidgetUI" << slot << type;
+    qCDebug(lcAgent) << "InsertTabletWidgetUI" << slot << type;
     CTablet *device = SlotDevice(slot);
     if (!device)
         return;
@@ -341,7 +339,7 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
         case 0x10: case 0x12: case 0x13: case 0x15: case 0x30: case 0x32:
             if (!device->m_bDongleFlag && (a.DeviceType[7] & 0x40)) {
                 CheckFirmwareUpdate(sign, firmware);
-                qInfo() << "Support 0868 update";
+                qCDebug(lcAgent) << "Support 0868 update";
             }
             break;
         case 0x11: case 0x14:
@@ -429,7 +427,7 @@ void MainWindow::onRemoteDeviceConnect(int slot, short type, REMOTEXMLDATA *reco
         if (r && FieldText(r->MacAddr, sizeof r->MacAddr).toLatin1() == key)
             shown = page;
     }
-    qInfo() << "onRemoteDeviceConnect" << slot << type << key << (shown ? "shown" : "new");
+    qCDebug(lcAgent) << "onRemoteDeviceConnect" << slot << type << key << (shown ? "shown" : "new");
     if (!shown) {
         device->InitRemoteOLEDAndLed(record);
         AddRemote(record, false, slot);
@@ -558,10 +556,10 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
     } else if (IsRemoteType(type)) {
         const int at = RemoteRecordIndex(device, wanted);
         if (at < 0) {
-            qInfo("Can not Find the mac delete remotexml\n");
+            qCDebug(lcAgent, "no remote of this mac address: no remote settings to delete");
             return;
         }
-        qInfo("Find the mac delete remotexml\n");
+        qCDebug(lcAgent, "the remote of this mac address: its settings are deleted");
         QList<RemoteDataPtr> &records = device->m_pDevicesXMLData->RemoteDataList;
         tagRemote_XMLData *record = records[at].get();
         RemoteWidget *page = nullptr;
@@ -836,7 +834,7 @@ void MainWindow::PushSelectedApplicationOnFirstActivation()
 
 void MainWindow::ReceviceWakeUpAppHandleNoti(int kind)
 {
-    qInfo() << "ReceviceWakeUpAppHandleNoti=================:" << kind;
+    qCDebug(lcAgent) << "ReceviceWakeUpAppHandleNoti:" << kind;
     if (kind == 1) {
         ReloadDevices();
         return;
@@ -895,7 +893,7 @@ void MainWindow::ReloadDevices()
     const QString path = devicelink::GetForegroundApp2(unchanged);
     const int k = CGlobalData::g_Applist.indexOf(path);
     if (k >= 0) {
-        qInfo() << "---------ReloadDevices sappPath name:" << path;
+        qCDebug(lcAgent) << "ReloadDevices:" << path;
         onSelectAppItem(path, k + 1);
     } else {
         onSelectAppItem(GlobalSettingText(), 1);

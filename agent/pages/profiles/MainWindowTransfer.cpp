@@ -104,7 +104,7 @@ bool MainWindow::ImportPass()
     if (all) {
         QString reason;
         if (!GetConfigXMLFileVersion(file, reason)) {
-            qInfo() << "GetConfigXMLFileVersion Error";
+            qCDebug(lcAgent) << "GetConfigXMLFileVersion Error";
             DifferentKeyboard box(nullptr);
             box.InitLanguageUI(1);
             runClosable(this, box);
