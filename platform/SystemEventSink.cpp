@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 
@@ -47,21 +46,9 @@ SystemEventSink::SystemEventSink(const QString &logPath, bool useX11, std::uniqu
     }
     if (useX11)
         m_x11 = XTestPoster::open();
-    if (m_input) {
-        takeScreen();
-        // The layout's callbacks run on the main thread, where they are
-        // registered; a sink made elsewhere keeps the extent of its start.
-        QCoreApplication *app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
-            m_screenCallback = displays().addReconfigurationCallback([this] { takeScreen(); });
-    }
 }
 
-SystemEventSink::~SystemEventSink()
-{
-    if (m_screenCallback)
-        displays().removeReconfigurationCallback(m_screenCallback);
-}
+SystemEventSink::~SystemEventSink() = default;
 
 void SystemEventSink::takeScreen()
 {
@@ -94,6 +81,11 @@ void SystemEventSink::postMouse(const MouseEvent &event)
             // event is; otherwise the pointer moves by the difference.
             const bool penPlaces = event.pen && event.pen->state().inProximity;
             const bool moves = !penPlaces && event.type != kEventTabletPointer && event.type != kEventTabletProximity;
+            // The extent is read at each move (a few displays, nothing
+            // allocated), so a changed layout needs no callback whose
+            // owner could be gone first.
+            if (moves)
+                takeScreen();
             m_input->mouse(event, moves ? pointerLocation() : PointerLocation{}, moves);
         } else if (m_x11) {
             m_x11->mouse(event);

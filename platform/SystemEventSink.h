@@ -39,7 +39,6 @@ private:
     std::unique_ptr<VirtualInput> m_input;
     std::unique_ptr<XTestPoster> m_x11; // posts only without m_input; asked where the pointer is
     PointerLocation m_last;
-    int m_screenCallback = 0;
 };
 
 } // namespace quill::platform

@@ -42,6 +42,23 @@ struct Program
     }
 };
 
+// A bus and a home of the test's own, a folder for the virtual devices, an
+// event log, and the driver's environment with no uinput node to open.
+struct WithoutUinput
+{
+    test::PrivateBus bus;
+    test::TempEnvironment env;
+    QString hidDir = env.path() + QStringLiteral("/hid");
+    QString logPath = env.path() + QStringLiteral("/events.jsonl");
+    QProcessEnvironment environment = test::driverEnvironment(hidDir, logPath);
+
+    WithoutUinput()
+    {
+        QDir().mkpath(hidDir);
+        environment.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
+    }
+};
+
 // Tells the driver to map the whole sample tablet onto the one 1920x1080
 // display; false when the command was not delivered.
 bool mapWholeTablet()
@@ -149,15 +166,10 @@ TEST(PenEndToEnd, SimulatedStrokeBecomesProximityMovesAndProximityOut)
 // byte.
 TEST(PenEndToEnd, WithoutUinputOneLogLineAndTheEventLogOfBefore)
 {
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    test::TempEnvironment env;
-    const QString hidDir = env.path() + QStringLiteral("/hid");
-    ASSERT_TRUE(QDir().mkpath(hidDir));
-    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
-
-    QProcessEnvironment pe = test::driverEnvironment(hidDir, logPath);
-    pe.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
+    WithoutUinput scene;
+    ASSERT_TRUE(scene.bus.isRunning());
+    const QString &hidDir = scene.hidDir, &logPath = scene.logPath;
+    const QProcessEnvironment &pe = scene.environment;
 
     Program driver;
     driver.process.setProcessEnvironment(pe);
@@ -208,15 +220,11 @@ TEST(PenEndToEnd, UnderXTestThePointerStaysWhereThePenLeft)
     test::Xvfb xvfb(1920, 1080);
     if (!xvfb.start())
         GTEST_SKIP() << "no Xvfb here";
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    test::TempEnvironment env;
-    const QString hidDir = env.path() + QStringLiteral("/hid");
-    ASSERT_TRUE(QDir().mkpath(hidDir));
-    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
-    QProcessEnvironment pe = test::driverEnvironment(hidDir, logPath);
+    WithoutUinput scene;
+    ASSERT_TRUE(scene.bus.isRunning());
+    const QString &hidDir = scene.hidDir, &logPath = scene.logPath;
+    QProcessEnvironment pe = scene.environment;
     pe.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(xvfb.display()));
-    pe.insert(QStringLiteral("QUILLMERE_UINPUT"), env.path() + QStringLiteral("/no-uinput"));
 
     Program driver;
     ASSERT_TRUE(test::startDriver(driver.process, pe, QStringLiteral(QUILLMERE_DRIVER)));
