@@ -24,6 +24,12 @@ BusCallers &BusCallers::of(const QDBusConnection &bus)
 {
     static QHash<QString, BusCallers *> all;
     BusCallers *&callers = all[bus.name()];
+    // A connection made again under the same name is another connection:
+    // nothing known of the old one's callers holds for it.
+    if (callers && callers->m_bus.baseService() != bus.baseService()) {
+        callers->deleteLater();
+        callers = nullptr;
+    }
     if (!callers)
         callers = new BusCallers(bus);
     return *callers;

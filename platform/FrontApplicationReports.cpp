@@ -122,7 +122,8 @@ private:
         // A string from our reporters; a number is taken too.
         const qlonglong pid = args.isEmpty() ? 0 : args.first().toLongLong(&ok);
         if (!ok || pid <= 0) {
-            bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
+            if (message.isReplyRequired())
+                bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
             return;
         }
         const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");

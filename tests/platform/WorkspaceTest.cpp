@@ -293,16 +293,11 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
     using namespace quill::platform;
     quill::test::PrivateBus privateBus;
     ASSERT_TRUE(privateBus.isRunning());
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        GTEST_SKIP() << "no session bus here";
-    QProcess app;
-    app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(app.waitForStarted());
     LinuxWorkspace workspace;
     QStringList activated;
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
+    QDBusConnection bus = QDBusConnection::sessionBus();
     ASSERT_TRUE(quill::test::spinUntil([&] {
         return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
     }));
@@ -314,7 +309,7 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
         QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
                                                          QLatin1String(kFrontApplicationInterface),
                                                          QStringLiteral("FrontApplicationChanged"));
-        signal << qlonglong(app.processId()) << QStringLiteral("intruder");
+        signal << qlonglong(::getppid()) << QStringLiteral("intruder");
         ASSERT_TRUE(intruder.send(signal));
     }
     // The owner's own relay, sent after, arrives after them: when it is
@@ -329,8 +324,6 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
     EXPECT_EQ(activated, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()});
     EXPECT_EQ(workspace.frontApplicationPid(), QCoreApplication::applicationPid());
     EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
-    app.kill();
-    app.waitForFinished();
 }
 
 TEST(WaylandReporters, TheKWinScriptCallsTheInterface)
