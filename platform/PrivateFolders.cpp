@@ -132,8 +132,11 @@ QString settingsFolderIn(const QString &home)
     if (known != decided.constEnd())
         return known.value();
     struct stat info {};
-    // Missing: its programs make it, and the next start looks again.
+    // Missing: its programs make it, and the next start looks again. No
+    // folder at all (a file in the way): they fail to make it, as before.
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 && errno == ENOENT)
+        return folder;
+    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
         return folder;
     QString why;
     if (isOwnFolder(folder, &why)) {

@@ -21,7 +21,8 @@ bool isOwnFolder(const QString &path, QString *why = nullptr);
 bool makePrivateFolder(const QString &path);
 
 // The user's settings folder under `home`: `home`/.Quillmere when it is
-// missing (its programs make it) or is the user's own with only the user's
+// missing (its programs make it), no folder at all (they fail to make it),
+// or is the user's own with only the user's
 // own files in it (two levels deep); otherwise a private folder of this run
 // that starts empty, so the programs use their defaults. The refusal is
 // logged once per home folder.

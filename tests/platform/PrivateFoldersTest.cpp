@@ -85,7 +85,8 @@ TEST(PrivateFolders, TheSettingsFolderIsUsedOnlyWhenItIsTheUsersOwn)
              write(f + QStringLiteral("/.guide/Info.plist"), "x");
              chmodTo(f + QStringLiteral("/.guide"), 0757);
          }, false},
-        {"a file, not a folder", [](const QString &f) { write(f, "x"); }, false},
+        // In the way of the folder: the programs fail to make it, as before.
+        {"a file, not a folder", [](const QString &f) { write(f, "x"); }, true},
         // Another user's file, where the test may make one.
         {"another user's file", [](const QString &f) {
              write(f + QStringLiteral("/dialogpos.ini"), "x");
