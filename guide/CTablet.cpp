@@ -4,6 +4,7 @@
 #include "guide/XMLHelp.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -77,7 +78,7 @@ void DeviceThread::run()
 CTablet::CTablet() : m_pDevicesXMLData(new tagDevicesXMLData)
 {
     std::memset(&m_Attributes, 0, sizeof m_Attributes);
-    const QString folder = platform::homePath() + QStringLiteral("/.Quillmere");
+    const QString folder = platform::settingsFolder();
     m_pXMLHelp = std::make_unique<XMLHelp>(folder + QStringLiteral("/config.xml"), folder + QStringLiteral("/Template.xml"));
     qCDebug(lcGuide) << "homePath:" << folder;
 }

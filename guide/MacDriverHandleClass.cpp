@@ -7,6 +7,7 @@
 #include "platform/LogCategories.h"
 #include "platform/Opener.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "platform/Processes.h"
 
 #include <QDebug>
@@ -96,7 +97,7 @@ QStringList MacDriverHandleClass::getAllApplicationPaths(const QString &folder) 
 void MacDriverHandleClass::GetDefaultAllAppPaths()
 {
     m_AppNames.clear();
-    const QDir apps(platform::homePath() + QStringLiteral("/.Quillmere/apps/"));
+    const QDir apps(platform::settingsFolder() + QStringLiteral("/apps/"));
     for (const QString &file : apps.entryList(QDir::Files, QDir::Unsorted)) {
         const int dot = file.lastIndexOf(QLatin1Char('.'));
         const QString name = ApplicationNameOfProfile(dot < 0 ? file : file.left(dot));

@@ -13,6 +13,7 @@
 #include "guide/MacDriverHandleClass.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -36,7 +37,7 @@ QString agentResources()
 
 QString userFolder()
 {
-    return platform::homePath() + QStringLiteral("/.Quillmere");
+    return platform::settingsFolder();
 }
 
 // Puts `from` in place of `to` in one step; false (logged) when it fails.

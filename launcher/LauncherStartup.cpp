@@ -3,6 +3,7 @@
 #include "guide/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 
 #include <QDebug>
 #include <QDir>
@@ -60,7 +61,7 @@ QString AgentContents()
 
 QString ConfigurationFolder()
 {
-    return platform::homePath() + QStringLiteral("/.Quillmere");
+    return platform::settingsFolder();
 }
 
 void RegisterAgentResources()

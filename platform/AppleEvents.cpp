@@ -1,4 +1,5 @@
 #include "platform/AppleEvents.h"
+#include "platform/BusCallers.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/Processes.h"
 
@@ -316,31 +317,41 @@ bool DBusAppleEventServer::handleMessage(const QDBusMessage &message, const QDBu
         return false;
 
     // The session bus admits only this user's processes, but a server that
-    // drives devices checks for itself who is asking.
-    QDBusReply<uint> uid = connection.interface()->serviceUid(message.service());
-    if (!uid.isValid() || uid.value() != m_allowedUid) {
-        qWarning("Apple Events: refusing a caller of another user (%s)", qUtf8Printable(message.service()));
+    // drives devices checks for itself who is asking: the caller's uid is
+    // asked of the bus once per connection, without blocking.
+    const QDBusConnection bus(connection);
+    BusCallers::of(bus).whenKnown(message.service(), this, [this, bus, message](std::optional<uint> uid) {
+        answer(bus, message, uid);
+    });
+    return true;
+}
+
+void DBusAppleEventServer::answer(const QDBusConnection &connection, const QDBusMessage &message,
+                                  std::optional<uint> uid)
+{
+    if (!uid || *uid != m_allowedUid) {
+        if (BusCallers::of(connection).firstRefusal(message.service()))
+            qWarning("Apple Events: refusing a caller of another user (%s)", qUtf8Printable(message.service()));
         connection.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("caller of another user")));
-        return true;
+        return;
     }
     if (message.signature() != QLatin1String("ssa{sv}")) {
         connection.send(message.createErrorReply(QDBusError::InvalidArgs,
                                                  QStringLiteral("expected (s eventClass, s eventId, a{sv} parameters)")));
-        return true;
+        return;
     }
     const QList<QVariant> args = message.arguments();
     AppleEvent event{args[0].toString(), args[1].toString(), fromWire(qdbus_cast<QVariantMap>(args[2]))};
     if (!m_handlers.has(event.eventClass, event.eventId)) {
         connection.send(message.createErrorReply(QStringLiteral("com.quillmere.AppleEvents.Error.EventNotHandled"),
                                                  QStringLiteral("no handler for %1/%2").arg(event.eventClass, event.eventId)));
-        return true;
+        return;
     }
     AEParams reply;
     int status = m_handlers.dispatch(event, reply);
     if (status != noErr)
         reply.insert(errorKeyword(), codeData(static_cast<uint32_t>(status)));
     connection.send(message.createReply(QVariant::fromValue(toWire(reply))));
-    return true;
 }
 
 DBusAppleEventClient::DBusAppleEventClient(const QDBusConnection &connection, bool processEventsWhileWaiting)

@@ -7,7 +7,10 @@
 #include "platform/AppleEvents.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
+
+#include <optional>
 
 #include <sys/types.h>
 
@@ -44,6 +47,8 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override;
 
 private:
+    void answer(const QDBusConnection &connection, const QDBusMessage &message, std::optional<uint> uid);
+
     QDBusConnection m_connection;
     QString m_service;
     uid_t m_allowedUid;

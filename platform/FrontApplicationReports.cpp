@@ -1,6 +1,10 @@
 #include "platform/FrontApplicationReports.h"
 
+#include "platform/BusCallers.h"
 #include "platform/LogCategories.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
+#include "platform/SmallFiles.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -8,10 +12,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
 #include <QObject>
 #include <QTimer>
 
@@ -37,6 +40,21 @@ if (workspace.windowActivated) {
     report(workspace.activeClient);
 }
 )js");
+}
+
+// Where the KWin script is written: the user's runtime folder, else a
+// private folder of the user's cache; never a folder others share, where a
+// name could be taken first or stand as a link.
+QString kwinScriptFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isOwnFolder(runtime))
+        return runtime;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(QLatin1Char('/')))
+        cache = homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/quillmere");
+    return makePrivateFolder(folder) ? folder : QString();
 }
 
 namespace {
@@ -80,30 +98,59 @@ public:
             || message.member() != QLatin1String("ActiveWindowChanged")
             || (!message.interface().isEmpty() && message.interface() != QLatin1String(kFrontApplicationInterface)))
             return false;
-        QDBusConnection bus(connection);
-        const QDBusReply<uint> uid = bus.interface()->serviceUid(message.service());
-        if (!uid.isValid() || uid.value() != ::getuid()) {
-            qWarning("Workspace: a report of the active window from another user refused");
-            bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
-            return true;
+        // The caller's uid is asked of the bus once per connection, never
+        // per call: a flood of reports costs one question.
+        const QDBusConnection bus(connection);
+        BusCallers::of(bus).whenKnown(message.service(), this, [this, bus, message](std::optional<uint> uid) {
+            answer(bus, message, uid);
+        });
+        return true;
+    }
+
+private:
+    void answer(QDBusConnection bus, const QDBusMessage &message, std::optional<uint> uid)
+    {
+        if (!uid || *uid != ::getuid()) {
+            if (BusCallers::of(bus).firstRefusal(message.service()))
+                qWarning("Workspace: reports of the active window from %s (another user) refused",
+                         qUtf8Printable(message.service()));
+            if (message.isReplyRequired())
+                bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
+            return;
         }
         const QVariantList args = message.arguments();
         bool ok = false;
         // A string from our reporters; a number is taken too.
         const qlonglong pid = args.isEmpty() ? 0 : args.first().toLongLong(&ok);
         if (!ok || pid <= 0) {
-            bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
-            return true;
+            if (message.isReplyRequired())
+                bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
+            return;
         }
         const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
-        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
-                                                         QLatin1String(kFrontApplicationInterface),
-                                                         QStringLiteral("FrontApplicationChanged"));
-        signal << pid << reporter;
-        bus.send(signal);
-        bus.send(message.createReply());
-        return true;
+        if (message.isReplyRequired())
+            bus.send(message.createReply());
+        // Only the latest report of a burst is passed on, once the loop has
+        // read what waits: every program hears of the front application as
+        // it is, not of each report a flood made.
+        m_pid = pid;
+        m_reporter = reporter;
+        if (m_relayPending)
+            return;
+        m_relayPending = true;
+        QTimer::singleShot(0, this, [this, bus]() mutable {
+            m_relayPending = false;
+            QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
+                                                             QLatin1String(kFrontApplicationInterface),
+                                                             QStringLiteral("FrontApplicationChanged"));
+            signal << m_pid << m_reporter;
+            bus.send(signal);
+        });
     }
+
+    qlonglong m_pid = 0;
+    QString m_reporter;
+    bool m_relayPending = false;
 };
 
 // Every workspace's side: the signal, the queue for the name, and the KWin
@@ -117,8 +164,18 @@ public:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        bus.connect(QString(), QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("FrontApplicationChanged"), this, SLOT(onChanged(qlonglong, QString)));
+        // The relayed signal counts only from the name's owner, and only when
+        // that owner runs as this user: whoever else can reach the bus does
+        // not choose whose settings apply. The bus filters by the name too.
+        const QString service = QLatin1String(kFrontApplicationService);
+        auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &, const QString &owner) { m_owner = owner; });
+        const QDBusReply<QString> owner = bus.interface()->serviceOwner(service);
+        if (owner.isValid())
+            m_owner = owner.value();
+        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
+                    QStringLiteral("FrontApplicationChanged"), this, SLOT(onChanged(qlonglong, QString, QDBusMessage)));
         if (bus.registerVirtualObject(QLatin1String(kFrontApplicationPath), &m_object)) {
             connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
                     [this](const QString &name) {
@@ -155,11 +212,27 @@ public:
     }
 
 private slots:
-    void onChanged(qlonglong pid, const QString &reporter)
+    void onChanged(qlonglong pid, const QString &reporter, const QDBusMessage &message)
     {
-        const QList<LinuxWorkspace *> listeners = reportListeners();
-        for (LinuxWorkspace *w : listeners)
-            w->takeReport(pid, reporter);
+        const QString sender = message.service();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (sender.isEmpty() || sender != m_owner) {
+            if (BusCallers::of(bus).firstRefusal(sender))
+                qWarning("Workspace: a front application from %s, which does not own %s, ignored",
+                         qUtf8Printable(sender), kFrontApplicationService);
+            return;
+        }
+        BusCallers::of(bus).whenKnown(sender, this, [this, pid, reporter, sender, bus](std::optional<uint> uid) {
+            // The owner may have changed while its uid was asked.
+            if (!uid || *uid != ::getuid() || sender != m_owner) {
+                if (BusCallers::of(bus).firstRefusal(sender))
+                    qWarning("Workspace: a front application from %s (another user) ignored", qUtf8Printable(sender));
+                return;
+            }
+            const QList<LinuxWorkspace *> listeners = reportListeners();
+            for (LinuxWorkspace *w : listeners)
+                w->takeReport(pid, reporter);
+        });
     }
 
 private:
@@ -176,16 +249,12 @@ private:
     // (again, when an older copy is loaded) and started.
     void loadKWinScript()
     {
-        QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (dir.isEmpty())
-            dir = QDir::tempPath();
-        const QString path = dir + QStringLiteral("/quillmere-front-application.js");
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(kwinReporterScript()) < 0) {
+        const QString folder = kwinScriptFolder();
+        const QString path = folder + QStringLiteral("/quillmere-front-application.js");
+        if (folder.isEmpty() || !writeSmallFile(path, kwinReporterScript())) {
             qWarning("Workspace: cannot write the KWin script to %s", qUtf8Printable(path));
             return;
         }
-        file.close();
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QString kwin = QStringLiteral("org.kde.KWin");
         const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
@@ -218,6 +287,7 @@ private:
 
     FrontApplicationObject m_object;
     bool m_owned = false;
+    QString m_owner; // the unique name that owns the service now
 };
 
 FrontApplicationReports *g_reports = nullptr;

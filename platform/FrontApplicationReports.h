@@ -4,6 +4,8 @@
 // workspace of the program listens, one program of the session serves the
 // name, and under Plasma's Wayland session its owner loads the KWin script.
 
+#include <QString>
+
 namespace quill::platform {
 
 class LinuxWorkspace;
@@ -12,5 +14,10 @@ class LinuxWorkspace;
 // and passes every report on to `workspace` until it is forgotten.
 void serveFrontApplicationReports(LinuxWorkspace *workspace);
 void forgetFrontApplicationReports(LinuxWorkspace *workspace);
+
+// The folder the KWin script is written to: XDG_RUNTIME_DIR when it is the
+// user's own, else ~/.cache/quillmere (under XDG_CACHE_HOME when set),
+// made private; empty, with a log line, when neither may be used.
+QString kwinScriptFolder();
 
 } // namespace quill::platform

@@ -30,6 +30,11 @@ void setDocumentOpener(DocumentOpener *opener)
     g_opener = opener;
 }
 
+bool namesLaunchable(const QString &path)
+{
+    return path.endsWith(QLatin1String(".app")) || path.endsWith(QLatin1String(".desktop"));
+}
+
 bool openPath(const QString &path)
 {
     const QFileInfo info(path);
@@ -37,7 +42,8 @@ bool openPath(const QString &path)
         qWarning("Open: %s does not exist", qUtf8Printable(path));
         return false;
     }
-    if (info.isDir() && info.suffix() == QLatin1String("app")) {
+    const bool launchable = namesLaunchable(path);
+    if (launchable && info.isDir() && info.suffix() == QLatin1String("app")) {
         const QString executable = bundleExecutable(path);
         if (!QFileInfo(executable).isExecutable()) {
             qWarning("Open: %s has no program", qUtf8Printable(path));
@@ -46,14 +52,14 @@ bool openPath(const QString &path)
         return processes().startDetached(executable, {}) != 0;
     }
     // A desktop entry starts its program, as the desktop's launcher would;
-    // opening it as a document would only show its text.
-    if (info.isFile() && info.suffix() == QLatin1String("desktop")) {
-        const QString executable = desktopEntryExecutable(info.absoluteFilePath());
-        if (executable.isEmpty()) {
-            qWarning("Open: %s starts no program", qUtf8Printable(path));
+    // opening it as a document would only show its text. Whatever stands
+    // under that name (a pipe too) goes to the entry reader, which refuses
+    // anything but a small regular file.
+    if (launchable && !info.isDir() && info.suffix() == QLatin1String("desktop")) {
+        DesktopCommand command;
+        if (!desktopEntryCommand(info.absoluteFilePath(), command))
             return false;
-        }
-        return processes().startDetached(executable, {}) != 0;
+        return processes().startDetached(command.program, command.arguments) != 0;
     }
     if (!documentOpener().openDocument(info.absoluteFilePath())) {
         qWarning("Open: no application opened %s", qUtf8Printable(path));

@@ -42,4 +42,9 @@ void setDocumentOpener(DocumentOpener *opener); // nullptr restores the desktop'
 // False with a log line when nothing was opened.
 bool openPath(const QString &path);
 
+// Whether `path` names a bundle or a desktop entry: told by its suffix
+// before anything else, so an executable entry still starts the program of
+// its Exec line and never runs its own text. Such a path goes to openPath.
+bool namesLaunchable(const QString &path);
+
 } // namespace quill::platform

@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/SmallFiles.h"
+#include "platform/PrivateFolders.h"
 #include "common/XmlDepth.h"
 
 #include <QDir>
@@ -184,7 +185,7 @@ QString installedFlagPath(const QString &name)
 
 QString userFlagPath(const QString &name)
 {
-    return homePath() + QStringLiteral("/.Quillmere/.guide/") + name;
+    return settingsFolder() + QStringLiteral("/.guide/") + name;
 }
 
 bool readFlagFile(const QString &name, QVariantMap &out)
@@ -203,7 +204,7 @@ bool readFlagFile(const QString &name, QVariantMap &out)
 
 bool writeFlagFile(const QString &name, const QVariantMap &dictionary)
 {
-    const QString folder = homePath() + QStringLiteral("/.Quillmere/.guide");
+    const QString folder = settingsFolder() + QStringLiteral("/.guide");
     if (!QDir().mkpath(folder)) {
         qWarning("Flag folder %s cannot be made", qUtf8Printable(folder));
         return false;

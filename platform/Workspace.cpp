@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "platform/BusCallers.h"
 #include "platform/FrontApplicationReports.h"
 #include "platform/LogCategories.h"
 #include "platform/Processes.h"
@@ -493,17 +494,26 @@ public:
 public slots:
     Q_SCRIPTABLE void Activate()
     {
-        const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-        if (!uid.isValid() || uid.value() != ::getuid()) {
-            qWarning("Workspace: an activation request from another user refused");
-            sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user"));
-            return;
-        }
-        // Answer first: the caller waits and ends right after.
-        QMetaObject::invokeMethod(this, [] {
-            workspace().announceApplication(WorkspaceEvent::DidActivateApplication,
-                                            executableOf(QCoreApplication::applicationPid()));
-        }, Qt::QueuedConnection);
+        // The caller's uid is asked of the bus once per connection, without
+        // blocking; the answer follows it.
+        const QDBusConnection bus = connection();
+        const QDBusMessage call = message();
+        setDelayedReply(true);
+        BusCallers::of(bus).whenKnown(call.service(), this, [this, bus, call](std::optional<uint> uid) {
+            if (!uid || *uid != ::getuid()) {
+                if (BusCallers::of(bus).firstRefusal(call.service()))
+                    qWarning("Workspace: activation requests from %s (another user) refused",
+                             qUtf8Printable(call.service()));
+                bus.send(call.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
+                return;
+            }
+            // Answer first: the caller waits and ends right after.
+            bus.send(call.createReply());
+            QMetaObject::invokeMethod(this, [] {
+                workspace().announceApplication(WorkspaceEvent::DidActivateApplication,
+                                                executableOf(QCoreApplication::applicationPid()));
+            }, Qt::QueuedConnection);
+        });
     }
 };
 

@@ -265,6 +265,13 @@ void ActionFunctions::RunApplication(const QString &data)
              << "true";
     if (command.isEmpty())
         return;
+    // A bundle or a desktop entry starts its program, told by its name
+    // first, as opening a path does: an executable entry is still an entry,
+    // and its own text never runs.
+    if (platform::namesLaunchable(command)) {
+        devicelink::OpenLocationApplication(command.toUtf8().constData());
+        return;
+    }
     const QFileInfo info(command);
     // A program starts as one path with no arguments, never through a shell.
     if (command.endsWith(QLatin1String(".exe")) || (info.isFile() && info.isExecutable())) {
@@ -272,11 +279,6 @@ void ActionFunctions::RunApplication(const QString &data)
         const QString folder = slash < 0 ? QString() : slash == 0 ? QStringLiteral("/") : command.left(slash + 1);
         qCDebug(lcAgent) << "Start" << command;
         platform::processes().startDetachedIn(command, {}, folder);
-        return;
-    }
-    // A bundle or a desktop entry starts its program.
-    if (command.endsWith(QLatin1String(".app")) || command.endsWith(QLatin1String(".desktop"))) {
-        devicelink::OpenLocationApplication(command.toUtf8().constData());
         return;
     }
     // A document or folder, by its path: "#", "?" and "%" are part of the name.

@@ -22,6 +22,7 @@
 #include "common/DirectoryCopy.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "platform/PropertyList.h"
 
 #include <QApplication>
@@ -145,8 +146,8 @@ QString MainWindow::GetXMLFileVersion(const QString &path, QString &)
 
 bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
 {
-    const QString mine = quill::GetXMLFileVersion(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
-                                                  + QStringLiteral("/.Quillmere/config.xml"));
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString mine = quill::GetXMLFileVersion(platform::settingsFolderIn(home) + QStringLiteral("/config.xml"));
     if (mine.isEmpty()) {
         reason.clear();
         return false;

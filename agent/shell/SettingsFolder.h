@@ -5,6 +5,8 @@
 // copy after a backup beside it, and the bundle's per-application defaults
 // replace the user's copies of the same names.
 
+#include "platform/PrivateFolders.h"
+
 #include <QString>
 
 namespace quill {
@@ -28,10 +30,10 @@ struct SettingsFolderPaths
     QString factoryFolder() const { return resources() + QStringLiteral("/config/"); }
     QString bundleTemplate() const { return resources() + QStringLiteral("/Template.xml"); }
     QString bundleApps() const { return resources() + QStringLiteral("/apps"); }
-    QString userFolder() const { return home + QStringLiteral("/.Quillmere"); }
+    QString userFolder() const { return platform::settingsFolderIn(home); }
     QString userConfig() const { return userFolder() + QStringLiteral("/config.xml"); }
     QString userTemplate() const { return userFolder() + QStringLiteral("/Template.xml"); }
-    QString userApps() const { return home + QStringLiteral("/.Quillmere/apps/"); }
+    QString userApps() const { return userFolder() + QStringLiteral("/apps/"); }
 };
 
 // The Contents folder of a program folder (…/Contents/MacOS): every "MacOS"

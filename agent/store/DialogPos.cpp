@@ -1,6 +1,7 @@
 #include "agent/store/DialogPos.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "platform/SmallFiles.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ bool createWithGroup(const QString &path, const QString &group)
 
 QString Path()
 {
-    return platform::homePath() + QStringLiteral("/.Quillmere/dialogpos.ini");
+    return platform::settingsFolder() + QStringLiteral("/dialogpos.ini");
 }
 
 bool Exists()

@@ -7,12 +7,15 @@
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/VirtualHidDevice.h"
+#include "platform/Workspace.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -317,4 +320,47 @@ TEST_F(DriverDevices, AnInputReportLongerThanDeclaredReachesTheAgentCutToTheDecl
     tablet->device->sendInputReport(huge);
     ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceReceivedPacketByOket") == 1; }, 10000));
     EXPECT_EQ(notes.back().userInfo.value(QStringLiteral("TabletPacket")).toByteArray(), huge.left(12));
+}
+
+// The user's own process floods the driver with reports of the active
+// window (100,000 in about 5 s, the rate a runaway reporter reaches): the
+// driver asks the bus for that caller's uid once, not per call, so a remote
+// plugged right after is served within 2 s.
+TEST_F(DriverDevices, AFloodOfActiveWindowReportsLeavesANewDeviceServed)
+{
+    startDriver();
+    QDBusConnection reporter = bus.connect();
+    const QString service = QLatin1String(kFrontApplicationService);
+    ASSERT_TRUE(test::waitForBusName(reporter, service));
+    const QDBusReply<uint> owner = reporter.interface()->servicePid(service);
+    ASSERT_EQ(qint64(owner.value()), driverProcess.processId()) << "the driver relays the reports";
+
+    const QString pids[] = {QString::number(QCoreApplication::applicationPid()),
+                            QString::number(driverProcess.processId())};
+    constexpr int kReports = 100000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kReports; ++i) {
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QLatin1String(kFrontApplicationPath),
+                                                          QLatin1String(kFrontApplicationInterface),
+                                                          QStringLiteral("ActiveWindowChanged"));
+        call << pids[i % 2] << QStringLiteral("flood");
+        ASSERT_TRUE(reporter.send(call));
+        // 20,000 a second, the test's own loop turning between bursts.
+        if (i % 500 == 499) {
+            while (clock.elapsed() < qint64(i + 1) / 20)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    // A loaded machine makes the flood slower, never the check weaker.
+    const qint64 floodMs = clock.elapsed();
+
+    QElapsedTimer since;
+    since.start();
+    auto remote = plug(test::sampleDevice("5202"), QStringLiteral("remote"));
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == 1 && remote->received.size() == 2; },
+                          2000))
+        << "not served " << since.elapsed() << " ms after a flood of " << floodMs << " ms";
+    // And the driver answers commands again.
+    EXPECT_EQ(command("TDvg", QByteArray()).size(), 4);
 }

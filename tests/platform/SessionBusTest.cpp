@@ -2,6 +2,7 @@
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/Processes.h"
+#include "support/CapturedLog.h"
 #include "support/PrivateBus.h"
 #include "support/Spin.h"
 
@@ -118,9 +119,14 @@ TEST(SessionBus, AServerRefusesCallersOfAnotherUser)
     s.server.setAllowedUid(getuid() + 1);
     ASSERT_TRUE(s.server.start());
     AEParams params{{QStringLiteral("tbCm"), codeData(0x54447667)}};
-    AppleEventReply reply = s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params});
-    EXPECT_FALSE(reply.delivered);
-    EXPECT_TRUE(reply.params.isEmpty());
+    test::CapturedLog log;
+    for (int i = 0; i < 3; ++i) {
+        AppleEventReply reply = s.client.sendToPid(getpid(), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params});
+        EXPECT_FALSE(reply.delivered);
+        EXPECT_TRUE(reply.params.isEmpty());
+    }
+    // The server names a refused caller once, not at every call.
+    EXPECT_EQ(log.matching(QStringLiteral("refusing a caller")).size(), 1);
 }
 
 TEST(SessionBus, AClientSendsNothingWhenNoProcessHasTheName)

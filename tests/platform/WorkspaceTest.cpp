@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
@@ -298,6 +299,44 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
     app.kill();
     app.waitForFinished();
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));
+}
+
+TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
+{
+    using namespace quill::platform;
+    quill::test::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(quill::test::spinUntil([&] {
+        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
+    }));
+
+    // Another connection sends the relay's signal itself, as anyone who
+    // can reach the bus could: it is no owner, so nothing changes.
+    QDBusConnection intruder = privateBus.connect();
+    for (int i = 0; i < 3; ++i) {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
+                                                         QLatin1String(kFrontApplicationInterface),
+                                                         QStringLiteral("FrontApplicationChanged"));
+        signal << qlonglong(::getppid()) << QStringLiteral("intruder");
+        ASSERT_TRUE(intruder.send(signal));
+    }
+    // The owner's own relay, sent after, arrives after them: when it is
+    // seen, the intruder's were seen too.
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                      QLatin1String(kFrontApplicationPath),
+                                                      QLatin1String(kFrontApplicationInterface),
+                                                      QStringLiteral("ActiveWindowChanged"));
+    call << QString::number(QCoreApplication::applicationPid()) << QStringLiteral("stand-in");
+    QDBusPendingCall pending = intruder.asyncCall(call, 3000);
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 4000));
+    EXPECT_EQ(activated, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()});
+    EXPECT_EQ(workspace.frontApplicationPid(), QCoreApplication::applicationPid());
+    EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
 TEST(WaylandReporters, TheKWinScriptCallsTheInterface)

@@ -5,6 +5,7 @@
 #include "agent/shell/MainWindow.h"
 
 #include "platform/LogCategories.h"
+#include "platform/PrivateFolders.h"
 #include "ui_MainWindow.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -128,7 +129,7 @@ bool MainWindow::AddApplication(const QString &path, int choice, const QString &
     if (CGlobalData::g_pxmlHelp)
         CGlobalData::g_pxmlHelp->SaveApplist();
     const QString defaultsName = GetDefaultAppName(pages::BundleBaseName(path));
-    const QString folder = QDir::homePath() + QStringLiteral("/.Quillmere/apps/");
+    const QString folder = platform::settingsFolderIn(QDir::homePath()) + QStringLiteral("/apps/");
 
     CTablet *device = CurrentDevice();
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;

@@ -8,6 +8,7 @@
 #include "agent/widgets/ApplicationChooser.h"
 #include "platform/DesktopEntries.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "ui_DialogEnumProcess.h"
 
 #include <QCoreApplication>
@@ -223,7 +224,7 @@ void DialogEnumProcess::on_app_pushButton_ok_clicked()
         ui->ApplicationOtherRadioBtn->setChecked(true);
     } else {
         const QString name = file.left(dot);
-        const QFileInfo defaults(platform::homePath() + QStringLiteral("/.Quillmere/apps/")
+        const QFileInfo defaults(platform::settingsFolder() + QStringLiteral("/apps/")
                                  + ConvertApplicationNameToConfigName(name) + QStringLiteral(".xml"));
         if (defaults.exists() && defaults.isFile()) {
             QString text = m_strDefaultText;

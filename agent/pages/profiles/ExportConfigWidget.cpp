@@ -9,6 +9,7 @@
 #include "agent/widgets/LanguageText.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "platform/SystemInfo.h"
 #include "ui_ExportConfigWidget.h"
 
@@ -119,7 +120,7 @@ bool ExportConfigWidget::SaveAllToFile()
     const QString target = AskForTarget(QStringLiteral(".pcfg"));
     if (target.isEmpty())
         return false;
-    const QString config = platform::homePath() + QStringLiteral("/.Quillmere/config.xml");
+    const QString config = platform::settingsFolder() + QStringLiteral("/config.xml");
     switch (WriteWholeSettingsFile(config, target, NotesValues(true))) {
     case ExportResult::Written:
         break;

@@ -23,6 +23,7 @@
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/MissAppDialog.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -84,7 +85,7 @@ void MainWindow::onImportConfiguration()
 bool MainWindow::ImportPass()
 {
     RemoteWidget *remotePage = SelectedRemotePage();
-    const QString configPath = platform::homePath() + QStringLiteral("/.Quillmere/config.xml");
+    const QString configPath = platform::settingsFolder() + QStringLiteral("/config.xml");
 
     QFileDialog chooser(this, languageText(QStringLiteral("Setting.item2"), QStringLiteral("Please choose config file")),
                         platform::homePath(),

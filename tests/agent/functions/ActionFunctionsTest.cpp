@@ -111,9 +111,29 @@ TEST_F(ActionTest, ApplicationsAndFilesOpenOnThePressOnly)
     EXPECT_EQ(driver.processes.starts[2].program, tool);
     EXPECT_TRUE(driver.processes.starts[2].arguments.isEmpty());
     EXPECT_TRUE(opener.opened.isEmpty());
+    // An executable entry is still an entry: the program of its Exec line
+    // starts with its arguments, and its own text never runs; without an
+    // Exec line nothing starts.
+    const QString script = env.path() + QStringLiteral("/Apps/script.desktop");
+    const QString bare = env.path() + QStringLiteral("/Apps/bare.desktop");
+    for (const auto &[path, text] : {std::pair{script, "#!/bin/sh\ntouch /tmp/never\n[Desktop Entry]\nExec=\"" + tool.toUtf8() + "\" -n %f\n"},
+                                     std::pair{bare, QByteArray("#!/bin/sh\necho hi\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    pressAndRelease(6, 601, ("6|1|Script|" + script.toUtf8()).constData());
+    ASSERT_EQ(driver.processes.starts.size(), 4);
+    EXPECT_EQ(driver.processes.starts[3].program, tool);
+    EXPECT_EQ(driver.processes.starts[3].arguments, QStringList{QStringLiteral("-n")});
+    pressAndRelease(6, 601, ("6|1|Bare|" + bare.toUtf8()).constData());
+    EXPECT_EQ(driver.processes.starts.size(), 4);
+    EXPECT_TRUE(opener.opened.isEmpty());
     // A ".exe" is told by its suffix, not by a name that merely contains it.
     pressAndRelease(6, 601, "6|1|Odd|/opt/x.exe.d/readme");
-    EXPECT_EQ(driver.processes.starts.size(), 3);
+    EXPECT_EQ(driver.processes.starts.size(), 4);
     EXPECT_EQ(opener.opened, QList<QString>({QStringLiteral("/opt/x.exe.d/readme")}));
 
     // Anything else opens as the file it names: "#", "?" and "%" stay in the name.

@@ -1,0 +1,34 @@
+#pragma once
+// Folders that hold what only this user's programs may change: the settings
+// folder ~/.Quillmere and the places a program keeps files for others of
+// the user's programs to read. A folder another user owns, or one that
+// others may write, is never used: one log line says why, and the programs
+// go on with their defaults. Nothing found there is deleted.
+
+#include <QString>
+
+namespace quill::platform {
+
+// Whether `path` is a folder this user owns that no one else may write
+// (group-writable only for the user's own private group). A link standing
+// for the folder counts by what it points to. False, with the reason in
+// `why`, otherwise (a missing folder too).
+bool isOwnFolder(const QString &path, QString *why = nullptr);
+
+// Makes `path` (mode 0700, its parents as needed) when missing, then
+// checks it as isOwnFolder does; false with one log line when it is not
+// the user's own.
+bool makePrivateFolder(const QString &path);
+
+// The user's settings folder under `home`: `home`/.Quillmere when it is
+// missing (its programs make it), no folder at all (they fail to make it),
+// or is the user's own with only the user's
+// own files in it (two levels deep); otherwise a private folder of this run
+// that starts empty, so the programs use their defaults. The refusal is
+// logged once per home folder.
+QString settingsFolderIn(const QString &home);
+
+// The same for the home folder of homePath().
+QString settingsFolder();
+
+} // namespace quill::platform

@@ -1,0 +1,165 @@
+// The settings folder and the KWin script's folder are used only when they
+// are the user's own: anything else is left as it is, with one log line,
+// and the programs go on with their defaults.
+
+#include "platform/FrontApplicationReports.h"
+#include "platform/PrivateFolders.h"
+#include "support/CapturedLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quill;
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void chmodTo(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// An environment variable set for a scope, restored after.
+class Setting
+{
+public:
+    Setting(const char *name, const QByteArray &value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~Setting()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(PrivateFolders, TheSettingsFolderIsUsedOnlyWhenItIsTheUsersOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &folder)> make; // the folder under a home of its own
+        bool used;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString &) {}, true},
+        {"own", [](const QString &f) { write(f + QStringLiteral("/config.xml"), "<Config/>"); chmodTo(f, 0755); }, true},
+        {"own, private", [](const QString &f) { write(f + QStringLiteral("/apps/a.xml"), "x"); chmodTo(f, 0700); }, true},
+        {"world-writable folder", [](const QString &f) { write(f + QStringLiteral("/config.xml"), "<Config/>"); chmodTo(f, 0777); }, false},
+        {"world-writable file", [](const QString &f) {
+             write(f + QStringLiteral("/config.xml"), "<Config/>");
+             chmodTo(f + QStringLiteral("/config.xml"), 0666);
+         }, false},
+        {"world-writable file two levels down", [](const QString &f) {
+             write(f + QStringLiteral("/.guide/Info.plist"), "x");
+             chmodTo(f + QStringLiteral("/.guide"), 0757);
+         }, false},
+        // In the way of the folder: the programs fail to make it, as before.
+        {"a file, not a folder", [](const QString &f) { write(f, "x"); }, true},
+        // Another user's file, where the test may make one.
+        {"another user's file", [](const QString &f) {
+             write(f + QStringLiteral("/dialogpos.ini"), "x");
+             if (::getuid() == 0) {
+                 ASSERT_EQ(::chown(QFile::encodeName(f + QStringLiteral("/dialogpos.ini")).constData(), 65534, 65534), 0);
+             } else {
+                 chmodTo(f + QStringLiteral("/dialogpos.ini"), 0646);
+             }
+         }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString home = dir.path() + QLatin1Char('/') + QString::fromLatin1(c.name);
+        QDir().mkpath(home);
+        const QString folder = home + QStringLiteral("/.Quillmere");
+        c.make(folder);
+        test::CapturedLog log;
+        const QString used = platform::settingsFolderIn(home);
+        EXPECT_EQ(platform::settingsFolderIn(home), used);
+        if (c.used) {
+            EXPECT_EQ(used, folder);
+            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        // A stand-in of the user's own, empty, so the programs use their
+        // defaults; the refused folder keeps everything it held.
+        EXPECT_NE(used, folder);
+        EXPECT_TRUE(platform::isOwnFolder(used));
+        EXPECT_TRUE(QDir(used).isEmpty());
+        ASSERT_EQ(log.lines.size(), 1);
+        EXPECT_TRUE(log.lines[0].contains(folder)) << log.lines[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder));
+    }
+
+    // Another user's folder.
+    const QString foreign = dir.path() + QStringLiteral("/foreign");
+    QDir().mkpath(foreign);
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+    QString why;
+    EXPECT_FALSE(platform::isOwnFolder(::getuid() == 0 ? foreign : QStringLiteral("/"), &why));
+    EXPECT_TRUE(why.startsWith(QStringLiteral("owned by uid"))) << why.toStdString();
+}
+
+TEST(PrivateFolders, TheKWinScriptIsNeverWrittenInASharedFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString runtime = dir.path() + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    chmodTo(runtime, 0700);
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    Setting cacheHome("XDG_CACHE_HOME", cache.toUtf8());
+
+    {
+        Setting set("XDG_RUNTIME_DIR", runtime.toUtf8());
+        EXPECT_EQ(platform::kwinScriptFolder(), runtime);
+    }
+    // No runtime folder, or one others may write: a private folder of the
+    // user's cache, made 0700.
+    for (const QByteArray &value : {QByteArray(), QByteArray("/tmp")}) {
+        Setting set("XDG_RUNTIME_DIR", value);
+        const QString folder = platform::kwinScriptFolder();
+        EXPECT_EQ(folder, cache + QStringLiteral("/quillmere"));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    // That folder opened to others is not used.
+    chmodTo(cache + QStringLiteral("/quillmere"), 0777);
+    Setting set("XDG_RUNTIME_DIR", QByteArray());
+    test::CapturedLog log;
+    EXPECT_EQ(platform::kwinScriptFolder(), QString());
+    EXPECT_EQ(log.lines.size(), 1);
+}
