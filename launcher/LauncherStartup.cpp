@@ -1,5 +1,6 @@
 #include "launcher/LauncherStartup.h"
 
+#include "guide/FlagFiles.h"
 #include "guide/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
@@ -61,6 +62,12 @@ QString AgentContents()
 QString ConfigurationFolder()
 {
     return platform::homePath() + QStringLiteral("/.Quillmere");
+}
+
+bool FirstRunPending()
+{
+    const QFileInfo flags(guide::runFlagFile());
+    return !flags.exists() && !flags.isSymLink();
 }
 
 void RegisterAgentResources()
