@@ -90,6 +90,48 @@ AppDelegate::AppDelegate(QWidget *parent) : QWidget(parent), ui(new Ui::Uninstal
         QMessageBox::warning(this, windowTitle(),
                              tr("These could not be removed:") + QStringLiteral("\n") + stayed.join(QLatin1Char('\n')));
     };
+    reportOutcome = [this](Outcome outcome) { showOutcome(outcome); };
+}
+
+void AppDelegate::showOutcome(Outcome outcome)
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (outcome) {
+    case Outcome::Removed:
+        text = LocalizedTextForKey(QStringLiteral("Result.1"));
+        icon = QMessageBox::Information;
+        break;
+    case Outcome::Cancelled:
+        text = LocalizedTextForKey(QStringLiteral("Result.2"));
+        break;
+    case Outcome::CannotAsk: {
+        // What does the same without a prompt on the desktop.
+        const QString command = InstalledByPackage(m_root, packageDatabase)
+                                    ? QStringLiteral("sudo apt-get remove quillmere")
+                                    : QStringLiteral("sudo \"%1\"").arg(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        text = LocalizedTextForKey(QStringLiteral("Result.3")).arg(command);
+        break;
+    }
+    }
+    QMessageBox box(icon, windowTitle().isEmpty() ? QStringLiteral("Quillmere") : windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void AppDelegate::refused(int code)
+{
+    if (reportOutcome)
+        reportOutcome(code == 126 ? Outcome::Cancelled : Outcome::CannotAsk);
+}
+
+void AppDelegate::reportEnd()
+{
+    if (!m_stayed.isEmpty()) {
+        if (reportStayed)
+            reportStayed(m_stayed);
+    } else if (reportOutcome) {
+        reportOutcome(Outcome::Removed);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -210,6 +252,7 @@ void AppDelegate::removePackage()
                                                            {QStringLiteral("--remove"), QStringLiteral("quillmere")});
     if (code == 126 || code == 127 || code < 0) {
         qWarning("Copy Rights Unsuccessful: %d", code);
+        refused(code);
         emit finished(0);
         return;
     }
@@ -224,8 +267,7 @@ void AppDelegate::removePackage()
     guide::ResetGuideFlag();
     if (ui->checkBtn->isChecked())
         removeUserSettings();
-    if (!m_stayed.isEmpty() && reportStayed)
-        reportStayed(m_stayed);
+    reportEnd();
     emit finished(0);
 }
 
@@ -238,7 +280,9 @@ void AppDelegate::OnUninstall()
         return;
     }
     if (!authorization()) {
+        const int code = platform::authorization().refusal();
         platform::authorization().release();
+        refused(code);
         emit finished(0);
         return;
     }
@@ -268,8 +312,7 @@ void AppDelegate::OnUninstall()
     removeElevated(Uninstaller);
 
     platform::authorization().release();
-    if (!m_stayed.isEmpty() && reportStayed)
-        reportStayed(m_stayed);
+    reportEnd();
     emit finished(0);
 }
 

@@ -44,9 +44,21 @@ public:
     void quitQuillmere();
     bool isExistLocationFilePath(const QString &path, bool isDir) const;
 
+    // How an uninstall ended when nothing stayed behind.
+    enum class Outcome {
+        Removed,   // everything is gone
+        Cancelled, // the password prompt was cancelled: nothing changed
+        CannotAsk, // no authentication agent (or no pkexec) could ask: nothing changed
+    };
+
     // What stayed after the removals, shown to the user in one message; a
     // test may take it instead.
     std::function<void(const QStringList &stayed)> reportStayed;
+    // The outcome, shown to the user in a message box; a test may take it
+    // instead.
+    std::function<void(Outcome)> reportOutcome;
+    // The box's icon and text for an outcome.
+    void showOutcome(Outcome outcome);
     // Where dpkg keeps its lists of the packages' files.
     QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
 
@@ -64,6 +76,8 @@ private:
     void removePackage();
     bool removeElevated(int entry);
     void removeUserSettings();
+    void refused(int code);
+    void reportEnd();
 
     Ui::UninstallWindow *ui;
     QString homePath;
