@@ -15,13 +15,20 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   if(failed OR NOT data MATCHES "^data\\.tar\\.gz$" OR NOT control)
     message(FATAL_ERROR "${deb}: not the package layout this step knows (${data})")
   endif()
-  execute_process(COMMAND gzip -d data.tar.gz WORKING_DIRECTORY "${work}" RESULT_VARIABLE failed)
+  # The data archive made again from its own members but that one, in their
+  # order, with their modes and times, owned by root.
+  execute_process(COMMAND tar -tzf data.tar.gz WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE members RESULT_VARIABLE failed)
   if(NOT failed)
-    execute_process(COMMAND tar --delete --no-recursion -f data.tar ./opt/ WORKING_DIRECTORY "${work}"
-                    RESULT_VARIABLE failed)
+    string(REGEX REPLACE "(^|\n)\\./opt/(\n|$)" "\\1" members "${members}")
+    file(WRITE "${work}/members" "${members}")
+    file(MAKE_DIRECTORY "${work}/data")
+    execute_process(COMMAND tar -xpzf data.tar.gz -C data WORKING_DIRECTORY "${work}" RESULT_VARIABLE failed)
   endif()
   if(NOT failed)
-    execute_process(COMMAND gzip -9n data.tar WORKING_DIRECTORY "${work}" RESULT_VARIABLE failed)
+    file(REMOVE "${work}/data.tar.gz")
+    execute_process(COMMAND tar -czf data.tar.gz --format=gnu --no-recursion --owner=0 --group=0 --numeric-owner
+                            -C data -T members
+                    WORKING_DIRECTORY "${work}" RESULT_VARIABLE failed)
   endif()
   if(NOT failed)
     file(REMOVE "${deb}")
