@@ -93,24 +93,33 @@ AppDelegate::AppDelegate(QWidget *parent) : QWidget(parent), ui(new Ui::Uninstal
     reportOutcome = [this](Outcome outcome) { showOutcome(outcome); };
 }
 
+void AppDelegate::keepOutcomeTexts()
+{
+    m_outcomeTexts.clear();
+    for (const char *key : {"Result.1", "Result.2", "Result.3"})
+        m_outcomeTexts << LocalizedTextForKey(QLatin1String(key));
+}
+
 void AppDelegate::showOutcome(Outcome outcome)
 {
+    if (m_outcomeTexts.size() != 3)
+        keepOutcomeTexts();
     QString text;
     QMessageBox::Icon icon = QMessageBox::Warning;
     switch (outcome) {
     case Outcome::Removed:
-        text = LocalizedTextForKey(QStringLiteral("Result.1"));
+        text = m_outcomeTexts[0];
         icon = QMessageBox::Information;
         break;
     case Outcome::Cancelled:
-        text = LocalizedTextForKey(QStringLiteral("Result.2"));
+        text = m_outcomeTexts[1];
         break;
     case Outcome::CannotAsk: {
         // What does the same without a prompt on the desktop.
         const QString command = InstalledByPackage(m_root, packageDatabase)
                                     ? QStringLiteral("sudo apt-get remove quillmere")
                                     : QStringLiteral("sudo \"%1\"").arg(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
-        text = LocalizedTextForKey(QStringLiteral("Result.3")).arg(command);
+        text = m_outcomeTexts[2].arg(command);
         break;
     }
     }
@@ -273,6 +282,7 @@ void AppDelegate::removePackage()
 
 void AppDelegate::OnUninstall()
 {
+    keepOutcomeTexts();
     m_stayed.clear();
     m_root = removalRoot();
     if (InstalledByPackage(m_root, packageDatabase)) {

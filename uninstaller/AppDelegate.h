@@ -78,12 +78,16 @@ private:
     void removeUserSettings();
     void refused(int code);
     void reportEnd();
+    void keepOutcomeTexts();
 
     Ui::UninstallWindow *ui;
     QString homePath;
     QString m_root; // the install root the removals work in
     bool m_authorized = false;
     QStringList m_stayed;
+    // The outcomes' texts, read before the removal takes the bundle that
+    // holds them.
+    QStringList m_outcomeTexts;
 };
 
 } // namespace quill::uninstaller

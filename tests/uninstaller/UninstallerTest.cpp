@@ -369,6 +369,9 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
         QByteArray path;
         ~RestorePath() { qputenv("PATH", path); }
     } restore{oldPath};
+    // The texts lie in the installation, which a granted removal takes.
+    const QString resources = env->path() + QStringLiteral("/resources");
+    QDir().mkpath(resources + QStringLiteral("/en.lproj"));
     platform::SystemAuthorization system;
     system.asRoot = false;
     platform::setAuthorization(&system);
@@ -393,7 +396,11 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
         SCOPED_TRACE(r.what);
         QFile pkexec(bin + QStringLiteral("/pkexec"));
         ASSERT_TRUE(pkexec.open(QIODevice::WriteOnly));
-        pkexec.write("#!/bin/sh\nexit " + QByteArray::number(r.pkexecAnswer) + "\n");
+        QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/uninstaller/en.lproj/Localizable.strings"),
+                    resources + QStringLiteral("/en.lproj/Localizable.strings"));
+        qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(resources));
+        pkexec.write("#!/bin/sh\n" + QByteArray(r.pkexecAnswer == 0 ? "rm -f \"$QUILLMERE_RESOURCES_DIR/en.lproj/Localizable.strings\"\n" : "")
+                     + "exit " + QByteArray::number(r.pkexecAnswer) + "\n");
         pkexec.close();
         pkexec.setPermissions(pkexec.permissions() | QFile::ExeOwner);
         if (r.package)
