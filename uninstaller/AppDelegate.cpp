@@ -102,6 +102,11 @@ void AppDelegate::keepOutcomeTexts()
 
 void AppDelegate::showOutcome(Outcome outcome)
 {
+    outcomeBox(outcome)->exec();
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::outcomeBox(Outcome outcome)
+{
     if (m_outcomeTexts.size() != 3)
         keepOutcomeTexts();
     QString text;
@@ -123,8 +128,8 @@ void AppDelegate::showOutcome(Outcome outcome)
         break;
     }
     }
-    QMessageBox box(icon, windowTitle().isEmpty() ? QStringLiteral("Quillmere") : windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    return std::make_unique<QMessageBox>(icon, windowTitle().isEmpty() ? QStringLiteral("Quillmere") : windowTitle(), text,
+                                         QMessageBox::Ok, this);
 }
 
 void AppDelegate::refused(int code)

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace Ui {
 class UninstallWindow;
@@ -57,7 +60,9 @@ public:
     // The outcome, shown to the user in a message box; a test may take it
     // instead.
     std::function<void(Outcome)> reportOutcome;
-    // The box's icon and text for an outcome.
+    // The box for an outcome, not shown yet; and the same shown until the
+    // user closes it.
+    std::unique_ptr<QMessageBox> outcomeBox(Outcome outcome);
     void showOutcome(Outcome outcome);
     // Where dpkg keeps its lists of the packages' files.
     QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
