@@ -1,5 +1,6 @@
 #include "launcher/LauncherStartup.h"
 
+#include "guide/FlagFiles.h"
 #include "guide/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
@@ -62,6 +63,12 @@ QString AgentContents()
 QString ConfigurationFolder()
 {
     return platform::settingsFolder();
+}
+
+bool FirstRunPending()
+{
+    const QFileInfo flags(guide::runFlagFile());
+    return !flags.exists() && !flags.isSymLink();
 }
 
 void RegisterAgentResources()

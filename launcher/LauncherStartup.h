@@ -18,6 +18,11 @@ enum class Seeding {
 // Seeds ~/.Quillmere as the launcher does at every start.
 Seeding SeedConfigurationFolder();
 
+// True when the user's run flag file is missing: no first-run decision was
+// made for this user yet. A login start seeds the settings folder but leaves
+// the decision to the first time the user opens Quillmere.
+bool FirstRunPending();
+
 // Registers the agent's resource.rcc (with the agent's pictures) when present.
 void RegisterAgentResources();
 

@@ -2,18 +2,53 @@
 
 #include "launcher/ProcessNotifaction.h"
 #include "platform/LogCategories.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
 #include "ui_MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFileInfo>
 
 namespace quill::launcher {
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::LauncherWindow)
+namespace {
+
+// The agent's own hidden start ("/mini"): it runs, with the driver it
+// starts, and keeps its window closed until a show request comes.
+void startAgentHidden()
+{
+    const QString program = platform::bundleExecutable(AgentBundle());
+    if (!QFileInfo(program).isExecutable()) {
+        qWarning("Open: %s has no program", qUtf8Printable(AgentBundle()));
+        return;
+    }
+    platform::processes().startDetached(program, {QStringLiteral("/mini")});
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : MainWindow(Start::Opened, parent) {}
+
+MainWindow::MainWindow(Start start, QWidget *parent) : QMainWindow(parent), ui(new Ui::LauncherWindow)
 {
     ui->setupUi(this);
     InitSystemTray();
     ProcessNotifaction notifaction;
+    if (start == Start::AtLogin) {
+        switch (notifaction.isRunQuillmere()) {
+        case 2:
+            break;
+        case 1:
+            notifaction.KillQuillmereAgent();
+            startAgentHidden();
+            break;
+        default:
+            startAgentHidden();
+            break;
+        }
+        return;
+    }
     switch (notifaction.isRunQuillmere()) {
     case 2:
         notifaction.onShowQuillmereUI();

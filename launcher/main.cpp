@@ -1,5 +1,7 @@
 // Quillmere: the program the user opens. Seeds ~/.Quillmere, runs the
 // first-run guide once, and otherwise keeps the tray icon and the agent.
+// "/mini", the login start, keeps everything hidden: the agent runs without
+// its window and the first-run guide waits for the user's first opening.
 
 #include "launcher/LauncherStartup.h"
 #include "launcher/MainWindow.h"
@@ -19,9 +21,15 @@ int main(int argc, char **argv)
     if (!platform::locateInstallation("Quillmere"))
         return 1;
     platform::nameLogLines("Quillmere");
+    const bool atLogin = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini");
     qint64 running = 0;
     if (ProcessNotifaction().GetRunQuillmere(&running)) {
-        // Opening a running program activates it.
+        // A login start finds its work done; opening a running program
+        // activates it, unless the user's first run is still to come.
+        if (atLogin)
+            return 0;
+        if (FirstRunPending() && ProcessNotifaction().isFirstOpenQuillmGuide() == 0)
+            return 0;
         QCoreApplication app(argc, argv);
         platform::requestActivation(running);
         return 0;
@@ -33,10 +41,12 @@ int main(int argc, char **argv)
     platform::serveActivation();
     initArtResources();
     RegisterAgentResources();
-    if (SeedConfigurationFolder() == Seeding::Created && notifaction.isFirstOpenQuillmGuide() == 0)
+    const Seeding seeding = SeedConfigurationFolder();
+    const bool firstRun = seeding == Seeding::Created || (seeding == Seeding::Existing && FirstRunPending());
+    if (!atLogin && firstRun && notifaction.isFirstOpenQuillmGuide() == 0)
         return 0;
     app.setQuitOnLastWindowClosed(false);
-    auto *window = new MainWindow;
+    auto *window = new MainWindow(atLogin ? MainWindow::Start::AtLogin : MainWindow::Start::Opened);
     const int code = app.exec();
     delete window;
     return code;

@@ -1,19 +1,26 @@
 # Run by CPack on the staged installation, before the package is made: the
 # files the system reads move out of the install root to their Debian places,
-# the package's documents join them, and the test tools stay out.
+# the package's documents join them, and what Linux never reads (the test
+# tools, the second driver copy and the launch agent under Library/) stays
+# out.
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(root "${stage}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT EXISTS "${root}/Applications/Quillmere")
   message(FATAL_ERROR "No installation staged under ${root}")
 endif()
-file(MAKE_DIRECTORY "${stage}/usr/lib" "${stage}/usr/share/doc/quillmere" "${stage}/usr/share/lintian/overrides")
-file(RENAME "${root}/lib/udev" "${stage}/usr/lib/udev")
-file(REMOVE_RECURSE "${root}/lib")
-file(RENAME "${root}/etc" "${stage}/etc")
-foreach(entry applications icons)
+file(MAKE_DIRECTORY "${stage}/usr/lib" "${stage}/usr/share/doc/quillmere" "${stage}/usr/share/lintian/overrides"
+     "${stage}/usr/share/quillmere")
+foreach(entry udev modules-load.d)
+  file(RENAME "${root}/lib/${entry}" "${stage}/usr/lib/${entry}")
+endforeach()
+# The login start is no file of the package's in /etc, where it would be a
+# configuration file that outlives the removal: postinst puts a copy of this
+# one in place and postrm takes it away.
+file(RENAME "${root}/etc/xdg/autostart/quillmere.desktop" "${stage}/usr/share/quillmere/autostart.desktop")
+foreach(entry applications icons gnome-shell)
   file(RENAME "${root}/share/${entry}" "${stage}/usr/share/${entry}")
 endforeach()
-file(REMOVE_RECURSE "${root}/share" "${root}/tools")
+file(REMOVE_RECURSE "${root}/lib" "${root}/etc" "${root}/share" "${root}/tools" "${root}/Library")
 
 set(source "${CPACK_QUILLMERE_SOURCE_DIR}/packaging")
 configure_file("${source}/copyright" "${stage}/usr/share/doc/quillmere/copyright" COPYONLY)

@@ -26,10 +26,12 @@ SystemAuthorization::~SystemAuthorization()
 bool SystemAuthorization::obtain(const QString &program, const QStringList &arguments, Handler handler)
 {
     release();
+    m_refusal = 0;
     if (asRoot) {
         m_inProcess = std::move(handler);
         return true;
     }
+    m_refusal = -1;
     const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
     if (pkexec.isEmpty()) {
         qWarning("Authorization: pkexec is not installed");
@@ -52,6 +54,8 @@ bool SystemAuthorization::obtain(const QString &program, const QStringList &argu
                 process->waitForFinished(5000);
             }
             qWarning("Authorization: refused (%d)", process->exitCode());
+            if (process->exitStatus() == QProcess::NormalExit)
+                m_refusal = process->exitCode();
             delete process;
             return false;
         }
@@ -64,6 +68,7 @@ bool SystemAuthorization::obtain(const QString &program, const QStringList &argu
         return false;
     }
     m_elevated = process;
+    m_refusal = 0;
     return true;
 }
 
@@ -145,7 +150,7 @@ void TestAuthorization::release()
 int TestAuthorization::runElevated(const QString &program, const QStringList &arguments)
 {
     elevatedCommands << (QStringList{program} + arguments);
-    return grant ? elevatedExitCode : 126;
+    return grant ? elevatedExitCode : refusalCode;
 }
 
 Authorization &authorization()

@@ -33,6 +33,10 @@ public:
     virtual QByteArray request(const QByteArray &line) = 0;
     // Gives the rights up (the elevated process ends).
     virtual void release() = 0;
+    // Why the last obtain was refused, as pkexec says it: 126 the prompt was
+    // cancelled, 127 no authentication agent could ask; -1 when pkexec could
+    // not run; 0 after a grant.
+    virtual int refusal() const = 0;
     // Runs `program` with `arguments` (an argument vector, no shell) as root
     // and waits for its end: through pkexec, which asks for the rights, or
     // directly when this process has them. Its exit code; -1 when it could
@@ -48,12 +52,14 @@ public:
     bool obtain(const QString &program, const QStringList &arguments, Handler handler) override;
     QByteArray request(const QByteArray &line) override;
     void release() override;
+    int refusal() const override { return m_refusal; }
     int runElevated(const QString &program, const QStringList &arguments) override;
 
     // Whether this process has the rights already (it runs as root).
     bool asRoot;
 
 private:
+    int m_refusal = 0;
     Handler m_inProcess;
     QProcess *m_elevated = nullptr;
 };
@@ -66,10 +72,13 @@ public:
     bool obtain(const QString &program, const QStringList &arguments, Handler handler) override;
     QByteArray request(const QByteArray &line) override;
     void release() override;
-    // Records the command; answers `elevatedExitCode`, or 126 when not granted.
+    int refusal() const override { return grant ? 0 : refusalCode; }
+    // Records the command; answers `elevatedExitCode`, or `refusalCode` when
+    // not granted.
     int runElevated(const QString &program, const QStringList &arguments) override;
 
     bool grant = true;
+    int refusalCode = 126;
     int elevatedExitCode = 0;
     QList<QStringList> elevatedCommands; // program first
     int obtained = 0;

@@ -92,6 +92,62 @@ AppDelegate::AppDelegate(QWidget *parent) : QWidget(parent), ui(new Ui::Uninstal
         QMessageBox::warning(this, windowTitle(),
                              tr("These could not be removed:") + QStringLiteral("\n") + stayed.join(QLatin1Char('\n')));
     };
+    reportOutcome = [this](Outcome outcome) { showOutcome(outcome); };
+}
+
+void AppDelegate::keepOutcomeTexts()
+{
+    m_outcomeTexts.clear();
+    for (const char *key : {"Result.1", "Result.2", "Result.3"})
+        m_outcomeTexts << LocalizedTextForKey(QLatin1String(key));
+}
+
+void AppDelegate::showOutcome(Outcome outcome)
+{
+    outcomeBox(outcome)->exec();
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::outcomeBox(Outcome outcome)
+{
+    if (m_outcomeTexts.size() != 3)
+        keepOutcomeTexts();
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (outcome) {
+    case Outcome::Removed:
+        text = m_outcomeTexts[0];
+        icon = QMessageBox::Information;
+        break;
+    case Outcome::Cancelled:
+        text = m_outcomeTexts[1];
+        break;
+    case Outcome::CannotAsk: {
+        // What does the same without a prompt on the desktop.
+        const QString command = InstalledByPackage(m_root, packageDatabase)
+                                    ? QStringLiteral("sudo apt-get remove quillmere")
+                                    : QStringLiteral("sudo \"%1\"").arg(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+        text = m_outcomeTexts[2].arg(command);
+        break;
+    }
+    }
+    return std::make_unique<QMessageBox>(icon, windowTitle().isEmpty() ? QStringLiteral("Quillmere") : windowTitle(), text,
+                                         QMessageBox::Ok, this);
+}
+
+void AppDelegate::refused(int code)
+{
+    if (reportOutcome)
+        reportOutcome(code == 126 ? Outcome::Cancelled : Outcome::CannotAsk);
+}
+
+void AppDelegate::reportEnd()
+{
+    if (!m_stayed.isEmpty()) {
+        if (reportStayed)
+            reportStayed(m_stayed);
+    } else if (reportOutcome) {
+        reportOutcome(Outcome::Removed);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -212,6 +268,7 @@ void AppDelegate::removePackage()
                                                            {QStringLiteral("--remove"), QStringLiteral("quillmere")});
     if (code == 126 || code == 127 || code < 0) {
         qWarning("Copy Rights Unsuccessful: %d", code);
+        refused(code);
         emit finished(0);
         return;
     }
@@ -226,13 +283,13 @@ void AppDelegate::removePackage()
     guide::ResetGuideFlag();
     if (ui->checkBtn->isChecked())
         removeUserSettings();
-    if (!m_stayed.isEmpty() && reportStayed)
-        reportStayed(m_stayed);
+    reportEnd();
     emit finished(0);
 }
 
 void AppDelegate::OnUninstall()
 {
+    keepOutcomeTexts();
     m_stayed.clear();
     m_root = removalRoot();
     if (InstalledByPackage(m_root, packageDatabase)) {
@@ -240,7 +297,9 @@ void AppDelegate::OnUninstall()
         return;
     }
     if (!authorization()) {
+        const int code = platform::authorization().refusal();
         platform::authorization().release();
+        refused(code);
         emit finished(0);
         return;
     }
@@ -270,8 +329,7 @@ void AppDelegate::OnUninstall()
     removeElevated(Uninstaller);
 
     platform::authorization().release();
-    if (!m_stayed.isEmpty() && reportStayed)
-        reportStayed(m_stayed);
+    reportEnd();
     emit finished(0);
 }
 

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QMessageBox;
 
 namespace Ui {
 class UninstallWindow;
@@ -44,9 +47,23 @@ public:
     void quitQuillmere();
     bool isExistLocationFilePath(const QString &path, bool isDir) const;
 
+    // How an uninstall ended when nothing stayed behind.
+    enum class Outcome {
+        Removed,   // everything is gone
+        Cancelled, // the password prompt was cancelled: nothing changed
+        CannotAsk, // no authentication agent (or no pkexec) could ask: nothing changed
+    };
+
     // What stayed after the removals, shown to the user in one message; a
     // test may take it instead.
     std::function<void(const QStringList &stayed)> reportStayed;
+    // The outcome, shown to the user in a message box; a test may take it
+    // instead.
+    std::function<void(Outcome)> reportOutcome;
+    // The box for an outcome, not shown yet; and the same shown until the
+    // user closes it.
+    std::unique_ptr<QMessageBox> outcomeBox(Outcome outcome);
+    void showOutcome(Outcome outcome);
     // Where dpkg keeps its lists of the packages' files.
     QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
 
@@ -64,12 +81,18 @@ private:
     void removePackage();
     bool removeElevated(int entry);
     void removeUserSettings();
+    void refused(int code);
+    void reportEnd();
+    void keepOutcomeTexts();
 
     Ui::UninstallWindow *ui;
     QString homePath;
     QString m_root; // the install root the removals work in
     bool m_authorized = false;
     QStringList m_stayed;
+    // The outcomes' texts, read before the removal takes the bundle that
+    // holds them.
+    QStringList m_outcomeTexts;
 };
 
 } // namespace quill::uninstaller

@@ -1,6 +1,8 @@
-// The installed programs in a temporary root, home and session bus, without
-// a device: the launcher's first run through the real guide, the second
-// start, the agent and the driver it opens, the delayed show and the quit.
+// The installed programs in a temporary root, home and session bus: the
+// launcher's first run through the real guide without a device, the second
+// start, the agent and the driver it opens, the delayed show and the quit;
+// and the login start as the session runs it, with a tablet, on a private X
+// server.
 
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
@@ -10,16 +12,22 @@
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
+#include "support/Xvfb.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -43,20 +51,32 @@ protected:
         qunsetenv("DISPLAY");
         launcher = env.root() + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere");
     }
-    void TearDown() override
+    void TearDown() override { endPrograms(); }
+
+public:
+    // What the programs started: by pid, and only those that run from this
+    // test's installation (other tests may run programs of the same names).
+    void endPrograms()
     {
-        // What the programs started: by pid, on this test's bus only.
         for (const QString &name : {QStringLiteral("Quillmere"), QStringLiteral("QuillmereAgent"),
                                     QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereGuide")}) {
-            for (const platform::ProcessInfo &p : procs.findByName(name))
-                procs.end(p.pid, true);
+            while (const qint64 pid = pidOf(name)) {
+                procs.end(pid, true);
+                spinUntil([&] { return pidOf(name) != pid; }, 3000);
+            }
         }
     }
     qint64 pidOf(const QString &name) const
     {
-        const QList<platform::ProcessInfo> found = procs.findByName(name);
-        return found.isEmpty() ? 0 : found.front().pid;
+        const QString root = QFileInfo(env.root()).canonicalFilePath() + QLatin1Char('/');
+        for (const platform::ProcessInfo &p : procs.findByName(name)) {
+            if (procs.executablePath(p.pid).startsWith(root))
+                return p.pid;
+        }
+        return 0;
     }
+
+protected:
     int runLauncher()
     {
         QProcess p;
@@ -120,6 +140,143 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndNoFo
     EXPECT_EQ(log.count(QStringLiteral("OnHideTrueQuillmereUI")), 0);
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereAgent")), agent);
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereDriver")), driver);
+}
+
+// The top-level windows of process `pid` that are mapped on the X server.
+int viewableWindowsOf(qint64 pid)
+{
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return -1;
+    const Atom wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    int found = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(dpy, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(dpy, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &data) == Success && data && items == 1 && format == 32
+                && qint64(*reinterpret_cast<unsigned long *>(data)) == pid)
+                ++found;
+            if (data)
+                XFree(data);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+// The Exec line of a desktop entry, as the session runs it.
+QString execLine(const QString &entry, QString *tryExec)
+{
+    QFile file(entry);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString exec;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            exec = QString::fromUtf8(line.mid(5));
+        else if (line.startsWith("TryExec="))
+            *tryExec = QString::fromUtf8(line.mid(8));
+    }
+    return exec;
+}
+
+TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuideOrTheWindow)
+{
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The programs end before their X server does.
+    struct EndFirst {
+        LauncherProgram *test;
+        ~EndFirst() { test->endPrograms(); }
+    } endFirst{this};
+    NotificationLog log(bus.connect());
+    const QString show = QStringLiteral("OnShowTrueQuillmereUI");
+
+    QString loginTry, menuTry;
+    const QString login = execLine(env.root() + QStringLiteral("/etc/xdg/autostart/quillmere.desktop"), &loginTry);
+    const QString menu = execLine(env.root() + QStringLiteral("/share/applications/quillmere.desktop"), &menuTry);
+    ASSERT_TRUE(login.endsWith(QLatin1String(" /mini"))) << login.toStdString();
+    ASSERT_EQ(loginTry, launcher);
+    ASSERT_EQ(menuTry, launcher);
+    // Each process is ended, by its own pid, when the test ends.
+    void (*const ended)(QProcess *) = [](QProcess *p) {
+        p->kill();
+        p->waitForFinished(5000);
+        delete p;
+    };
+    using Started = std::unique_ptr<QProcess, void (*)(QProcess *)>;
+    const auto runLine = [&](const QString &line) {
+        Started p(new QProcess, ended);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ") + line});
+        return p;
+    };
+
+    // A new user's first login, a tablet plugged in.
+    Started tablet(new QProcess, ended);
+    tablet->start(QStringLiteral(QUILLMERE_SIMULATOR),
+                  {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"),
+                   qEnvironmentVariable("QUILLMERE_VIRTUAL_HID_DIR"), QStringLiteral("--script"), QStringLiteral("-")});
+    ASSERT_TRUE(tablet->waitForStarted(5000));
+    const auto session = runLine(login);
+    ASSERT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("QuillmereAgent")) && pidOf(QStringLiteral("QuillmereDriver")); }, 60000))
+        << "the login start did not bring the agent and the driver";
+    QByteArray said;
+    EXPECT_TRUE(spinUntil([&] {
+        said += tablet->readAllStandardOutput();
+        return said.toLower().replace(" ", "").contains("02b004");
+    }, 30000)) << "the driver did not switch the tablet on";
+    const qint64 resident = pidOf(QStringLiteral("Quillmere"));
+    const qint64 agent = pidOf(QStringLiteral("QuillmereAgent"));
+    ASSERT_NE(resident, 0);
+    // Past the 6 s after which an opened launcher asks for the window.
+    spinFor(8000);
+    EXPECT_EQ(log.count(show), 0);
+    EXPECT_EQ(viewableWindowsOf(agent), 0);
+    EXPECT_EQ(viewableWindowsOf(resident), 0);
+    EXPECT_EQ(pidOf(QStringLiteral("QuillmereGuide")), 0) << "the first-run guide waits for the user's first opening";
+    EXPECT_TRUE(QFile::exists(env.home() + QStringLiteral("/.Quillmere/config.xml")));
+
+    // A second login start (a session that runs the entry twice) changes nothing.
+    auto again = runLine(login);
+    EXPECT_TRUE(again->waitForFinished(30000));
+    EXPECT_EQ(again->exitCode(), 0);
+    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
+
+    // The first opening from the menu: the first-run guide.
+    auto opened = runLine(menu);
+    EXPECT_TRUE(opened->waitForFinished(30000));
+    EXPECT_EQ(opened->exitCode(), 0);
+    ASSERT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("QuillmereGuide")) != 0; }, 30000)) << "no first-run guide";
+    EXPECT_EQ(log.count(show), 0);
+    // The user leaves the guide finished, as its last page does.
+    procs.end(pidOf(QStringLiteral("QuillmereGuide")), true);
+    ASSERT_TRUE(platform::writePropertyList(env.home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"),
+                                            {{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
+
+    // Opened again: the agent's window.
+    opened = runLine(menu);
+    EXPECT_TRUE(opened->waitForFinished(30000));
+    EXPECT_EQ(opened->exitCode(), 0);
+    EXPECT_TRUE(spinUntil([&] { return log.count(show) >= 1; }, 20000));
+    EXPECT_TRUE(spinUntil([&] { return viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))) > 0; }, 30000))
+        << "the menu line did not show the window";
+    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 } // namespace

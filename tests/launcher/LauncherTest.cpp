@@ -205,6 +205,8 @@ TEST_F(Launcher, TheFirstRunDecisionEndsARunningGuideAndStartsTheGuideUnlessItWa
     }
 }
 
+// Opened, it shows the agent's window, at once or once the agent is up; at
+// login the agent starts hidden ("/mini") and nothing asks for the window.
 TEST_F(Launcher, TheWindowStartsRestartsOrShowsTheAgent)
 {
     const QString agentProgram = AgentContents() + QStringLiteral("/MacOS/QuillmereAgent");
@@ -222,39 +224,46 @@ TEST_F(Launcher, TheWindowStartsRestartsOrShowsTheAgent)
         {"neither", {}, false, true},
         {"driver only", {driver}, false, true},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        procs.running = c.running;
-        procs.starts.clear();
-        procs.ends.clear();
-        center.posted.clear();
-        {
-            MainWindow window;
-            EXPECT_FALSE(window.isVisible());
-            EXPECT_EQ(window.size(), QSize(400, 300));
-            if (!c.starts) {
-                EXPECT_EQ(posted(kShow), 1);
-                EXPECT_EQ(queue.pending(), 0);
-            } else {
-                EXPECT_EQ(posted(kShow), 0);
-                advance(5900);
-                EXPECT_EQ(posted(kShow), 0);
-                advance(100);
-                EXPECT_EQ(posted(kShow), 1);
-                EXPECT_EQ(queue.pending(), 0);
+    for (const MainWindow::Start start : {MainWindow::Start::Opened, MainWindow::Start::AtLogin}) {
+        const bool atLogin = start == MainWindow::Start::AtLogin;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (atLogin ? ", at login" : ", opened"));
+            procs.running = c.running;
+            procs.starts.clear();
+            procs.ends.clear();
+            center.posted.clear();
+            {
+                MainWindow window(start);
+                EXPECT_FALSE(window.isVisible());
+                EXPECT_EQ(window.size(), QSize(400, 300));
+                if (atLogin) {
+                    advance(60000);
+                    EXPECT_EQ(posted(kShow), 0);
+                    EXPECT_EQ(queue.pending(), 0);
+                } else if (!c.starts) {
+                    EXPECT_EQ(posted(kShow), 1);
+                    EXPECT_EQ(queue.pending(), 0);
+                } else {
+                    EXPECT_EQ(posted(kShow), 0);
+                    advance(5900);
+                    EXPECT_EQ(posted(kShow), 0);
+                    advance(100);
+                    EXPECT_EQ(posted(kShow), 1);
+                    EXPECT_EQ(queue.pending(), 0);
+                }
+                EXPECT_EQ(procs.ends.size(), c.killsAgent ? 1 : 0);
+                if (c.killsAgent) {
+                    EXPECT_EQ(procs.ends[0], qMakePair(qint64(800), true));
+                }
+                ASSERT_EQ(procs.starts.size(), c.starts ? 1 : 0);
+                if (c.starts) {
+                    EXPECT_EQ(procs.starts[0].program, agentProgram);
+                    EXPECT_EQ(procs.starts[0].arguments, atLogin ? QStringList{QStringLiteral("/mini")} : QStringList());
+                }
+                EXPECT_EQ(posted(kHide), 0);
             }
-            EXPECT_EQ(procs.ends.size(), c.killsAgent ? 1 : 0);
-            if (c.killsAgent) {
-                EXPECT_EQ(procs.ends[0], qMakePair(qint64(800), true));
-            }
-            ASSERT_EQ(procs.starts.size(), c.starts ? 1 : 0);
-            if (c.starts) {
-                EXPECT_EQ(procs.starts[0].program, agentProgram);
-                EXPECT_TRUE(procs.starts[0].arguments.isEmpty());
-            }
-            EXPECT_EQ(posted(kHide), 0);
+            EXPECT_EQ(posted(kHide), 1); // the window's end
         }
-        EXPECT_EQ(posted(kHide), 1); // the window's end
     }
 }
 

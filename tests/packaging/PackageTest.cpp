@@ -9,6 +9,7 @@
 #include "support/Spin.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <unistd.h>
 
 using namespace quill;
 
@@ -65,6 +68,22 @@ Ran run(const QString &program, const QStringList &arguments, int timeoutMs = 12
     return r;
 }
 
+// Nothing of the test's but a home, the bus and the virtual devices' folder:
+// the programs find everything else themselves.
+QProcessEnvironment userEnvironment(const QString &home, const QString &hid)
+{
+    QProcessEnvironment e;
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("LANG"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")}) {
+        if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
+            e.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
+    }
+    e.insert(QStringLiteral("HOME"), home);
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hid);
+    return e;
+}
+
 class Package : public ::testing::Test
 {
 protected:
@@ -85,21 +104,29 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
     const Ran listing = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
     ASSERT_EQ(listing.code, 0) << listing.err.constData();
     const QString contents = QString::fromUtf8(listing.out);
+    const auto holds = [&](const QString &path) {
+        return contents.contains(QRegularExpression(QStringLiteral(" ") + QRegularExpression::escape(path) + QStringLiteral("$"),
+                                                    QRegularExpression::MultilineOption));
+    };
     for (const QString &path :
          {QStringLiteral("./usr/lib/udev/rules.d/70-quillmere.rules"), QStringLiteral("./usr/share/applications/quillmere.desktop"),
-          QStringLiteral("./etc/xdg/autostart/quillmere.desktop"),
+          QStringLiteral("./usr/share/applications/quillmere-uninstall.desktop"),
+          QStringLiteral("./usr/share/quillmere/autostart.desktop"),
           QStringLiteral("./usr/share/icons/hicolor/scalable/apps/quillmere.svg"),
-          QStringLiteral("./etc/modules-load.d/quillmere.conf"),
+          QStringLiteral("./usr/lib/modules-load.d/quillmere.conf"),
+          QStringLiteral("./usr/share/gnome-shell/extensions/front-application@quillmere.com/extension.js"),
+          QStringLiteral("./usr/share/gnome-shell/extensions/front-application@quillmere.com/metadata.json"),
           QStringLiteral("./opt/quillmere/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
           QStringLiteral("./opt/quillmere/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere"),
           QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent"),
           QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereGuide.app/Contents/MacOS/QuillmereGuide"),
-          QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereDriver.app/Contents/MacOS/QuillmereDriver"),
-          QStringLiteral("./opt/quillmere/Library/LaunchAgents/com.quillmere.quillmeretablet.plist")}) {
-        EXPECT_TRUE(contents.contains(QRegularExpression(QStringLiteral(" ") + QRegularExpression::escape(path) + QStringLiteral("$"),
-                                                         QRegularExpression::MultilineOption)))
-            << path.toStdString();
-    }
+          QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereDriver.app/Contents/MacOS/QuillmereDriver")})
+        EXPECT_TRUE(holds(path)) << path.toStdString();
+    // Nothing in /etc (where a file is a configuration file that outlives the
+    // removal), not /opt itself (the system's), and nothing Linux never reads.
+    EXPECT_FALSE(contents.contains(QStringLiteral(" ./etc/"))) << contents.toStdString();
+    EXPECT_FALSE(holds(QStringLiteral("./opt/")));
+    EXPECT_FALSE(contents.contains(QStringLiteral("/Library/"))) << "no second driver, no launch agent";
     EXPECT_FALSE(contents.contains(QStringLiteral("quillmere-simulator"))) << "the test tools stay out";
     EXPECT_FALSE(contents.contains(QStringLiteral("./opt/quillmere/lib/"))) << "the rule lies where udev reads it";
 
@@ -111,8 +138,7 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
 
     QTemporaryDir tree;
     ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, tree.path()}).code, 0);
-    EXPECT_EQ(QFileInfo(tree.filePath(QStringLiteral("etc/modules-load.d/quillmere.conf"))).size() > 0, true);
-    QFile modules(tree.filePath(QStringLiteral("etc/modules-load.d/quillmere.conf")));
+    QFile modules(tree.filePath(QStringLiteral("usr/lib/modules-load.d/quillmere.conf")));
     ASSERT_TRUE(modules.open(QIODevice::ReadOnly));
     EXPECT_TRUE(modules.readAll().split('\n').contains("uinput"));
     // No folder of the installation is writable by others.
@@ -123,17 +149,30 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
     if (validate.isEmpty()) {
         ADD_FAILURE() << "desktop-file-validate is not installed (package desktop-file-utils)";
     } else {
-        for (const QString &entry : {QStringLiteral("usr/share/applications/quillmere.desktop"),
-                                     QStringLiteral("etc/xdg/autostart/quillmere.desktop")}) {
-            const Ran v = run(validate, {tree.filePath(entry)});
-            EXPECT_EQ(v.code, 0) << entry.toStdString() << ": " << v.out.constData() << v.err.constData();
-            EXPECT_TRUE(v.out.trimmed().isEmpty()) << entry.toStdString() << ": " << v.out.constData();
-            QFile f(tree.filePath(entry));
+        const struct
+        {
+            const char *entry, *program, *arguments;
+        } entries[] = {
+            {"usr/share/applications/quillmere.desktop", "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", ""},
+            {"usr/share/quillmere/autostart.desktop", "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", " /mini"},
+            {"usr/share/applications/quillmere-uninstall.desktop",
+             "/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere", ""},
+        };
+        for (const auto &e : entries) {
+            const QString entry = tree.filePath(QLatin1String(e.entry));
+            const Ran v = run(validate, {entry});
+            EXPECT_EQ(v.code, 0) << e.entry << ": " << v.out.constData() << v.err.constData();
+            EXPECT_TRUE(v.out.trimmed().isEmpty()) << e.entry << ": " << v.out.constData();
+            QFile f(entry);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray text = f.readAll();
-            EXPECT_TRUE(text.contains("Exec=\"" + kRoot.toUtf8() + "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere\""))
-                << text.constData();
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            const QByteArray program = kRoot.toUtf8() + e.program;
+            EXPECT_TRUE(lines.contains("Exec=\"" + program + "\"" + e.arguments)) << e.entry;
+            EXPECT_TRUE(lines.contains("TryExec=" + program)) << e.entry;
         }
+        QFile uninstaller(tree.filePath(QStringLiteral("usr/share/applications/quillmere-uninstall.desktop")));
+        ASSERT_TRUE(uninstaller.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(uninstaller.readAll().contains("\nCategories=Settings;")) << "the menu's settings category";
     }
 
     const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
@@ -162,17 +201,7 @@ TEST_F(Package, TheExtractedProgramsFindEachOtherAndAStrokeReachesTheDriver)
     const QString events = home.filePath(QStringLiteral("events.jsonl"));
     QDir().mkpath(hid);
 
-    // Nothing of the test's but a home, the bus, the virtual devices' folder
-    // and the driver's event log (the one place a stroke can be read back).
-    QProcessEnvironment e;
-    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("LANG"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")}) {
-        if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
-            e.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
-    }
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-    e.insert(QStringLiteral("QUILLMERE_VIRTUAL_HID_DIR"), hid);
+    QProcessEnvironment e = userEnvironment(home.path(), hid);
     e.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), events);
 
     platform::LinuxProcesses procs;
@@ -232,6 +261,210 @@ TEST_F(Package, TheExtractedProgramsFindEachOtherAndAStrokeReachesTheDriver)
     tablet.closeWriteChannel();
     tablet.kill();
     tablet.waitForFinished(3000);
+}
+
+namespace {
+
+// dpkg on a throw-away root with its own database, the scripts run outside a
+// chroot with DPKG_ROOT naming that root, as dpkg runs them for another
+// root; the root holds what a desktop system has: another vendor's folder in
+// /opt and the folder of the login starts. The kernel's modprobe is played
+// by one on PATH.
+class PackageOnARoot : public Package
+{
+protected:
+    void SetUp() override
+    {
+        Package::SetUp();
+        if (IsSkipped())
+            return;
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "dpkg installs as root (CI runs as root)";
+        root = dir.filePath(QStringLiteral("root"));
+        tools = dir.filePath(QStringLiteral("tools"));
+        for (const char *folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/log", "etc/xdg/autostart", "opt/other-vendor"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        write(root + QStringLiteral("/var/lib/dpkg/status"), QByteArray());
+        write(root + QStringLiteral("/opt/other-vendor/kept"), "not the package's");
+        ASSERT_TRUE(QDir().mkpath(tools));
+    }
+
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(data);
+    }
+    void modprobe(const QByteArray &body)
+    {
+        write(tools + QStringLiteral("/modprobe"), "#!/bin/sh\n" + body + "\n");
+        QFile(tools + QStringLiteral("/modprobe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // dpkg's answer, standard output and error together.
+    Ran dpkg(const QStringList &arguments)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+        e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("dpkg"), QStringList{QStringLiteral("--root=") + root, QStringLiteral("--force-script-chrootless"),
+                                                   QStringLiteral("--force-depends")} + arguments);
+        Ran r;
+        if (!p.waitForFinished(240000)) {
+            p.kill();
+            p.waitForFinished(3000);
+            return r;
+        }
+        r.out = p.readAll();
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+    // Every entry under the root but dpkg's own database and log.
+    QStringList tree() const
+    {
+        QStringList entries;
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next().mid(root.size());
+            if (!entry.startsWith(QLatin1String("/var/")))
+                entries << entry;
+        }
+        entries.sort();
+        return entries;
+    }
+    // The program of that name that runs from this root, also once its file
+    // was replaced.
+    qint64 pidOf(const QString &name) const
+    {
+        for (const platform::ProcessInfo &p : procs.findByName(name)) {
+            if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.pid)).startsWith(root + QLatin1Char('/')))
+                return p.pid;
+        }
+        return 0;
+    }
+    // The same package at a higher version: its control file changed, its
+    // files as they are.
+    QString higherVersion()
+    {
+        const QString work = dir.filePath(QStringLiteral("higher"));
+        QDir().mkpath(work + QStringLiteral("/control"));
+        const QString script = QStringLiteral(
+            "set -e; cd \"$1\"; ar x \"$2\"; tar -xzf control.tar.gz -C control;"
+            "sed -i 's/^Version: .*/&+1/' control/control;"
+            "(cd control && tar --owner=0 --group=0 --numeric-owner -czf ../control.tar.gz .);"
+            "ar rcD higher.deb debian-binary control.tar.gz data.tar.gz");
+        const Ran r = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), work, deb});
+        return r.code == 0 ? work + QStringLiteral("/higher.deb") : QString();
+    }
+
+    QTemporaryDir dir;
+    QString root, tools;
+    platform::LinuxProcesses procs;
+};
+
+} // namespace
+
+TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPurgeLeavesNothing)
+{
+    const QStringList before = tree();
+    const QString higher = higherVersion();
+    ASSERT_FALSE(higher.isEmpty());
+
+    // Installed: the login start in place, uinput loaded now.
+    modprobe("exit 0");
+    Ran r = dpkg({QStringLiteral("--install"), deb});
+    ASSERT_EQ(r.code, 0) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("quillmere: the uinput module is loaded now")) << r.out.constData();
+    QFile autostart(root + QStringLiteral("/etc/xdg/autostart/quillmere.desktop"));
+    ASSERT_TRUE(autostart.open(QIODevice::ReadOnly));
+    const QByteArray loginLine = "Exec=\"" + kRoot.toUtf8() + "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere\" /mini";
+    EXPECT_TRUE(autostart.readAll().split('\n').contains(loginLine));
+    autostart.close();
+
+    // A user's session on it: the login start, which brings the agent and
+    // the driver.
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("hid")));
+    QProcess session;
+    session.setProcessEnvironment(userEnvironment(home.path(), home.filePath(QStringLiteral("hid"))));
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.setStandardOutputFile(QProcess::nullDevice());
+    session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
+                  {QStringLiteral("/mini")});
+    const QStringList names{QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereAgent"), QStringLiteral("Quillmere")};
+    struct EndAll {
+        std::function<void()> f;
+        ~EndAll() { f(); }
+    } endAll{[&] {
+        for (const QString &name : names) {
+            while (const qint64 pid = pidOf(name)) {
+                procs.end(pid, true);
+                test::spinUntil([&] { return pidOf(name) != pid; }, 3000);
+            }
+        }
+        session.waitForFinished(3000);
+    }};
+    ASSERT_TRUE(test::spinUntil([&] { return pidOf(QStringLiteral("QuillmereAgent")) && pidOf(QStringLiteral("QuillmereDriver")); }, 60000))
+        << "the login start did not bring the agent and the driver";
+    QList<qint64> running;
+    for (const QString &name : names)
+        running << pidOf(name);
+    ASSERT_FALSE(running.contains(0));
+
+    // Reinstalled and upgraded under the running programs: they run on, and
+    // the user is told how the new version takes over. What is said of uinput
+    // is what is true of the kernel.
+    const struct
+    {
+        const char *what;
+        QString package;
+        QByteArray modprobe, says;
+    } steps[] = {
+        {"reinstall, no uinput in this kernel", deb,
+         "echo 'modprobe: FATAL: Module uinput not found in directory /lib/modules/6.1.0' >&2; exit 1",
+         "has no uinput module: the pen moves the pointer through the X server"},
+        {"upgrade, uinput refused now", higher, "echo 'modprobe: ERROR: could not insert uinput: Operation not permitted' >&2; exit 1",
+         "could not be loaded now (modprobe: ERROR: could not insert uinput: Operation not permitted); it is loaded at the next boot"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        modprobe(step.modprobe);
+        r = dpkg({QStringLiteral("--install"), step.package});
+        ASSERT_EQ(r.code, 0) << r.out.constData();
+        EXPECT_TRUE(r.out.contains(step.says)) << r.out.constData();
+        EXPECT_TRUE(r.out.contains("quillmere: the Quillmere programs that run now stay at version 1.0.0 until you log out and log in again"))
+            << r.out.constData();
+        EXPECT_FALSE(r.out.contains("ended")) << r.out.constData();
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(pidOf(names[i]), running[i]) << names[i].toStdString();
+        EXPECT_TRUE(QFile::exists(autostart.fileName()));
+    }
+    EXPECT_FALSE(r.out.contains("after the next boot"));
+
+    // Removed: the programs end at once, and nothing of the package starts
+    // at the next login or boot.
+    r = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
+    ASSERT_EQ(r.code, 0) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("quillmere: ended 3 running Quillmere program(s) before removing them")) << r.out.constData();
+    for (const QString &name : names)
+        EXPECT_TRUE(test::spinUntil([&] { return pidOf(name) == 0; }, 10000)) << name.toStdString();
+    QStringList starters;
+    for (const QString &entry : tree()) {
+        if (entry.endsWith(QLatin1String(".desktop")) || entry.contains(QLatin1String("modules-load.d/"))
+            || entry.contains(QLatin1String("udev/rules.d/")))
+            starters << entry;
+    }
+    EXPECT_TRUE(starters.isEmpty()) << starters.join(' ').toStdString();
+
+    // Purged: the root as it was, and not a warning.
+    r = dpkg({QStringLiteral("--purge"), QStringLiteral("quillmere")});
+    ASSERT_EQ(r.code, 0) << r.out.constData();
+    EXPECT_FALSE(r.out.toLower().contains("warning")) << r.out.constData();
+    EXPECT_EQ(tree(), before);
 }
 
 TEST(InstalledProgram, OneOutsideItsInstallationSaysWhereItLooked)

@@ -16,7 +16,10 @@
 #include "ui_AppDelegate.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QDirIterator>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -93,6 +96,7 @@ protected:
         ASSERT_TRUE(platform::writePropertyList(guide::runFlagFile(), flags));
         window = std::make_unique<AppDelegate>();
         window->reportStayed = [this](const QStringList &paths) { stayed << paths; };
+        window->reportOutcome = [this](AppDelegate::Outcome outcome) { outcomes << outcome; };
         QObject::connect(window.get(), &AppDelegate::finished, [this](int code) { exitCodes << code; });
         window->applicationDidFinishLaunching({QStringLiteral("en-GB")});
     }
@@ -139,6 +143,19 @@ protected:
         return false;
     }
     QString at(const QString &path) const { return env->root() + path; }
+    // dpkg's list of the package's files, with this installation's
+    // uninstaller: the installation counts as the package's.
+    QString usePackageDatabase()
+    {
+        const QString database = env->path() + QStringLiteral("/dpkg-info");
+        QDir().mkpath(database);
+        QFile list(database + QStringLiteral("/quillmere.list"));
+        if (list.open(QIODevice::WriteOnly))
+            list.write("/.\n" + QFile::encodeName(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app")))
+                       + "\n/usr/lib/udev/rules.d/70-quillmere.rules\n");
+        window->packageDatabase = database;
+        return database;
+    }
     QList<int> requestedEntries() const
     {
         QList<int> entries;
@@ -154,6 +171,7 @@ protected:
     std::unique_ptr<AppDelegate> window;
     QList<QProcess *> standIns;
     QStringList stayed;
+    QList<AppDelegate::Outcome> outcomes;
     QList<int> exitCodes;
 };
 
@@ -203,6 +221,7 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Library/LaunchAgents/com.quillmere.quillmeretablet.plist"))));
     EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
     EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+    EXPECT_EQ(outcomes, QList<AppDelegate::Outcome>{AppDelegate::Outcome::Removed});
 }
 
 TEST_F(UninstallProgram, OnlyTheProgramsOfItsOwnInstallationAreEnded)
@@ -292,6 +311,7 @@ TEST_F(UninstallProgram, CancelOrARefusedPromptChangesNothing)
     EXPECT_TRUE(procs.ended.isEmpty());
     EXPECT_TRUE(alive(driver));
     EXPECT_EQ(tree(env->path()), before);
+    EXPECT_EQ(outcomes, QList<AppDelegate::Outcome>{AppDelegate::Outcome::Cancelled});
     QVariantMap flags;
     ASSERT_TRUE(platform::readPropertyList(guide::runFlagFile(), flags));
     EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1);
@@ -299,15 +319,7 @@ TEST_F(UninstallProgram, CancelOrARefusedPromptChangesNothing)
 
 TEST_F(UninstallProgram, AnInstallationFromThePackageIsRemovedByThePackageSystem)
 {
-    // dpkg's list of the package's files, with this installation's uninstaller.
-    const QString database = env->path() + QStringLiteral("/dpkg-info");
-    QDir().mkpath(database);
-    QFile list(database + QStringLiteral("/quillmere.list"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("/.\n/opt\n" + QFile::encodeName(at(QStringLiteral("/Applications/Quillmere/UninstallQuillmere.app")))
-               + "\n/usr/lib/udev/rules.d/70-quillmere.rules\n");
-    list.close();
-    window->packageDatabase = database;
+    const QString database = usePackageDatabase();
     const QStringList installation = tree(at(QStringLiteral("/Applications")));
 
     // Refused at the prompt: nothing changes.
@@ -342,6 +354,87 @@ TEST_F(UninstallProgram, AnInstallationFromThePackageIsRemovedByThePackageSystem
     // Another installation, not the package's, goes the usual way.
     EXPECT_FALSE(InstalledByPackage(env->root() + QStringLiteral("/other"), database));
     EXPECT_FALSE(InstalledByPackage(env->root(), env->path() + QStringLiteral("/no-database")));
+}
+
+// The box the user sees at the end, with the real pkexec's answers played
+// by one on PATH: granted (for the package: dpkg's removal done), a cancelled
+// prompt, no authentication agent.
+TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
+{
+    const QString bin = env->path() + QStringLiteral("/fake-bin");
+    QDir().mkpath(bin);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    struct RestorePath {
+        QByteArray path;
+        ~RestorePath() { qputenv("PATH", path); }
+    } restore{oldPath};
+    // The texts lie in the installation, which a granted removal takes.
+    const QString resources = env->path() + QStringLiteral("/resources");
+    QDir().mkpath(resources + QStringLiteral("/en.lproj"));
+    platform::SystemAuthorization system;
+    system.asRoot = false;
+    platform::setAuthorization(&system);
+    window->reportOutcome = [this](AppDelegate::Outcome outcome) { window->showOutcome(outcome); };
+
+    const struct
+    {
+        const char *what;
+        bool package;
+        int pkexecAnswer;
+        QMessageBox::Icon icon;
+        const char *says;
+        bool removed;
+    } rows[] = {
+        {"package, granted", true, 0, QMessageBox::Information, "has been removed", true},
+        {"package, prompt cancelled", true, 126, QMessageBox::Warning, "password was not given", false},
+        {"package, no authentication agent", true, 127, QMessageBox::Warning, "sudo apt-get remove quillmere", false},
+        {"own installation, prompt cancelled", false, 126, QMessageBox::Warning, "password was not given", false},
+        {"own installation, no authentication agent", false, 127, QMessageBox::Warning, "sudo \"/", false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile pkexec(bin + QStringLiteral("/pkexec"));
+        ASSERT_TRUE(pkexec.open(QIODevice::WriteOnly));
+        QFile::copy(QStringLiteral(QUILLMERE_SOURCE_DIR "/uninstaller/en.lproj/Localizable.strings"),
+                    resources + QStringLiteral("/en.lproj/Localizable.strings"));
+        qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(resources));
+        pkexec.write("#!/bin/sh\n" + QByteArray(r.pkexecAnswer == 0 ? "rm -f \"$QUILLMERE_RESOURCES_DIR/en.lproj/Localizable.strings\"\n" : "")
+                     + "exit " + QByteArray::number(r.pkexecAnswer) + "\n");
+        pkexec.close();
+        pkexec.setPermissions(pkexec.permissions() | QFile::ExeOwner);
+        if (r.package)
+            usePackageDatabase();
+        else
+            window->packageDatabase = env->path() + QStringLiteral("/no-database");
+        QDir().mkpath(env->home() + QStringLiteral("/.Quillmere"));
+        const QStringList installation = tree(at(QStringLiteral("/Applications")));
+
+        // The real box, closed by the user once it shows.
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString text;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                icon = box->icon();
+                text = box->text();
+                box->accept();
+            }
+        });
+        user.start(10);
+        exitCodes.clear();
+        window->form()->checkBtn->setChecked(true);
+        QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+        user.stop();
+
+        EXPECT_EQ(exitCodes, QList<int>{0});
+        EXPECT_EQ(icon, r.icon);
+        EXPECT_TRUE(text.contains(QLatin1String(r.says))) << text.toStdString();
+        EXPECT_EQ(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")), !r.removed);
+        EXPECT_EQ(tree(at(QStringLiteral("/Applications"))), installation) << "the package system removes, or nothing does";
+        EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+    }
+    platform::setAuthorization(&auth);
 }
 
 TEST_F(UninstallProgram, ALinkOnTheWayIsNeverFollowedAndALinkAtTheEntryGoesAsALink)
