@@ -1,7 +1,8 @@
 // The diagnostic window opened from the real main window, on a private bus
 // with the real driver and a simulated pen display (0x520B): the driver's
-// forwarding while it is open, live pen values, and the low-lag switch
-// through the display's answers.
+// forwarding while it is open, live pen values, the low-lag switch through
+// the display's answers, and with a pen tablet beside the display only the
+// named product's values.
 
 #include "RealWindowFixture.h"
 
@@ -128,6 +129,59 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
     send(hover);
     spinFor(500);
     EXPECT_EQ(main->records, before);
+}
+
+TEST_F(DiagnosisEndToEnd, TheLiveValuesAreThoseOfTheProductTheBoxNames)
+{
+    platform::VirtualHidDevice *tablet = plug("5201");
+    platform::VirtualHidDevice *display = plug("520B");
+    startDriver();
+    auto attached = [](int pid) {
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t && t->m_nPid == pid)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(spinUntil([&] { return attached(0x5201) && attached(0x520B); }, 20000));
+    auto send = [](platform::VirtualHidDevice *device, const char *bytes) {
+        QByteArray r = hexBytes(bytes);
+        r.append(QByteArray(device->identity().properties.maxInputReportSize - r.size(), '\0'));
+        EXPECT_GT(device->sendInputReport(r), 0);
+    };
+    const char touch[] = "02 A1 00 40 00 30 00 08 00 00 00 00";
+
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto *window = qobject_cast<DiagnosisFunction *>(QApplication::activeModalWidget());
+        ASSERT_NE(window, nullptr);
+        Ui::DiagnosisFunction *ui = window->form();
+        ui->DiagnosisDevicecomboBox->setCurrentText(QStringLiteral("Pen Display 16"));
+        ASSERT_EQ(ui->DiagnosisDevicecomboBox->currentText(), QStringLiteral("Pen Display 16"));
+
+        // The tablet's touch reaches the agent, not the display's values.
+        const int before = main->records;
+        send(tablet, touch);
+        EXPECT_TRUE(spinUntil([&] { return main->records > before; }, 10000));
+        spinFor(100);
+        EXPECT_TRUE(ui->diagnosis_currentX->text().isEmpty());
+        EXPECT_TRUE(ui->diagnosis_curPen->text().isEmpty());
+
+        send(display, touch);
+        EXPECT_TRUE(spinUntil([&] { return !ui->diagnosis_currentX->text().isEmpty(); }, 10000));
+        EXPECT_EQ(ui->diagnosis_curPen->text(), QStringLiteral("In"));
+
+        // Named in the box, the tablet's own touch shows.
+        const QString tabletName = ui->DiagnosisDevicecomboBox->itemText(0);
+        ASSERT_NE(tabletName, QStringLiteral("Pen Display 16"));
+        ui->DiagnosisDevicecomboBox->setCurrentIndex(0);
+        ui->diagnosis_currentX->clear();
+        send(tablet, touch);
+        EXPECT_TRUE(spinUntil([&] { return !ui->diagnosis_currentX->text().isEmpty(); }, 10000));
+        checked = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    main->onDiagnosisFun();
+    EXPECT_TRUE(checked);
 }
 
 } // namespace
