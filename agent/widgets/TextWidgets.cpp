@@ -72,15 +72,17 @@ void WholeTextLabel::refit()
     }
     const QRect room = contentsRect();
     const int flags = int(alignment()) | Qt::TextWordWrap;
+    // A key chord ("Shift+Command+z") may break after its plus signs.
+    QString shown = fullText;
+    shown.replace(QLatin1Char('+'), QStringLiteral("+\u200B"));
     QFont trial = font();
     int chosen = 0;
     for (int px = stylePixels; px >= kSmallest && chosen == 0; --px) {
         trial.setPixelSize(px);
-        const QRect need = QFontMetrics(trial).boundingRect(QRect(0, 0, room.width(), 1 << 16), flags, fullText);
+        const QRect need = QFontMetrics(trial).boundingRect(QRect(0, 0, room.width(), 1 << 16), flags, shown);
         if (need.width() <= room.width() && need.height() <= room.height())
             chosen = px;
     }
-    QString shown = fullText;
     if (chosen == 0) {
         chosen = kSmallest;
         trial.setPixelSize(chosen);

@@ -50,8 +50,8 @@ private:
     QString fullText;
 };
 
-// Shows its whole text: wrapped at word ends onto as many lines as its
-// height holds, in the largest font size up to the style's that fits. Only a
+// Shows its whole text: wrapped at word ends and after the plus signs of a
+// key chord onto as many lines as its height holds, in the largest font size up to the style's that fits. Only a
 // text too long even at the smallest size is elided. text() keeps the whole
 // text.
 class WholeTextLabel : public QLabel

@@ -224,9 +224,10 @@ TEST(RadialLabels, ShowTheirWholeNameInsideTheirOwnSector)
         WholeTextLabel *label = dialog->itemLabel(i);
         const QString whole = i == 6 ? QStringLiteral("Shift+Command+z") : names[i];
         EXPECT_EQ(label->text(), whole);
-        EXPECT_EQ(static_cast<QLabel *>(label)->text(), whole) << "not elided";
+        const QString shown = static_cast<QLabel *>(label)->text();
+        EXPECT_EQ(QString(shown).remove(QChar(0x200B)), whole) << "not elided";
         const QRect ink = QFontMetrics(label->font())
-                              .boundingRect(label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, whole);
+                              .boundingRect(label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, shown);
         EXPECT_TRUE(label->contentsRect().contains(ink)) << qPrintable(whole) << " needs " << ink.width() << "x"
                                                          << ink.height();
         // The label's corners (in ring coordinates) lie in its sector.
@@ -237,6 +238,7 @@ TEST(RadialLabels, ShowTheirWholeNameInsideTheirOwnSector)
         }
     }
     EXPECT_EQ(dialog->itemLabel(0)->shownPixelSize(), 18) << "a short name keeps the full size";
+    EXPECT_GE(dialog->itemLabel(6)->shownPixelSize(), 14) << "a chord breaks after a plus sign";
     dialog.reset();
     qApp->setStyleSheet(QString());
     QApplication::setFont(appFont);

@@ -10,8 +10,6 @@
 #include "resources/ArtResources.h"
 #include "tests/agent/widgets/WidgetFixture.h"
 
-#include "ui_BatteryWidget.h"
-
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -40,6 +38,11 @@ QRectF inkOf(const QLabel &label)
     else if (label.alignment() & Qt::AlignBottom)
         top += room.height() - metrics.height();
     return metrics.tightBoundingRect(shown).translated(room.left(), top + metrics.ascent());
+}
+
+QString levelText(HomePenInfoWidget *tile)
+{
+    return tile->battery()->findChild<QLabel *>(QStringLiteral("LabelBatteryShow"))->text();
 }
 
 class HomeLookTest : public DeviceWindowTest
@@ -100,12 +103,12 @@ TEST_F(HomeLookTest, ANameWithDescendersKeepsItsInkAndNoReadingShowsNoLevel)
     for (HomePenInfoWidget *tile : {remote, tablet}) {
         EXPECT_TRUE(tile->showsBattery());
         EXPECT_FALSE(tile->battery()->isVisibleTo(tile));
-        EXPECT_FALSE(tile->battery()->form()->LabelBatteryShow->text().contains(QLatin1Char('%')));
+        EXPECT_FALSE(levelText(tile).contains(QLatin1Char('%')));
     }
     // The tablet's first report shows its level; the remote still shows none.
     window->ReceivActionMsg(0, 801, 57);
     EXPECT_TRUE(tablet->battery()->isVisibleTo(tablet));
-    EXPECT_EQ(tablet->battery()->form()->LabelBatteryShow->text(), QStringLiteral("57%"));
+    EXPECT_EQ(levelText(tablet), QStringLiteral("57%"));
     EXPECT_FALSE(remote->battery()->isVisibleTo(remote));
 }
 
