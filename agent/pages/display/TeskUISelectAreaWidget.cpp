@@ -35,7 +35,8 @@ QRect TeskUISelectAreaWidget::ScreenInPicture() const
         return {};
     // The style sheet's image is shrunk evenly to fit its box and centred.
     const QRect box = ui->DisplayControlWidget->geometry();
-    const QSize shown = picture.boundedTo(box.size()) == picture ? picture : picture.scaled(box.size(), Qt::KeepAspectRatio);
+    const QSize shown =
+        picture.boundedTo(box.size()) == picture ? picture : picture.scaled(box.size(), Qt::KeepAspectRatio);
     return SurfaceRect(SurfaceInPicture(path, 0), CentredIn(shown, box));
 }
 

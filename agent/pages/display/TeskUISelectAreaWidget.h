@@ -22,7 +22,7 @@ public:
 
     void SetDisplayType(QString name);
     // Where the screen of the drawing SetDisplayType chose lies in this
-    // widget; empty when that drawing is not one of ours.
+    // widget; empty when there is no drawing of that name.
     QRect ScreenInPicture() const;
     // Picture pixels, inclusive corners.
     void SetYellowAreaItem(QRect r);
