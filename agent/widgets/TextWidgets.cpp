@@ -1,8 +1,8 @@
 #include "agent/widgets/TextWidgets.h"
 
-#include <QKeyEvent>
-
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 
 namespace quill {
 
@@ -34,6 +34,66 @@ void FixLengTextLabel::setText(const QString &text)
 {
     fullText = text;
     QLabel::setText(fitted(text, font(), width(), width()));
+}
+
+WholeTextLabel::WholeTextLabel(QWidget *parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
+
+WholeTextLabel::~WholeTextLabel() = default;
+
+void WholeTextLabel::setText(const QString &text)
+{
+    fullText = text;
+    refit();
+}
+
+int WholeTextLabel::shownPixelSize() const
+{
+    return QFontInfo(font()).pixelSize();
+}
+
+void WholeTextLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    refit();
+}
+
+void WholeTextLabel::refit()
+{
+    // Below this a name is no easier to read whole than elided.
+    constexpr int kSmallest = 9;
+    if (stylePixels == 0) {
+        ensurePolished();
+        stylePixels = QFontInfo(font()).pixelSize();
+    }
+    const QRect room = contentsRect();
+    const int flags = int(alignment()) | Qt::TextWordWrap;
+    // A key chord ("Shift+Command+z") may break after its plus signs.
+    QString shown = fullText;
+    shown.replace(QLatin1Char('+'), QStringLiteral("+\u200B"));
+    QFont trial = font();
+    int chosen = 0;
+    for (int px = stylePixels; px >= kSmallest && chosen == 0; --px) {
+        trial.setPixelSize(px);
+        const QRect need = QFontMetrics(trial).boundingRect(QRect(0, 0, room.width(), 1 << 16), flags, shown);
+        if (need.width() <= room.width() && need.height() <= room.height())
+            chosen = px;
+    }
+    if (chosen == 0) {
+        chosen = kSmallest;
+        trial.setPixelSize(chosen);
+        shown = QFontMetrics(trial).elidedText(fullText, Qt::ElideRight, room.width());
+    }
+    // An own style sheet, since the application's sets the size of these
+    // labels by name and would win over setFont.
+    const QString sheet = chosen == stylePixels ? QString() : QStringLiteral("font-size: %1px;").arg(chosen);
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
+    QLabel::setText(shown);
 }
 
 FixLengTextButton::FixLengTextButton(QWidget *parent)

@@ -2,8 +2,8 @@
 // Small widgets used wherever a text must fit a fixed place or a control must
 // drop a habit of its Qt base class.
 //
-// FixLengTextLabel, FixLengTextButton, AutoResizeButton and ConTextQLabel
-// hide their base class's setText (and the first two its text): hold them by
+// FixLengTextLabel, WholeTextLabel, FixLengTextButton, AutoResizeButton and
+// ConTextQLabel hide their base class's setText (and the first two its text): hold them by
 // their own type, forms included, or the fitting rule is bypassed.
 
 #include <QLabel>
@@ -48,6 +48,31 @@ private:
     void refit();
 
     QString fullText;
+};
+
+// Shows its whole text: wrapped at word ends and after the plus signs of a
+// key chord onto as many lines as its height holds, in the largest font size up to the style's that fits. Only a
+// text too long even at the smallest size is elided. text() keeps the whole
+// text.
+class WholeTextLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit WholeTextLabel(QWidget *parent = nullptr);
+    ~WholeTextLabel() override;
+    void setText(const QString &text);
+    QString text() const { return fullText; }
+    // The pixel size it shows its text in.
+    int shownPixelSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refit();
+
+    QString fullText;
+    int stylePixels = 0; // the style's size, taken once before any own size
 };
 
 // Widens itself to text width x coefficient + extra when that is above 120

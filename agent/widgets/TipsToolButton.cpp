@@ -13,6 +13,9 @@ TipsToolButton::TipsToolButton(QWidget *parent)
 {
     initArtResources();
     tips = new TipsWidget(this);
+    // The note opens under the pointer; a Tab stop here would lead nowhere
+    // and show no mark.
+    setFocusPolicy(Qt::NoFocus);
     installEventFilter(this);
     setPressIcons(QStringLiteral(":/image/Res/Help-Info.png"), QStringLiteral(":/image/Res/Help-Info-Inactive.png"));
 }

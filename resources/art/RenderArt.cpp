@@ -12,6 +12,7 @@
 #include <QSvgRenderer>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -21,6 +22,7 @@ struct Picture
     QString svg, name;
     int width = 0, height = 0;
     bool disabled = false;
+    bool keepShape = false; // scaled evenly and centred instead of stretched
 };
 
 bool parseLine(const QString &line, Picture &out)
@@ -33,11 +35,45 @@ bool parseLine(const QString &line, Picture &out)
     out.name = fields[1].trimmed();
     out.width = fields[2].trimmed().toInt(&okW);
     out.height = fields[3].trimmed().toInt(&okH);
-    out.disabled = fields.size() == 5 && fields[4].trimmed() == QLatin1String("disabled");
-    if (fields.size() == 5 && !out.disabled)
+    const QString mode = fields.size() == 5 ? fields[4].trimmed() : QString();
+    out.disabled = mode == QLatin1String("disabled");
+    out.keepShape = mode == QLatin1String("fit");
+    if (fields.size() == 5 && !out.disabled && !out.keepShape)
         return false;
     return okW && okH && out.width > 0 && out.height > 0 && out.width <= 4096 && out.height <= 4096
         && !out.svg.isEmpty() && !out.name.isEmpty() && !out.name.contains(QLatin1Char('/'));
+}
+
+constexpr int kFitMargin = 2;
+
+// The part of the view box that the drawing paints, found on a rendering at
+// four times its size.
+QRectF paintedPart(QSvgRenderer &svg)
+{
+    const QRectF box = svg.viewBoxF();
+    constexpr int kScale = 4;
+    QImage probe((box.size() * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        svg.render(&painter);
+    }
+    int left = probe.width(), top = probe.height(), right = -1, bottom = -1;
+    for (int y = 0; y < probe.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(probe.constScanLine(y));
+        for (int x = 0; x < probe.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return box;
+    return QRectF(box.x() + double(left) / kScale, box.y() + double(top) / kScale, double(right - left + 1) / kScale,
+                  double(bottom - top + 1) / kScale);
 }
 
 bool render(const Picture &p, const QString &svgDir, const QString &outDir)
@@ -55,7 +91,16 @@ bool render(const Picture &p, const QString &svgDir, const QString &outDir)
     // Disabled controls show the same picture at a quarter of its strength.
     if (p.disabled)
         painter.setOpacity(0.25);
-    svg.render(&painter, QRectF(0, 0, p.width, p.height));
+    QRectF target(0, 0, p.width, p.height);
+    if (p.keepShape) {
+        // A round dial stays round in a box of another shape, and the space
+        // a drawing leaves around itself for its own page is not kept.
+        svg.setViewBox(paintedPart(svg));
+        const QSizeF room(p.width - 2 * kFitMargin, p.height - 2 * kFitMargin);
+        const QSizeF drawn = svg.viewBoxF().size().scaled(room, Qt::KeepAspectRatio);
+        target = QRectF(QPointF((p.width - drawn.width()) / 2, (p.height - drawn.height()) / 2), drawn);
+    }
+    svg.render(&painter, target);
     painter.end();
     const QString path = outDir + QStringLiteral("/Res/") + p.name + QStringLiteral(".png");
     if (!image.save(path, "PNG")) {
@@ -99,7 +144,7 @@ int main(int argc, char **argv)
             continue;
         Picture p;
         if (!parseLine(line, p)) {
-            std::fprintf(stderr, "%s:%d: not <svg> | <name> | <width> | <height> [| disabled]\n",
+            std::fprintf(stderr, "%s:%d: not <svg> | <name> | <width> | <height> [| disabled | fit]\n",
                          qPrintable(listPath), lineNumber);
             ok = false;
             continue;

@@ -17,7 +17,7 @@ namespace Ui { class RadialDialog; }
 namespace quill {
 
 class CAction;
-class FixLengTextLabel;
+class WholeTextLabel;
 
 class RadialDialog : public QDialog
 {
@@ -42,7 +42,7 @@ public:
     QString GetRadialName(const tagRadialBaseNode &node) const;
 
     Ui::RadialDialog *form() const { return ui; }
-    FixLengTextLabel *itemLabel(int i) const { return m_Labels[size_t(i)]; }
+    WholeTextLabel *itemLabel(int i) const { return m_Labels[size_t(i)]; }
     CAction *executor() const { return m_pAction; }
 
 signals:
@@ -70,7 +70,7 @@ private:
     QPoint m_DragStart;
     bool m_bDragging = false;
     CAction *m_pAction = nullptr;
-    std::array<FixLengTextLabel *, kRadialItemCount> m_Labels{};
+    std::array<WholeTextLabel *, kRadialItemCount> m_Labels{};
     int m_nTabletId = 0;
     bool m_bCloseHandled = false;
 };

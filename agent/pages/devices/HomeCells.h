@@ -19,6 +19,9 @@ struct tagHomeCellInfo
     bool bShowRenameButton = false;
     uint8_t charging = 0;
     int16_t level = 0;
+    // Until the device reports its battery, level 0 is no reading, not an
+    // empty battery.
+    bool batteryReported = false;
     QListWidgetItem *item = nullptr; // identifies the cell
 };
 

@@ -28,16 +28,17 @@ HomePenInfoWidget::HomePenInfoWidget(QWidget *parent)
 
     m_pTitle = new FixLengTextLabel(this);
     m_pTitle->setObjectName(QStringLiteral("HomeLabelName"));
-    m_pTitle->setGeometry(0, 140, 134, 20);
+    // Tall enough for a line of the window's font, descenders included.
+    m_pTitle->setGeometry(0, 140, 134, 24);
 
     m_pRename = new QPushButton(this);
     m_pRename->setObjectName(QStringLiteral("pushButton_editApp_Tablet"));
-    m_pRename->setGeometry(134, 140, 20, 20);
+    m_pRename->setGeometry(134, 142, 20, 20);
     m_pRename->hide();
     connect(m_pRename, &QPushButton::clicked, this, &HomePenInfoWidget::CustomButtonClicked);
 
     m_pBattery = new BatteryWidget(this);
-    m_pBattery->setGeometry(0, 158, 70, 17);
+    m_pBattery->setGeometry(0, 164, 70, 17);
     m_pBattery->hide();
 }
 
@@ -56,7 +57,8 @@ void HomePenInfoWidget::SetIsShowBattery(bool show)
 {
     m_bShowBattery = show;
     m_pBattery->SetBatteryInit();
-    m_pBattery->setVisible(show);
+    // An empty gauge before the first reading would read as a flat battery.
+    m_pBattery->hide();
 }
 
 void HomePenInfoWidget::SetBCustomTabletName(bool show)
@@ -67,6 +69,7 @@ void HomePenInfoWidget::SetBCustomTabletName(bool show)
 void HomePenInfoWidget::SetBatteryValue(int level, int charging)
 {
     m_pBattery->SetBatteryValue(level, charging);
+    m_pBattery->setVisible(m_bShowBattery);
     update();
 }
 

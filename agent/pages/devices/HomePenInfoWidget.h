@@ -1,7 +1,7 @@
 #pragma once
 // One tile of the home page: a device's or pen's picture, its title, for
-// wireless devices a battery gauge, and for renamable devices a button with
-// a one-entry menu.
+// wireless devices a battery gauge once the device has reported its level,
+// and for renamable devices a button with a one-entry menu.
 
 #include <QString>
 #include <QWidget>

@@ -685,7 +685,7 @@ void MainWindow::RedrawHomePenInfoWidget()
         tile->SetBCustomTabletName(cell.bShowRenameButton);
         tile->SetIcon(cell.icon);
         tile->SetLabelTitle(cell.title);
-        if (cell.bShowBattery)
+        if (cell.bShowBattery && cell.batteryReported)
             tile->SetBatteryValue(cell.level, cell.charging);
         tile->setWidgetVisible(true);
     }
@@ -709,6 +709,7 @@ void MainWindow::UpdateHomePenInfoCell(QListWidgetItem *entry, bool charging, in
             continue;
         m_devices.m_homeCells[i].charging = charging ? 1 : 0;
         m_devices.m_homeCells[i].level = int16_t(level);
+        m_devices.m_homeCells[i].batteryReported = true;
         m_devices.m_homeTiles[i]->SetBatteryValue(level, charging ? 1 : 0);
         return;
     }

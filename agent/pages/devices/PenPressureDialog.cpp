@@ -339,6 +339,8 @@ void PenPressureDialog::on_PenPressDTabWidget_currentChanged(int index)
     const bool eraser = index == 1;
     resize(771, eraser ? 481 : 592);
     ui->PenPressureWidget->resize(751, eraser ? 461 : 571);
+    // The tabs shrink with the panel, ending above its bottom margin.
+    ui->PenPressDTabWidget->resize(ui->PenPressDTabWidget->width(), eraser ? 377 : 450);
     ui->PenPressDialogBtnWidget->move(429, eraser ? 394 : 510);
     if (index == 0) {
         m_pCurrentCanvas = ui->widget_pen_tip;

@@ -85,7 +85,8 @@ void EditVirtualControl::InitPentablet(CTablet *tablet, bool custom)
         ui->EditVirtualControllineEdit->setText(virtualarea::percentText(m_opacity));
     }
     const tagPictureRect &pr = c.PictureRect[(c.Orientation % 4 + 4) % 4];
-    m_pictureArea = QRect(pr.X, pr.Y, pr.W, pr.H);
+    const QRect screen = ui->EditVirtualControlPic->ScreenInPicture();
+    m_pictureArea = screen.isEmpty() ? QRect(pr.X, pr.Y, pr.W, pr.H) : screen;
     if (m_preset < 0 || m_preset > virtualarea::kCustomPreset)
         return;
     const bool isCustom = m_preset == virtualarea::kCustomPreset;

@@ -82,10 +82,13 @@ void MainWindow::PaintUIPreferenceTeskWorkArea()
         else
             area = QRect(int(c.TX), int(c.TY), int(c.TW), int(c.TH));
     }
-    const QRect drawn = virtualarea::pictureArea(area, C, W, H);
     ui->DisplayUIWidget->SetDisplayType(QString::fromUtf8(
         device->m_DeviceAttributes.ConfigName,
         int(strnlen(device->m_DeviceAttributes.ConfigName, sizeof device->m_DeviceAttributes.ConfigName))));
+    // The record's picture rectangle fits another drawing; ours says where
+    // its own screen is.
+    const QRect screen = ui->DisplayUIWidget->ScreenInPicture();
+    const QRect drawn = virtualarea::pictureArea(area, screen.isEmpty() ? C : screen, W, H);
     ui->DisplayUIWidget->SetYellowStyleUpdate(virtualarea::pageStyleSheet(c.PannelStyle, c.Opacity));
     ui->DisplayUIWidget->SetYellowAreaItem(drawn);
 }

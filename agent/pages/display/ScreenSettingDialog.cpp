@@ -26,6 +26,7 @@ void ScreenSettingDialog::InitLanguageUI()
 {
     ui->btn_cancel->setText(languageText(QStringLiteral("Common.cancel"), ui->btn_cancel->text()));
     ui->btn_ok->setText(languageText(QStringLiteral("Common.ok"), ui->btn_ok->text()));
+    ui->ScreenSettingTitle->setText(languageText(QStringLiteral("ScreenSetWidget.title"), ui->ScreenSettingTitle->text()));
 }
 
 void ScreenSettingDialog::InitUI(const QRect *screens, int &n, QRect area, const QPixmap *pictures)

@@ -1,6 +1,9 @@
 #include "agent/pages/display/TeskUISelectAreaWidget.h"
 
+#include "resources/ArtResources.h"
 #include "ui_TeskUISelectAreaWidget.h"
+
+#include <QImageReader>
 
 namespace quill {
 
@@ -17,10 +20,24 @@ TeskUISelectAreaWidget::~TeskUISelectAreaWidget()
 
 void TeskUISelectAreaWidget::SetDisplayType(QString name)
 {
+    m_displayType = name;
     ui->DisplayControlWidget->setStyleSheet(QStringLiteral("QWidget{image:url(:/image/Res/") + name
                                             + QStringLiteral(".png);}QWidget:!enabled{image:url(:/image/Res/")
                                             + name + QStringLiteral("_disabled.png);}"));
     ui->DisplayControlWidget->repaint();
+}
+
+QRect TeskUISelectAreaWidget::ScreenInPicture() const
+{
+    const QString path = QStringLiteral(":/image/Res/") + m_displayType + QStringLiteral(".png");
+    const QSize picture = QImageReader(path).size();
+    if (m_displayType.isEmpty() || !picture.isValid())
+        return {};
+    // The style sheet's image is shrunk evenly to fit its box and centred.
+    const QRect box = ui->DisplayControlWidget->geometry();
+    const QSize shown =
+        picture.boundedTo(box.size()) == picture ? picture : picture.scaled(box.size(), Qt::KeepAspectRatio);
+    return SurfaceRect(SurfaceInPicture(path, 0), CentredIn(shown, box));
 }
 
 void TeskUISelectAreaWidget::SetYellowAreaItem(QRect r)

@@ -21,6 +21,9 @@ public:
     ~TeskUISelectAreaWidget() override;
 
     void SetDisplayType(QString name);
+    // Where the screen of the drawing SetDisplayType chose lies in this
+    // widget; empty when there is no drawing of that name.
+    QRect ScreenInPicture() const;
     // Picture pixels, inclusive corners.
     void SetYellowAreaItem(QRect r);
     // A colour text; one starting with "@" draws a 2-pixel frame of the colour.
@@ -32,6 +35,7 @@ public:
 
 private:
     Ui::TeskUISelectAreaWidget *ui;
+    QString m_displayType;
 };
 
 } // namespace quill

@@ -36,6 +36,8 @@ void WorkareaSettingDlg::InitLanguageUI()
 {
     ui->btn_ok->setText(languageText(QStringLiteral("Common.ok"), ui->btn_ok->text()));
     ui->btn_cancel->setText(languageText(QStringLiteral("Common.cancel"), ui->btn_cancel->text()));
+    ui->WorkareaSettingTitle->setText(
+        languageText(QStringLiteral("WorkareaSetWidget.title"), ui->WorkareaSettingTitle->text()));
 }
 
 void WorkareaSettingDlg::InitUI(CTablet *tablet, QRect tabletRect, QRectF workArea, QRect pagePictureRect,

@@ -234,6 +234,12 @@ void DiagnosisFunction::SetLogLagModeBoxState(bool checked, int slot)
     ui->LogLagMode->setEnabled(true);
 }
 
+bool DiagnosisFunction::ShowsReportsOf(const CTablet &device) const
+{
+    const QString chosen = ui->DiagnosisDevicecomboBox->currentText();
+    return !chosen.isEmpty() && diagnosis::productName(device) == chosen;
+}
+
 void DiagnosisFunction::UpdataXYZ(tagMultiDriverData record)
 {
     const diagnosis::LiveView v = diagnosis::applyRecord(m_live, record, m_strPen, m_strInvert);

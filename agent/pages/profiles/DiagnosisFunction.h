@@ -29,6 +29,9 @@ public:
     void UpdateCheckUpdateDriver(bool hide);
     void SetLogLagModeBoxState(bool checked, int slot);
     void UpdataXYZ(tagMultiDriverData record);
+    // The live values are those of the product the box names: another
+    // device's reports would show one device's pen under another's name.
+    bool ShowsReportsOf(const CTablet &device) const;
 
     Ui::DiagnosisFunction *form() const { return ui; }
     int selectedSlot() const { return m_nSelectedSlot; }

@@ -75,6 +75,11 @@ LiveView applyRecord(LiveState &state, const tagMultiDriverData &r, const QStrin
     return v;
 }
 
+QString productName(const CTablet &device)
+{
+    return field(device.m_DeviceAttributes.ProductName, sizeof device.m_DeviceAttributes.ProductName);
+}
+
 QStringList productNames()
 {
     QStringList names;
@@ -82,7 +87,7 @@ QStringList productNames()
         const CTablet *device = CGlobalData::TabletArray[i];
         if (!device)
             continue;
-        const QString name = field(device->m_DeviceAttributes.ProductName, sizeof device->m_DeviceAttributes.ProductName);
+        const QString name = productName(*device);
         if (!name.isEmpty() && !names.contains(name))
             names << name;
     }

@@ -12,6 +12,7 @@
 
 namespace quill {
 
+class CTablet;
 struct tagDeviceInfo;
 
 namespace diagnosis {
@@ -42,6 +43,8 @@ LiveView applyRecord(LiveState &state, const tagMultiDriverData &record, const Q
 
 // The product names of the attached devices, in slot order, each once.
 QStringList productNames();
+// The product name a device reports (what the window's product box lists).
+QString productName(const CTablet &device);
 
 // The line of one of the dongle's pairing slots: the paired device's name,
 // "#" and its twelve hex digits; empty when the slot is free or holds a

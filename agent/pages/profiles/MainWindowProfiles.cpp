@@ -105,10 +105,12 @@ void MainWindow::ReflashDeviceItem()
 
 void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen, const QString &)
 {
-    if (m_profiles.m_pDiagnosis)
-        m_profiles.m_pDiagnosis->UpdataXYZ(record);
-    else // the cursor-offset preview follows the pen
+    if (m_profiles.m_pDiagnosis) {
+        if (device && m_profiles.m_pDiagnosis->ShowsReportsOf(*device))
+            m_profiles.m_pDiagnosis->UpdataXYZ(record);
+    } else { // the cursor-offset preview follows the pen
         emit PenMovePos();
+    }
     RouteLivePenData(device, record, eraser, pen);
 }
 

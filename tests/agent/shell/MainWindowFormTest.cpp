@@ -92,8 +92,9 @@ TEST_F(MainWindowForm, NamesClassesParentsAndGeometry)
         {"preference_items", "QPrefenceItemWidget", "page_preferences", QRect(24, 0, 650, 78)},
         {"tabWidget", "NoKeyFunTabWidget", "group_middle", QRect(0, 0, 814, 614)},
         {"PictureWidget", "ImagePlay", "tab_home", QRect(0, 0, 814, 201)},
-        {"widget_home_3", "HomePenInfoWidget", "tab_home", QRect(430, 220, 154, 175)},
-        {"widget_home_8", "HomePenInfoWidget", "tab_home", QRect(620, 410, 154, 175)},
+        // The tiles are taller than the form's, for a whole line of the title.
+        {"widget_home_3", "HomePenInfoWidget", "tab_home", QRect(430, 220, 154, 182)},
+        {"widget_home_8", "HomePenInfoWidget", "tab_home", QRect(620, 410, 154, 182)},
         // The pen pages: the thin pen's top button sits in the large pen's
         // middle row, and save and clear have no height.
         {"LargePenBottomCMB_top", "KeyCombox", "tab_largepen", QRect(556, 244, 181, 53)},

@@ -11,10 +11,13 @@
 #include "agent/functions/pickers/RadialWidget.h"
 #include "agent/widgets/TextWidgets.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace quill::test {
 namespace {
@@ -193,6 +196,52 @@ TEST_F(RadialMenu, Labels)
     dialog->RelashLabel();
     EXPECT_TRUE(label(2).isEmpty());
     EXPECT_EQ(label(3), QStringLiteral("Function 601"));
+}
+
+// In the agent's look (18-pixel bold labels), every label shows its whole
+// name inside its own sector of the ring: a short name at full size, a long
+// one wrapped or smaller, never cut or elided.
+TEST(RadialLabels, ShowTheirWholeNameInsideTheirOwnSector)
+{
+    FunctionTexts texts;
+    const QFont appFont = QApplication::font();
+    useApplicationFont();
+    useAgentLook();
+    const QStringList names = {QStringLiteral("Copy"),          QStringLiteral("Open Settings"),
+                               QStringLiteral("Gypsy jpg"),     QStringLiteral("Bildschirmtastatur anzeigen"),
+                               QStringLiteral("Undo"),          QStringLiteral("Precision Mode"),
+                               QStringLiteral("Shift+Ctrl+Alt"), QStringLiteral("Pan/Scroll")};
+    tagRadialSetNode set;
+    for (int i = 0; i < kRadialItemCount; ++i)
+        putKey(set.Items[i].node, 2, 2, QStringLiteral("2|%1|Command+c|16777250:55+67:8").arg(names[i]).toUtf8().constData());
+    // An unnamed keystroke shows its keys, up to 15 characters.
+    putKey(set.Items[6].node, 2, 2, "2||Shift+Command+z|16777248:56+16777250:55+90:6");
+    auto dialog = std::make_unique<RadialDialog>();
+    dialog->Init(&set);
+    auto *ring = dialog->findChild<RadialWidget *>(QStringLiteral("radialwidget"));
+    const double radius = ring->width() / 2.0;
+    for (int i = 0; i < kRadialItemCount; ++i) {
+        WholeTextLabel *label = dialog->itemLabel(i);
+        const QString whole = i == 6 ? QStringLiteral("Shift+Command+z") : names[i];
+        EXPECT_EQ(label->text(), whole);
+        const QString shown = static_cast<QLabel *>(label)->text();
+        EXPECT_EQ(QString(shown).remove(QChar(0x200B)), whole) << "not elided";
+        const QRect ink = QFontMetrics(label->font())
+                              .boundingRect(label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, shown);
+        EXPECT_TRUE(label->contentsRect().contains(ink)) << qPrintable(whole) << " needs " << ink.width() << "x"
+                                                         << ink.height();
+        // The label's corners (in ring coordinates) lie in its sector.
+        const QRect box(label->mapTo(ring, QPoint(0, 0)), label->size());
+        for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+            EXPECT_EQ(RadialWidget::HitSector(radius, corner.x(), corner.y()), i) << qPrintable(whole);
+            EXPECT_LT(std::hypot(corner.x() - radius, corner.y() - radius), radius) << qPrintable(whole);
+        }
+    }
+    EXPECT_EQ(dialog->itemLabel(0)->shownPixelSize(), 18) << "a short name keeps the full size";
+    EXPECT_GE(dialog->itemLabel(6)->shownPixelSize(), 14) << "a chord breaks after a plus sign";
+    dialog.reset();
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(appFont);
 }
 
 TEST_F(RadialMenu, EveryCloseIsReportedOnceWithTheSlotsDevice)

@@ -47,7 +47,7 @@ TEST_F(DeviceWindowTest, AtStartATabletAndADongleTakeTheirSlotsAndTheTabletItsPa
     EXPECT_EQ(listTexts(), (QStringList{"Home", name, "3-Button Pen", "Thin Pen", "|", "Preferences"}));
     EXPECT_TRUE(ui->listWidget_left->isEnabled());
     EXPECT_EQ(tileIcons(), (QStringList{"Home_PenTablet12.png", "Thin Pen12.png", "Large Pen12.png"}));
-    EXPECT_FALSE(ui->widget_home_1->battery()->isHidden());
+    EXPECT_TRUE(ui->widget_home_1->battery()->isHidden()) << "no gauge before the first reading";
     EXPECT_TRUE(ui->widget_home_1->renameButton()->isHidden());
     EXPECT_EQ(ui->preference_items->models().size(), 1);
     const QList<SentReport> toDongle = reportsTo(kDongle);
@@ -57,6 +57,7 @@ TEST_F(DeviceWindowTest, AtStartATabletAndADongleTakeTheirSlotsAndTheTabletItsPa
     // A battery report for the tablet reaches its tile; one for a slot
     // without a page changes nothing.
     window->ReceivActionMsg(0, 802, 64);
+    EXPECT_FALSE(ui->widget_home_1->battery()->isHidden());
     bool charging = false;
     EXPECT_EQ(ui->widget_home_1->battery()->GetBatteryValue(charging), 64);
     EXPECT_TRUE(charging);

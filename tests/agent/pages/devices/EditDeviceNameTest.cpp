@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 
@@ -76,6 +79,35 @@ TEST_F(RenameDialogTest, OkNeedsANameCancelAndEscapeReject)
     result = test::execWhile(dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_EQ(ui->edit_app_textEdit_notes->focusPolicy(), Qt::NoFocus);
+}
+
+// In the agent's look the title reads white on the dark strip, which spans
+// the panel.
+TEST(RenameDialogLook, TheTitleShowsOnItsStrip)
+{
+    test::LanguageFile language{test::englishIni()};
+    test::useAgentLook();
+    {
+        EditDeviceName dialog{nullptr};
+        Ui::EditDeviceName *ui = dialog.form();
+        dialog.show();
+        QWidget *strip = ui->EditAppTitleWidget;
+        QLabel *title = ui->edit_app_label_title;
+        EXPECT_EQ(strip->width(), ui->EditAppMainWidget->width());
+        EXPECT_TRUE(strip->rect().contains(title->geometry()));
+        const QRect ink = QFontMetrics(title->font()).boundingRect(title->contentsRect(), int(title->alignment()),
+                                                                  title->text());
+        EXPECT_TRUE(title->contentsRect().contains(ink));
+
+        const QImage picture = strip->grab().toImage();
+        int light = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                light += qGray(picture.pixel(x, y)) > 200 ? 1 : 0;
+        EXPECT_GT(light, 100) << "the title's letters are light";
+        EXPECT_LT(qGray(picture.pixel(picture.width() - 5, picture.height() / 2)), 80) << "on a dark strip";
+    }
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace

@@ -69,17 +69,23 @@ TEST(HomeTile, EditDeviceNameAsksForTheRenameAfterTheMenuClosed)
     EXPECT_EQ(rename[0], &entry);
 }
 
-TEST(HomeTile, TheGaugeShowsOnlyWhenAskedAndTakesTheLevel)
+TEST(HomeTile, TheGaugeShowsOnlyWhenAskedOnceALevelCameAndTakesTheLevel)
 {
     HomePenInfoWidget tile;
     tile.show();
     EXPECT_TRUE(tile.battery()->isHidden());
+    // A wireless device that has not reported yet shows no gauge: an empty
+    // one would read as a flat battery.
     tile.SetIsShowBattery(true);
-    EXPECT_FALSE(tile.battery()->isHidden());
+    EXPECT_TRUE(tile.battery()->isHidden());
     tile.SetBatteryValue(64, 1);
+    EXPECT_FALSE(tile.battery()->isHidden());
     bool charging = false;
     EXPECT_EQ(tile.battery()->GetBatteryValue(charging), 64);
     EXPECT_TRUE(charging);
     tile.SetIsShowBattery(false);
+    EXPECT_TRUE(tile.battery()->isHidden());
+    // A device without a battery shows none whatever it reports.
+    tile.SetBatteryValue(30, 0);
     EXPECT_TRUE(tile.battery()->isHidden());
 }

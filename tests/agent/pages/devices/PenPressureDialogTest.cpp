@@ -75,6 +75,15 @@ TEST_F(PressureDialogTest, TabsSizeTheDialogAndRouteTheCanvas)
     EXPECT_TRUE(ui->ApplySettingpushButton->isHidden());
     ui->PenPressDTabWidget->setCurrentIndex(0);
     EXPECT_FALSE(ui->ApplySettingpushButton->isHidden());
+    // On every tab the tabs and the buttons lie inside the panel, clear of
+    // its bottom edge.
+    for (int tab : {1, 0, 2}) {
+        ui->PenPressDTabWidget->setCurrentIndex(tab);
+        const QRect panel = ui->PenPressureWidget->rect().adjusted(0, 0, 0, -10);
+        for (const QWidget *part : {static_cast<QWidget *>(ui->PenPressDTabWidget), ui->PenPressDialogBtnWidget})
+            EXPECT_TRUE(panel.contains(QRect(part->mapTo(ui->PenPressureWidget, QPoint(0, 0)), part->size())))
+                << tab << " " << qPrintable(part->objectName());
+    }
     dialog.SetApplyButtonVisable(false);
     ui->PenPressDTabWidget->setCurrentIndex(1);
     ui->PenPressDTabWidget->setCurrentIndex(0);

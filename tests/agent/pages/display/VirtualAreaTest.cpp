@@ -224,28 +224,62 @@ protected:
     }
 };
 
-TEST_F(VirtualAreaWindow, PagePicture)
+// The part (fractions) of the drawing's screen a rectangle covers, to a
+// pixel.
+void expectPartOf(const QRect &screen, const QRect &drawn, const QRectF &part, int preset)
+{
+    const QRectF want(screen.x() + part.x() * screen.width(), screen.y() + part.y() * screen.height(),
+                      part.width() * screen.width(), part.height() * screen.height());
+    EXPECT_NEAR(drawn.x(), want.x(), 1.0) << preset;
+    EXPECT_NEAR(drawn.y(), want.y(), 1.0) << preset;
+    EXPECT_NEAR(drawn.width(), want.width(), 1.0) << preset;
+    EXPECT_NEAR(drawn.height(), want.height(), 1.0) << preset;
+}
+
+// The screen of the page's drawing, as the widget shows it: inside the
+// widget, its pixels the screen's and not the bezel's.
+QRect checkedScreenOf(TeskUISelectAreaWidget &picture)
+{
+    const QRect screen = picture.ScreenInPicture();
+    EXPECT_TRUE(picture.rect().contains(screen));
+    const QImage drawing = picture.pictureWidget()->grab().toImage();
+    const QColor bezel(0x2E, 0x2E, 0x30);
+    for (const QPoint p : {screen.topLeft() + QPoint(1, 1), screen.topRight() + QPoint(-1, 1),
+                           screen.bottomLeft() + QPoint(1, -1), screen.bottomRight() + QPoint(-1, -1)})
+        EXPECT_NE(drawing.pixelColor(p).name(), bezel.name()) << p.x() << "," << p.y();
+    for (const QPoint p : {screen.topLeft() + QPoint(-3, -3), screen.bottomRight() + QPoint(3, 3)})
+        EXPECT_EQ(drawing.pixelColor(p).name(), bezel.name()) << p.x() << "," << p.y();
+    return screen;
+}
+
+TEST_F(VirtualAreaWindow, PagePictureDrawsTheAreaOnTheDrawingsScreen)
 {
     tablet->m_DeviceAttributes.Width = 1000;
     tablet->m_DeviceAttributes.Height = 600;
+    // The record's rectangle fits another drawing: it is not used.
     record().TabletConfig.PictureRect[0] = {20, 30, 200, 120};
-    const struct { int preset, style; float opacity; QRect drawn; QString sheet; } cases[] = {
-        {2, 0, 0.7f, QRect(20 + 25, 30 + 15, 150, 90), "border:0px;background-color:rgba(255,203,5,70%);"},
-        {3, 4, 0.3f, QRect(20 + 10, 30 + 80, 50, 30), "background-color:transparent;border:2px solid rgba(0,0,0,1)"},
-        {4, 13, 0.5f, QRect(20 + 140, 30 + 80, 50, 30), "border:0px;background-color:rgba(255,203,5,50%);"},
+    const struct { int preset, style; float opacity; QRectF part; QString sheet; } cases[] = {
+        {2, 0, 0.7f, QRectF(0.125, 0.125, 0.75, 0.75), "border:0px;background-color:rgba(255,203,5,70%);"},
+        {3, 4, 0.3f, QRectF(0.05, 2.0 / 3, 0.25, 0.25), "background-color:transparent;border:2px solid rgba(0,0,0,1)"},
+        {4, 13, 0.5f, QRectF(0.7, 2.0 / 3, 0.25, 0.25), "border:0px;background-color:rgba(255,203,5,50%);"},
     };
+    QRect last;
     for (const auto &c : cases) {
         record().TabletConfig.PannelId = int16_t(c.preset);
         record().TabletConfig.PannelStyle = int16_t(c.style);
         record().TabletConfig.Opacity = c.opacity;
         window->PaintUIPreferenceTeskWorkArea();
-        EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->geometry(), c.drawn) << c.preset;
-        EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->styleSheet(), c.sheet) << c.preset;
+        TeskUISelectAreaWidget &picture = *window->form()->DisplayUIWidget;
+        const QRect screen = checkedScreenOf(picture);
+        last = picture.yellowWidget()->geometry();
+        expectPartOf(screen, last, c.part, c.preset);
+        EXPECT_TRUE(screen.contains(last)) << c.preset;
+        EXPECT_EQ(picture.yellowWidget()->styleSheet(), c.sheet) << c.preset;
     }
     tablet->m_DeviceAttributes.Width = 0;
     record().TabletConfig.PannelId = 0;
     window->PaintUIPreferenceTeskWorkArea();
-    EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->geometry(), cases[2].drawn);
+    EXPECT_EQ(window->form()->DisplayUIWidget->yellowWidget()->geometry(), last);
 }
 
 TEST_F(VirtualAreaWindow, SwitchedToAnotherScreen)
@@ -398,7 +432,8 @@ TEST_F(VirtualAreaWindow, DialogPresetsCustomAndOpacity)
     short preset = 0;
     EXPECT_EQ(dialog.GetWorkRect(preset), QRect(QPoint(50, 400), QPoint(299, 549)));
     EXPECT_EQ(preset, 3);
-    EXPECT_EQ(dialog.pictureWorkRect(), QRect(QPoint(30, 110), QPoint(79, 139)));
+    auto *picture = dialog.findChild<TeskUISelectAreaWidget *>();
+    expectPartOf(checkedScreenOf(*picture), dialog.pictureWorkRect(), QRectF(0.05, 2.0 / 3, 0.25, 0.25), 3);
 
     Ui::EditVirtualControl *f = dialog.form();
     EXPECT_EQ(f->EditVirtualControlCMB->count(), 6);

@@ -1,7 +1,8 @@
 // The diagnostic window opened from the real main window, on a private bus
 // with the real driver and a simulated pen display (0x520B): the driver's
-// forwarding while it is open, live pen values, and the low-lag switch
-// through the display's answers.
+// forwarding while it is open, live pen values, the low-lag switch through
+// the display's answers, and, with a pen tablet beside the display, only the
+// named product's values.
 
 #include "RealWindowFixture.h"
 
@@ -48,6 +49,14 @@ class DiagnosisEndToEnd : public RealWindowTest<CountingWindow>
 protected:
     QList<QByteArray> received;
 
+    // An input report from `device`, padded to its report size.
+    static void inject(platform::VirtualHidDevice *device, const char *bytes)
+    {
+        QByteArray r = hexBytes(bytes);
+        r.append(QByteArray(device->identity().properties.maxInputReportSize - r.size(), '\0'));
+        EXPECT_GT(device->sendInputReport(r), 0);
+    }
+
     bool got(const char *prefix) const
     {
         for (const QByteArray &r : received)
@@ -60,23 +69,24 @@ protected:
 TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
 {
     platform::VirtualHidDevice *display = plug("520B");
+    // A pen tablet beside it, whose touch is not the display's.
+    platform::VirtualHidDevice *tablet = plug("5201");
     QObject::connect(display, &platform::VirtualHidDevice::outputReport,
                      [this](const QByteArray &r) { received << r.left(32); });
     startDriver();
     CTablet *device = nullptr;
+    bool tabletAttached = false;
     ASSERT_TRUE(spinUntil([&] {
-        for (CTablet *t : CGlobalData::TabletArray)
+        for (CTablet *t : CGlobalData::TabletArray) {
             if (t && t->m_nPid == 0x520B)
                 device = t;
-        return device && got("02 B4 10");
+            tabletAttached |= t && t->m_nPid == 0x5201;
+        }
+        return device && tabletAttached && got("02 B4 10");
     }, 20000));
     main->SetCurrentDevice(device);
 
-    auto send = [&](const char *bytes) {
-        QByteArray r = hexBytes(bytes);
-        r.append(QByteArray(display->identity().properties.maxInputReportSize - r.size(), '\0'));
-        EXPECT_GT(display->sendInputReport(r), 0);
-    };
+    auto send = [&](const char *bytes) { inject(display, bytes); };
     // The display's firmware date answer, before the window opens.
     send("02 B5 00 10 01 04 20 24 05 09");
     ASSERT_TRUE(spinUntil([&] { return QByteArray(device->m_szColorCmdReply) == "20240509"; }, 10000));
@@ -87,6 +97,9 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
         auto *window = qobject_cast<DiagnosisFunction *>(QApplication::activeModalWidget());
         ASSERT_NE(window, nullptr);
         Ui::DiagnosisFunction *ui = window->form();
+        // The box lists both products; the display is chosen.
+        EXPECT_EQ(ui->DiagnosisDevicecomboBox->count(), 2);
+        ui->DiagnosisDevicecomboBox->setCurrentText(QStringLiteral("Pen Display 16"));
         EXPECT_EQ(ui->DiagnosisDevicecomboBox->currentText(), QStringLiteral("Pen Display 16"));
         EXPECT_TRUE(ui->LogLagModeWidget->isVisible());
 
@@ -115,6 +128,20 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
         send("02 B5 00 05 09 00 02");
         EXPECT_TRUE(spinUntil([&] { return ui->LogLagMode->isEnabled(); }, 10000));
         EXPECT_FALSE(ui->LogLagMode->isChecked());
+
+        // The tablet's touch reaches the agent, not the display's values.
+        const char touch[] = "02 A1 00 50 00 60 00 08 00 00 00 00";
+        ui->diagnosis_currentX->clear();
+        const int before = main->records;
+        inject(tablet, touch);
+        EXPECT_TRUE(spinUntil([&] { return main->records > before; }, 10000));
+        spinFor(100);
+        EXPECT_TRUE(ui->diagnosis_currentX->text().isEmpty());
+        // Named in the box, the tablet shows its own.
+        ui->DiagnosisDevicecomboBox->setCurrentText(QStringLiteral("Pen Tablet Tarn"));
+        ASSERT_EQ(ui->DiagnosisDevicecomboBox->currentText(), QStringLiteral("Pen Tablet Tarn"));
+        inject(tablet, "02 A1 00 70 00 20 00 09 00 00 00 00");
+        EXPECT_TRUE(spinUntil([&] { return !ui->diagnosis_currentX->text().isEmpty(); }, 10000));
         checked = true;
         QTest::keyClick(window, Qt::Key_Escape);
     });
