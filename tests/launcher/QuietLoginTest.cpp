@@ -86,8 +86,9 @@ TEST(QuietLogin, ALoginWithADeviceAStrokeAndTenSwitchesLogsNothingBelowAWarning)
     launcher.setStandardOutputFile(logFile);
     QDBusConnection connection = bus.connect();
     NotificationLog notifications(connection);
+    // The autostart entry's line.
     launcher.start(env.root() + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
-                   QStringList());
+                   {QStringLiteral("/mini")});
     ASSERT_TRUE(launcher.waitForStarted(10000));
 
     QByteArray said;
