@@ -23,9 +23,9 @@ constexpr const char *kUinputRemedy =
     "The uinput module is not loaded or the udev rule is not installed; as root: copy 70-quillmere.rules "
     "to /etc/udev/rules.d, then modprobe uinput, udevadm control --reload, udevadm trigger";
 
-// Writes `count` events (at most 96) to the uinput descriptor `fd` in one
-// write, so the kernel takes a report at once; false when it did not take
-// them all.
+// Writes `count` events to the uinput descriptor `fd`, up to 96 in one
+// write, so the kernel takes a report at once; false (errno says why) when
+// it did not take them all.
 bool writeEvdevEvents(int fd, const EvdevEvent *events, int count);
 
 // A device made through uinput; destroyed with the object.
