@@ -95,9 +95,17 @@ QuillmereDriverSDK::~QuillmereDriverSDK()
     unregisterObservers();
 }
 
+namespace {
+std::atomic<QuillmereDriverSDK *> g_instance{nullptr};
+}
+
 QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 {
-    static QuillmereDriverSDK *instance = new QuillmereDriverSDK;
+    static QuillmereDriverSDK *instance = [] {
+        auto *made = new QuillmereDriverSDK;
+        g_instance = made;
+        return made;
+    }();
     if (onMainThread())
         instance->listen();
     return instance;
@@ -487,6 +495,12 @@ void QuillmereDriverSDK::sendMacMouseEvent(int flag, uint32_t state, int product
 void QuillmereDriverSDK::sendMacKeysEvent(const unsigned long keys[5], bool press, int)
 {
     mCellHotKey.FillAndPlay(keys, press);
+}
+
+void QuillmereDriverSDK::ReleaseHeldKeys()
+{
+    if (QuillmereDriverSDK *client = g_instance.load())
+        client->mCellHotKey.ReleaseHeldKeys();
 }
 
 // ---- Key monitor ---------------------------------------------------------------
