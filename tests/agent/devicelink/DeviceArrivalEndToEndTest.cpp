@@ -365,12 +365,17 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNone
             five.push_back(std::make_unique<platform::VirtualHidDevice>(sampleDevice(product)));
             ASSERT_TRUE(five.back()->plugIn(hidDir.path(), QLatin1String(product)));
         }
-        // Unplugged at every moment of the arrivals, from at once to after them.
-        QElapsedTimer timer;
-        timer.start();
-        const qint64 waitNs = (cycle % 20) * 1000000LL;
-        while (timer.nsecsElapsed() < waitNs)
-            QCoreApplication::processEvents();
+        // Unplugged at every moment of the arrivals, from at once to after
+        // the agent served them all.
+        if (cycle % 20 == 19) {
+            ASSERT_TRUE(spinUntil([&] { return occupied() == kUsedTabletSlots; }, 20000)) << occupied();
+        } else {
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 waitNs = (cycle % 20) * 1000000LL;
+            while (timer.nsecsElapsed() < waitNs)
+                QCoreApplication::processEvents();
+        }
         five.clear();
     }
     EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
