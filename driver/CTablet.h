@@ -181,6 +181,10 @@ public:
 
     void NotifyApplication(int what);
     void SendPostNotifactionToUI(const uint8_t *report, int length);
+    // Whether `report` is a key report of the remote that repeats the key
+    // state last passed on, without a dial step: it tells the agent nothing.
+    // Remembers the key state of each key report it lets through.
+    bool RepeatsKeyState(const uint8_t *report, int length);
     void SendPostNotifactionScreenChangeToUI();
 
     // ---- Device reports (CTabletReports.cpp) ---------------------------
@@ -348,6 +352,7 @@ private:
 
     uint64_t m_Handle;
     std::vector<uint8_t> m_PassCopy; // the 0xA0 pass before an 0xA1 report
+    std::vector<uint8_t> m_KeyState; // the last key report passed on, its dial step cleared
 };
 
 } // namespace quill::driver

@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill::driver {
@@ -22,6 +23,9 @@ constexpr uint8_t kStatusTouch = 0xA1;
 constexpr uint8_t kStatusLeft = 0xC0;
 constexpr uint8_t kStatusPictureReply = 0xB5;
 constexpr uint8_t kStatusWireless = 0xF8;
+// The remote's key report: its keys' state from byte 2, its dial's step in byte 7.
+constexpr uint8_t kStatusKeys = 0xF0;
+constexpr int kKeyDialByte = 7;
 
 // The bytes each step reads; a shorter report is dropped before it.
 constexpr int kStatusLength = 2;
@@ -88,8 +92,27 @@ void CTablet::OnEventCallBackEx(const uint8_t *report, int length)
     const bool pen = RouteReport(report, &notify);
     if (pen && toPen)
         OnPostTabletMouseData(report, length);
-    if (notify)
+    if (notify && !RepeatsKeyState(report, length))
         SendPostNotifactionToUI(report, length);
+}
+
+bool CTablet::RepeatsKeyState(const uint8_t *report, int length)
+{
+    // A key report gives the whole state of the keys, so one that repeats it
+    // says nothing new. A remote that sends the same report thousands of
+    // times a second (a key held while it floods) would otherwise cost a bus
+    // notification each: the agent, which takes them in order, falls ever
+    // further behind, its queue grows without bound, and the key's release
+    // waits behind all of it. A dial step is a movement, always passed on.
+    if (length <= kKeyDialByte || report[1] != kStatusKeys)
+        return false;
+    const bool repeat = report[kKeyDialByte] == 0 && m_KeyState.size() == size_t(length) &&
+                        std::equal(m_KeyState.begin(), m_KeyState.end(), report);
+    if (!repeat) {
+        m_KeyState.assign(report, report + length);
+        m_KeyState[kKeyDialByte] = 0;
+    }
+    return repeat;
 }
 
 bool CTablet::SendPostNotification(const uint8_t *report, int length)

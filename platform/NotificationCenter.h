@@ -3,6 +3,8 @@
 // text and a dictionary, between the programs of one session. Observers are
 // called on the main thread.
 
+#include "platform/ServiceLifetime.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -24,7 +26,7 @@ struct Notification
     qint64 senderPid = 0;
 };
 
-class NotificationCenter
+class NotificationCenter : public ServiceLifetime
 {
 public:
     using Observer = std::function<void(const Notification &)>;

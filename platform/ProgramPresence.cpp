@@ -3,6 +3,10 @@
 #include "platform/Processes.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+
+#include <algorithm>
 
 namespace quill::platform {
 
@@ -26,6 +30,12 @@ ProgramPresence *g_service = nullptr;
 int PresenceObservers::addObserver(const QString &program, Observer observer)
 {
     m_entries.append(Entry{m_nextId, program, std::move(observer)});
+    // A program that served before anyone watched leaves like any other:
+    // without this, a driver already running when the agent starts would
+    // never be seen going, and its devices would stay listed.
+    for (qint64 pid : servingNow())
+        if (!m_serving.contains(pid) && runsProgram(pid, program))
+            m_serving.insert(pid, program);
     return m_nextId++;
 }
 
@@ -41,9 +51,14 @@ void PresenceObservers::removeObserver(int id)
 QString PresenceObservers::observedProgramOf(qint64 pid) const
 {
     for (const Entry &e : m_entries)
-        if (processes().isProgram(pid, e.program))
+        if (runsProgram(pid, e.program))
             return e.program;
     return QString();
+}
+
+bool PresenceObservers::runsProgram(qint64 pid, const QString &program) const
+{
+    return processes().isProgram(pid, program);
 }
 
 void PresenceObservers::appeared(qint64 pid)
@@ -64,14 +79,22 @@ void PresenceObservers::vanished(qint64 pid)
 
 void PresenceObservers::tell(const QString &program, qint64 pid, bool running)
 {
-    // An observer may add or remove observers; the copy is what was asked.
-    const QList<Entry> entries = m_entries;
-    for (const Entry &e : entries)
+    // An observer may add or remove observers: those added meanwhile wait
+    // for the next change, those removed meanwhile are not called.
+    QList<int> ids;
+    for (const Entry &e : m_entries)
         if (e.program.compare(program, Qt::CaseInsensitive) == 0)
-            e.observer(pid, running);
+            ids << e.id;
+    for (int id : ids) {
+        auto it = std::find_if(m_entries.cbegin(), m_entries.cend(), [id](const Entry &e) { return e.id == id; });
+        if (it == m_entries.cend())
+            continue;
+        const Observer observer = it->observer; // the call may remove its own entry
+        observer(pid, running);
+    }
 }
 
-BusProgramPresence::BusProgramPresence(const QDBusConnection &connection)
+BusProgramPresence::BusProgramPresence(const QDBusConnection &connection) : m_connection(connection)
 {
     QDBusConnection bus = connection;
     if (!bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -89,6 +112,28 @@ void BusProgramPresence::nameOwnerChanged(const QString &name, const QString &ol
         vanished(pid);
     if (!newOwner.isEmpty())
         appeared(pid);
+}
+
+QList<qint64> BusProgramPresence::servingNow() const
+{
+    QDBusConnectionInterface *bus = m_connection.interface();
+    const QDBusReply<QStringList> names = bus ? bus->registeredServiceNames() : QDBusReply<QStringList>();
+    if (!names.isValid()) {
+        qWarning("program presence: the session bus's names cannot be listed; a program serving already is not "
+                 "seen leaving");
+        return {};
+    }
+    QList<qint64> pids;
+    for (const QString &name : names.value())
+        if (const qint64 pid = pidOfBusName(name))
+            pids << pid;
+    return pids;
+}
+
+bool TestProgramPresence::runsProgram(qint64 pid, const QString &program) const
+{
+    const auto it = m_announced.constFind(pid);
+    return it != m_announced.constEnd() && it.value().compare(program, Qt::CaseInsensitive) == 0;
 }
 
 void TestProgramPresence::announce(const QString &program, qint64 pid, bool running)

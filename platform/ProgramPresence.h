@@ -4,6 +4,8 @@
 // so the changes of that name's owner tell when a program starts serving and
 // when it ends, however it ends. Observers are called on the main thread.
 
+#include "platform/ServiceLifetime.h"
+
 #include <QDBusConnection>
 #include <QHash>
 #include <QList>
@@ -14,7 +16,7 @@
 
 namespace quill::platform {
 
-class ProgramPresence
+class ProgramPresence : public ServiceLifetime
 {
 public:
     // `running` true: the program's process `pid` now serves on the bus;
@@ -23,8 +25,10 @@ public:
 
     virtual ~ProgramPresence() = default;
     // Calls `observer` for the program named `program` (its executable's
-    // file name); returns an id for removeObserver (above 0).
+    // file name); returns an id for removeObserver (above 0). A process that
+    // serves as that program already is not told as starting, but its end is.
     virtual int addObserver(const QString &program, Observer observer) = 0;
+    // An observer removed while others are being told is not called after.
     virtual void removeObserver(int id) = 0;
 };
 
@@ -42,7 +46,11 @@ protected:
     void appeared(qint64 pid);
     void vanished(qint64 pid);
     // The process's program among the observed ones; empty when none.
-    virtual QString observedProgramOf(qint64 pid) const;
+    QString observedProgramOf(qint64 pid) const;
+    // Whether process `pid` runs `program`.
+    virtual bool runsProgram(qint64 pid, const QString &program) const;
+    // The pids that serve on the bus at this moment.
+    virtual QList<qint64> servingNow() const { return {}; }
 
 private:
     void tell(const QString &program, qint64 pid, bool running);
@@ -65,8 +73,14 @@ class BusProgramPresence final : public QObject, public PresenceObservers
 public:
     explicit BusProgramPresence(const QDBusConnection &connection = QDBusConnection::sessionBus());
 
+protected:
+    QList<qint64> servingNow() const override;
+
 private slots:
     void nameOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
+
+private:
+    QDBusConnection m_connection;
 };
 
 // For tests: what the bus would say is told by the test.
@@ -77,7 +91,8 @@ public:
     void announce(const QString &program, qint64 pid, bool running);
 
 protected:
-    QString observedProgramOf(qint64 pid) const override { return m_announced.value(pid); }
+    bool runsProgram(qint64 pid, const QString &program) const override;
+    QList<qint64> servingNow() const override { return m_announced.keys(); }
 
 private:
     QHash<qint64, QString> m_announced;

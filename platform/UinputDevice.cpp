@@ -84,16 +84,33 @@ void sayNoUinput(const QByteArray &why)
 
 bool writeEvdevEvents(int fd, const EvdevEvent *events, int count)
 {
-    input_event buffer[96];
-    count = std::min(count, int(sizeof buffer / sizeof buffer[0]));
-    for (int i = 0; i < count; ++i) {
-        buffer[i] = input_event{};
-        buffer[i].type = events[i].type;
-        buffer[i].code = events[i].code;
-        buffer[i].value = events[i].value;
+    if (count < 0 || (count > 0 && !events))
+        return false;
+    // Most writes are one report; a longer one goes in pieces, each taken
+    // whole by the kernel, and every piece must go.
+    constexpr int kPiece = 96;
+    input_event buffer[kPiece];
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kPiece);
+        for (int i = 0; i < n; ++i) {
+            buffer[i] = input_event{};
+            buffer[i].type = events[done + i].type;
+            buffer[i].code = events[done + i].code;
+            buffer[i].value = events[done + i].value;
+        }
+        const ssize_t size = ssize_t(sizeof(input_event)) * n;
+        ssize_t written = 0;
+        do
+            written = ::write(fd, buffer, size_t(size));
+        while (written < 0 && errno == EINTR);
+        if (written != size) {
+            if (written >= 0)
+                errno = EIO; // taken in part: the events after it are lost
+            return false;
+        }
+        done += n;
     }
-    const ssize_t size = ssize_t(sizeof(input_event)) * count;
-    return ::write(fd, buffer, size_t(size)) == size;
+    return true;
 }
 
 #ifdef QUILLMERE_HAVE_LIBEVDEV

@@ -31,9 +31,9 @@ QByteArray uinputUnavailable(const QByteArray &node, int error);
 // devices and why (`why`); every device that falls back to XTest calls it.
 void sayNoUinput(const QByteArray &why);
 
-// Writes `count` events (at most 96) to the uinput descriptor `fd` in one
-// write, so the kernel takes a report at once; false when it did not take
-// them all.
+// Writes `count` events to the uinput descriptor `fd`, up to 96 in one
+// write, so the kernel takes a report at once; false (errno says why) when
+// it did not take them all.
 bool writeEvdevEvents(int fd, const EvdevEvent *events, int count);
 
 // A device made through uinput; destroyed with the object.

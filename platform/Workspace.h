@@ -2,6 +2,8 @@
 // The workspace (NSWorkspace of the design): the front application and the
 // session's events. Observers are called on the main thread.
 
+#include "platform/ServiceLifetime.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -30,7 +32,7 @@ struct LaunchedApplication
     QString path;
 };
 
-class Workspace
+class Workspace : public ServiceLifetime
 {
 public:
     using Observer = std::function<void(WorkspaceEvent)>;

@@ -6,6 +6,7 @@
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "common/Bytes.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
@@ -87,8 +88,10 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         }
         if ((isPenTabletClass(type) || isPenDisplayClass(type)) && loaded) {
             window.SetCurrentDevice(tablet);
-            if (tagTablet_XMLData *settings = tablet->GetTabletXMLData())
-                facade.SetConfigFileInformation(&settings->TabletConfig, productId);
+            if (tagTablet_XMLData *settings = tablet->GetTabletXMLData()) {
+                tagTabletConfig config = readMapping(*settings).config;
+                facade.SetConfigFileInformation(&config, productId);
+            }
         }
     }
     tablet->m_bDongleFlag = NeedsCableNotice(identity);

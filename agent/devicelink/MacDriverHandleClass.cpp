@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/DeviceArrival.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/QuillmereDriverSDK.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
@@ -17,7 +18,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -213,8 +213,9 @@ void MacDriverHandleClass::sendRemoteTabletColor(const uint8_t report[32], int p
 
 void MacDriverHandleClass::sendPenTabletColor(const uint8_t report[32], int productId, const char *key)
 {
-    // Reports sent in a row reach the device spaced out.
-    QThread::usleep(kColourReportPauseUs);
+    // Reports sent in a row reach the device spaced out; the worker pauses
+    // without its hold, like every pause.
+    sleeper().sleepUs(kColourReportPauseUs);
     sdk().setPenTabletColor(report, productId, key);
 }
 

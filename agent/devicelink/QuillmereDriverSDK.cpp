@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QKeyEvent>
+#include <QThread>
 
 #include <cstring>
 #include <limits>
@@ -33,6 +34,12 @@ const char *const kAgentProcessName = "QuillmereAgent";
 namespace {
 
 constexpr size_t kPacketBytes = 32;
+
+bool onMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 // A fixed-size text field up to its first zero.
 QByteArray fieldText(const char *field, size_t size)
@@ -85,17 +92,22 @@ QuillmereDriverSDK::QuillmereDriverSDK()
 
 QuillmereDriverSDK::~QuillmereDriverSDK()
 {
-    for (int id : m_observerIds)
-        m_center->removeObserver(id);
-    for (int id : m_workspaceObserverIds)
-        m_workspace->removeObserver(id);
-    if (m_presence)
-        m_presence->removeObserver(m_presenceObserverId);
+    unregisterObservers();
+}
+
+namespace {
+std::atomic<QuillmereDriverSDK *> g_instance{nullptr};
 }
 
 QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 {
-    static QuillmereDriverSDK *instance = new QuillmereDriverSDK;
+    static QuillmereDriverSDK *instance = [] {
+        auto *made = new QuillmereDriverSDK;
+        g_instance = made;
+        return made;
+    }();
+    if (onMainThread())
+        instance->listen();
     return instance;
 }
 
@@ -201,10 +213,11 @@ int32_t QuillmereDriverSDK::sendConfig(tagTabletConfig *config, int productId,
 {
     if (!config)
         return platform::noErr;
-    return withTablet(productId, nullptr, [&](CTabletInfo &t) {
-        config->ProductId = static_cast<uint16_t>(productId);
-        return (t.*send)(config);
-    }, command);
+    // The caller's record is only read: it may be the live settings record
+    // the worker reads as well, so the product id goes into a copy.
+    tagTabletConfig sent = *config;
+    sent.ProductId = static_cast<uint16_t>(productId);
+    return withTablet(productId, nullptr, [&](CTabletInfo &t) { return (t.*send)(&sent); }, command);
 }
 
 int32_t QuillmereDriverSDK::sendReport(const uint8_t report[32], int productId, const char *key,
@@ -296,9 +309,42 @@ int32_t QuillmereDriverSDK::setUSBPairDevice(const uint8_t report[32], int produ
 
 // ---- Notifications -----------------------------------------------------------
 
+void QuillmereDriverSDK::listen()
+{
+    // One client serves the whole process, and the services it hears can be
+    // replaced under it (every test puts in its own): registered once, it
+    // would go on listening to the first ones, or to none once they are gone.
+    const bool same = m_center == &platform::notificationCenter() && !m_centerLife.expired()
+                      && m_presence == &platform::programPresence() && !m_presenceLife.expired()
+                      && m_workspace == &platform::workspace() && !m_workspaceLife.expired();
+    if (same)
+        return;
+    unregisterObservers();
+    registerObservers();
+}
+
+void QuillmereDriverSDK::unregisterObservers()
+{
+    if (!m_centerLife.expired())
+        for (int id : m_observerIds)
+            m_center->removeObserver(id);
+    if (!m_workspaceLife.expired())
+        for (int id : m_workspaceObserverIds)
+            m_workspace->removeObserver(id);
+    if (!m_presenceLife.expired())
+        m_presence->removeObserver(m_presenceObserverId);
+    m_observerIds.clear();
+    m_workspaceObserverIds.clear();
+    m_presenceObserverId = 0;
+    m_center = nullptr;
+    m_workspace = nullptr;
+    m_presence = nullptr;
+}
+
 void QuillmereDriverSDK::registerObservers()
 {
     m_center = &platform::notificationCenter();
+    m_centerLife = m_center->lifetime();
     platform::NotificationCenter &center = *m_center;
     auto observe = [&](const char *name, void (QuillmereDriverSDK::*handler)(const platform::Notification &)) {
         m_observerIds.push_back(center.addObserver(QLatin1String(name), QString(),
@@ -307,6 +353,7 @@ void QuillmereDriverSDK::registerObservers()
                                                    }));
     };
     m_presence = &platform::programPresence();
+    m_presenceLife = m_presence->lifetime();
     m_presenceObserverId = m_presence->addObserver(QLatin1String(kDriverProcessName), [this](qint64 pid, bool running) {
         OnDriverPresence(pid, running);
     });
@@ -324,6 +371,7 @@ void QuillmereDriverSDK::registerObservers()
     }));
 
     m_workspace = &platform::workspace();
+    m_workspaceLife = m_workspace->lifetime();
     platform::Workspace &workspace = *m_workspace;
     m_workspaceObserverIds.push_back(
         workspace.addObserver(platform::WorkspaceEvent::DidActivateApplication, [](platform::WorkspaceEvent) {
@@ -447,6 +495,12 @@ void QuillmereDriverSDK::sendMacMouseEvent(int flag, uint32_t state, int product
 void QuillmereDriverSDK::sendMacKeysEvent(const unsigned long keys[5], bool press, int)
 {
     mCellHotKey.FillAndPlay(keys, press);
+}
+
+void QuillmereDriverSDK::ReleaseHeldKeys()
+{
+    if (QuillmereDriverSDK *client = g_instance.load())
+        client->mCellHotKey.ReleaseHeldKeys();
 }
 
 // ---- Key monitor ---------------------------------------------------------------

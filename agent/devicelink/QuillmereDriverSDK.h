@@ -56,7 +56,8 @@ public:
     QuillmereDriverSDK();
     ~QuillmereDriverSDK() override;
 
-    // The process's client, created on first use.
+    // The process's client, created on first use. Used on the main thread,
+    // it listens to the services in use at that moment (see listen).
     static QuillmereDriverSDK *shareInstance();
 
     // Rebuilds the tablet list from the driver; the driver's device count.
@@ -87,6 +88,9 @@ public:
     void sendMacMouseEvent(int flag, uint32_t state, int productId);
     // Hands a chord to the key player; safe from any thread.
     void sendMacKeysEvent(const unsigned long keys[5], bool press, int productId);
+    // Lets go of every key the key player holds, when the process's client
+    // exists (it is not made for this); safe from any thread.
+    static void ReleaseHeldKeys();
     // The key code last typed for `text` (upper case); -1 when none.
     long GetKeyCharToKeyCode(const char *text) const;
 
@@ -110,7 +114,13 @@ private:
     int32_t sendReport(const uint8_t report[32], int productId, const char *key,
                        int32_t (CTabletInfo::*send)(tagPenTabletColor *), const char *command);
 
+    // Registers the observers with the notification centre, the program
+    // presence and the workspace in use now, leaving those it registered with
+    // before when they were replaced; nothing when they are the same.
+    // Main thread only.
+    void listen();
     void registerObservers();
+    void unregisterObservers();
     bool fromProcess(const platform::Notification &n, const char *processName) const;
     bool fromDriver(const platform::Notification &n) const;
     void OnTabletDeviceArrived(const platform::Notification &n);
@@ -129,12 +139,16 @@ private:
     QHash<QString, uint16_t> keyCodeDict;
     HotCellHotKey mCellHotKey;
 
-    // Where the observers were registered, to take them out again there.
+    // Where the observers were registered, to take them out again there
+    // while those services still exist.
     platform::NotificationCenter *m_center = nullptr;
     platform::Workspace *m_workspace = nullptr;
+    platform::ProgramPresence *m_presence = nullptr;
+    std::weak_ptr<const void> m_centerLife;
+    std::weak_ptr<const void> m_workspaceLife;
+    std::weak_ptr<const void> m_presenceLife;
     std::vector<int> m_observerIds;
     std::vector<int> m_workspaceObserverIds;
-    platform::ProgramPresence *m_presence = nullptr;
     int m_presenceObserverId = 0;
 };
 

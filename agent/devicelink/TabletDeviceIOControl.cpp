@@ -97,10 +97,20 @@ int32_t TabletDeviceIOControl(uint32_t code, const void *input, uint32_t inputSi
     }
 
     platform::AppleEventReply reply;
-    {
-        // The driver may take its time; the window must not wait with it.
-        WorkerWait wait;
-        reply = platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+    for (int attempt = 1;; ++attempt) {
+        {
+            // The driver may take its time; the window must not wait with it.
+            WorkerWait wait;
+            reply = platform::appleEventClient().send(QLatin1String(kDriverProcessName), event, kCommandTimeoutMs);
+        }
+        // A driver busy with a flood may answer late: the command is asked
+        // again, a bounded number of times. One it answered, or refused, or
+        // that found no driver, is not.
+        const bool timedOut = !reply.delivered && reply.error == platform::errAETimeout;
+        if (!timedOut || attempt == kCommandAttempts)
+            break;
+        qWarning("Driver command '%s' got no answer in %d ms; asked again (%d of %d)", qUtf8Printable(name),
+                 kCommandTimeoutMs, attempt + 1, kCommandAttempts);
     }
     return readReply(name, reply, output, outputSize);
 }

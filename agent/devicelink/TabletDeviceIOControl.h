@@ -14,6 +14,8 @@ using platform::fourCC;
 // A command the driver does not answer within this time has failed; long
 // enough for a device write with its pauses on a loaded machine.
 constexpr int kCommandTimeoutMs = 4000;
+// How often a command the driver did not answer in time is sent in all.
+constexpr int kCommandAttempts = 2;
 
 // The driver answered, but not "trOK".
 constexpr int kStatusCommandFailed = -10000; // errAEEventFailed

@@ -1,4 +1,6 @@
 #include "agent/devicelink/TabletLight.h"
+
+#include "agent/store/MappingFields.h"
 #include "platform/LogCategories.h"
 
 #include <QDebug>
@@ -54,7 +56,8 @@ bool SendTabletLight(CTablet *device, int colour, int level)
     }
     if (type == 0x30) {
         // A rotated display whose keys are disabled keeps its lights off.
-        const bool dark = record && record->TabletConfig.Orientation != 0 && record->TabletConfig.RotateDisableKey != 0;
+        const tagTabletConfig config = record ? readMapping(*record).config : tagTabletConfig();
+        const bool dark = record && config.Orientation != 0 && config.RotateDisableKey != 0;
         const tagRingColour c = tabletLedColour(colour, dark ? 0 : level);
         device->SetColor(c.r, c.g, c.b, static_cast<tagDeviceInfo *>(nullptr));
         return true;

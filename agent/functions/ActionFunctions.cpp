@@ -3,6 +3,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/QuillmereDriverSDK.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
@@ -145,6 +146,12 @@ ActionFunctions::~ActionFunctions() = default;
 
 void ActionFunctions::ResetRemoteState()
 {
+    // The profile of a remote key held now goes with the rest, so its release
+    // would find nothing to let go of and its chord would stay down for good
+    // (another device arriving while a key is held comes here). What the key
+    // player holds goes up now instead, as when a device leaves.
+    if (m_pCurRemoteKeyAppConfig)
+        devicelink::QuillmereDriverSDK::ReleaseHeldKeys();
     m_pCurRemoteAppConfig = nullptr;
     m_pCurRemoteKeyAppConfig = nullptr;
     m_CurRemoteOwner.reset();

@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
+#include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 
@@ -276,8 +277,9 @@ void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
 {
     if (!tablet)
         return;
-    const int keyCount = qMin<int>(kProfileKeyCount, tablet->TabletConfig.DeviceKeyNum);
-    const int orientation = tablet->TabletConfig.Orientation;
+    const tagTabletConfig config = readMapping(*tablet).config;
+    const int keyCount = qMin<int>(kProfileKeyCount, config.DeviceKeyNum);
+    const int orientation = config.Orientation;
     for (int n = 1; n <= kProfileKeyCount; ++n) {
         const uint8_t now = record.KeyData.CurKey[n - 1];
         if (now == record.KeyData.PreKey[n - 1])

@@ -6,6 +6,7 @@
 #include "agent/functions/CAction.h"
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 
 #include <QDebug>
 
@@ -296,7 +297,10 @@ bool CAction::ParsePenData(TabletDataEX &record, tagDeviceAttributes &identity, 
 {
     if (!tablet)
         return false;
-    const tagTabletConfig &c = tablet->TabletConfig;
+    // The window changes the mapping while the worker decodes: one copy,
+    // taken as MappingFields.h says, serves the whole report.
+    const tagMappingFields mapping = readMapping(*tablet);
+    const tagTabletConfig &c = mapping.config;
     const bool penDisplay = identity.TabletType == 48 || identity.TabletType == 50;
     if (const char *why = whyUnmappable(c, identity, penDisplay))
         return RefuseMapping(tablet, why);
@@ -318,7 +322,7 @@ bool CAction::ParsePenData(TabletDataEX &record, tagDeviceAttributes &identity, 
     const int displayNumber = m_nFirstDisplay > 0 ? m_nFirstDisplay : m_nSecondDisplay;
     if (!placeWorkArea(c, identity, sx, sy, m))
         return RefuseMapping(tablet, "the work area cannot be measured");
-    if (const char *why = keepInsideWorkArea(m, penDisplay && displayNumber > 0, tablet->ScreenActive))
+    if (const char *why = keepInsideWorkArea(m, penDisplay && displayNumber > 0, mapping.screenActive))
         return RefuseMapping(tablet, why);
     if (m.areaWidth <= 0 || m.areaHeight <= 0)
         return RefuseMapping(tablet, "the work area is empty");
@@ -332,7 +336,7 @@ bool CAction::ParsePenData(TabletDataEX &record, tagDeviceAttributes &identity, 
 
     if (choices.relative)
         MoveRelative(px, py, status, choices.speed);
-    else if (const char *why = PlaceOnScreen(c, tablet->ScreenActive, penDisplay, displayNumber, px, py,
+    else if (const char *why = PlaceOnScreen(c, mapping.screenActive, penDisplay, displayNumber, px, py,
                                              m.heldWidth, m.heldHeight))
         return RefuseMapping(tablet, why);
     ShapePressure(record.nPressure, status, identity.MaxPressure, c, pen, choices.disableTip);

@@ -80,6 +80,7 @@ TEST_F(RoutingTest, TheRoutingTableDecidesAgentAndPenPath)
         {0x00 + 0x40, false, false, false, true, false},
     };
     PenRecorder *d = addRecorder();
+    uint8_t keys = 0;
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << r.status << " work " << r.workArea << " radial " << r.radial
                                         << " forward " << r.forward);
@@ -89,7 +90,8 @@ TEST_F(RoutingTest, TheRoutingTableDecidesAgentAndPenPath)
         d->m_LastStatus = 0;
         center.posted.clear();
         d->penStatuses.clear();
-        send(d, bytes({2, r.status}, 64));
+        // Each key report says another key state: a repeated one is not posted.
+        send(d, bytes({2, r.status, r.status == 0xF0 ? ++keys : 0}, 64));
         EXPECT_EQ(packets(), r.notify ? 1 : 0);
         EXPECT_EQ(d->penStatuses.size(), r.pen ? 1u : 0u);
         if (r.notify) {
@@ -98,6 +100,44 @@ TEST_F(RoutingTest, TheRoutingTableDecidesAgentAndPenPath)
             EXPECT_EQ(n.userInfo.value(QStringLiteral("ProductID")).toString(), QStringLiteral("20993"));
             EXPECT_EQ(n.userInfo.value(QStringLiteral("MacAddress")).toString(), QStringLiteral("M5c1028bd0001"));
         }
+    }
+}
+
+TEST_F(RoutingTest, AKeyReportRepeatingTheKeyStatePassedOnIsNotPostedAgain)
+{
+    // A remote's key report: its keys from byte 2, its dial's step in byte 7,
+    // the address of the remote behind a receiver from byte 12.
+    auto keyReport = [](int keys, int dial, int address) {
+        std::vector<uint8_t> r = bytes({2, 0xF0, keys, 0, 0, 0, 0, dial}, 32);
+        r[12] = uint8_t(address);
+        return r;
+    };
+    struct Row
+    {
+        const char *what;
+        std::vector<uint8_t> report;
+        bool posted;
+    };
+    const Row rows[] = {
+        {"a key goes down", keyReport(0x01, 0, 1), true},
+        {"the same state again", keyReport(0x01, 0, 1), false},
+        {"and again", keyReport(0x01, 0, 1), false},
+        {"a dial step with the key held", keyReport(0x01, 0x01, 1), true},
+        {"the same step again: a second step", keyReport(0x01, 0x01, 1), true},
+        {"the key still held, no step", keyReport(0x01, 0, 1), false},
+        {"another remote behind the receiver", keyReport(0x01, 0, 2), true},
+        {"the first one again", keyReport(0x01, 0, 1), true},
+        {"the key comes up", keyReport(0, 0, 1), true},
+        {"nothing held, again", keyReport(0, 0, 1), false},
+        {"a status report in between", bytes({2, 0xB4, 0x10}, 32), true},
+        {"the key goes down again", keyReport(0x01, 0, 1), true},
+    };
+    PenRecorder *d = addRecorder();
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        center.posted.clear();
+        send(d, r.report);
+        EXPECT_EQ(packets(), r.posted ? 1 : 0);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "agent/pages/devices/CustomizeMenu.h"
 
+#include "agent/store/MappingFields.h"
 #include "agent/store/TabletXMLData.h"
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TextWidgets.h"
@@ -141,7 +142,8 @@ void CustomizeMenu::SetActionCheckMode(tagTablet_XMLData *record)
 {
     if (!record)
         return;
-    const tagTabletConfig &c = record->TabletConfig;
+    // A remote key toggles the pen modes from the worker meanwhile.
+    const tagTabletConfig c = readMapping(*record).config;
     const bool large = m_nPen == 0;
     const bool tiltOff = large ? c.LargePen_DisablePenTilt : c.ThinPen_DisablePenTilt;
     const bool buttonsOff = large ? c.LargePen_DisablePenButtons : c.ThinPen_DisablePenButtons;

@@ -7,6 +7,7 @@
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginSession.h"
@@ -49,8 +50,10 @@ void StartDevice(DeviceLinkReceiver &window, MacDriverHandleClass &facade, CTabl
     }
     if ((isPenTabletClass(type) || isPenDisplayClass(type)) && loaded) {
         window.SetCurrentDevice(tablet);
-        if (tagTablet_XMLData *settings = tablet->GetTabletXMLData())
-            facade.SetConfigFileInformation(&settings->TabletConfig, tablet->m_nPid);
+        if (tagTablet_XMLData *settings = tablet->GetTabletXMLData()) {
+            tagTabletConfig config = readMapping(*settings).config;
+            facade.SetConfigFileInformation(&config, tablet->m_nPid);
+        }
     }
 }
 

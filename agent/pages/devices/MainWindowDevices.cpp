@@ -26,6 +26,7 @@
 #include "agent/pages/profiles/QAppItemWidget.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "platform/Paths.h"
 #include "agent/widgets/MenuCombox.h"
 #include "agent/widgets/QPrefenceItemWidget.h"
@@ -250,7 +251,7 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
         SetCurrentDevice(device);
         if (m_devices.m_pJingXiMode) {
             if (tagTablet_XMLData *settings = device->GetTabletXMLData())
-                settings->TabletConfig.PrecisionMode = 1;
+                changeMapping(*settings, [](tagTabletConfig &c, bool &) { c.PrecisionMode = 1; });
             m_devices.m_pJingXiMode->update();
         }
         SetLeftWidgetTabletEnable(true, type);
@@ -260,8 +261,10 @@ void MainWindow::onPenTabletDeviceConnect(int slot, short type)
         CTablet *owner = m_devices.m_devicePages[handover]->GetWidgetTablet();
         if (owner == CurrentDevice()) {
             SetCurrentDevice(device);
-            if (tagTablet_XMLData *settings = device->GetTabletXMLData())
-                MacDriverHandleClass().SetConfigFileInformation(&settings->TabletConfig, device->m_nPid);
+            if (tagTablet_XMLData *settings = device->GetTabletXMLData()) {
+                tagTabletConfig config = readMapping(*settings).config;
+                MacDriverHandleClass().SetConfigFileInformation(&config, device->m_nPid);
+            }
         }
         RemoveDevicePage(handover);
     }
@@ -322,7 +325,7 @@ void MainWindow::InsertTabletWidgetUI(int slot, short type)
     UpdatePreferenceUI();
     UpdatePenWidgetTabBtn();
     if (m_devices.m_pJingXiMode) {
-        settings->TabletConfig.PrecisionMode = 1;
+        changeMapping(*settings, [](tagTabletConfig &c, bool &) { c.PrecisionMode = 1; });
         m_devices.m_pJingXiMode->update();
     }
     tagDeviceInfo own;
@@ -970,9 +973,10 @@ void MainWindow::ReceivActionMsg(int slot, int id, int value)
             if (tagTablet_XMLData *settings = device->GetTabletXMLData()) {
                 {
                     const QSignalBlocker blocker(ui->PreferDisBtnCuriffset);
-                    ui->PreferDisBtnCuriffset->setChecked(settings->TabletConfig.PenOffSet != 0);
+                    ui->PreferDisBtnCuriffset->setChecked(readMapping(*settings).config.PenOffSet != 0);
                 }
-                link.sendTabletConfig(&settings->TabletConfig, device->m_nPid);
+                tagTabletConfig config = readMapping(*settings).config;
+                link.sendTabletConfig(&config, device->m_nPid);
             }
         }
         break;
@@ -1034,8 +1038,8 @@ void MainWindow::TogglePrecisionMode(int slot, int value)
     }
     const int display = pages::DisplayUnderCursor(QCursor::pos());
     CTablet *target = pages::PrecisionModeTarget(slot, value, CurrentDevice());
-    if (target)
-        target->GetTabletXMLData()->TabletConfig.PrecisionMode = 1;
+    if (tagTablet_XMLData *record = target ? target->GetTabletXMLData() : nullptr)
+        changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PrecisionMode = 1; });
     m_devices.m_pJingXiMode = new JingXiMode(CGlobalData::LogicScreenArray[display], nullptr);
     connect(m_devices.m_pJingXiMode, &JingXiMode::GetModeRect, this, &MainWindow::GetBERect);
     connect(m_devices.m_pJingXiMode, &JingXiMode::CloseJingxiMode, this, &MainWindow::CloseJingxiMode);
@@ -1106,7 +1110,7 @@ void MainWindow::SwitchDisplay(CTablet *device)
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
     if (!settings)
         return;
-    if (!settings->ScreenActive) {
+    if (!readMapping(*settings).screenActive) {
         RePaintScreenYellowArea(device);
         return;
     }

@@ -12,6 +12,7 @@
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/CustomizeMenu.h"
 #include "agent/store/AssignmentData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 
@@ -56,31 +57,31 @@ void MainWindow::onPenCustomizeSelect(int pen, int action, int value)
     tagTablet_XMLData *settings = device ? device->GetTabletXMLData() : nullptr;
     if (!settings)
         return;
-    tagTabletConfig &c = settings->TabletConfig;
     const bool large = pen == 0;
-    switch (action) {
-    case 1:
-        (large ? c.LargePen_DisablePenTilt : c.ThinPen_DisablePenTilt) = value == 0;
-        break;
-    case 2:
-        (large ? c.LargePen_DisablePenButtons : c.ThinPen_DisablePenButtons) = value == 0;
-        break;
-    case 3:
-        (large ? c.LargePen_RelativeCoords : c.ThinPen_RelativeCoords) = 0;
-        break;
-    case 4:
-        (large ? c.LargePen_DisableTipClick : c.ThinPen_DisableTipClick) = value == 0;
-        break;
-    case CustomizeMenu::kMouseSpeedAction:
-        (large ? c.LargePen_Speed : c.ThinPen_Speed) = int16_t(value);
-        (large ? c.LargePen_RelativeCoords : c.ThinPen_RelativeCoords) = 1;
-        break;
-    default:
-        break;
-    }
+    tagTabletConfig sent = changeMapping(*settings, [&](tagTabletConfig &c, bool &) {
+        switch (action) {
+        case 1:
+            (large ? c.LargePen_DisablePenTilt : c.ThinPen_DisablePenTilt) = value == 0;
+            break;
+        case 2:
+            (large ? c.LargePen_DisablePenButtons : c.ThinPen_DisablePenButtons) = value == 0;
+            break;
+        case 3:
+            (large ? c.LargePen_RelativeCoords : c.ThinPen_RelativeCoords) = 0;
+            break;
+        case 4:
+            (large ? c.LargePen_DisableTipClick : c.ThinPen_DisableTipClick) = value == 0;
+            break;
+        case CustomizeMenu::kMouseSpeedAction:
+            (large ? c.LargePen_Speed : c.ThinPen_Speed) = int16_t(value);
+            (large ? c.LargePen_RelativeCoords : c.ThinPen_RelativeCoords) = 1;
+            break;
+        default:
+            break;
+        }
+    }).config;
     device->SavePreferencesConfig();
-    tagTabletConfig scratch = c; // the send stamps the driver's handle into its record
-    MacDriverHandleClass().sendTabletConfig(&scratch, device->m_nPid);
+    MacDriverHandleClass().sendTabletConfig(&sent, device->m_nPid);
 }
 
 // ------------------------------------------------------------- radial page

@@ -18,6 +18,7 @@
 #include "agent/pages/devices/PressureLevels.h"
 #include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
@@ -129,9 +130,8 @@ void MainWindow::UpdateTabletPENUIByAppChange()
     profile->ThinPen.PenIndex = 1;
     facade.SetPenPressureData(&profile->ThinPen, productId);
     if (tagTablet_XMLData *settings = device->GetTabletXMLData()) {
-        // The send stamps the driver's handle into the record it is given;
-        // the stored record stays as saved.
-        tagTabletConfig scratch = settings->TabletConfig;
+        // The worker changes the record too: the send gets a copy.
+        tagTabletConfig scratch = readMapping(*settings).config;
         facade.sendTabletConfig(&scratch, productId);
     }
     device->SetResetFalg(false);

@@ -121,12 +121,12 @@ void MainWindow::RecvScreenChangeTimeout()
             return;
         const int own = CGlobalData::DisplayContentArray[0].Binding;
         if (own > 0 && own <= kMaxScreens) {
-            const int16_t kind = changeMapping(*record, [own](tagTabletConfig &c, bool &) {
-                                     writeScreenArea(c, CGlobalData::ScreenArray[own]);
-                                 }).config.ScreenId;
-            MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
+            tagTabletConfig config = changeMapping(*record, [own](tagTabletConfig &c, bool &) {
+                                         writeScreenArea(c, CGlobalData::ScreenArray[own]);
+                                     }).config;
+            MacDriverHandleClass().SetChangeScreenArea(&config, productIdOf(device), config.ScreenId);
         }
-        if (!record->ScreenActive)
+        if (!readMapping(*record).screenActive)
             return;
         CloseTskYellowArea();
         if (CGlobalData::ScreenNum >= 2)
@@ -176,13 +176,13 @@ void MainWindow::on_mapping_display_IndexChanged(int index)
 void MainWindow::GetBERect(QRect rect)
 {
     auto store = [&](CTablet *device, tagTablet_XMLData *record) {
-        const int16_t kind = changeMapping(*record, [&](tagTabletConfig &c, bool &) {
-                                 c.PrecisionRect[0] = int16_t(rect.left());
-                                 c.PrecisionRect[1] = int16_t(rect.top());
-                                 c.PrecisionRect[2] = int16_t(rect.width());
-                                 c.PrecisionRect[3] = int16_t(rect.height());
-                             }).config.ScreenId;
-        MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, productIdOf(device), kind);
+        tagTabletConfig config = changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                                     c.PrecisionRect[0] = int16_t(rect.left());
+                                     c.PrecisionRect[1] = int16_t(rect.top());
+                                     c.PrecisionRect[2] = int16_t(rect.width());
+                                     c.PrecisionRect[3] = int16_t(rect.height());
+                                 }).config;
+        MacDriverHandleClass().SetChangeScreenArea(&config, productIdOf(device), config.ScreenId);
     };
     if (CTablet *device = CurrentDevice()) {
         tagTablet_XMLData *record = device->GetTabletXMLData();

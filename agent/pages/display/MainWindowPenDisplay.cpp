@@ -140,7 +140,7 @@ void MainWindow::onCatchHotKey()
     for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot) {
         CTablet *device = CGlobalData::TabletArray[slot];
         tagTablet_XMLData *record = recordOf(device);
-        if (record && isPenDisplayType(typeOf(device)) && record->ScreenActive) {
+        if (record && isPenDisplayType(typeOf(device)) && readMapping(*record).screenActive) {
             pendisplay::setDisplaySwitchFlag(device, false);
             post(slot, 0);
             return;
@@ -232,8 +232,9 @@ void MainWindow::onDisplaySwitchCheckBoxLayoutslot(int id, bool checked)
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    record->TabletConfig.DisbleChangeScreen =
-        int16_t(pendisplay::toggledExclusionMask(record->TabletConfig.DisbleChangeScreen, id, checked));
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+        c.DisbleChangeScreen = int16_t(pendisplay::toggledExclusionMask(c.DisbleChangeScreen, id, checked));
+    });
     if (isPenDisplayType(typeOf(CurrentDevice())))
         CurrentDevice()->SavePreferencesConfig();
 }
@@ -281,7 +282,7 @@ void MainWindow::on_DisplaySwitchControl_stateChanged(int state)
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    record->TabletConfig.RotateDisableKey = state != 0 ? 1 : 0;
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.RotateDisableKey = state != 0 ? 1 : 0; });
     CurrentDevice()->SavePreferencesConfig();
     UpdateCurrentScreenHotKeyLight();
 }
@@ -386,7 +387,7 @@ void MainWindow::UpdatePreferenceUI()
                                    static_cast<QWidget *>(ui->PreferWakeWithPenCheckBox), ui->DisplaySwitchWidget})
                     w->setVisible(large);
                 blocked(ui->PreferDisBtnCuriffset,
-                        [record](QCheckBox *c) { c->setChecked(record->TabletConfig.PenOffSet != 0); });
+                        [record](QCheckBox *c) { c->setChecked(readMapping(*record).config.PenOffSet != 0); });
                 PaintUIPreferenceTeskWorkArea();
                 GetDisplaySwitchCMBIndex(device);
                 SetPreferColorLisetViewItemForDevice(short(type));
@@ -437,7 +438,7 @@ void MainWindow::on_DisableTabletBtn_stateChanged(int state)
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    record->TabletConfig.DisableQuickKey = state > 0 ? 1 : 0;
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.DisableQuickKey = state > 0 ? 1 : 0; });
     CurrentDevice()->SavePreferencesConfig();
 }
 
@@ -478,7 +479,7 @@ void MainWindow::on_PreferDisBtnCheckBox_stateChanged(int state)
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    record->TabletConfig.DisableQuickKey = int16_t(state);
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.DisableQuickKey = int16_t(state); });
     CurrentDevice()->SavePreferencesConfig();
 }
 
@@ -513,7 +514,7 @@ void MainWindow::on_ResetDisplay_clicked()
     switch (ui->PreferDisplayTabWidget->currentIndex()) {
     case 0:
         if (record)
-            record->TabletConfig.DisableQuickKey = 0;
+            changeMapping(*record, [](tagTabletConfig &c, bool &) { c.DisableQuickKey = 0; });
         blocked(ui->PreferDisBtnCheckBox, [](QCheckBox *c) { c->setChecked(false); });
         ui->TeskContrastSlider->setSliderValue(50, true);
         ui->TeskBrightSlider->setSliderValue(75, true);
@@ -542,9 +543,9 @@ void MainWindow::on_ResetDisplay_clicked()
         record = recordOf(device);
         if (record) {
             if (typeOf(device) == 0x30)
-                record->TabletConfig.PannelId = 1;
+                changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PannelId = 1; });
             else if (typeOf(device) == 0x32)
-                record->TabletConfig.PannelId = 2;
+                changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PannelId = 2; });
             device->CaculateTeskWorkYellowArea();
             PaintUIPreferenceTeskWorkArea();
             RePaintScreenYellowArea(device);
@@ -552,7 +553,7 @@ void MainWindow::on_ResetDisplay_clicked()
         ui->PreferDisBtnCuriffset->setChecked(false);
         ui->PreferDisBtnVirtualControl->setChecked(true);
         if (record = recordOf(device); record)
-            record->TabletConfig.RotateDisableKey = 0;
+            changeMapping(*record, [](tagTabletConfig &c, bool &) { c.RotateDisableKey = 0; });
         blocked(ui->DisplaySwitchControl, [](QCheckBox *c) { c->setChecked(false); });
         if (device)
             device->SavePreferencesConfig();
@@ -574,7 +575,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
         if (pendisplay::isPenTabletType(type)) {
             device->SetResetFalg(true);
             ui->widget_mapping->ResetAllSet();
-            record->TabletConfig.DisableQuickKey = 0;
+            changeMapping(*record, [](tagTabletConfig &c, bool &) { c.DisableQuickKey = 0; });
             blocked(ui->DisableTabletBtn, [](QCheckBox *c) { c->setChecked(false); });
             tagTablet_XMLData *current = recordOf(CurrentDevice());
             tagDeviceInfo own;
@@ -586,7 +587,7 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             device->SetResetFalg(false);
             device->SavePreferencesConfig();
         } else if (isPenDisplayType(type)) {
-            record->TabletConfig.DisableQuickKey = 0;
+            changeMapping(*record, [](tagTabletConfig &c, bool &) { c.DisableQuickKey = 0; });
             blocked(ui->PreferDisBtnCheckBox, [](QCheckBox *c) { c->setChecked(false); });
             ui->TeskContrastSlider->setSliderValue(50, true);
             ui->TeskBrightSlider->setSliderValue(75, true);
@@ -596,11 +597,11 @@ void MainWindow::ResetPreferenceSetting(CTablet *device)
             device->SetColorCommand(1, 7, 0, 0, 0, 0);
             for (QAbstractButton *b : m_penDisplay.m_pDisplaySwitchGroup->buttons())
                 b->setChecked(true);
-            record->TabletConfig.PannelId = type == 0x32 ? 2 : 1;
+            changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.PannelId = type == 0x32 ? 2 : 1; });
             device->CaculateTeskWorkYellowArea();
             PaintUIPreferenceTeskWorkArea();
             RePaintTeskWorkArea(device, false);
-            record->TabletConfig.RotateDisableKey = 0;
+            changeMapping(*record, [](tagTabletConfig &c, bool &) { c.RotateDisableKey = 0; });
             blocked(ui->DisplaySwitchControl, [](QCheckBox *c) { c->setChecked(false); });
             device->SavePreferencesConfig();
             if (type == 0x30)
@@ -654,32 +655,37 @@ void MainWindow::on_DisplayControlLabel3_clicked()
     if (!record)
         return;
     const int productId = device->m_DeviceAttributes.vend_pid;
-    const int16_t mode = record->TabletConfig.PenOffSet;
-    const int16_t x = record->TabletConfig.PenOffSetX;
-    const int16_t y = record->TabletConfig.PenOffSetY;
+    const tagTabletConfig before = readMapping(*record).config;
+    const int16_t mode = before.PenOffSet;
+    const int16_t x = before.PenOffSetX;
+    const int16_t y = before.PenOffSetY;
     CursorOffset dialog(this);
     dialog.ShowDialogInCenter();
     dialog.SetOffSetXYValue(x, y);
     connect(this, &MainWindow::PenMovePos, &dialog, &CursorOffset::OnShowCursorOffset);
     connect(this, &MainWindow::PenTabletChange, &dialog, &QDialog::close);
     connect(this, &MainWindow::HideDialog, &dialog, &QDialog::close);
-    record->TabletConfig.PenOffSet = 0;
+    changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PenOffSet = 0; });
     MacDriverHandleClass().sendMouseEvent(13, true, productId);
     const int result = dialog.exec();
     disconnect(this, &MainWindow::PenMovePos, &dialog, &CursorOffset::OnShowCursorOffset);
     // A device that left while the dialog ran is not written; the driver's
     // pass-through goes off all the same.
     if ((record = recordOf(device))) {
-        record->TabletConfig.PenOffSet = mode;
+        changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.PenOffSet = mode; });
         if (result == QDialog::Accepted) {
             int nx = 0, ny = 0;
             dialog.GetOffSetXYValue(nx, ny);
-            record->TabletConfig.PenOffSetX = int16_t(nx);
-            record->TabletConfig.PenOffSetY = int16_t(ny);
+            changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                c.PenOffSetX = int16_t(nx);
+                c.PenOffSetY = int16_t(ny);
+            });
             device->SavePreferencesConfig();
         } else {
-            record->TabletConfig.PenOffSetX = x;
-            record->TabletConfig.PenOffSetY = y;
+            changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                c.PenOffSetX = x;
+                c.PenOffSetY = y;
+            });
         }
         pendisplay::sendPenModes(device);
     }
@@ -691,7 +697,7 @@ void MainWindow::on_PreferDisBtnCuriffset_stateChanged(int state)
     tagTablet_XMLData *record = recordOf(CurrentDevice());
     if (!record)
         return;
-    record->TabletConfig.PenOffSet = state > 0 ? 1 : 0;
+    changeMapping(*record, [&](tagTabletConfig &c, bool &) { c.PenOffSet = state > 0 ? 1 : 0; });
     ui->PreferDisBtnCuriffset->update();
     CurrentDevice()->SavePreferencesConfig();
     pendisplay::sendPenModes(CurrentDevice());

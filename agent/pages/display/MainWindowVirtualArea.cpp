@@ -98,7 +98,7 @@ void MainWindow::PaintUIPreferenceTeskWorkArea()
 void MainWindow::RePaintScreenYellowArea(CTablet *device)
 {
     tagTablet_XMLData *record = recordOf(device);
-    if (record && record->ScreenActive) {
+    if (record && readMapping(*record).screenActive) {
         int k = record->TabletConfig.ScreenId;
         const int u = device->m_nScreenIndex;
         if (k != u && CGlobalData::ScreenNum != 1) {
@@ -130,13 +130,13 @@ void MainWindow::RePaintScreenYellowArea(CTablet *device)
             else if (k < boxes)
                 overlay->SetScreenArea(CGlobalData::LogicScreenArray[k], name, false);
             ui->RecalibrateBtn->setEnabled(false);
-            changeMapping(*record, [&](tagTabletConfig &c, bool &) {
-                c.SX = int16_t(target.left());
-                c.SY = int16_t(target.top());
-                c.SW = int16_t(target.width());
-                c.SH = int16_t(target.height());
-            });
-            MacDriverHandleClass().SetChangeScreenArea(&record->TabletConfig, pidOf(device), k);
+            tagTabletConfig config = changeMapping(*record, [&](tagTabletConfig &c, bool &) {
+                                         c.SX = int16_t(target.left());
+                                         c.SY = int16_t(target.top());
+                                         c.SW = int16_t(target.width());
+                                         c.SH = int16_t(target.height());
+                                     }).config;
+            MacDriverHandleClass().SetChangeScreenArea(&config, pidOf(device), k);
             qCDebug(lcAgent) << "screem orgin:" << target;
             MacDriverHandleClass().sendChangeScreenActive(true, pidOf(device));
             RePaintTeskWorkArea(device, false);
@@ -169,14 +169,14 @@ void MainWindow::CloseTskYellowArea()
     if (!device)
         return;
     if (tagTablet_XMLData *record = device->GetTabletXMLData())
-        ui->RecalibrateBtn->setEnabled(!record->ScreenActive);
+        ui->RecalibrateBtn->setEnabled(!readMapping(*record).screenActive);
     MacDriverHandleClass().sendChangeScreenActive(false, pidOf(device));
 }
 
 void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
 {
     tagTablet_XMLData *record = recordOf(device);
-    if (!record || (!record->ScreenActive && !custom)) {
+    if (!record || (!readMapping(*record).screenActive && !custom)) {
         CloseTskYellowArea();
         return;
     }
@@ -338,7 +338,7 @@ void MainWindow::on_EditInCustomModeInYellowWorkArea(int flags)
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return;
-    if (record->ScreenActive) {
+    if (readMapping(*record).screenActive) {
         changeMapping(*record, [](tagTabletConfig &, bool &active) { active = false; });
         m_virtualArea.m_customEditFlags |= 2;
     }
@@ -373,12 +373,13 @@ void MainWindow::EditVirtualControlShow(int custom)
     });
     device->CaculateTeskWorkYellowArea();
     PaintUIPreferenceTeskWorkArea();
-    if (record->ScreenActive)
+    if (readMapping(*record).screenActive)
         RePaintTeskWorkArea(device, false);
     if (m_virtualArea.m_screenAreaOverlay)
         m_virtualArea.m_screenAreaOverlay->SetBackColorStyle(style, opacity);
     device->SavePreferencesConfig();
-    MacDriverHandleClass().SetChangeTabletWorkArea(&record->TabletConfig, pidOf(device));
+    tagTabletConfig config = readMapping(*record).config;
+    MacDriverHandleClass().SetChangeTabletWorkArea(&config, pidOf(device));
 }
 
 } // namespace quill

@@ -157,8 +157,10 @@ void PreferencesMapping::InitTablet(CTablet *device, bool reset)
         m_drawnWorkArea = DrawnWorkAreaNow();
         update();
     }
-    if (tagTablet_XMLData *r = record())
-        handle.SetConfigFileInformation(&r->TabletConfig, productId());
+    if (tagTablet_XMLData *r = record()) {
+        tagTabletConfig config = readMapping(*r).config;
+        handle.SetConfigFileInformation(&config, productId());
+    }
 }
 
 void PreferencesMapping::InitScreenUI()
@@ -297,14 +299,14 @@ void PreferencesMapping::WriteScreenArea()
     tagTablet_XMLData *r = record();
     if (!r)
         return;
-    const int16_t kind = changeMapping(*r, [this](tagTabletConfig &c, bool &) {
-                             c.ScreenId = m_screenChoice;
-                             c.SX = int16_t(m_mappedArea.left());
-                             c.SY = int16_t(m_mappedArea.top());
-                             c.SW = int16_t(m_mappedArea.width());
-                             c.SH = int16_t(m_mappedArea.height());
-                         }).config.ScreenId;
-    handle.SetChangeScreenArea(&r->TabletConfig, productId(), kind);
+    tagTabletConfig config = changeMapping(*r, [this](tagTabletConfig &c, bool &) {
+                                 c.ScreenId = m_screenChoice;
+                                 c.SX = int16_t(m_mappedArea.left());
+                                 c.SY = int16_t(m_mappedArea.top());
+                                 c.SW = int16_t(m_mappedArea.width());
+                                 c.SH = int16_t(m_mappedArea.height());
+                             }).config;
+    handle.SetChangeScreenArea(&config, productId(), config.ScreenId);
     m_device->SavePreferencesConfig();
 }
 
@@ -313,13 +315,13 @@ void PreferencesMapping::WriteWorkArea()
     tagTablet_XMLData *r = record();
     if (!r)
         return;
-    changeMapping(*r, [this](tagTabletConfig &c, bool &) {
-        c.TX = float(m_workArea.x());
-        c.TY = float(m_workArea.y());
-        c.TW = float(m_workArea.width());
-        c.TH = float(m_workArea.height());
-    });
-    handle.SetChangeTabletWorkArea(&r->TabletConfig, productId());
+    tagTabletConfig config = changeMapping(*r, [this](tagTabletConfig &c, bool &) {
+                                 c.TX = float(m_workArea.x());
+                                 c.TY = float(m_workArea.y());
+                                 c.TW = float(m_workArea.width());
+                                 c.TH = float(m_workArea.height());
+                             }).config;
+    handle.SetChangeTabletWorkArea(&config, productId());
     m_device->SavePreferencesConfig();
 }
 

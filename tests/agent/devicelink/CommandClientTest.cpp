@@ -155,9 +155,11 @@ TEST_F(CommandClient, EveryCommandCarriesItsCodeSizeAndLayout)
             break;
         }
     }
-    // The caller's record keeps what was sent.
-    EXPECT_EQ(config.DeviceId, kRemoteHandle);
-    EXPECT_EQ(config.ProductId, 0x5202);
+    // The caller's record is only read: it may be the live settings record,
+    // which the worker reads meanwhile. The handle and product id go into
+    // what is sent (checked above), not into it.
+    EXPECT_EQ(config.DeviceId, 0u);
+    EXPECT_EQ(config.ProductId, 0);
 }
 
 TEST_F(CommandClient, ACommandForNoListedTabletSendsNothing)

@@ -7,6 +7,7 @@
 
 #include "agent/devicelink/DeviceArrival.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
+#include "agent/devicelink/QuillmereDriverSDK.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/ProgramPresence.h"
@@ -300,4 +301,93 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
     }
     EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
         << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
+}
+
+TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsReturnServesWhatIsPlugged)
+{
+    // The driver serves first; the agent's link starts after it, so the
+    // driver's start is never seen: only its name on the bus says it is there.
+    startDriver();
+    ASSERT_TRUE(waitForBusName(bus.connect(), QStringLiteral("com.quillmere.pid%1").arg(driver.processId())));
+    presence = std::make_unique<platform::BusProgramPresence>(bus.connect());
+    platform::setProgramPresence(presence.get());
+    MacDriverHandleClass().InitKeyEvent();
+
+    // Five devices fill the agent's five slots.
+    const char *const first[] = {"5201", "5202", "520A", "5211", "5203"};
+    QMap<QString, platform::VirtualHidDevice *> plugged;
+    for (const char *product : first)
+        plugged[QLatin1String(product)] = plug(product);
+    ASSERT_TRUE(spinUntil([&] { return occupied() == kUsedTabletSlots; }, 20000)) << occupied();
+
+    driver.kill();
+    driver.waitForFinished(3000);
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 2000)) << occupied() << " devices kept after the driver left";
+
+    // Meanwhile two leave and another comes; the driver starts again.
+    plugged.take(QStringLiteral("5201"))->unplug();
+    plugged.take(QStringLiteral("520A"))->unplug();
+    plug("5204");
+    const QList<int> present = {0x5202, 0x5203, 0x5204, 0x5211};
+    startDriver();
+    ASSERT_TRUE(waitForBusName(bus.connect(), QStringLiteral("com.quillmere.pid%1").arg(driver.processId())));
+    QElapsedTimer serving;
+    serving.start();
+    auto products = [] {
+        QList<int> out;
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t)
+                out << t->m_nPid;
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_TRUE(spinUntil([&] { return products() == present; }, 10000)) << products().size() << " served";
+    EXPECT_LT(serving.elapsed(), 2000) << "from the driver serving again to its devices served";
+    QList<int> listed;
+    for (const tagDeviceAttributes &a : QuillmereDriverSDK::shareInstance()->listedTablets())
+        listed << uint16_t(a.vend_pid);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, present);
+    for (CTablet *&t : CGlobalData::TabletArray) {
+        delete t;
+        t = nullptr;
+    }
+}
+
+TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNoneAndServesTheNextAtOnce)
+{
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0; }, 10000));
+    const char *const products[] = {"5201", "5202", "520A", "5211", "5203"};
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        std::vector<std::unique_ptr<platform::VirtualHidDevice>> five;
+        for (const char *product : products) {
+            five.push_back(std::make_unique<platform::VirtualHidDevice>(sampleDevice(product)));
+            ASSERT_TRUE(five.back()->plugIn(hidDir.path(), QLatin1String(product)));
+        }
+        // Unplugged at every moment of the arrivals, from at once to after
+        // the agent served them all.
+        if (cycle % 20 == 19) {
+            ASSERT_TRUE(spinUntil([&] { return occupied() == kUsedTabletSlots; }, 20000)) << occupied();
+        } else {
+            QElapsedTimer timer;
+            timer.start();
+            const qint64 waitNs = (cycle % 20) * 1000000LL;
+            while (timer.nsecsElapsed() < waitNs)
+                QCoreApplication::processEvents();
+        }
+        five.clear();
+    }
+    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
+        << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
+
+    QElapsedTimer serving;
+    serving.start();
+    plug("5202");
+    EXPECT_TRUE(spinUntil([&] { return occupied() == 1; }, 10000));
+    EXPECT_LT(serving.elapsed(), 2000);
+    for (CTablet *&t : CGlobalData::TabletArray) {
+        delete t;
+        t = nullptr;
+    }
 }

@@ -9,15 +9,21 @@
 #include "agent/functions/CAction.h"
 
 #include "agent/store/GlobalData.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/SampleDevices.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
 
 using namespace quill;
 using namespace quill::devicelink;
@@ -154,4 +160,149 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
     // The screen was written for far fewer presses than there were.
     EXPECT_LT(screen(from).size(), 3000 * 10 / 4);
     EXPECT_GT(screen(from).size(), 0);
+}
+
+namespace {
+
+// A device played on a thread of its own: the test is the agent's main
+// thread, which must not also be the one that sends a flood's reports.
+class DeviceOnThread
+{
+public:
+    explicit DeviceOnThread(const platform::VirtualDeviceIdentity &identity)
+    {
+        m_thread.start();
+        m_device = new platform::VirtualHidDevice(identity);
+        m_device->moveToThread(&m_thread);
+    }
+    ~DeviceOnThread()
+    {
+        run([this] {
+            m_device->unplug();
+            delete m_device;
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Runs `work` on the device's thread and waits for it.
+    void run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(m_device, work, Qt::BlockingQueuedConnection);
+    }
+    platform::VirtualHidDevice *device() const { return m_device; }
+
+private:
+    QThread m_thread;
+    platform::VirtualHidDevice *m_device;
+};
+
+QByteArray remoteReport(uint8_t keys, const QByteArray &address)
+{
+    QByteArray r = hex("02 F0") + QByteArray(30, '\0');
+    r[2] = char(keys);
+    r.replace(12, 6, address);
+    return r;
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsServed)
+{
+    // 25,000 reports a second for 20 s from one remote whose key 1 (Command+C)
+    // is held throughout; a second remote is plugged halfway.
+    constexpr int kReportsPerMs = 25;
+    constexpr qint64 kFloodMs = 20000;
+    const QByteArray floodAddress = hex("5c 10 28 bd 52 02");
+    DeviceOnThread flooder(test::sampleDevice("5202"));
+    std::atomic<bool> switchedOn{false};
+    QObject::connect(flooder.device(), &platform::VirtualHidDevice::outputReport, flooder.device(),
+                     [&](const QByteArray &r) {
+                         if (r.startsWith(hex("02 B0 04")))
+                             switchedOn = true;
+                     });
+    bool plugged = false;
+    flooder.run([&] { plugged = flooder.device()->plugIn(hidDir.path(), QStringLiteral("flooder")); });
+    ASSERT_TRUE(plugged);
+    devicelink::MacDriverHandleClass().InitKeyEvent();
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return switchedOn.load() && remoteSlot() >= 0; }, 15000));
+    QCoreApplication::processEvents();
+    const qint64 before = residentKiB();
+
+    // The flood runs on the device's thread, caught up every millisecond.
+    QElapsedTimer clock;
+    std::atomic<qint64> sent{0};
+    std::atomic<qint64> lastReportMs{-1};
+    QTimer *pump = nullptr;
+    clock.start();
+    flooder.run([&] {
+        pump = new QTimer;
+        pump->setTimerType(Qt::PreciseTimer);
+        pump->setInterval(1);
+        const QByteArray held = remoteReport(0x01, floodAddress);
+        QObject::connect(pump, &QTimer::timeout, [&, held] {
+            const qint64 now = clock.elapsed();
+            if (now >= kFloodMs) {
+                flooder.device()->sendInputReport(remoteReport(0, floodAddress));
+                lastReportMs = clock.elapsed();
+                pump->stop();
+                return;
+            }
+            for (qint64 due = now * kReportsPerMs; sent < due; ++sent)
+                flooder.device()->sendInputReport(held);
+        });
+        pump->start();
+    });
+
+    // Halfway, a second remote is plugged; it is served although the flood
+    // goes on.
+    qint64 largest = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { largest = std::max(largest, residentKiB()); });
+    sampler.start(100);
+    ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= kFloodMs / 2; }, int(kFloodMs)));
+    platform::VirtualDeviceIdentity second = test::sampleDevice("5202");
+    second.strings[103] = {0x08, 0x03, 0x5c, 0x10, 0x28, 0xbd, 0x52, 0xab};
+    platform::VirtualHidDevice secondRemote(second);
+    bool secondSwitchedOn = false;
+    QObject::connect(&secondRemote, &platform::VirtualHidDevice::outputReport, [&](const QByteArray &r) {
+        if (r.startsWith(hex("02 B0 04")))
+            secondSwitchedOn = true;
+    });
+    ASSERT_TRUE(secondRemote.plugIn(hidDir.path(), QStringLiteral("second")));
+    auto secondServed = [] {
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t && QByteArray(t->m_DeviceAttributes.mac) == "M5c1028bd52ab" && t->m_pDevicesXMLData &&
+                !t->m_pDevicesXMLData->RemoteDataList.isEmpty())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(spinUntil([&] { return secondSwitchedOn && secondServed(); }, 10000))
+        << "the second remote was not served during the flood";
+
+    ASSERT_TRUE(spinUntil([&] { return lastReportMs.load() >= 0; }, int(kFloodMs) + 5000));
+    flooder.run([&] { delete pump; });
+    const qint64 lastReport = lastReportMs.load();
+    auto balanced = [&] {
+        const QStringList k = keyLog();
+        return !k.isEmpty() && k.filter(QLatin1String("v")).size() == k.filter(QLatin1String("^")).size();
+    };
+    EXPECT_TRUE(spinUntil(balanced, 30000)) << keyLog().join(' ').toStdString();
+    EXPECT_LE(clock.elapsed() - lastReport, 1000) << "every key that went down comes up within 1 s of the last report";
+    sampler.stop();
+    std::fprintf(stderr, "flood: %lld reports in %lld ms; resident %lld KiB before, at most %lld KiB during\n",
+                 static_cast<long long>(sent.load()), static_cast<long long>(lastReport),
+                 static_cast<long long>(before), static_cast<long long>(largest));
+    EXPECT_LT(largest - before, 64 * 1024) << "the agent grew by more than 64 MiB";
 }
