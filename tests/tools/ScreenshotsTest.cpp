@@ -6,11 +6,13 @@
 #include <QRect>
 #include <QRegularExpression>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -201,4 +203,83 @@ TEST(Screenshots, CaptionsHoldTheirText)
     const QStringList cut = report.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^cut: ")));
     EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(QLatin1Char('\n')));
     EXPECT_EQ(code, 0);
+}
+
+namespace {
+
+// Renders `names` with scripts/screenshots.sh on a private X server into
+// `folder` (and, where a compositing manager is installed, its composited
+// set into folder/composited).
+bool renderOnServer(const QString &folder, const QStringList &names)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
+                                                     QStringLiteral(QUILLMERE_SCREENSHOTS), folder}
+                                             + names);
+    return script.waitForFinished(300000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+}
+
+bool installed(const char *program)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+// The help note, the radial menu and a dialog as the screen shows them:
+// without a compositing manager nothing around their panels is black (the
+// window is cut to its shape and the desktop shows there); with one, the
+// shadow lies against the panel with no strip of desktop between them.
+TEST(Screenshots, PanelsShowNoBlackAroundThemAndShadowsTouchThem)
+{
+    if (!installed("Xvfb") || !installed("openbox"))
+        GTEST_SKIP() << "Xvfb and openbox are needed for pictures from a server";
+    const QStringList names = {"TipsWidget_note", "RadialDialog", "PairDevice_slots"};
+    QTemporaryDir out;
+    ASSERT_TRUE(renderOnServer(out.path(), names));
+
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const QImage image(out.path() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        // The window's outer band is the room around its panel (the round
+        // menu's corners): the desktop, never black.
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool band = x < 4 || y < 4 || x >= image.width() - 4 || y >= image.height() - 4;
+                black += band && qGray(image.pixel(x, y)) < 40;
+            }
+        }
+        EXPECT_EQ(black, 0);
+    }
+
+    if (!installed("picom") && !installed("xcompmgr"))
+        return;
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name + QStringLiteral(" with a compositing manager")));
+        const QImage image(out.path() + QStringLiteral("/composited/") + name + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        // Across the middle from the left: the desktop, then the shadow,
+        // then the panel; once the shadow begins the desktop's colour does
+        // not come back for a run of pixels before the panel.
+        const int y = image.height() / 2;
+        const QRgb desktop = image.pixel(0, y);
+        int x = 0;
+        while (x < image.width() / 2 && distance(image.pixel(x, y), desktop) <= 9)
+            ++x;
+        ASSERT_LT(x, image.width() / 2) << "no shadow and no panel";
+        int desktopRun = 0, longestRun = 0;
+        for (int i = x; i < x + 40 && i < image.width(); ++i) {
+            desktopRun = distance(image.pixel(i, y), desktop) <= 6 ? desktopRun + 1 : 0;
+            longestRun = std::max(longestRun, desktopRun);
+        }
+        EXPECT_LT(longestRun, 3);
+    }
 }

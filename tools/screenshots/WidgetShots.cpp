@@ -176,6 +176,19 @@ const RegisterShot sliderNote("TeskSettingQSlider_note", [] {
     return image;
 });
 
+// The help note by itself, as the screen shows it around its panel.
+const RegisterShot note("TipsWidget_note", [] {
+    TeskSettingQSlider *slider = brightnessSlider();
+    QWidget *host = hostWidget(slider, 235, 95);
+    grabWindow(host);
+    auto *button = slider->findChild<TipsToolButton *>(QStringLiteral("PreferTipsButton1"));
+    button->setButtonStatus(true);
+    const QImage image = grabWindow(button->note());
+    button->OnHideDialog();
+    host->close();
+    return image;
+});
+
 const RegisterShot comboPopup("MenuCombox_popup", [] {
     auto *combo = new MenuCombox;
     combo->resize(280, 32);
