@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -39,6 +40,12 @@ public:
     {
         switch (event->type()) {
         case QEvent::Show:
+            // The window is drawn on a request to its platform window.
+            if (m_painted && watched == m_window && m_window->windowHandle() && !m_watchesHandle) {
+                m_window->windowHandle()->installEventFilter(this);
+                m_watchesHandle = true;
+            }
+            Q_FALLTHROUGH();
         case QEvent::Resize:
         case QEvent::Move:
             if (watched == m_window || watched == m_panel)
@@ -48,7 +55,7 @@ public:
         case QEvent::LayoutRequest:
             // A painted shape changes with what is drawn; the mask follows
             // once the events of the moment are through.
-            if (m_painted && watched == m_window && !m_rendering)
+            if (m_painted && !m_rendering && (watched == m_window || watched == m_window->windowHandle()))
                 m_pending.start();
             break;
         default:
@@ -93,7 +100,7 @@ private:
         QImage image(m_window->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         m_rendering = true;
-        m_window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
         m_rendering = false;
         QImage covered(image.size(), QImage::Format_MonoLSB);
         covered.setColorCount(2);
@@ -138,6 +145,7 @@ private:
     QPointer<QWidget> m_panel;
     const bool m_painted;
     bool m_rendering = false;
+    bool m_watchesHandle = false;
     QTimer m_pending;
 };
 

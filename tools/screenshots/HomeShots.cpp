@@ -9,6 +9,7 @@
 #include "agent/devicelink/DeviceArrival.h"
 #include "agent/pages/devices/HomePenInfoWidget.h"
 #include "agent/pages/devices/ImagePlay.h"
+#include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/WireHPMessage.h"
@@ -72,10 +73,11 @@ public:
     {
         Attach(*window, 0, 0x12, "PenTablet", "M5c1028bd5201", 0x5201);
         Attach(*window, 1, 0x21, "Tsk_Remote", "M5c1028bd5202", 0x5202);
+        window->form()->listWidget_left->setCurrentItem(window->homeItem());
         // A name with descenders, given the way a user gives it, shows
         // whether the tiles and lists keep the letters' tails.
+        grabWindow(window.get());
         RenameRemote(QStringLiteral("Gypsy Jpg Remote"));
-        window->form()->listWidget_left->setCurrentItem(window->homeItem());
     }
     void RenameRemote(const QString &name)
     {

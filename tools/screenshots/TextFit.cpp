@@ -8,19 +8,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QImage>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStyleOptionFrame>
-#include <QStyleOptionMenuItem>
-#include <QStyleOptionTab>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quill::shots {
@@ -29,61 +29,46 @@ namespace {
 
 bool g_collecting = false;
 
-// Anti-aliasing spreads a glyph's ink a fraction of a pixel past its
-// outline; that much outside its room is not a cut a person sees.
-constexpr qreal kInkSlack = 0.75;
+// The ink's rectangle is rounded out to whole pixels, and anti-aliasing
+// spreads a glyph a fraction of a pixel past its outline: one pixel outside
+// the room is not a cut a person sees.
+constexpr qreal kInkSlack = 1.0;
 
-// The ink of one line of text whose pen starts at `origin` (on the baseline).
-QRectF lineInk(const QFontMetricsF &fm, const QString &line, QPointF origin)
-{
-    if (line.trimmed().isEmpty())
-        return {};
-    return fm.tightBoundingRect(line).translated(origin);
-}
-
-// The lines of `text` as QPainter lays them into `room` with `flags`
-// (alignment, word wrap), and the ink of them all.
+// The ink of `text` as QPainter lays it into `room` with `flags` (alignment,
+// word wrap), as the widgets draw their captions: the bounding rectangle of
+// the pixels its glyphs cover, drawn with nothing to clip them.
 QRectF laidOutInk(const QFont &font, const QString &text, const QRectF &room, int flags)
 {
+    if (text.trimmed().isEmpty())
+        return {};
     const QFontMetricsF fm(font);
-    QStringList lines;
-    const bool wrap = flags & Qt::TextWordWrap;
-    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        if (!wrap) {
-            lines << paragraph;
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(room.width());
-            lines << paragraph.mid(l.textStart(), l.textLength());
-        }
-        layout.endLayout();
-        if (layout.lineCount() == 0)
-            lines << QString();
+    const int pad = int(std::ceil(fm.height())) * 2 + 8;
+    const QRectF laid = QFontMetricsF(font).boundingRect(room, flags, text);
+    const QRect canvasRect = room.united(laid).toAlignedRect().adjusted(-pad, -pad, pad, pad);
+    QImage canvas(canvasRect.size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.translate(-canvasRect.topLeft());
+        painter.drawText(room, flags, text);
     }
-    const qreal blockHeight = fm.height() + fm.lineSpacing() * (lines.size() - 1);
-    qreal top = room.top();
-    if (flags & Qt::AlignVCenter)
-        top += (room.height() - blockHeight) / 2;
-    else if (flags & Qt::AlignBottom)
-        top += room.height() - blockHeight;
-    QRectF ink;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = wrap ? lines[i].trimmed() : lines[i];
-        const qreal width = fm.horizontalAdvance(line);
-        qreal left = room.left();
-        if (flags & Qt::AlignHCenter)
-            left += (room.width() - width) / 2;
-        else if (flags & Qt::AlignRight)
-            left += room.width() - width;
-        ink |= lineInk(fm, line, QPointF(left, top + fm.ascent() + i * fm.lineSpacing()));
+    int left = canvas.width(), right = -1, top = canvas.height(), bottom = -1;
+    for (int y = 0; y < canvas.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
     }
-    return ink;
+    if (right < 0)
+        return {};
+    return QRectF(left, top, right - left + 1, bottom - top + 1).translated(canvasRect.topLeft());
 }
 
 QString nameOf(const QWidget *widget)
@@ -119,7 +104,9 @@ bool holds(const QRectF &room, const QRectF &ink)
 // the check stops at its viewport.
 void check(QStringList &cut, const QWidget *widget, const QString &text, const QRectF &ink, const QRectF &room)
 {
-    if (ink.isEmpty())
+    // A text drawn too small to read (a swatch carries its colour so) and
+    // a widget with no room for text at all show no caption to cut.
+    if (ink.isEmpty() || room.isEmpty() || QFontMetricsF(widget->font()).height() < 6)
         return;
     if (!holds(room, ink)) {
         cut << describe(widget, text, ink, room);
@@ -221,15 +208,36 @@ void checkPushButton(QStringList &cut, const QAbstractButton *button)
     QRectF room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     if (room.isEmpty())
         return; // folded away: nothing of it shows
-    const QFontMetricsF fm(button->font());
-    const qreal textWidth = fm.horizontalAdvance(text);
-    qreal left = room.left() + (room.width() - textWidth) / 2;
+    QRectF textRoom = room;
     if (!button->icon().isNull()) {
+        // The icon and the caption are centred together, the icon first.
         const qreal iconWidth = button->iconSize().width() + 4;
-        left = room.left() + (room.width() - textWidth - iconWidth) / 2 + iconWidth;
+        const qreal textWidth = QFontMetricsF(button->font()).horizontalAdvance(text);
+        const qreal start = room.left() + (room.width() - textWidth - iconWidth) / 2 + iconWidth;
+        textRoom = QRectF(start, room.top(), textWidth, room.height());
     }
-    const qreal top = room.top() + (room.height() - fm.height()) / 2;
-    check(cut, button, text, lineInk(fm, text, QPointF(left, top + fm.ascent())), room);
+    check(cut, button, text,
+          laidOutInk(button->font(), button->text(), textRoom, Qt::AlignCenter | Qt::TextShowMnemonic), room);
+}
+
+// A tool button's caption: beside or under its icon across the button's
+// width; the style shortens a caption that does not fit with an ellipsis.
+void checkToolButton(QStringList &cut, const QToolButton *button)
+{
+    if (button->toolButtonStyle() == Qt::ToolButtonIconOnly
+        || (button->toolButtonStyle() == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
+        return;
+    const QString text = QString(button->text()).remove(QLatin1Char('&'));
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2;
+    QRectF room = QRectF(button->rect()).adjusted(margin, margin, -margin, -margin);
+    const QFontMetricsF fm(button->font());
+    qreal needed = fm.horizontalAdvance(text);
+    if (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button->icon().isNull())
+        needed += button->iconSize().width() + 4;
+    if (needed > room.width() + kInkSlack)
+        cut << describe(button, text, QRectF(room.left(), room.top(), needed, room.height()), room);
 }
 
 void checkMarkedButton(QStringList &cut, const QAbstractButton *button, bool radio)
@@ -272,7 +280,6 @@ void checkLineEdit(QStringList &cut, const QLineEdit *edit)
 
 void checkTabBar(QStringList &cut, const QTabBar *bar)
 {
-    const QFontMetricsF fm(bar->font());
     for (int i = 0; i < bar->count(); ++i) {
         if (!bar->isTabVisible(i))
             continue;
@@ -288,6 +295,8 @@ void checkTabBar(QStringList &cut, const QTabBar *bar)
         option.iconSize = bar->iconSize();
         option.documentMode = bar->documentMode();
         const QRectF room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+        if (option.rect.isEmpty() || room.isEmpty())
+            continue; // folded away by the style: no caption shows
         check(cut, bar, text, laidOutInk(bar->font(), text, room, Qt::AlignCenter), room);
     }
 }
@@ -320,8 +329,7 @@ void checkMenu(QStringList &cut, const QMenu *menu)
             cut << describe(menu, text, QRectF(entry.left(), entry.top(), needed, entry.height()),
                             QRectF(entry.left(), entry.top(), widest - shortBy, entry.height()));
         // Vertically the caption is centred in its entry.
-        const qreal top = room.top() + (room.height() - fm.height()) / 2;
-        const QRectF ink = lineInk(fm, text, QPointF(room.left(), top + fm.ascent()));
+        const QRectF ink = laidOutInk(menu->font(), text, room, Qt::AlignLeft | Qt::AlignVCenter);
         if (ink.top() < room.top() - kInkSlack || ink.bottom() > room.bottom() + kInkSlack)
             cut << describe(menu, text, ink, room);
     }
@@ -358,10 +366,10 @@ QStringList cutTexts(const QWidget *window)
     for (const QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!shown(button) || button->text().isEmpty())
             continue;
-        if (qobject_cast<const QPushButton *>(button)
-            || (qobject_cast<const QToolButton *>(button)
-                && static_cast<const QToolButton *>(button)->toolButtonStyle() != Qt::ToolButtonIconOnly))
+        if (qobject_cast<const QPushButton *>(button))
             checkPushButton(cut, button);
+        else if (const auto *tool = qobject_cast<const QToolButton *>(button))
+            checkToolButton(cut, tool);
         else if (qobject_cast<const QRadioButton *>(button))
             checkMarkedButton(cut, button, true);
         else if (qobject_cast<const QCheckBox *>(button))
