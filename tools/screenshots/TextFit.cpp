@@ -29,10 +29,9 @@ namespace {
 
 bool g_collecting = false;
 
-// The ink's rectangle is rounded out to whole pixels, and anti-aliasing
-// spreads a glyph a fraction of a pixel past its outline: one pixel outside
-// the room is not a cut a person sees.
-constexpr qreal kInkSlack = 1.0;
+// The ink is measured in whole pixels, every pixel a glyph touches; a room
+// holds it when it holds each of those pixels.
+constexpr qreal kInkSlack = 0.0;
 
 // The ink of `text` as QPainter lays it into `room` with `flags` (alignment,
 // word wrap), as the widgets draw their captions: the bounding rectangle of
@@ -228,10 +227,9 @@ void checkToolButton(QStringList &cut, const QToolButton *button)
         || (button->toolButtonStyle() == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
         return;
     const QString text = QString(button->text()).remove(QLatin1Char('&'));
-    QStyleOptionToolButton option;
-    option.initFrom(button);
-    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) / 2;
-    QRectF room = QRectF(button->rect()).adjusted(margin, margin, -margin, -margin);
+    // The style lays the caption across the whole button (the tiles' sheets
+    // take away its margin), and shortens it where it needs more.
+    const QRectF room = button->rect();
     const QFontMetricsF fm(button->font());
     qreal needed = fm.horizontalAdvance(text);
     if (button->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button->icon().isNull())
