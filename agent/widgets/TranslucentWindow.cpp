@@ -124,7 +124,13 @@ private:
             return;
         QRegion shape;
         if (m_painted) {
+            // A compositing manager draws its shadow around the window's
+            // shape as a rectangle: cut to the painted bounds there, the
+            // shadow lies on the painting's edge and round corners stay
+            // see-through; without one, cut to the painted pixels.
             shape = paintedRegion();
+            if (m_window->testAttribute(Qt::WA_TranslucentBackground))
+                shape = QRegion(shape.boundingRect());
         } else {
             QWidget *p = panel();
             if (!p)

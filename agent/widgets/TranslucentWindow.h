@@ -18,8 +18,9 @@ namespace quill {
 void useTranslucencyWhereComposited(QWidget *window, QWidget *panel = nullptr);
 
 // For windows whose shape is what they paint (a ring, a round menu, a text):
-// the window is cut to the pixels it and its children paint, kept up to date
-// as it is drawn anew.
+// the window is cut to the pixels it and its children paint (where a
+// compositing manager runs, to their bounding rectangle), kept up to date as
+// it is drawn anew.
 void useTranslucencyCutToPaint(QWidget *window);
 
 // Whether the window follows the rule above: it was given one of the calls

@@ -47,6 +47,15 @@ TEST(TranslucentWindow, APaintedShapeFollowsWhatIsDrawn)
 
         note->setGeometry(60, 50, 100, 40);
         EXPECT_TRUE(maskBecomes(window, QRegion(60, 50, 100, 40)));
+        // Two pieces: cut to each without a compositing manager, to the
+        // rectangle around them with one (its shadow is a rectangle).
+        auto *second = new QLabel(QStringLiteral("Jpg"), &window);
+        second->setStyleSheet(QStringLiteral("background: black;"));
+        second->setGeometry(10, 10, 20, 20);
+        second->show();
+        EXPECT_TRUE(maskBecomes(window, compositing ? QRegion(10, 10, 150, 80)
+                                                    : QRegion(60, 50, 100, 40) + QRegion(10, 10, 20, 20)));
+        delete second;
         // Drawn over all of it, the window needs no cut.
         note->setGeometry(window.rect());
         EXPECT_TRUE(maskBecomes(window, QRegion()));
