@@ -33,16 +33,23 @@ bool g_collecting = false;
 // holds it when it holds each of those pixels.
 constexpr qreal kInkSlack = 0.0;
 
+struct Ink
+{
+    QRectF rect;    // around every pixel a glyph touches
+    int pixels = 0; // how many
+};
+
 // The ink of `text` as QPainter lays it into `room` with `flags` (alignment,
-// word wrap), as the widgets draw their captions: the bounding rectangle of
-// the pixels its glyphs cover, drawn with nothing to clip them.
-QRectF laidOutInk(const QFont &font, const QString &text, const QRectF &room, int flags)
+// word wrap), as the widgets draw their captions. QPainter clips a text whose
+// lines need more than the room to the room, as the widget sees it drawn;
+// with Qt::TextDontClip in `flags` nothing is clipped.
+Ink laidOutInk(const QFont &font, const QString &text, const QRectF &room, int flags)
 {
     if (text.trimmed().isEmpty())
         return {};
     const QFontMetricsF fm(font);
     const int pad = int(std::ceil(fm.height())) * 2 + 8;
-    const QRectF laid = QFontMetricsF(font).boundingRect(room, flags, text);
+    const QRectF laid = fm.boundingRect(room, flags, text);
     const QRect canvasRect = room.united(laid).toAlignedRect().adjusted(-pad, -pad, pad, pad);
     QImage canvas(canvasRect.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -53,21 +60,29 @@ QRectF laidOutInk(const QFont &font, const QString &text, const QRectF &room, in
         painter.translate(-canvasRect.topLeft());
         painter.drawText(room, flags, text);
     }
+    Ink ink;
     int left = canvas.width(), right = -1, top = canvas.height(), bottom = -1;
     for (int y = 0; y < canvas.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(canvas.constScanLine(y));
         for (int x = 0; x < canvas.width(); ++x) {
             if (qAlpha(row[x]) == 0)
                 continue;
+            ++ink.pixels;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0)
-        return {};
-    return QRectF(left, top, right - left + 1, bottom - top + 1).translated(canvasRect.topLeft());
+    if (right >= 0)
+        ink.rect = QRectF(left, top, right - left + 1, bottom - top + 1).translated(canvasRect.topLeft());
+    return ink;
+}
+
+// The whole ink of a text, nothing clipped.
+QRectF fullInk(const QFont &font, const QString &text, const QRectF &room, int flags)
+{
+    return laidOutInk(font, text, room, flags | Qt::TextDontClip).rect;
 }
 
 QString nameOf(const QWidget *widget)
@@ -123,6 +138,23 @@ void check(QStringList &cut, const QWidget *widget, const QString &text, const Q
         if (outer == window || (outer->parentWidget() && qobject_cast<QAbstractScrollArea *>(outer->parentWidget())))
             return;
     }
+}
+
+// A caption drawn the way QStyle::drawItemText draws it: QPainter clips it
+// to its room only where its lines need more than the room, and otherwise
+// the widget's own rectangle (and those around it) clip its ink.
+void checkDrawn(QStringList &cut, const QWidget *widget, const QString &text, const QFont &font, const QRectF &room,
+                int flags)
+{
+    if (room.isEmpty() || QFontMetricsF(font).height() < 6)
+        return;
+    const Ink whole = laidOutInk(font, text, room, flags | Qt::TextDontClip);
+    const Ink shown = laidOutInk(font, text, room, flags);
+    if (shown.pixels != whole.pixels) {
+        cut << describe(widget, text, whole.rect, room);
+        return;
+    }
+    check(cut, widget, text, whole.rect, widget->rect());
 }
 
 QString plainLabelText(const QLabel *label)
@@ -189,7 +221,8 @@ void checkLabel(QStringList &cut, const QLabel *label)
         int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()));
         if (label->wordWrap())
             flags |= Qt::TextWordWrap;
-        ink = laidOutInk(label->font(), text, room, flags);
+        checkDrawn(cut, label, text, label->font(), room, flags);
+        return;
     }
     check(cut, label, text, ink, room);
 }
@@ -215,8 +248,7 @@ void checkPushButton(QStringList &cut, const QAbstractButton *button)
         const qreal start = room.left() + (room.width() - textWidth - iconWidth) / 2 + iconWidth;
         textRoom = QRectF(start, room.top(), textWidth, room.height());
     }
-    check(cut, button, text,
-          laidOutInk(button->font(), button->text(), textRoom, Qt::AlignCenter | Qt::TextShowMnemonic), room);
+    checkDrawn(cut, button, text, button->font(), textRoom, Qt::AlignCenter);
 }
 
 // A tool button's caption: beside or under its icon across the button's
@@ -251,7 +283,7 @@ void checkMarkedButton(QStringList &cut, const QAbstractButton *button, bool rad
     const QRectF room = button->style()->subElementRect(
         radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
     const QString text = QString(button->text()).remove(QLatin1Char('&'));
-    check(cut, button, text, laidOutInk(button->font(), text, room, Qt::AlignLeft | Qt::AlignVCenter), room);
+    checkDrawn(cut, button, text, button->font(), room, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // The text a line edit shows (a spin box's too: prefix, value and suffix),
@@ -272,7 +304,7 @@ void checkLineEdit(QStringList &cut, const QLineEdit *edit)
     const QMargins margins = edit->textMargins();
     room.adjust(margins.left() + 2, margins.top() + 1, -margins.right() - 2, -margins.bottom() - 1);
     check(cut, edit, text,
-          laidOutInk(edit->font(), text, room, int(QStyle::visualAlignment(edit->layoutDirection(), edit->alignment()))),
+          fullInk(edit->font(), text, room, int(QStyle::visualAlignment(edit->layoutDirection(), edit->alignment()))),
           room);
 }
 
@@ -295,7 +327,7 @@ void checkTabBar(QStringList &cut, const QTabBar *bar)
         const QRectF room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
         if (option.rect.isEmpty() || room.isEmpty())
             continue; // folded away by the style: no caption shows
-        check(cut, bar, text, laidOutInk(bar->font(), text, room, Qt::AlignCenter), room);
+        checkDrawn(cut, bar, text, bar->font(), room, Qt::AlignCenter);
     }
 }
 
@@ -327,7 +359,7 @@ void checkMenu(QStringList &cut, const QMenu *menu)
             cut << describe(menu, text, QRectF(entry.left(), entry.top(), needed, entry.height()),
                             QRectF(entry.left(), entry.top(), widest - shortBy, entry.height()));
         // Vertically the caption is centred in its entry.
-        const QRectF ink = laidOutInk(menu->font(), text, room, Qt::AlignLeft | Qt::AlignVCenter);
+        const QRectF ink = fullInk(menu->font(), text, room, Qt::AlignLeft | Qt::AlignVCenter);
         if (ink.top() < room.top() - kInkSlack || ink.bottom() > room.bottom() + kInkSlack)
             cut << describe(menu, text, ink, room);
     }
@@ -355,7 +387,7 @@ QStringList cutTexts(const QWidget *window)
             int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()));
             if (label->wordWrap())
                 flags |= Qt::TextWordWrap;
-            const QRectF ink = laidOutInk(label->font(), text, labelRoom(label), flags)
+            const QRectF ink = fullInk(label->font(), text, labelRoom(label), flags)
                                    .translated(label->mapTo(window, QPoint(0, 0)));
             if (ink.intersects(ticks.adjusted(kInkSlack, kInkSlack, -kInkSlack, -kInkSlack)))
                 cut << describe(label, text, ink, ticks) + QStringLiteral(" across the ticks of ") + slider->objectName();
