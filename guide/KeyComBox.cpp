@@ -1,4 +1,5 @@
 #include "guide/KeyComBox.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "platform/LogCategories.h"
 #include "ui_KeyComBox.h"
@@ -19,7 +20,7 @@ QStringList keyboardLayoutNames()
 KeyMenuListView::KeyMenuListView(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_list = new QListView(this);
     m_menu = new QMenu(m_list);
     m_menu->setObjectName(QStringLiteral("KeyMenu"));

@@ -12,7 +12,6 @@
 
 #include <QButtonGroup>
 #include <QDebug>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QTextBlockFormat>
@@ -57,12 +56,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::GuideW
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("quillmere"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Cut to its panel: a compositing manager's shadow lies on the panel's
+    // edge, with no band of margin between them.
     useTranslucencyWhereComposited(this, ui->main_widget);
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(14);
-    ui->main_widget->setGraphicsEffect(shadow);
 
     m_pStepGroup = new QButtonGroup(this);
     m_pDialGroup = new QButtonGroup(this);

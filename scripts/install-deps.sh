@@ -11,7 +11,7 @@ packages=(
   libevdev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-bin xvfb xauth python3
-  openbox
+  openbox picom
   umockdev libumockdev-dev
   fonts-dejavu-core
   fonts-noto-core

@@ -1,4 +1,5 @@
 #include "KeyMenuListView.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/store/AssignmentData.h"
 #include "agent/store/GlobalData.h"
@@ -23,7 +24,7 @@ QString actionText(int id)
 KeyMenuListView::KeyMenuListView(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_pView = new QListView(this);
     m_pMenu = new QMenu(m_pView);
     m_pMenu->setMinimumWidth(234);

@@ -1,4 +1,5 @@
 #include "agent/shell/SettingMenuList.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/widgets/LanguageText.h"
 
@@ -10,7 +11,7 @@ namespace quill {
 SettingMenuList::SettingMenuList(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_list = new QListView(this);
     m_menu = new QMenu(m_list);
     m_menu->setObjectName(QStringLiteral("SettingMenu"));

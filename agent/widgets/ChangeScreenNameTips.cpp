@@ -1,4 +1,5 @@
 #include "agent/widgets/ChangeScreenNameTips.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -9,7 +10,7 @@ ChangeScreenNameTips::ChangeScreenNameTips(QWidget *parent)
     : QWidget(parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     setAttribute(Qt::WA_DeleteOnClose);
     textLabel = new QLabel(this);
     textLabel->setObjectName(QStringLiteral("ChangeScreenNameTips"));

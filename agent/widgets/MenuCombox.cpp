@@ -1,4 +1,5 @@
 #include "agent/widgets/MenuCombox.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QDebug>
 #include <QListView>
@@ -11,7 +12,7 @@ MenuComboBoxList::MenuComboBoxList(QWidget *parent)
     : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     view = new QListView(this);
     listMenu = new QMenu(view);
     listMenu->setObjectName(QStringLiteral("MenuComboBoxList"));

@@ -1,4 +1,5 @@
 #include "agent/widgets/TipsWidget.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/widgets/TipsToolButton.h"
 #include "ui_TipsWidget.h"
@@ -13,7 +14,7 @@ TipsWidget::TipsWidget(TipsToolButton *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     setObjectName(QStringLiteral("TipsWidget"));
     if (parent)
         toButton = connect(this, &TipsWidget::TipsWidgetShow, parent, &TipsToolButton::setButtonStatus,

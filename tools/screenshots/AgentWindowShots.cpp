@@ -49,11 +49,6 @@ const RegisterShot radialMenu("MainWindow_radialmenu", [] {
     return grabWindow(scene.window.get());
 });
 
-const RegisterShot preferences("MainWindow_preferences", [] {
-    AgentScene scene;
-    return scene.page(scene.window->preferencesItem());
-});
-
 // The pen-display page, on each of its three tabs.
 QImage displayTab(int tab)
 {

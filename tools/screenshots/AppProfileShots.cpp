@@ -25,11 +25,9 @@ QImage strip(int page)
                            "Comic Board", "Sculpt", "Notes", "Animate", "Model Shop", "Storyline", "Canvas"};
     for (const char *name : names)
         row->doAddItem(QStringLiteral("/Applications/%1.app").arg(QString::fromLatin1(name)));
+    // Choosing an entry of the second (last) page shows that page, as the
+    // user reaches it; the next arrow is gone there.
     row->reloadSetSelectAppItem(page == 0 ? 2 : 12);
-    if (page == 1)
-        row->onNextClick(false);
-    else
-        row->onPreClick(false);
     QWidget *host = hostWidget(row, 670, 98);
     const QImage image = grabWindow(host);
     delete host;

@@ -9,6 +9,7 @@
 #include "agent/devicelink/DeviceArrival.h"
 #include "agent/pages/devices/HomePenInfoWidget.h"
 #include "agent/pages/devices/ImagePlay.h"
+#include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/WireHPMessage.h"
@@ -20,10 +21,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,6 +50,12 @@ CTablet *Attach(MainWindow &window, int slot, uint8_t type, const char *config, 
     putText(a.ConfigName, sizeof a.ConfigName, config);
     putText(a.mac, sizeof a.mac, key);
     device->m_nPid = productId;
+    // A pen device has the size of its active area (8 x 5 inches here), as
+    // the driver reports it; the mapping panels draw it.
+    if (type != 0x21) {
+        a.LDPI = 5080;
+        a.setTabletSize(40640, 25400);
+    }
     CGlobalData::TabletArray[slot] = device;
     devicelink::ConnectDeviceToWindow(device, window);
     const tagDeviceInfo summary = devicelink::DeviceSummaryOf(a);
@@ -65,6 +74,27 @@ public:
         Attach(*window, 0, 0x12, "PenTablet", "M5c1028bd5201", 0x5201);
         Attach(*window, 1, 0x21, "Tsk_Remote", "M5c1028bd5202", 0x5202);
         window->form()->listWidget_left->setCurrentItem(window->homeItem());
+        // A name with descenders, given the way a user gives it, shows
+        // whether the tiles and lists keep the letters' tails.
+        grabWindow(window.get());
+        RenameRemote(QStringLiteral("Gypsy Jpg Remote"));
+    }
+    void RenameRemote(const QString &name)
+    {
+        if (window->remotePages().isEmpty())
+            return;
+        tagRemote_XMLData *record = window->remotePages()[0]->GetRemoteXmlData();
+        if (!record)
+            return;
+        const QMetaObject::Connection opened =
+            QObject::connect(window.get(), &MainWindow::remoteRenameOpened, [name](QWidget *dialog) {
+                QTimer::singleShot(0, dialog, [dialog, name] {
+                    dialog->findChild<QLineEdit *>(QStringLiteral("RenameControllerlineEdit"))->setText(name);
+                    dialog->findChild<QPushButton *>(QStringLiteral("RenameControllerOKBtn"))->click();
+                });
+            });
+        window->onRemoteQStringAndIntSignal(QString::fromUtf8(record->name), 100, record);
+        QObject::disconnect(opened);
     }
     ~HomeScene()
     {
@@ -75,6 +105,12 @@ public:
         }
     }
 };
+
+// The mapping panel of the pen tablet.
+const RegisterShot preferences("MainWindow_preferences", [] {
+    HomeScene scene;
+    return scene.page(scene.window->preferencesItem());
+});
 
 const RegisterShot home("MainWindow_home_devices", [] {
     HomeScene scene;

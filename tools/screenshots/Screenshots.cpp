@@ -8,7 +8,9 @@
 //   quillmere-screenshots --list
 //
 // With --cut-text, every label whose text does not fit where it is shown is
-// printed ("cut: <picture>: <label> ...") and fails the run.
+// printed ("cut: <picture>: <label> ...") and fails the run. A window shown
+// translucent without the window rule of agent/widgets/TranslucentWindow.h
+// is printed ("translucent: <picture>: ...") and fails the run.
 
 #include "ShotRegistry.h"
 #include "TextFit.h"
@@ -75,6 +77,17 @@ int main(int argc, char **argv)
             QThread::msleep(50);
         if (!quill::platform::x11WindowManagerRunning())
             std::fprintf(stderr, "no window manager runs on %s\n", qgetenv("DISPLAY").constData());
+        // The composited set: its compositing manager comes up beside this
+        // program too, and every window is made for it.
+        if (qEnvironmentVariableIsSet("QUILLMERE_SCREENSHOTS_COMPOSITED")) {
+            waited.restart();
+            while (!quill::platform::x11CompositingManagerRunning() && waited.elapsed() < 5000)
+                QThread::msleep(50);
+            if (!quill::platform::x11CompositingManagerRunning()) {
+                std::fprintf(stderr, "no compositing manager runs on %s\n", qgetenv("DISPLAY").constData());
+                return 1;
+            }
+        }
     }
 
     quill::initArtResources();
@@ -82,12 +95,17 @@ int main(int argc, char **argv)
     app.setStyleSheet(quill::applicationStyleSheet());
     quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
 
-    int written = 0, failed = 0, cut = 0;
+    int written = 0, failed = 0, cut = 0, bare = 0;
     for (const auto &shot : shots) {
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         quill::shots::cutTextReport().clear();
+        quill::shots::translucencyReport().clear();
         const QImage image = shot.take();
+        for (const QString &line : quill::shots::translucencyReport()) {
+            std::printf("translucent: %s: %s\n", qPrintable(shot.name), qPrintable(line));
+            ++bare;
+        }
         for (const QString &line : quill::shots::cutTextReport()) {
             std::printf("cut: %s: %s\n", qPrintable(shot.name), qPrintable(line));
             ++cut;
@@ -103,5 +121,5 @@ int main(int argc, char **argv)
     std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
     for (const QString &fault : faults)
         std::fprintf(stderr, "fault: %s\n", qPrintable(fault));
-    return failed || cut || !faults.isEmpty() ? 1 : 0;
+    return failed || cut || bare || !faults.isEmpty() ? 1 : 0;
 }

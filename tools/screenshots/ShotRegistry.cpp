@@ -2,6 +2,9 @@
 
 #include "TextFit.h"
 
+#include "agent/widgets/TranslucentWindow.h"
+#include "platform/Compositing.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -48,6 +51,10 @@ bool isOneColour(const QImage &image)
     }
     return true;
 }
+
+// Around a window on a server with a compositing manager, the room its
+// shadow takes on the picture.
+constexpr int kShadowRoom = 40;
 
 bool onXServer()
 {
@@ -97,7 +104,53 @@ void settle(const QList<QWidget *> &windows)
     }
 }
 
+// The colour of the desktop where no window is: the private server's root
+// (Xvfb -wr) without a compositing manager.
+constexpr QRgb kDesktop = 0xffffffff;
+
+// A window's picture as a server without a compositing manager shows it: the
+// colour values of its pixels whatever their alpha (a transparent pixel is
+// black), and the desktop where the window is cut away by its mask.
+QImage asShownWithoutCompositing(const QImage &picture, const QWidget *window)
+{
+    QImage shown(picture.size(), QImage::Format_RGB32);
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRegion mask = window->mask();
+    const qreal scale = picture.devicePixelRatio();
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *to = reinterpret_cast<QRgb *>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool inShape = mask.isEmpty() || mask.contains(QPoint(int(x / scale), int(y / scale)));
+            to[x] = inShape ? (from[x] | 0xff000000u) : kDesktop;
+        }
+    }
+    return shown;
+}
+
+QStringList &ruleReport()
+{
+    static QStringList report;
+    return report;
+}
+
+// Every window shown follows the one rule for translucent windows.
+void checkTranslucency()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->testAttribute(Qt::WA_TranslucentBackground) && !followsTranslucencyRule(w)) {
+            ruleReport() << QStringLiteral("%1 (%2) is translucent without the window rule")
+                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+        }
+    }
+}
+
 } // namespace
+
+QStringList &translucencyReport()
+{
+    return ruleReport();
+}
 
 QList<Shot> &registeredShots()
 {
@@ -125,6 +178,7 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
     for (QWidget *popup : popups)
         popup->raise();
     settle(QList<QWidget *>{window} + popups);
+    checkTranslucency();
     if (collectingCutTexts()) {
         for (QWidget *w : QList<QWidget *>{window} + popups)
             cutTextReport() << cutTexts(w);
@@ -145,43 +199,64 @@ QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
     // taken by its id, since the place Qt knows lags behind the window
     // manager's while it places the window.
     if (onXServer()) {
-        auto fromServer = [](QWidget *w) {
+        const bool composited = platform::compositingManagerRunning();
+        auto fromServer = [composited](QWidget *w) {
             // A window the window manager has just mapped anew shows the
             // desktop under it, one colour, until it is drawn again; on a
             // busy server its parent may also come up after it and over it,
             // so it is raised again.
-            QImage shot = w->screen()->grabWindow(w->winId()).toImage();
+            auto take = [composited, w] {
+                if (!composited)
+                    return asShownWithoutCompositing(w->screen()->grabWindow(w->winId()).toImage(), w);
+                // What the compositing manager made of it, shadow included:
+                // the screen itself, once it has drawn the window anew.
+                QElapsedTimer drawn;
+                drawn.start();
+                while (drawn.elapsed() < 200) {
+                    QApplication::processEvents();
+                    QThread::msleep(20);
+                }
+                const QRect at = w->frameGeometry().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
+                return w->screen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+            };
+            QImage shot = take();
             for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
                 w->raise();
                 w->repaint();
                 QApplication::processEvents();
                 QThread::msleep(50);
-                shot = w->screen()->grabWindow(w->winId()).toImage();
+                shot = take();
             }
             return shot;
         };
         if (popups.isEmpty())
             return fromServer(window);
+        const int room = composited ? kShadowRoom : 0;
         area = window->geometry();
         for (QWidget *popup : popups)
             area = area.united(popup->geometry());
+        area.adjust(-room, -room, room, room);
         QImage canvas(area.size(), QImage::Format_RGB32);
-        canvas.fill(Qt::white);
+        canvas.fill(kDesktop);
         QPainter painter(&canvas);
-        painter.drawImage(window->geometry().topLeft() - area.topLeft(), fromServer(window));
+        const QPoint shift(room, room);
+        painter.drawImage(window->geometry().topLeft() - area.topLeft() - shift, fromServer(window));
         for (QWidget *popup : popups)
-            painter.drawImage(popup->geometry().topLeft() - area.topLeft(), fromServer(popup));
+            painter.drawImage(popup->geometry().topLeft() - area.topLeft() - shift, fromServer(popup));
         return canvas;
     }
 
     // Offscreen, a transparent pixel comes out black as on a server without
-    // a compositing manager.
-    QImage canvas(area.size(), QImage::Format_ARGB32);
-    canvas.fill(Qt::black);
+    // a compositing manager, and the desktop shows where a window is cut away.
+    QImage canvas(area.size(), QImage::Format_RGB32);
+    canvas.fill(kDesktop);
     QPainter painter(&canvas);
-    painter.drawPixmap(window->geometry().topLeft() - area.topLeft(), window->grab());
+    painter.drawImage(window->geometry().topLeft() - area.topLeft(),
+                      asShownWithoutCompositing(window->grab().toImage(), window));
     for (QWidget *popup : popups)
-        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+        painter.drawImage(popup->geometry().topLeft() - area.topLeft(),
+                          asShownWithoutCompositing(popup->grab().toImage(), popup));
     return canvas;
 }
 

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,6 +45,10 @@ QImage grabWindow(QWidget *window);
 // A window with the pop-ups it opened (menus, notes), each drawn at its place
 // on the screen, on one picture covering them all.
 QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups);
+
+// The windows shown that set Qt::WA_TranslucentBackground without the window
+// rule of agent/widgets/TranslucentWindow.h, since the list was last cleared.
+QStringList &translucencyReport();
 
 // A widget that is not a window of its own, shown in a plain host window of
 // `width` x `height` at (10, 10) (the host's size is the picture's size).

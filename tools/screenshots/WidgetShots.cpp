@@ -164,17 +164,23 @@ const RegisterShot slider("TeskSettingQSlider", [] {
     return image;
 });
 
-const RegisterShot sliderNote("TeskSettingQSlider_note", [] {
+// The slider's help note open: over the slider's window, or by itself as
+// the screen shows it around its panel.
+QImage openNote(bool overItsWindow)
+{
     TeskSettingQSlider *slider = brightnessSlider();
     QWidget *host = hostWidget(slider, 235, 95);
     grabWindow(host);
     auto *button = slider->findChild<TipsToolButton *>(QStringLiteral("PreferTipsButton1"));
     button->setButtonStatus(true);
-    const QImage image = grabWithPopups(host, {button->note()});
+    const QImage image = overItsWindow ? grabWithPopups(host, {button->note()}) : grabWindow(button->note());
     button->OnHideDialog();
     host->close();
     return image;
-});
+}
+
+const RegisterShot sliderNote("TeskSettingQSlider_note", [] { return openNote(true); });
+const RegisterShot note("TipsWidget_note", [] { return openNote(false); });
 
 const RegisterShot comboPopup("MenuCombox_popup", [] {
     auto *combo = new MenuCombox;

@@ -1,4 +1,5 @@
 #include "RadialDialog.h"
+#include "agent/widgets/TranslucentWindow.h"
 #include "platform/LogCategories.h"
 #include "ui_RadialDialog.h"
 
@@ -41,7 +42,7 @@ RadialDialog::RadialDialog(QWidget *parent) : QDialog(parent), ui(new Ui::Radial
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     ui->BtnLock_2->hide();
     devicelink::MacDriverHandleClass().showNoActiveWindow(this);
     m_Labels = {ui->Item_1, ui->Item_2, ui->Item_3, ui->Item_4, ui->Item_5, ui->Item_6, ui->Item_7, ui->Item_8};

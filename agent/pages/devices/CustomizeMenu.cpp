@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -116,11 +115,6 @@ CustomizeMenu::CustomizeMenu(int pen, QWidget *parent) : QWidget(parent), m_nPen
     QPalette card = frame->palette();
     card.setColor(QPalette::Window, Qt::white);
     frame->setPalette(card);
-    auto *shadow = new QGraphicsDropShadowEffect(frame);
-    shadow->setOffset(0, 0);
-    shadow->setColor(Qt::black);
-    shadow->setBlurRadius(20);
-    frame->setGraphicsEffect(shadow);
     static const char *const keys[kRows][2] = {{"PenCustomMenu.PenTilt", "Pen Tilt"},
                                                {"PenCustomMenu.PenButtons", "Pen Buttons"},
                                                {"PenCustomMenu.MouseMode", "Mouse Mode"},

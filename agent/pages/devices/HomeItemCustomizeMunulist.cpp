@@ -1,4 +1,5 @@
 #include "agent/pages/devices/HomeItemCustomizeMunulist.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/store/GlobalData.h"
 
@@ -16,7 +17,7 @@ HomeItemCustomizeMunulist::HomeItemCustomizeMunulist(QWidget *parent)
     : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_pView = new QListView(this);
     m_pMenu = new QMenu(m_pView);
     m_pMenu->setObjectName(QStringLiteral("HomeCustomizeMenu"));

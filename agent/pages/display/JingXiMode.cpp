@@ -3,7 +3,7 @@
 #include "agent/pages/display/PenDisplayLogic.h"
 #include "agent/store/GlobalData.h"
 #include "platform/LogCategories.h"
-#include "platform/Compositing.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QCursor>
 #include <QKeyEvent>
@@ -32,12 +32,7 @@ JingXiMode::JingXiMode(QRect screen, QWidget *parent) : QWidget(parent), m_scree
     m_modeRect = pendisplay::precisionRect(screen, physical, m_frame);
     // The dimmed screen needs a compositing manager; without one it would
     // turn the whole screen black, so only the frame and its caption show.
-    if (platform::compositingManagerRunning()) {
-        setAttribute(Qt::WA_TranslucentBackground);
-    } else {
-        const QRect frame(m_frame, QSize(pendisplay::kPrecisionFrameWidth, pendisplay::kPrecisionFrameHeight));
-        setMask(QRegion(frame) - QRegion(frame.adjusted(2, 17, -2, -2)));
-    }
+    useTranslucencyCutToPaint(this);
     qCDebug(lcAgent, "JingXiMode: precision area %d, %d, %d x %d", m_modeRect.x(), m_modeRect.y(), m_modeRect.width(),
            m_modeRect.height());
     show();
@@ -56,10 +51,12 @@ void JingXiMode::paintEvent(QPaintEvent *)
     const QBrush dim(QColor(0, 0, 0, 125));
     painter.setPen(Qt::NoPen);
     painter.setBrush(dim);
-    painter.drawRect(0, 0, w, s);
-    painter.drawRect(0, s + fh, w, h - s - fh);
-    painter.drawRect(0, s, b, fh);
-    painter.drawRect(b + fw, s, w - b - fw, fh);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        painter.drawRect(0, 0, w, s);
+        painter.drawRect(0, s + fh, w, h - s - fh);
+        painter.drawRect(0, s, b, fh);
+        painter.drawRect(b + fw, s, w - b - fw, fh);
+    }
 
     const QString caption = QStringLiteral("Precision Mode");
     QFont font(QStringLiteral("Times New Roman"), 12, QFont::Bold, true);

@@ -1,4 +1,5 @@
 #include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/widgets/LanguageText.h"
 #include "platform/LogCategories.h"
@@ -16,7 +17,7 @@ ScreenCalibrate::ScreenCalibrate(QWidget *parent) : QWidget(parent), ui(new Ui::
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_pPicture = new QWidget(ui->ScreenCalibrateWidget);
     m_pPicture->setObjectName(QStringLiteral("ScreenCalibratePicture"));
     m_pPicture->setFixedSize(150, 150);

@@ -1,4 +1,5 @@
 #include "agent/pages/display/TeskScreenSelectArea.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/pages/display/VirtualArea.h"
 #include "agent/widgets/ChangeScreenNameTips.h"
@@ -16,7 +17,7 @@ TeskScreenSelectArea::TeskScreenSelectArea(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_tip = new ChangeScreenNameTips(this);
 }
 

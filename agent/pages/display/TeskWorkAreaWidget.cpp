@@ -1,4 +1,5 @@
 #include "agent/pages/display/TeskWorkAreaWidget.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/pages/display/VirtualArea.h"
 #include "agent/store/GlobalData.h"
@@ -34,7 +35,7 @@ TeskWorkAreaWidget::TeskWorkAreaWidget(int deviceSlot, QWidget *parent)
         "text-align:center;font-size:60px;font-weight:bold;color:rgba(202,30,30,1);background:transparent;"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_Hover);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     setAttribute(Qt::WA_DeleteOnClose);
     InitLanguageUI();
     ui->TeskWorkAreaSwithDisplay->show();

@@ -189,9 +189,12 @@ void DialogEnumProcess::on_toolButton_clicked(bool)
     auto *clicked = dynamic_cast<APPToolButton *>(sender());
     if (!clicked)
         return;
+    // The tile's own colour and small type stay with the look of its state:
+    // a sheet without them would show the names at the window's size, cut.
+    const QString own = QStringLiteral("QToolButton { color:#333333; font-size:10px; }");
     for (APPToolButton *tile : qAsConst(m_tileList))
-        tile->setStyleSheet(m_strNormalStyle);
-    clicked->setStyleSheet(m_strSelectStyle);
+        tile->setStyleSheet(own + m_strNormalStyle);
+    clicked->setStyleSheet(own + m_strSelectStyle);
     ui->app_label_path->setPlainText(clicked->m_strAppPath);
 }
 

@@ -1,4 +1,5 @@
 #include "agent/pages/profiles/ExportComAppList.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QAction>
 #include <QListView>
@@ -9,7 +10,7 @@ namespace quill {
 ExportComAppList::ExportComAppList(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_pView = new QListView(this);
     m_pMenu = new QMenu(m_pView);
     m_pMenu->setObjectName(QStringLiteral("ExportComAppListMenu"));

@@ -1,4 +1,5 @@
 #include "DialPopupMenus.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include "agent/widgets/LanguageText.h"
 
@@ -12,7 +13,7 @@ DialPopupMenu::DialPopupMenu(QWidget *parent, int capacity, int minimumWidth, co
                              const QString &keyPrefix)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_nCapacity(capacity), m_strKeyPrefix(keyPrefix)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    useTranslucencyCutToPaint(this);
     m_pListView = new QListView(this);
     m_pMenu = new QMenu(m_pListView);
     m_pMenu->setMinimumWidth(minimumWidth);

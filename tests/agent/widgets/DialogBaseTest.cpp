@@ -147,9 +147,9 @@ TEST(DialogBase, TheShadowCallLeavesThePanelWithoutAnEffect)
     EXPECT_EQ(dialog.graphicsEffect(), nullptr);
 }
 
-// With a compositing manager the margin around the panel shows the desktop;
-// without one the dialog paints opaque and is cut to its panel, so no black
-// frame surrounds it.
+// With a compositing manager the dialog is translucent, without one it
+// paints opaque; either way it is cut to its panel, so no black frame
+// surrounds it and the compositing manager's shadow lies on the panel's edge.
 TEST(DialogTranslucency, FollowsTheCompositingManager)
 {
     for (const bool compositing : {true, false}) {
@@ -163,9 +163,9 @@ TEST(DialogTranslucency, FollowsTheCompositingManager)
         small->setGeometry(0, 0, 20, 20);
         dialog.show();
         EXPECT_EQ(dialog.testAttribute(Qt::WA_TranslucentBackground), compositing);
-        EXPECT_EQ(dialog.mask(), compositing ? QRegion() : QRegion(10, 10, 412, 255));
+        EXPECT_EQ(dialog.mask(), QRegion(10, 10, 412, 255));
         // The panel laid out anew takes the cut with it.
         panel->setGeometry(10, 10, 300, 200);
-        EXPECT_EQ(dialog.mask(), compositing ? QRegion() : QRegion(10, 10, 300, 200));
+        EXPECT_EQ(dialog.mask(), QRegion(10, 10, 300, 200));
     }
 }
