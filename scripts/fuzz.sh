@@ -7,7 +7,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$src/build-fuzz}
 runs=${FUZZ_RUNS:-20000}
 jobs=${FUZZ_JOBS:-$(nproc)}
-targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports fuzz_pen_decoding)
+targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports fuzz_pen_decoding
+  fuzz_report_descriptor fuzz_edid_name fuzz_desktop_entry fuzz_property_list fuzz_settings_xml fuzz_key_strings)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed (apt-get install clang)" >&2
