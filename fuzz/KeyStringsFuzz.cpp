@@ -22,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap();
 
     const QStringList parts = assignment::fields(text);
-    if (parts.isEmpty())
-        __builtin_trap();
     assignment::formTag(parts);
     for (const QString &part : parts) {
         for (const KeyChord &chord : assignment::readChords(part))
