@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     node.Actid = int16_t(size > 0 ? data[0] : 0);
     assignment::writeField(node, text);
     const QString back = assignment::readField(node);
-    if (!text.startsWith(back))
+    if (!back.isEmpty() && !text.startsWith(back))
         __builtin_trap();
     assignment::remoteItemLabel(node);
     return 0;

@@ -38,7 +38,8 @@ for t in "${targets[@]}"; do
   # temporary copy, so the source tree is never written.
   cp "$src/fuzz/corpus/$name/"* "$work/$name/" 2>/dev/null || true
   echo "== $t: $runs inputs"
-  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 "$work/$name" 2>"$work/$name.log" || {
+  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/$name-" "$work/$name" 2>"$work/$name.log" || {
     tail -60 "$work/$name.log" >&2
     echo "fuzz: $t failed" >&2
     exit 1
