@@ -152,7 +152,7 @@ TEST_F(HostileFiles, ADocumentTypeWithEntitiesOrASubsetIsRefusedUnchanged)
         XmlReadError error;
         EXPECT_FALSE(ParseSettingsXml(bytes, document, &error));
         EXPECT_TRUE(document.isNull());
-        EXPECT_TRUE(error.message.contains(QStringLiteral("internal subset"))) << error.message.toStdString();
+        EXPECT_TRUE(error.message.contains(QStringLiteral("a document type"))) << error.message.toStdString();
         EXPECT_EQ(error.line, 2);
     }
     setConfig(entities);
@@ -160,7 +160,8 @@ TEST_F(HostileFiles, ADocumentTypeWithEntitiesOrASubsetIsRefusedUnchanged)
     auto record = tabletRecord();
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
     EXPECT_EQ(config(), entities);
-    EXPECT_EQ(log.matching(QStringLiteral("internal subset")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line 2 column 1")).size(), 1)
+        << log.lines.join('\n').toStdString();
 }
 
 TEST_F(HostileFiles, ADeclaredSingleByteEncodingLosesNoCharacter)

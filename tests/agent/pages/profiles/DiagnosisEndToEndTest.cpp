@@ -64,12 +64,19 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
                      [this](const QByteArray &r) { received << r.left(32); });
     startDriver();
     CTablet *device = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
+    const bool ready = spinUntil([&] {
         for (CTablet *t : CGlobalData::TabletArray)
             if (t && t->m_nPid == 0x520B)
                 device = t;
         return device && got("02 B4 10");
-    }, 20000));
+    }, 20000);
+    // Which of the two never came, and what the display heard, for a run
+    // that fails.
+    QStringList heard;
+    for (const QByteArray &r : received)
+        heard << QString::fromLatin1(r.left(4).toHex(' '));
+    ASSERT_TRUE(ready) << "the agent " << (device ? "took" : "never took") << " the display; it heard "
+                       << heard.join(QStringLiteral(", ")).toStdString();
     main->SetCurrentDevice(device);
 
     auto send = [&](const char *bytes) {
