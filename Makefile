@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 QUILLMERE_ROOT ?= $(CURDIR)/$(BUILD_DIR)/root
 
-.PHONY: all deps configure build test run install package bench fuzz clean
+.PHONY: all deps configure build test run install package bench fuzz sanitize clean
 
 all: build
 
@@ -37,6 +37,11 @@ bench: build
 
 fuzz: deps
 	bash scripts/fuzz.sh
+
+# Every program and test built with the address and undefined-behaviour
+# sanitizers in build-sanitize/, then the whole suite run there.
+sanitize: deps
+	bash scripts/sanitize.sh $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

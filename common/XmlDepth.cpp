@@ -4,25 +4,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quill {
 
 namespace {
 
-// Where a document first nests deeper than `limit` levels: the offset of the
-// element's "<" in `bytes`, or -1 when none does. `exact` is cleared when the
-// bytes need the full reader.
-qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
+enum class Scan { Passed, Refused, NeedsReader };
+
+bool isSpace(char c)
 {
-    exact = true;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Follows the markup of an ASCII-compatible document byte by byte. Every
+// construct is read the one way any parser reads it; what parsers could
+// read two ways (a document type with a subset or a ">" in a literal, a
+// closing tag that matches no open element) is refused, so no parser sees
+// an element the scan did not count. `at` is the offset of the refusal.
+Scan scan(const QByteArray &bytes, int limit, XmlRefusal &why, qint64 &at)
+{
     const char *begin = bytes.constData();
     const char *end = begin + bytes.size();
     for (int i = 0; i < 4 && i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(begin[i]);
-        if (c == 0 || c == 0xFE || c == 0xFF) {
-            exact = false;
-            return -1;
-        }
+        if (c == 0 || c == 0xFE || c == 0xFF)
+            return Scan::NeedsReader;
     }
     // The end of `needle` at or after `from`, or `end`.
     auto after = [end](const char *from, const char *needle) {
@@ -34,7 +41,24 @@ qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
         const size_t n = std::strlen(prefix);
         return size_t(end - p) >= n && std::memcmp(p, prefix, n) == 0;
     };
-    int depth = 0;
+    auto refuse = [&](const char *where, const char *reason) {
+        why.reason = QString::fromLatin1(reason);
+        at = where - begin;
+        return Scan::Refused;
+    };
+    auto nameEnd = [end](const char *p) {
+        while (p < end && !isSpace(*p) && *p != '>' && *p != '/')
+            ++p;
+        return p;
+    };
+    // The names of the open elements, never more than `limit` + 1 of them.
+    struct Name
+    {
+        const char *at;
+        size_t size;
+        bool operator==(const Name &o) const { return size == o.size && std::memcmp(at, o.at, size) == 0; }
+    };
+    std::vector<Name> open;
     const char *p = begin;
     while (p < end) {
         p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p)));
@@ -42,8 +66,12 @@ qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
             break;
         const char *tag = p;
         if (p[1] == '/') {
-            depth = std::max(0, depth - 1);
-            p = after(p, ">");
+            const char *name = p + 2;
+            const char *nameStop = nameEnd(name);
+            if (open.empty() || !(open.back() == Name{name, size_t(nameStop - name)}))
+                return refuse(tag, "a closing tag that matches no open element");
+            open.pop_back();
+            p = after(nameStop, ">");
             continue;
         }
         if (p[1] == '?') {
@@ -55,55 +83,97 @@ qint64 tooDeepAt(const QByteArray &bytes, int limit, bool &exact)
                 p = after(p + 4, "-->");
             } else if (startsWith(p, "<![CDATA[")) {
                 p = after(p, "]]>");
-            } else {
-                // A document type without an internal subset (a property
-                // list's) ends at its first ">"; one with a subset needs the
-                // reader.
-                const char *close = after(p, ">");
-                if (std::find(p, close, '[') != close) {
-                    exact = false;
-                    return -1;
+            } else if (startsWith(p, "<!DOCTYPE")) {
+                // A property list's document type names its public and
+                // system identifiers and ends at the first ">". A subset may
+                // declare entities; a quoted "[", "<" or ">" lets parsers
+                // disagree on where the declaration ends.
+                char quote = 0;
+                for (p += 9; p < end; ++p) {
+                    if (quote) {
+                        if (*p == quote)
+                            quote = 0;
+                        else if (*p == '<' || *p == '>' || *p == '[')
+                            return refuse(tag, "a document type with markup inside a quoted literal");
+                    } else if (*p == '"' || *p == '\'') {
+                        quote = *p;
+                    } else if (*p == '[') {
+                        return refuse(tag, "a document type with an internal subset");
+                    } else if (*p == '<') {
+                        return refuse(tag, "a document type that is not closed");
+                    } else if (*p == '>') {
+                        break;
+                    }
                 }
-                p = close;
+                if (p < end)
+                    ++p;
+            } else {
+                return refuse(tag, "a declaration outside a document type");
             }
             continue;
         }
         // A start tag ends at the first ">" outside its quoted values.
+        const char *name = p + 1;
+        const char *nameStop = nameEnd(name);
         char quote = 0;
-        for (++p; p < end; ++p) {
+        for (p = nameStop; p < end; ++p) {
             if (quote) {
                 if (*p == quote)
                     quote = 0;
+                else if (*p == '<' || *p == '>')
+                    return refuse(tag, "a quoted value holding \"<\" or \">\"");
             } else if (*p == '"' || *p == '\'') {
                 quote = *p;
-            } else if (*p == '>') {
+            } else if (*p == '>' || *p == '<') {
                 break;
             }
         }
         if (p >= end)
             break; // not closed: the parser says where
-        if (p[-1] != '/' && ++depth > limit)
-            return tag - begin;
+        if (*p == '<')
+            return refuse(tag, "a start tag that is not closed");
+        if (p[-1] != '/') {
+            if (int(open.size()) >= limit) {
+                why.tooDeep = true;
+                why.reason = QStringLiteral("elements nested deeper than %1 levels").arg(limit);
+                at = tag - begin;
+                return Scan::Refused;
+            }
+            open.push_back(Name{name, size_t(nameStop - name)});
+        }
         ++p;
     }
-    return -1;
+    return Scan::Passed;
 }
 
-bool tooDeepByReader(const QByteArray &bytes, int limit, int &line, int &column)
+// The same rule for text the scan cannot read byte by byte.
+bool refusedByReader(const QByteArray &bytes, int limit, XmlRefusal &why)
 {
     QXmlStreamReader reader(bytes);
     int depth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement && ++depth > limit) {
-            line = int(reader.lineNumber());
-            column = int(reader.columnNumber());
-            return true;
+        if (token == QXmlStreamReader::DTD
+            && (reader.text().contains(QLatin1Char('[')) || !reader.entityDeclarations().isEmpty())) {
+            why.reason = QStringLiteral("a document type with an internal subset");
+        } else if (token == QXmlStreamReader::StartElement && ++depth > limit) {
+            why.tooDeep = true;
+            why.reason = QStringLiteral("elements nested deeper than %1 levels").arg(limit);
+        } else {
+            if (token == QXmlStreamReader::EndElement)
+                --depth;
+            continue;
         }
-        if (token == QXmlStreamReader::EndElement)
-            --depth;
+        why.line = int(reader.lineNumber());
+        why.column = int(reader.columnNumber());
+        return true;
     }
-    return false;
+    if (!reader.hasError())
+        return false;
+    why.reason = reader.errorString();
+    why.line = int(reader.lineNumber());
+    why.column = int(reader.columnNumber());
+    return true;
 }
 
 // Line and column (from 1, in characters) of a byte offset in UTF-8 or
@@ -125,15 +195,20 @@ void lineAndColumn(const QByteArray &bytes, qint64 offset, int &line, int &colum
 
 } // namespace
 
-bool NestsDeeperThan(const QByteArray &bytes, int limit, int &line, int &column)
+bool XmlRefused(const QByteArray &bytes, int limit, XmlRefusal &why)
 {
-    bool exact = true;
-    const qint64 deep = tooDeepAt(bytes, limit, exact);
-    if (deep >= 0) {
-        lineAndColumn(bytes, deep, line, column);
+    why = XmlRefusal();
+    qint64 at = 0;
+    switch (scan(bytes, limit, why, at)) {
+    case Scan::Passed:
+        return false;
+    case Scan::Refused:
+        lineAndColumn(bytes, at, why.line, why.column);
         return true;
+    case Scan::NeedsReader:
+        break;
     }
-    return !exact && tooDeepByReader(bytes, limit, line, column);
+    return refusedByReader(bytes, limit, why);
 }
 
 } // namespace quill

@@ -47,6 +47,11 @@ struct Driver
             d.strings[103] = {8, 3, 0x5C, 0x10, 0x28, 0xBD, uint8_t(m.pid >> 8), uint8_t(m.pid)};
             ids.push_back(hid.addDevice(d));
         }
+        // The devices end before the statics their ends use (the display
+        // list and what reads it): a handler registered now runs before the
+        // destructors of statics made earlier, and the static device list
+        // left to its own destructor would end them after those.
+        std::atexit([] { driver::CTablet::Close(); });
     }
 };
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 using namespace quill;
 
@@ -56,6 +57,46 @@ struct Folder
     }
 };
 
+// The records an input fills are made once and made blank again where they
+// stand: each is up to a few hundred kilobytes, and making them anew for
+// every input (zeroed pages from the system, under the address sanitizer a
+// fresh mapping each) took most of an input's time.
+template <typename Record>
+Record *blank(Record *record)
+{
+    record->~Record();
+    return new (record) Record();
+}
+
+template <typename Record>
+struct Reused
+{
+    const std::unique_ptr<Record> record = std::make_unique<Record>();
+    Record *fresh() { return blank(record.get()); }
+};
+
+struct Records
+{
+    Reused<tagRemoteAppConfigNode> profile;
+    Reused<tagDevicesXMLData> remote;
+    Reused<tagDevicesXMLData> tablet;
+    Reused<tagDevicesXMLData> display;
+    Reused<tagAppTabletConfigNode> defaults;
+};
+
+// A device record with blank tablet settings, both kept from the last input.
+tagDevicesXMLData *freshTablet(Reused<tagDevicesXMLData> &device)
+{
+    std::unique_ptr<tagTablet_XMLData> settings = std::move(device.record->pTabletData);
+    if (settings)
+        blank(settings.get());
+    else
+        settings = std::make_unique<tagTablet_XMLData>();
+    tagDevicesXMLData *record = device.fresh();
+    record->pTabletData = std::move(settings);
+    return record;
+}
+
 void put(const QString &path, const uint8_t *data, size_t size)
 {
     QFile f(path);
@@ -90,12 +131,13 @@ tagDeviceInfo device(uint8_t type, const char *key)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Folder *folder = new Folder;
+    static Records *records = new Records;
     XMLHelp &store = *folder->store;
 
     // As a file to import.
     put(folder->import, data, size);
-    auto profile = std::make_unique<tagRemoteAppConfigNode>();
-    store.ImportRemoteAPPConfig(profile.get(), folder->import);
+    tagRemoteAppConfigNode *profile = records->profile.fresh();
+    store.ImportRemoteAPPConfig(profile, folder->import);
     store.GetSignalRemoteConfigPath(folder->import);
 
     // As config.xml.
@@ -103,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CGlobalData::g_Applist.clear();
     store.LoadApplist();
     CGlobalData::g_Applist << QStringLiteral("/a.app");
-    tagDevicesXMLData record;
+    tagDevicesXMLData &record = *records->remote.fresh();
     store.LoadConfig(&record, device(32, "M112233445566"));
     const QList<RemoteDataPtr> remotes = record.RemoteDataList;
     for (const RemoteDataPtr &remote : remotes) {
@@ -124,29 +166,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The same config.xml under a pen tablet (config.xml may have changed).
     put(folder->config, data, size);
-    auto tablet = std::make_unique<tagDevicesXMLData>();
-    tablet->pTabletData = std::make_unique<tagTablet_XMLData>();
-    store.LoadConfig(tablet.get(), device(16, "M0a0b0c0d0e0f"));
+    tagDevicesXMLData *tablet = freshTablet(records->tablet);
+    store.LoadConfig(tablet, device(16, "M0a0b0c0d0e0f"));
     tablet->pTabletData->CommonAppConfig.LargePen.PenBtn[1].Key.Actid = 1;
-    if (store.SaveTabletConfig(tablet.get(), 16))
+    if (store.SaveTabletConfig(tablet, 16))
         requireReadable(folder->config);
 
     // The same config.xml under a pen display, whose notes take any text.
     put(folder->config, data, size);
-    auto display = std::make_unique<tagDevicesXMLData>();
-    display->pTabletData = std::make_unique<tagTablet_XMLData>();
-    if (store.LoadConfig(display.get(), device(48, "M0a0b0c0d0e0f"))) {
+    tagDevicesXMLData *display = freshTablet(records->display);
+    if (store.LoadConfig(display, device(48, "M0a0b0c0d0e0f"))) {
         display->pTabletData->ColorNotes = QStringLiteral("a]]>b\x01\u65e5") + display->pTabletData->ColorNotes;
         putText(display->pTabletData->Name, sizeof display->pTabletData->Name, "\xe6\x97\xa5 ]]> \xc3\xa9");
-        if (store.SavePreferenceConfig(display.get(), 48) && store.SavePenTabletConfig(display.get(), 48))
+        if (store.SavePreferenceConfig(display, 48) && store.SavePenTabletConfig(display, 48))
             requireReadable(folder->config);
     }
 
     // As a per-application defaults file.
     put(folder->apps + QStringLiteral("Fuzz.xml"), data, size);
-    auto defaults = std::make_unique<tagAppTabletConfigNode>();
-    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults.get(), false);
-    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults.get(), true);
-    store.FindCopyDefaultRemoteConfig(QStringLiteral("Fuzz"), folder->apps, profile.get());
+    tagAppTabletConfigNode *defaults = records->defaults.fresh();
+    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults, false);
+    store.FindCopyDefaultTabeltConfig(QStringLiteral("Fuzz"), folder->apps, defaults, true);
+    store.FindCopyDefaultRemoteConfig(QStringLiteral("Fuzz"), folder->apps, profile);
     return 0;
 }

@@ -20,8 +20,15 @@ namespace quill::platform {
 namespace {
 
 #ifdef QUILLMERE_HAVE_PLIST
-QVariant toVariant(plist_t node)
+// Recurses once per level of the parsed tree; the depth rule has bounded
+// that tree already, and a tree deeper than it anyway is refused here
+// (`ok` cleared) rather than followed.
+QVariant toVariant(plist_t node, int depth, bool &ok)
 {
+    if (depth > kMaxSmallFileNesting) {
+        ok = false;
+        return QVariant();
+    }
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t v = 0;
@@ -56,7 +63,7 @@ QVariant toVariant(plist_t node)
     case PLIST_ARRAY: {
         QVariantList list;
         for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-            list << toVariant(plist_array_get_item(node, i));
+            list << toVariant(plist_array_get_item(node, i), depth + 1, ok);
         return list;
     }
     case PLIST_DICT: {
@@ -69,7 +76,7 @@ QVariant toVariant(plist_t node)
             plist_dict_next_item(node, it, &key, &value);
             if (!key)
                 break;
-            map.insert(QString::fromUtf8(key), toVariant(value));
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1, ok));
             std::free(key);
         }
         std::free(it);
@@ -129,10 +136,10 @@ bool readPropertyList(const QString &path, QVariantMap &out)
         qWarning("Property list %s: binary form, not read", qUtf8Printable(path));
         return false;
     }
-    int line = 0, column = 0;
-    if (NestsDeeperThan(bytes, kMaxSmallFileNesting, line, column)) {
-        qWarning("Property list %s: nested deeper than %d levels at line %d, column %d", qUtf8Printable(path),
-                 kMaxSmallFileNesting, line, column);
+    XmlRefusal refusal;
+    if (XmlRefused(bytes, kMaxSmallFileNesting, refusal)) {
+        qWarning("Property list %s: refused at line %d, column %d: %s", qUtf8Printable(path), refusal.line,
+                 refusal.column, qUtf8Printable(refusal.reason));
         return false;
     }
 #ifdef QUILLMERE_HAVE_PLIST
@@ -144,8 +151,14 @@ bool readPropertyList(const QString &path, QVariantMap &out)
             plist_free(root);
         return false;
     }
-    out = toVariant(root).toMap();
+    bool ok = true;
+    const QVariantMap dictionary = toVariant(root, 1, ok).toMap();
     plist_free(root);
+    if (!ok) {
+        qWarning("Property list %s: nested deeper than %d levels", qUtf8Printable(path), kMaxSmallFileNesting);
+        return false;
+    }
+    out = dictionary;
     return true;
 #else
     Q_UNUSED(bytes)

@@ -7,7 +7,8 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$src/build-fuzz}
 runs=${FUZZ_RUNS:-20000}
 jobs=${FUZZ_JOBS:-$(nproc)}
-targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports fuzz_pen_decoding)
+targets=(fuzz_report_entry fuzz_commands fuzz_remote_store fuzz_tablet_reports fuzz_pen_decoding
+  fuzz_report_descriptor fuzz_edid_name fuzz_desktop_entry fuzz_property_list fuzz_settings_xml fuzz_key_strings)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed (apt-get install clang)" >&2
@@ -37,7 +38,8 @@ for t in "${targets[@]}"; do
   # temporary copy, so the source tree is never written.
   cp "$src/fuzz/corpus/$name/"* "$work/$name/" 2>/dev/null || true
   echo "== $t: $runs inputs"
-  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 "$work/$name" 2>"$work/$name.log" || {
+  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 \
+    -artifact_prefix="$work/$name-" "$work/$name" 2>"$work/$name.log" || {
     tail -60 "$work/$name.log" >&2
     echo "fuzz: $t failed" >&2
     exit 1

@@ -316,10 +316,13 @@ int main(int argc, char **argv)
         return 1;
     player.add(steps);
 
+    // What standard input gave after its last whole line; it lives as long
+    // as the loop that fills it.
+    QByteArray pendingInput;
     if (fromStdin) {
         player.setInputOpen(true);
         auto *in = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &app);
-        auto *pending = new QByteArray;
+        QByteArray *pending = &pendingInput;
         QObject::connect(in, &QSocketNotifier::activated, &app, [&, in, pending] {
             char buf[4096];
             const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);

@@ -27,12 +27,13 @@ void fail(XmlReadError *error, const QString &message, int line = 0, int column 
 
 bool ParseSettingsXml(const QByteArray &bytes, QDomDocument &document, XmlReadError *error)
 {
-    int line = 0;
-    int column = 0;
-    if (NestsDeeperThan(bytes, kMaxSettingsDepth, line, column)) {
-        fail(error, QStringLiteral("elements nested deeper than %1 levels").arg(kMaxSettingsDepth), line, column, true);
+    XmlRefusal refusal;
+    if (XmlRefused(bytes, kMaxSettingsDepth, refusal)) {
+        fail(error, refusal.reason, refusal.line, refusal.column, refusal.tooDeep);
         return false;
     }
+    int line = 0;
+    int column = 0;
     QString message;
     bool parsed = false;
     try {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quill;
 using namespace quill::driver;
 using platform::AEParams;
@@ -52,11 +54,12 @@ Reply send(uint32_t code)
     return send(code, nullptr);
 }
 
+// The low `size` bytes of `value`, little-endian.
 QByteArray selector(int64_t value, int size = 8)
 {
-    QByteArray b(size, '\0');
+    QByteArray b(std::max(size, 8), '\0');
     putLE<int64_t>(reinterpret_cast<uint8_t *>(b.data()), value);
-    return b;
+    return b.left(size);
 }
 
 QByteArray control(int64_t sel, int32_t first, int32_t second = 0, int32_t third = 0)
@@ -155,7 +158,7 @@ TEST_F(CommandChannel, TheSelectorIsAPositionOrAHandleAndNothingElse)
     const int64_t handle = i64(r.data());
     EXPECT_EQ(handle, static_cast<int64_t>(second->handle()));
     EXPECT_GT(handle, 10);
-    EXPECT_EQ(send(fourCC("HDID"), selector(handle)).data(), selector(1002, 4).left(4));
+    EXPECT_EQ(send(fourCC("HDID"), selector(handle)).data(), selector(1002, 4));
 
     // No input selects the first device; a short input is zero-filled (one
     // byte of value 1 is position 1) and a long one is cut.

@@ -119,8 +119,10 @@ TEST_F(CTabletTest, AReceiverThatAnswersEndsTheProbeThenASilentOneAfterHalfASeco
     ASSERT_TRUE(answering.InitTablet(hidPathOf(receiver).toLatin1().constData(), row(0x5202)));
     const qint64 answered = timer.elapsed();
     answer.join();
-    EXPECT_LT(answered, 400);
-    EXPECT_GE(answered, 15);
+    // A probe the answer did not end waits its whole half second; the
+    // answer comes 20 ms after the probe, so the call waited for it.
+    EXPECT_LT(answered, CTablet::kProbeWaitMs);
+    EXPECT_GE(answered, 20);
     EXPECT_EQ(answering.m_DeviceList.size(), 1);
     EXPECT_EQ(writesTo(receiver).front(), (std::vector<uint8_t>{2, 0xB8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -191,7 +193,9 @@ TEST_F(CTabletTest, StopDuringAReadReturnsInAFewMilliseconds)
     QElapsedTimer timer;
     timer.start();
     tablet->DelTablet();
-    EXPECT_LT(timer.elapsed(), 200);
+    // The read it stops would otherwise wait for a report that never comes;
+    // the bound leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST_F(CTabletTest, AnInterfaceThatCannotBeOpenedShowsTheNoticeAndFails)

@@ -4,12 +4,14 @@
 #include "GuideFixture.h"
 
 #include "platform/PropertyList.h"
+#include "support/CraftedXml.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/Spin.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 using namespace quill;
@@ -138,4 +140,32 @@ TEST_F(GuideProgram, MiniInCapitalsBesideTheDriverOpensTheTabletButShowsAndWrite
         }
         return false;
     }, 10000));
+}
+
+// A property list crafted to nest 65,000 levels behind a document type's
+// subset, laid as the user's flag files: the guide refuses it and runs its
+// first run as without any.
+TEST_F(GuideProgram, ACraftedFlagFileIsRefusedAndTheGuideRunsWithItsDefaults)
+{
+    const QByteArray crafted = test::subsetPropertyList();
+    for (const QString &name : {QStringLiteral("Info.plist"), QStringLiteral("com.quillmere.config_run.plist")}) {
+        const QString path = env->home() + QStringLiteral("/.Quillmere/.guide/") + name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(crafted), crafted.size());
+    }
+    QProcess guide;
+    guide.setProcessEnvironment(environment);
+    guide.setProcessChannelMode(QProcess::MergedChannels);
+    guide.start(QStringLiteral(QUILLMERE_GUIDE), QStringList());
+    ASSERT_TRUE(guide.waitForFinished(60000));
+    const QByteArray output = guide.readAll();
+    EXPECT_EQ(guide.exitStatus(), QProcess::NormalExit) << output.constData();
+    EXPECT_EQ(guide.exitCode(), 0) << output.constData();
+    EXPECT_TRUE(output.contains("com.quillmere.config_run.plist: refused at line 2, column 1: a document type with an "
+                                "internal subset"))
+        << output.constData();
+    EXPECT_EQ(readFile(runFlags()), crafted);
+    EXPECT_TRUE(spinUntil([this] { return QFile::exists(env->home() + QStringLiteral("/launcher-started")); }, 10000));
 }

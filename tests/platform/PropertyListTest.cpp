@@ -3,6 +3,7 @@
 #include "platform/MacKeyCodes.h"
 #include "platform/Paths.h"
 #include "platform/PropertyList.h"
+#include "support/CraftedXml.h"
 #include "support/TempEnvironment.h"
 
 #include <QDeadlineTimer>
@@ -134,6 +135,8 @@ TEST(SmallFiles, HostileFilesAreRefusedAtOnceAndWritesNeverGoThroughALink)
         QString path;
     } reads[] = {
         {"nested 200,000 deep", fileWith(QStringLiteral("deep.plist"), deep)},
+        {"an internal subset, then 65,000 arrays", fileWith(QStringLiteral("subset.plist"), test::subsetPropertyList())},
+        {"chained entities after a quoted \">\"", fileWith(QStringLiteral("entities.plist"), test::entityDocument("plist"))},
         {"a named pipe", pipe},
         {"a link to /dev/zero", zero},
         {"2 MiB", fileWith(QStringLiteral("big.plist"), big)},

@@ -5,9 +5,9 @@
 
 #include "agent/devicelink/CTBLDeviceControl.h"
 #include "support/CapturedLog.h"
+#include "support/Gate.h"
 #include "support/Spin.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -312,24 +312,24 @@ TEST_F(CommandClient, TwoThreadsSendingAtOnceNeverMixTablets)
 TEST_F(CommandClient, ASlowDriverHoldsUpOnlyTheThreadThatWaitsForIt)
 {
     list();
-    std::atomic<bool> release{false};
+    // The driver answers the worker's command only when the test lets it.
+    test::Gate answer;
+    std::atomic<bool> answered{false};
     driver.replies.insert(QStringLiteral("tbFD"), [&](platform::AEParams &) {
-        for (int i = 0; i < 300 && !release; ++i)
-            QThread::msleep(10);
+        answer.pass();
+        answered = true;
     });
     std::thread worker([this] { client->SetChangeBEMode(1, 0x5201); });
-    while (driver.commandsOf("tbFD").isEmpty())
-        QThread::msleep(1);
+    ASSERT_TRUE(test::spinUntil([&] { return answer.waiting() > 0; }, 15000));
 
     // While the driver sits on that command, the list and another command
-    // are the window's at once.
-    QElapsedTimer timer;
-    timer.start();
+    // are the window's: both are done before the driver answers.
     EXPECT_EQ(client->listedTablets().size(), 2u);
     EXPECT_EQ(client->setPenPressureHold(1, 0x5202), 0);
-    EXPECT_LT(timer.elapsed(), 50);
-    release = true;
+    EXPECT_FALSE(answered.load()) << "waited for the slow command's answer";
+    answer.openForGood();
     worker.join();
+    EXPECT_TRUE(answered.load());
 }
 
 TEST_F(CommandClient, UnderReplyNotAwaitedTheMainThreadSendsWithoutWaitingAndLogsARefusalWhenItComes)

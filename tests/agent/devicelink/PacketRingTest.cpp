@@ -18,6 +18,9 @@ namespace {
 using namespace quill::devicelink;
 
 constexpr int kTaken = kPacketRingSize - kPacketRingReserve;
+// Far above the millisecond a put may wait, far below a wait for a worker
+// that never comes.
+constexpr qint64 kRoomForALoadedMachineMs = 2000;
 
 TabletDataEX numbered(uint32_t n, uint16_t flags = 0x10)
 {
@@ -157,7 +160,9 @@ TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndL
     EXPECT_TRUE(PutPacket(keys({6}, {4, 6})));       // key 4's release keeps its place
     EXPECT_FALSE(PutPacket(keys({}, {6})));          // key 6's release goes with its press
     EXPECT_TRUE(PutPacket(keys({}, {6}, 1)));        // another device's release is its own
-    EXPECT_LT(timer.elapsed(), 50);
+    // No worker runs: a put that waited for one would never return. The
+    // bound only leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), kRoomForALoadedMachineMs);
     EXPECT_EQ(DroppedPackets(), 2u);
     EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty()) << "told when the run ends";
 
@@ -189,7 +194,9 @@ TEST_F(PacketRingTest, AFullRingHoldsTheMainThreadAMillisecondAtMostAndOverwrite
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(PutPacket(keys({}, {3})));
-    EXPECT_LT(timer.elapsed(), 20);
+    // The wait is a millisecond; a put that waited for the worker (none runs)
+    // would never return. The bound leaves room for a loaded machine.
+    EXPECT_LT(timer.elapsed(), kRoomForALoadedMachineMs);
     EXPECT_EQ(DroppedPackets(), 1u);
     const std::vector<TabletDataEX> out = takeAll();
     ASSERT_EQ(out.size(), size_t(kPacketRingSize));

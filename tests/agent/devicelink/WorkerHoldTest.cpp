@@ -16,10 +16,10 @@
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
+#include "support/Gate.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -58,12 +58,12 @@ protected:
     PacketWorker worker;
     CTablet *remote = nullptr;
     RemoteDataPtr record;
-    // How many screen commands reached the driver, and how long the driver
-    // takes for each (the first may take longer).
+    // How many screen commands reached the driver; the driver holds the
+    // first of them, or every one, until the test lets it answer.
     std::atomic<int> screenCommands{0};
-    std::atomic<int> firstAnswerMs{0};
-    std::atomic<int> answerMs{0};
-    std::atomic<bool> inFirstCommand{false};
+    std::atomic<bool> holdFirst{false};
+    std::atomic<bool> holdEvery{false};
+    test::Gate answers;
 
     void SetUp() override
     {
@@ -100,6 +100,7 @@ protected:
 
     void TearDown() override
     {
+        answers.openForGood();
         EXPECT_TRUE(StopPacketWorker(worker));
         spinFor(20);
         CGlobalData::TabletArray[0] = nullptr;
@@ -109,48 +110,40 @@ protected:
     void answer()
     {
         const int n = ++screenCommands;
-        const int ms = n == 1 ? firstAnswerMs.load() : answerMs.load();
-        inFirstCommand = n == 1;
-        if (ms > 0)
-            QThread::msleep(ulong(ms));
-        inFirstCommand = false;
+        if (holdEvery || (holdFirst && n == 1))
+            answers.pass();
     }
-
-    static qint64 msTaken(const std::function<void()> &action)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        return timer.elapsed();
-    }
+    bool driverAnswering() const { return answers.waiting() > 0; }
 };
 
-TEST_F(WorkerHoldTest, WhileTheDriverTakesThreeSecondsTheWindowsActionsReturnAtOnce)
+TEST_F(WorkerHoldTest, WhileTheDriverHoldsItsAnswerTheWindowsActionsAreDone)
 {
     NoPauses noPauses;
     setSleeper(&noPauses);
-    firstAnswerMs = 3000;
+    holdFirst = true;
     test::feedRemoteSetKey(true);
     test::feedRemoteSetKey(false);
-    ASSERT_TRUE(spinUntil([&] { return inFirstCommand.load(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return driverAnswering(); }, 15000));
 
-    // What the window reads of the device and changes in the executor.
+    // What the window reads of the device and changes in the executor; the
+    // driver answers only when the test lets it, so none of it waited.
     tagDeviceInfo pairing;
-    EXPECT_LT(msTaken([&] {
-                  WorkerHold hold;
-                  pairing = remote->m_DeviceAttributes.tagDonglePairInfo[0];
-                  EXPECT_EQ(remote->m_DeviceList.size(), 1);
-              }), 50);
-    EXPECT_LT(msTaken([&] { worker.action->SetActionUIAPP(QStringLiteral("/usr/bin/gimp")); }), 50);
-    EXPECT_LT(msTaken([&] { worker.action->ResetAction(); }), 50);
+    {
+        WorkerHold hold;
+        pairing = remote->m_DeviceAttributes.tagDonglePairInfo[0];
+        EXPECT_EQ(remote->m_DeviceList.size(), 1);
+    }
+    worker.action->SetActionUIAPP(QStringLiteral("/usr/bin/gimp"));
+    worker.action->ResetAction();
     // The device leaves: its remote record goes from its list and the window
     // lets go of it, while the worker still writes the record's labels.
     QByteArray path(kPath);
-    EXPECT_LT(msTaken([&] { ReceiveTabletAddRemoveDeviceNotification(window, path.data(), 2, kKey); }), 50);
+    ReceiveTabletAddRemoveDeviceNotification(window, path.data(), 2, kKey);
     EXPECT_EQ(CGlobalData::TabletArray[0], nullptr);
     EXPECT_TRUE(remote->m_pDevicesXMLData->RemoteDataList.isEmpty());
     record.reset();
-    EXPECT_TRUE(inFirstCommand.load()) << "the actions ran while the driver was still answering";
+    EXPECT_TRUE(driverAnswering()) << "the actions waited for the driver's answer";
+    answers.openForGood();
 
     // The record in hand finishes on the record it began with.
     ASSERT_TRUE(spinUntil([&] { return screenCommands.load() >= kScreenCommands; }, 10000));
@@ -172,35 +165,29 @@ TEST_F(WorkerHoldTest, WhileTheDriverTakesThreeSecondsTheWindowsActionsReturnAtO
     EXPECT_EQ(action->m_pCurRemoteKeyAppConfig, nullptr);
 }
 
-TEST_F(WorkerHoldTest, TheMainThreadWaitsForBookkeepingOnlyWhileASetKeyRewritesTheScreen)
+TEST_F(WorkerHoldTest, TheMainThreadsHoldIsTakenInsideEveryDeviceCommandOfASetKeysRewrite)
 {
-    // The real pauses, and a driver that takes 10 ms for each device command:
-    // one press keeps the worker inside its record for over 100 ms.
-    answerMs = 10;
-    constexpr int kPresses = 4;
-    qint64 longestWaitUs = 0;
-    int holds = 0;
+    // The real pauses, and a driver that holds every device command until
+    // the test lets it answer: a hold the main thread takes meanwhile is
+    // given while the worker is inside its record, never at its end.
+    holdEvery = true;
+    constexpr int kPresses = 2;
     for (int n = 0; n < kPresses; ++n) {
         const int before = screenCommands.load();
         test::feedRemoteSetKey(true);
         test::feedRemoteSetKey(false);
-        QElapsedTimer timer;
-        while (screenCommands.load() < before + kScreenCommands) {
-            timer.start();
+        for (int c = 1; c <= kScreenCommands; ++c) {
+            SCOPED_TRACE(testing::Message() << "press " << n << ", command " << c);
+            ASSERT_TRUE(spinUntil([&] { return screenCommands.load() == before + c && driverAnswering(); }, 15000));
             {
                 WorkerHold hold;
-                ++holds;
             }
-            longestWaitUs = std::max(longestWaitUs, timer.nsecsElapsed() / 1000);
-            QThread::usleep(200);
+            EXPECT_TRUE(driverAnswering()) << "the hold waited for the driver's answer";
+            answers.let();
         }
     }
+    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex; }, 5000));
     EXPECT_EQ(screenCommands.load(), kPresses * kScreenCommands);
-    EXPECT_GT(holds, kPresses * kScreenCommands) << "the main thread took its hold inside the records";
-    // A record lasts over 100 ms; the wait is for the worker's bookkeeping
-    // between two waits (microseconds), with room for a loaded machine.
-    EXPECT_LT(longestWaitUs, 20000) << "longest wait " << longestWaitUs << " us";
-    RecordProperty("longest_main_thread_wait_us", int(longestWaitUs));
 }
 
 } // namespace

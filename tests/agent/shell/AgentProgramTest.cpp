@@ -4,6 +4,7 @@
 
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
+#include "support/CraftedXml.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -93,6 +94,43 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     EXPECT_EQ(log.count(QStringLiteral("OnShowQuillmereAgent")), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 1);
+}
+
+// A property list crafted to nest 65,000 levels behind a document type's
+// subset, laid where the user's flags are read at every start.
+TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
+{
+    const QString flags = env.home() + QStringLiteral("/.Quillmere/.guide/Info.plist");
+    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
+    const QByteArray crafted = subsetPropertyList();
+    {
+        QFile f(flags);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(crafted), crafted.size());
+    }
+
+    NotificationLog log(bus.connect());
+    QProcess agentProcess;
+    agentProcess.setProcessChannelMode(QProcess::MergedChannels);
+    agentProcess.start(agent, {QStringLiteral("/mini")});
+    ASSERT_TRUE(agentProcess.waitForStarted(10000));
+    QByteArray output;
+    const QByteArray refusal = "Info.plist: refused at line 2, column 1: a document type with an internal subset";
+    const bool refused = spinUntil([&] {
+        output += agentProcess.readAll();
+        return output.contains(refusal) || agentProcess.state() == QProcess::NotRunning;
+    }, 60000);
+    EXPECT_TRUE(refused && output.contains(refusal)) << output.constData();
+    ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000))
+        << output.constData();
+    ASSERT_TRUE(spinUntil([&] { return QFile::exists(env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml")); },
+                          30000));
+    EXPECT_EQ(agentProcess.state(), QProcess::Running) << output.constData();
+    QFile kept(flags);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), crafted);
+    agentProcess.kill();
+    agentProcess.waitForFinished(10000);
 }
 
 } // namespace

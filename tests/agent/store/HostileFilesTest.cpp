@@ -5,7 +5,9 @@
 
 #include "StoreFixture.h"
 
+#include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
+#include "support/CraftedXml.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -137,6 +139,29 @@ TEST_F(HostileFiles, ADocumentNestedBeyondAnySettingsFileIsRefusedUnchanged)
     EXPECT_TRUE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
     setConfig(nested(64));
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
+}
+
+// Entities declared in a document type's subset nest a document deeper than
+// its text shows; a quoted ">" before the subset once hid it from the check.
+TEST_F(HostileFiles, ADocumentTypeWithEntitiesOrASubsetIsRefusedUnchanged)
+{
+    loadFresh(kTabletKey, 16);
+    const QByteArray entities = test::entityDocument("QuillmereConfig", 400);
+    for (const QByteArray &bytes : {entities, test::subsetPropertyList()}) {
+        QDomDocument document;
+        XmlReadError error;
+        EXPECT_FALSE(ParseSettingsXml(bytes, document, &error));
+        EXPECT_TRUE(document.isNull());
+        EXPECT_TRUE(error.message.contains(QStringLiteral("a document type"))) << error.message.toStdString();
+        EXPECT_EQ(error.line, 2);
+    }
+    setConfig(entities);
+    CapturedLog log;
+    auto record = tabletRecord();
+    EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
+    EXPECT_EQ(config(), entities);
+    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line 2 column 1")).size(), 1)
+        << log.lines.join('\n').toStdString();
 }
 
 TEST_F(HostileFiles, ADeclaredSingleByteEncodingLosesNoCharacter)

@@ -1,8 +1,8 @@
 // The real window while the packet worker waits on a slow driver: a remote's
-// set key rewrites the remote's screen, and the driver takes three seconds
-// for the first of those commands. What the user does in the window
-// meanwhile (choosing an application, a wake that lists the devices anew,
-// unplugging the remote) returns at once, and the rewrite ends on the
+// set key rewrites the remote's screen, and the driver holds the first of
+// those commands until the test lets it answer. What the user does in the
+// window meanwhile (choosing an application, a wake that lists the devices
+// anew, unplugging the remote) is done before that answer, and the rewrite ends on the
 // device objects it began with. The window's own settings do not wait for
 // a slow driver either.
 
@@ -10,11 +10,11 @@
 
 #include "agent/devicelink/DataAction.h"
 #include "agent/pages/devices/CustomizeMenu.h"
+#include "support/Gate.h"
 #include "support/Spin.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -33,19 +33,25 @@ constexpr const char *kTablet = "M5c1028bd5201";
 constexpr const char *kRemote = "M5c1028bd5202";
 constexpr int kRemoteProductId = 0x5202;
 constexpr int kScreenCommands = 10;
-constexpr qint64 kAtOnceMs = 50;
-constexpr qint64 kWellBeforeTheAnswerMs = 1000; // the slow driver answers after 3 s
 
 class BusyWorkerWindowTest : public DeviceWindowTest
 {
 protected:
     std::atomic<int> screenCommands{0};
     std::atomic<int> penCommands{0};
-    std::atomic<bool> inSlowCommand{false};
+    // The slow answer: held until the test lets it through, so what the
+    // window did meanwhile cannot have waited for it.
+    Gate slowAnswer;
 
-    // From now on the driver takes three seconds for the worker's next
-    // screen command, and no time for the others; the window's own commands
-    // are not counted.
+    void TearDown() override
+    {
+        slowAnswer.openForGood();
+        DeviceWindowTest::TearDown();
+    }
+
+    // From now on the driver holds the worker's next screen command until
+    // the test lets it through, and takes no time for the others; the
+    // window's own commands are not counted.
     void slowDriver()
     {
         screenCommands = 0;
@@ -53,24 +59,15 @@ protected:
             driver->replies.insert(QLatin1String(code), [this](platform::AEParams &) {
                 if (QThread::currentThread() == qApp->thread() || ++screenCommands != 1)
                     return;
-                inSlowCommand = true;
-                QThread::sleep(3);
-                inSlowCommand = false;
+                slowAnswer.pass();
             });
     }
+    bool inSlowCommand() const { return slowAnswer.waiting() > 0; }
 
     static void pressSetKey()
     {
         feedRemoteSetKey(true);
         feedRemoteSetKey(false);
-    }
-
-    static qint64 msTaken(const std::function<void()> &action)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        action();
-        return timer.elapsed();
     }
 
     void waitForTheRewrite()
@@ -89,14 +86,15 @@ TEST_F(BusyWorkerWindowTest, ChoosingAnApplicationAndUnpluggingTheRemoteReturnAt
     ASSERT_EQ(window->remotePages().size(), 1);
     slowDriver();
     pressSetKey();
-    ASSERT_TRUE(spinUntil([&] { return inSlowCommand.load(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return inSlowCommand(); }, 15000));
 
-    EXPECT_LT(msTaken([&] { window->onSelectAppItem(QStringLiteral("/usr/bin/gimp"), 2); }), kAtOnceMs);
-    EXPECT_LT(msTaken([&] { notify("remote", 2, kRemote); }), kAtOnceMs);
+    window->onSelectAppItem(QStringLiteral("/usr/bin/gimp"), 2);
+    notify("remote", 2, kRemote);
     EXPECT_TRUE(window->remotePages().isEmpty());
-    EXPECT_TRUE(inSlowCommand.load()) << "the window acted while the driver was still answering";
+    EXPECT_TRUE(inSlowCommand()) << "the window waited for the driver's answer";
 
     // The rewrite goes on to the end for the remote that was pressed.
+    slowAnswer.openForGood();
     waitForTheRewrite();
     EXPECT_EQ(screenCommands.load(), kScreenCommands);
 }
@@ -109,20 +107,20 @@ TEST_F(BusyWorkerWindowTest, AWakeListsTheDevicesAnewAtOnceAndTheOldObjectGoesAf
     ASSERT_FALSE(before.isNull());
     slowDriver();
     pressSetKey();
-    ASSERT_TRUE(spinUntil([&] { return inSlowCommand.load(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return inSlowCommand(); }, 15000));
 
-    // A wake rebuilds every device page, which alone can take longer than a
-    // click on a loaded machine; what shows it did not wait is that it is
-    // back while the driver still sits on its answer.
-    EXPECT_LT(msTaken([&] { window->ReloadDevices(); }), kWellBeforeTheAnswerMs);
-    EXPECT_TRUE(inSlowCommand.load()) << "the wake waited for the driver";
+    // A wake rebuilds every device page; it is back while the driver still
+    // sits on its answer.
+    window->ReloadDevices();
+    EXPECT_TRUE(inSlowCommand()) << "the wake waited for the driver";
     ASSERT_NE(CGlobalData::TabletArray[0], nullptr);
     EXPECT_NE(CGlobalData::TabletArray[0], before.data()) << "a new object for the remote";
     // The worker still writes through the old object; it is not deleted yet.
     spinFor(50);
     EXPECT_FALSE(before.isNull());
-    EXPECT_TRUE(inSlowCommand.load());
+    EXPECT_TRUE(inSlowCommand());
 
+    slowAnswer.openForGood();
     waitForTheRewrite();
     EXPECT_TRUE(spinUntil([&] { return before.isNull(); }, 5000)) << "deleted once the record was done";
 }
@@ -136,21 +134,20 @@ TEST_F(BusyWorkerWindowTest, ThePensSettingsReturnAtOnceAndReachTheSlowDriverInO
     window->UpdateTabletPENUIByAppChange();
     ASSERT_NE(window->CurrentPenProfile(), nullptr);
     driver->clear();
-    // The driver takes three seconds for the first pen record.
+    // The driver holds the first pen record until the test lets it through.
     driver->replies.insert(QStringLiteral("tbF$"), [this](platform::AEParams &) {
         if (++penCommands != 1)
             return;
-        inSlowCommand = true;
-        QThread::sleep(3);
-        inSlowCommand = false;
+        slowAnswer.pass();
     });
 
-    EXPECT_LT(msTaken([&] { ui->horizontalSlider_large->setValue(3); }), kAtOnceMs);
-    ASSERT_TRUE(spinUntil([&] { return inSlowCommand.load(); }, 5000));
-    EXPECT_LT(msTaken([&] { ui->horizontalSlider_thin->setValue(-2); }), kAtOnceMs);
+    ui->horizontalSlider_large->setValue(3);
+    ASSERT_TRUE(spinUntil([&] { return inSlowCommand(); }, 15000));
+    ui->horizontalSlider_thin->setValue(-2);
     // The large pen's tilt turned off: the mapping record.
-    EXPECT_LT(msTaken([&] { window->onPenCustomizeSelect(0, 1, 0); }), kAtOnceMs);
-    EXPECT_TRUE(inSlowCommand.load()) << "the window acted while the driver was still answering";
+    window->onPenCustomizeSelect(0, 1, 0);
+    EXPECT_TRUE(inSlowCommand()) << "the window waited for the driver's answer";
+    slowAnswer.openForGood();
 
     // Once the driver has taken them all: the commands in the order the
     // window sent them.
@@ -163,7 +160,7 @@ TEST_F(BusyWorkerWindowTest, ThePensSettingsReturnAtOnceAndReachTheSlowDriverInO
     EXPECT_EQ(decodePenNode(sent[0].input).PenIndex, 0);
     EXPECT_EQ(decodePenNode(sent[1].input).PenIndex, 1);
     EXPECT_EQ(decodeTabletConfig(sent[2].input).LargePen_DisablePenTilt, 1);
-    EXPECT_FALSE(inSlowCommand.load());
+    EXPECT_FALSE(inSlowCommand());
 }
 
 } // namespace

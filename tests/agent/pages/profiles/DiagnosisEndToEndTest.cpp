@@ -76,14 +76,22 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
     startDriver();
     CTablet *device = nullptr;
     bool tabletAttached = false;
-    ASSERT_TRUE(spinUntil([&] {
+    const bool ready = spinUntil([&] {
         for (CTablet *t : CGlobalData::TabletArray) {
             if (t && t->m_nPid == 0x520B)
                 device = t;
             tabletAttached |= t && t->m_nPid == 0x5201;
         }
         return device && tabletAttached && got("02 B4 10");
-    }, 20000));
+    }, 20000);
+    // Which of them never came, and what the display heard, for a run that
+    // fails.
+    QStringList heard;
+    for (const QByteArray &r : received)
+        heard << QString::fromLatin1(r.left(4).toHex(' '));
+    ASSERT_TRUE(ready) << "the agent " << (device ? "took" : "never took") << " the display"
+                       << (tabletAttached ? "" : " and never took the tablet") << "; it heard "
+                       << heard.join(QStringLiteral(", ")).toStdString();
     main->SetCurrentDevice(device);
 
     auto send = [&](const char *bytes) { inject(display, bytes); };
