@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVirtualObject>
@@ -22,11 +23,11 @@ QByteArray kwinReporterScript()
 {
     // KWin 6 names windows "window", KWin 5 "client"; both give the pid.
     return QByteArrayLiteral(R"js(// Quillmere: tells the Quillmere programs which window is active.
+// A pid of 0 says that no window is active: the script runs all the same.
 function report(window) {
-    if (!window || !window.pid)
-        return;
     callDBus("com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
-             "com.quillmere.FrontApplication", "ActiveWindowChanged", String(window.pid), "kwin");
+             "com.quillmere.FrontApplication", "ActiveWindowChanged",
+             String(window && window.pid > 0 ? window.pid : 0), "kwin");
 }
 if (workspace.windowActivated) {
     workspace.windowActivated.connect(report);
@@ -67,6 +68,8 @@ public:
             "<interface name=\"com.quillmere.FrontApplication\">"
             "<method name=\"ActiveWindowChanged\"><arg name=\"pid\" type=\"s\" direction=\"in\"/>"
             "<arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"Query\"><arg name=\"pid\" type=\"x\" direction=\"out\"/>"
+            "<arg name=\"reporter\" type=\"s\" direction=\"out\"/></method>"
             "<signal name=\"FrontApplicationChanged\"><arg name=\"pid\" type=\"x\"/>"
             "<arg name=\"reporter\" type=\"s\"/></signal>"
             "<signal name=\"Query\"/>"
@@ -76,10 +79,21 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         if (message.type() != QDBusMessage::MethodCallMessage
-            || message.member() != QLatin1String("ActiveWindowChanged")
             || (!message.interface().isEmpty() && message.interface() != QLatin1String(kFrontApplicationInterface)))
             return false;
         QDBusConnection bus(connection);
+        if (message.member() == QLatin1String("Query")) {
+            // A program that starts after the last report learns it here:
+            // a KWin script hears no signal to report again.
+            if (!m_hasReport)
+                bus.send(message.createErrorReply(QStringLiteral("com.quillmere.FrontApplication.Error.NoReport"),
+                                                  QStringLiteral("no reporter has spoken yet")));
+            else
+                bus.send(message.createReply(QVariantList{QVariant::fromValue(m_lastPid), m_lastReporter}));
+            return true;
+        }
+        if (message.member() != QLatin1String("ActiveWindowChanged"))
+            return false;
         const QDBusReply<uint> uid = bus.interface()->serviceUid(message.service());
         if (!uid.isValid() || uid.value() != ::getuid()) {
             qWarning("Workspace: a report of the active window from another user refused");
@@ -88,9 +102,10 @@ public:
         }
         const QVariantList args = message.arguments();
         bool ok = false;
-        // A string from our reporters; a number is taken too.
+        // A string from our reporters; a number is taken too. 0: nothing is
+        // focused (GNOME starts in its overview), which says a reporter runs.
         const qlonglong pid = args.isEmpty() ? 0 : args.first().toLongLong(&ok);
-        if (!ok || pid <= 0) {
+        if (!ok || pid < 0) {
             bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
             return true;
         }
@@ -99,10 +114,18 @@ public:
                                                          QLatin1String(kFrontApplicationInterface),
                                                          QStringLiteral("FrontApplicationChanged"));
         signal << pid << reporter;
+        m_hasReport = true;
+        m_lastPid = pid;
+        m_lastReporter = reporter;
         bus.send(signal);
         bus.send(message.createReply());
         return true;
     }
+
+private:
+    bool m_hasReport = false;
+    qlonglong m_lastPid = 0;
+    QString m_lastReporter;
 };
 
 // Every workspace's side: the signal, the queue for the name, and the KWin
@@ -130,7 +153,15 @@ public:
             if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
                 owned();
         }
-        // The reporters that run already tell again.
+        // The name's owner tells the last report; the reporters that run
+        // already (those that hear signals) tell again.
+        if (!m_owned) {
+            bus.callWithCallback(QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                                QLatin1String(kFrontApplicationPath),
+                                                                QLatin1String(kFrontApplicationInterface),
+                                                                QStringLiteral("Query")),
+                                 this, SLOT(onChanged(qlonglong, QString)), SLOT(onQueryUnanswered(QDBusError)), 2000);
+        }
         bus.send(QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
                                             QLatin1String(kFrontApplicationInterface), QStringLiteral("Query")));
         if (waylandSession()) {
@@ -154,6 +185,9 @@ public:
     }
 
 private slots:
+    // No owner yet, or no report yet: the next signal brings it.
+    void onQueryUnanswered(const QDBusError &) {}
+
     void onChanged(qlonglong pid, const QString &reporter)
     {
         const QList<LinuxWorkspace *> listeners = reportListeners();
