@@ -129,6 +129,11 @@ void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
     if (kind == RealDesktop::Kind::Gnome) {
         ASSERT_TRUE(desktop.addGnomeExtension(
             QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/gnome-shell/extensions/") + extension, extension));
+        // GNOME starts in its overview, with no window focused: the test's
+        // window takes the focus once a user would have left it.
+        ASSERT_TRUE(desktop.addGnomeExtension(
+            QStringLiteral(QUILLMERE_SOURCE_DIR "/tests/platform/helpers/leave-overview@quillmere.test"),
+            QStringLiteral("leave-overview@quillmere.test")));
     }
     START_OR_SKIP(desktop, kind);
 
