@@ -3,11 +3,13 @@
 // test's private bus, and kscreen-doctor's argument vector.
 
 #include "platform/DisplayRotation.h"
+#include "platform/Displays.h"
 #include "platform/Processes.h"
 
 #include "support/CapturedLog.h"
 #include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
+#include "support/Spin.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -202,6 +204,54 @@ TEST_F(MutterDisplayConfig, NothingIsAppliedForAnUnknownDisplayAndARefusalIsAFai
     mutter.stopServing();
     EXPECT_FALSE(rotateThroughMutter(client, display("DP-1", ""), 180));
     EXPECT_EQ(applied().size(), 1);
+}
+
+TEST(DisplayRotation, TheFixedLayoutTakesWhatGnomeMadeOfATurnNotTheRequest)
+{
+    // GNOME's Wayland session without XWayland; its display configuration
+    // is a stand-in on this test's session bus.
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const char *const session[][2] = {
+        {"XDG_SESSION_TYPE", "wayland"}, {"XDG_CURRENT_DESKTOP", "GNOME"}, {"WAYLAND_DISPLAY", "wayland-0"}};
+    QList<QPair<QByteArray, QByteArray>> before;
+    for (const auto &v : session) {
+        before.append({v[0], qgetenv(v[0])});
+        qputenv(v[0], v[1]);
+    }
+    {
+        test::MutterStandIn mutter(bus);
+        ASSERT_TRUE(mutter.isServing());
+        std::vector<DisplayRecord> layout;
+        ASSERT_TRUE(parseDisplaySpec(QStringLiteral("1920x1080+0+0,2560x1440+1920+0"), layout));
+        StaticDisplays displays(layout);
+
+        // Refused: nothing turns.
+        mutter.setRefuse(true);
+        test::CapturedLog log;
+        EXPECT_FALSE(displays.rotateDisplay(1, 90));
+        EXPECT_EQ(displays.layout()[0].info.rotation, 0);
+        mutter.setRefuse(false);
+
+        // Taken: the displays are as GNOME has them, the pen display moved
+        // to stay beside the turned one.
+        ASSERT_TRUE(displays.rotateDisplay(1, 90));
+        EXPECT_EQ(displays.layout()[0].info.rotation, 90);
+        EXPECT_EQ(displays.layout()[0].info.width, 1080);
+        EXPECT_EQ(displays.layout()[0].outputName, QStringLiteral("eDP-1"));
+        EXPECT_EQ(displays.layout()[1].info.x, 1080);
+
+        // GNOME turns it back by itself: the displays follow its word.
+        auto upright = mutter.logicalMonitors();
+        upright[0].transform = 0;
+        upright[1].x = 1920;
+        mutter.changeLayout(upright);
+        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 5000));
+        EXPECT_EQ(displays.layout()[0].info.width, 1920);
+        EXPECT_EQ(displays.layout()[1].info.x, 1920);
+    }
+    for (const auto &v : before)
+        v.second.isEmpty() ? qunsetenv(v.first.constData()) : qputenv(v.first.constData(), v.second);
 }
 
 TEST(DisplayRotation, TheDisplaysBeyondATurnedOneMoveByItsChangeOfSize)

@@ -193,6 +193,16 @@ QList<MutterLogicalMonitor> MutterStandIn::logicalMonitors() const
     return m_service.logical;
 }
 
+void MutterStandIn::changeLayout(const QList<MutterLogicalMonitor> &logical)
+{
+    {
+        QMutexLocker locker(&m_service.lock);
+        m_service.logical = logical;
+        ++m_service.serial;
+    }
+    m_connection.send(QDBusMessage::createSignal(kPath, kName, QStringLiteral("MonitorsChanged")));
+}
+
 void MutterStandIn::setRefuse(bool refuse)
 {
     QMutexLocker locker(&m_service.lock);

@@ -69,6 +69,9 @@ public:
     void setRefuse(bool refuse);
     void setSupportsChangingLayoutMode(bool supports);
     QList<platform::MutterLogicalMonitor> logicalMonitors() const;
+    // GNOME changing its layout by itself (turning back a turn nobody kept):
+    // the new layout, a new serial and MonitorsChanged.
+    void changeLayout(const QList<platform::MutterLogicalMonitor> &logical);
 
 private:
     QThread m_thread;
