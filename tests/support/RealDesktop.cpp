@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -86,6 +87,10 @@ QString RealDesktop::missing(Kind kind)
         gone << QStringLiteral("dbus-daemon");
     if (kind == Kind::KWin && QStandardPaths::findExecutable(QStringLiteral("kscreen-doctor")).isEmpty())
         gone << QStringLiteral("kscreen-doctor");
+    // The test's windows and kscreen-doctor are Qt's Wayland clients.
+    if (!QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::PluginsPath)
+                           + QStringLiteral("/platforms/libqwayland-generic.so")))
+        gone << QStringLiteral("Qt's Wayland platform (qtwayland5)");
     return gone.join(QStringLiteral(", "));
 }
 
