@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 QUILLMERE_ROOT ?= $(CURDIR)/$(BUILD_DIR)/root
 
-.PHONY: all deps configure build test run install package bench fuzz sanitize clean
+.PHONY: all deps configure build test test-desktops run install package bench fuzz sanitize clean
 
 all: build
 
@@ -21,6 +21,12 @@ build: configure
 
 test: build
 	bash scripts/test.sh $(BUILD_DIR) $(JOBS)
+
+# The tests against the real GNOME Shell and KWin, run headless: installs
+# them first (`make test` runs these tests only where they are installed).
+test-desktops: build
+	bash scripts/install-deps.sh --desktops
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen dbus-run-session -- ctest -R '^RealDesktop\.' --output-on-failure -j 2
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix "$(QUILLMERE_ROOT)"

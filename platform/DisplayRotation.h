@@ -5,10 +5,18 @@
 // state, then the same layout with the display's new transform) and KDE
 // Plasma through its output tool kscreen-doctor (argument vector, no shell).
 // Under X11 RandR turns the display (DisplaysX11).
+//
+// A turn is made as the desktop's own settings make it: GNOME keeps it over
+// the next login once the user answers its "Keep these display settings?",
+// and turns it back by itself otherwise. So what a turn did is read back from
+// the compositor, after the call and whenever it says its outputs changed,
+// and the pen follows that, never the request.
 
 #include "platform/Displays.h"
 
 #include <QDBusArgument>
+#include <QObject>
+#include <QRect>
 #include <QList>
 #include <QMetaType>
 #include <QProcessEnvironment>
@@ -27,12 +35,63 @@ enum class RotationWay { RandR, MutterDisplayConfig, KScreenDoctor, None };
 RotationWay rotationWayFor(const QProcessEnvironment &environment);
 const char *rotationWayName(RotationWay way);
 
+// One output as the compositor has it now: its name (the connector), its
+// place and size in the desktop's coordinates (as turned) and its rotation
+// in degrees clockwise.
+struct CompositorOutput
+{
+    QString name;
+    QRect bounds;
+    int rotation = 0;
+};
+
+// The compositor's outputs; false with a log line where it cannot be asked
+// or answers nothing this system reads.
+bool mutterOutputs(const QDBusConnection &bus, QList<CompositorOutput> *out);
+bool kscreenDoctorOutputs(QList<CompositorOutput> *out);
+// kscreen-doctor's JSON listing (-j) read into outputs; false when it is none.
+bool parseKScreenDoctorJson(const QByteArray &json, QList<CompositorOutput> *out);
+
+// The output of `outputs` that is `display`: the one of its name, else the one
+// at its place with its size (XWayland names its outputs after itself,
+// "XWAYLAND0", which no compositor knows), else the one at its place with its
+// size turned by a quarter; -1 when none is.
+int compositorOutputFor(const QList<CompositorOutput> &outputs, const DisplayRecord &display);
+
+// The places of `rects` after rects[index] takes `turnedSize`: the ones
+// beyond its old right edge move by the change of its width, the ones beyond
+// its old bottom edge by the change of its height, so that the displays stay
+// side by side as the compositors require.
+QList<QPoint> placesAfterTurn(const QList<QRect> &rects, int index, const QSize &turnedSize);
+
 // Turns `display` to `degrees` clockwise (0, 90, 180, 270); false with a log
 // line when the compositor has no such display or refuses. The compositor
 // knows a display by its connector (the backend's output name) or, where the
-// backend knows none, by its product name.
+// backend knows none, by its place and size, else by its product name.
 bool rotateThroughMutter(const QDBusConnection &bus, const DisplayRecord &display, int degrees);
 bool rotateThroughKScreenDoctor(const DisplayRecord &display, int degrees);
+
+// The outputs of the compositor of `way`; false where it has none to give.
+bool compositorOutputs(RotationWay way, QList<CompositorOutput> *out);
+
+// Gives each display of `layout` that is one of `outputs` the output's name,
+// place, size and rotation; whether anything changed.
+bool followCompositor(std::vector<DisplayRecord> &layout, const QList<CompositorOutput> &outputs);
+
+// Calls `changed` on the main thread each time the session's compositor says
+// its outputs changed: Mutter's MonitorsChanged, KScreen's configChanged.
+class CompositorOutputWatch : public QObject
+{
+    Q_OBJECT
+public:
+    CompositorOutputWatch(RotationWay way, std::function<void()> changed);
+
+private slots:
+    void onChanged();
+
+private:
+    std::function<void()> m_changed;
+};
 
 // Turns a display of `layout` the way this session's environment says; false
 // in `*handled` when that way is none of the compositor's (X11 or no

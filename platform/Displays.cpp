@@ -4,7 +4,9 @@
 #include "platform/DisplaysX11.h"
 #include "platform/LogCategories.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -190,31 +192,48 @@ bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out)
 }
 
 StaticDisplays::StaticDisplays(std::vector<DisplayRecord> layout)
+    : m_way(rotationWayFor(QProcessEnvironment::systemEnvironment()))
 {
     applyLayout(std::move(layout));
+    if (m_way != RotationWay::MutterDisplayConfig && m_way != RotationWay::KScreenDoctor)
+        return;
+    auto watch = std::make_unique<CompositorOutputWatch>(m_way, [this] { followCompositorNow(); });
+    // Its signals need the main thread's loop, whichever thread asked first.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        watch->moveToThread(app->thread());
+    m_watch = std::move(watch);
+}
+
+StaticDisplays::~StaticDisplays() = default;
+
+bool StaticDisplays::followCompositorNow()
+{
+    QList<CompositorOutput> outputs;
+    if (!compositorOutputs(m_way, &outputs))
+        return false;
+    std::vector<DisplayRecord> followed = layout();
+    if (followCompositor(followed, outputs))
+        applyLayout(std::move(followed));
+    return true;
 }
 
 bool StaticDisplays::rotateDisplay(uint32_t id, int degrees)
 {
     bool handled = false;
-    std::vector<DisplayRecord> turned = layout();
-    if (!rotateThroughCompositor(turned, id, degrees, &handled)) {
+    // The layout as the compositor has it first: its names for the displays.
+    if (m_way == RotationWay::MutterDisplayConfig || m_way == RotationWay::KScreenDoctor)
+        followCompositorNow();
+    if (!rotateThroughCompositor(layout(), id, degrees, &handled)) {
         if (!handled)
             qCDebug(lcPlatform, "Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
                   "desktop that turns displays",
                   id, degrees);
         return false;
     }
-    // The compositor tells no one here: the fixed layout follows by itself.
-    for (DisplayRecord &d : turned) {
-        if (d.info.id != id)
-            continue;
-        const bool sideways = (int(d.info.rotation) / 90 + degrees / 90) % 2 != 0;
-        if (sideways)
-            std::swap(d.info.width, d.info.height);
-        d.info.rotation = ((degrees % 360) + 360) % 360;
-    }
-    applyLayout(std::move(turned));
+    // What the compositor made of it, which its change signal may bring
+    // later too.
+    if (!followCompositorNow())
+        qWarning("Displays: the compositor does not say how display %u is turned now", id);
     return true;
 }
 

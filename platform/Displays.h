@@ -13,9 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+class QObject;
+
 namespace quill::platform {
+
+enum class RotationWay;
 
 struct DisplayInfo
 {
@@ -91,12 +96,24 @@ QString edidMonitorName(const QByteArray &edid);
 bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out);
 
 // A fixed layout: from QUILLMERE_DISPLAYS, or one 1920x1080 display. Under a
-// Wayland desktop that can turn displays its rotation goes to the compositor.
+// Wayland desktop that can turn displays its rotation goes to the compositor,
+// and the displays the compositor has (found by name, else by place and
+// size) take its places, sizes and rotations: read back after each turn and
+// whenever the compositor says its outputs changed, so that a turn it refused
+// or turned back leaves them as they are on the screen.
 class StaticDisplays final : public Displays
 {
 public:
     explicit StaticDisplays(std::vector<DisplayRecord> layout);
+    ~StaticDisplays() override;
     bool rotateDisplay(uint32_t id, int degrees) override;
+
+private:
+    // Reads the compositor's outputs and follows them; false when it gave none.
+    bool followCompositorNow();
+
+    RotationWay m_way;
+    std::unique_ptr<QObject> m_watch;
 };
 
 // The program's display service: chosen by the environment at first use

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusServiceWatcher>
@@ -26,11 +27,11 @@ QByteArray kwinReporterScript()
 {
     // KWin 6 names windows "window", KWin 5 "client"; both give the pid.
     return QByteArrayLiteral(R"js(// Quillmere: tells the Quillmere programs which window is active.
+// A pid of 0 says that no window is active: the script runs all the same.
 function report(window) {
-    if (!window || !window.pid)
-        return;
     callDBus("com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
-             "com.quillmere.FrontApplication", "ActiveWindowChanged", String(window.pid), "kwin");
+             "com.quillmere.FrontApplication", "ActiveWindowChanged",
+             String(window && window.pid > 0 ? window.pid : 0), "kwin");
 }
 if (workspace.windowActivated) {
     workspace.windowActivated.connect(report);
@@ -86,6 +87,8 @@ public:
             "<interface name=\"com.quillmere.FrontApplication\">"
             "<method name=\"ActiveWindowChanged\"><arg name=\"pid\" type=\"s\" direction=\"in\"/>"
             "<arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"Query\"><arg name=\"pid\" type=\"x\" direction=\"out\"/>"
+            "<arg name=\"reporter\" type=\"s\" direction=\"out\"/></method>"
             "<signal name=\"FrontApplicationChanged\"><arg name=\"pid\" type=\"x\"/>"
             "<arg name=\"reporter\" type=\"s\"/></signal>"
             "<signal name=\"Query\"/>"
@@ -95,8 +98,10 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         if (message.type() != QDBusMessage::MethodCallMessage
-            || message.member() != QLatin1String("ActiveWindowChanged")
             || (!message.interface().isEmpty() && message.interface() != QLatin1String(kFrontApplicationInterface)))
+            return false;
+        const QString member = message.member();
+        if (member != QLatin1String("ActiveWindowChanged") && member != QLatin1String("Query"))
             return false;
         // The caller's uid is asked of the bus once per connection, never
         // per call: a flood of reports costs one question.
@@ -118,11 +123,22 @@ private:
                 bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
             return;
         }
+        if (message.member() == QLatin1String("Query")) {
+            // A program that starts after the last report learns it here:
+            // a KWin script hears no signal to report again.
+            if (!m_hasReport)
+                bus.send(message.createErrorReply(QStringLiteral("com.quillmere.FrontApplication.Error.NoReport"),
+                                                  QStringLiteral("no reporter has spoken yet")));
+            else
+                bus.send(message.createReply(QVariantList{QVariant::fromValue(m_pid), m_reporter}));
+            return;
+        }
         const QVariantList args = message.arguments();
         bool ok = false;
-        // A string from our reporters; a number is taken too.
+        // A string from our reporters; a number is taken too. 0: nothing is
+        // focused (GNOME starts in its overview), which says a reporter runs.
         const qlonglong pid = args.isEmpty() ? 0 : args.first().toLongLong(&ok);
-        if (!ok || pid <= 0) {
+        if (!ok || pid < 0) {
             if (message.isReplyRequired())
                 bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no pid")));
             return;
@@ -132,7 +148,9 @@ private:
             bus.send(message.createReply());
         // Only the latest report of a burst is passed on, once the loop has
         // read what waits: every program hears of the front application as
-        // it is, not of each report a flood made.
+        // it is, not of each report a flood made. A Query is answered with
+        // the latest at once.
+        m_hasReport = true;
         m_pid = pid;
         m_reporter = reporter;
         if (m_relayPending)
@@ -148,6 +166,7 @@ private:
         });
     }
 
+    bool m_hasReport = false;
     qlonglong m_pid = 0;
     QString m_reporter;
     bool m_relayPending = false;
@@ -188,7 +207,16 @@ public:
             if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
                 owned();
         }
-        // The reporters that run already tell again.
+        // The name's owner tells the last report; the reporters that run
+        // already (those that hear signals) tell again.
+        if (!m_owned) {
+            bus.callWithCallback(QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                                QLatin1String(kFrontApplicationPath),
+                                                                QLatin1String(kFrontApplicationInterface),
+                                                                QStringLiteral("Query")),
+                                 this, SLOT(onChanged(qlonglong, QString, QDBusMessage)), SLOT(onQueryUnanswered(QDBusError)),
+                                 2000);
+        }
         bus.send(QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
                                             QLatin1String(kFrontApplicationInterface), QStringLiteral("Query")));
         if (waylandSession()) {
@@ -212,6 +240,9 @@ public:
     }
 
 private slots:
+    // No owner yet, or no report yet: the next signal brings it.
+    void onQueryUnanswered(const QDBusError &) {}
+
     void onChanged(qlonglong pid, const QString &reporter, const QDBusMessage &message)
     {
         const QString sender = message.service();

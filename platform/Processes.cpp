@@ -210,10 +210,14 @@ qint64 LinuxProcesses::startDetachedIn(const QString &program, const QStringList
     return pid;
 }
 
-int LinuxProcesses::startAndWait(const QString &program, const QStringList &arguments, int timeoutMs)
+namespace {
+
+// Runs a program to its end; its standard output into `output` where one is
+// given, else to ours.
+int runToEnd(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *output)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(output ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForStarted()) {
         qWarning("Could not start %s", qUtf8Printable(program));
@@ -225,7 +229,23 @@ int LinuxProcesses::startAndWait(const QString &program, const QStringList &argu
         process.waitForFinished(1000);
         return -1;
     }
+    if (output)
+        *output = process.readAllStandardOutput();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+int LinuxProcesses::startAndWait(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    return runToEnd(program, arguments, timeoutMs, nullptr);
+}
+
+int LinuxProcesses::startAndRead(const QString &program, const QStringList &arguments, int timeoutMs,
+                                 QByteArray *output)
+{
+    output->clear();
+    return runToEnd(program, arguments, timeoutMs, output);
 }
 
 bool LinuxProcesses::end(qint64 pid, bool force)

@@ -36,6 +36,13 @@ public:
     // Starts a program and waits for it; its exit status, or -1 when it could
     // not be started, crashed or outlived `timeoutMs` (-1: no limit).
     virtual int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) = 0;
+    // The same, with what it writes to its standard output in `output` (its
+    // errors go to ours).
+    virtual int startAndRead(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *output)
+    {
+        output->clear();
+        return startAndWait(program, arguments, timeoutMs);
+    }
     // Ends a process: asks it to end, or kills it when `force` is set.
     virtual bool end(qint64 pid, bool force) = 0;
     // The pid of the calling process.
@@ -80,6 +87,7 @@ public:
     qint64 startDetachedIn(const QString &program, const QStringList &arguments,
                            const QString &workingDirectory) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
+    int startAndRead(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *output) override;
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override;
     QString nameOfPid(qint64 pid) const override { return processName(pid); }
@@ -107,6 +115,7 @@ public:
     QList<Start> starts;
     QList<QPair<qint64, bool>> ends; // pid, force
     int exitStatus = 0;              // what startAndWait answers
+    QByteArray output;               // what startAndRead's program prints
 
     QHash<qint64, QString> executables; // what executablePath answers
 
@@ -119,6 +128,11 @@ public:
     qint64 startDetachedIn(const QString &program, const QStringList &arguments,
                            const QString &workingDirectory) override;
     int startAndWait(const QString &program, const QStringList &arguments, int timeoutMs = -1) override;
+    int startAndRead(const QString &program, const QStringList &arguments, int timeoutMs, QByteArray *out) override
+    {
+        *out = output;
+        return startAndWait(program, arguments, timeoutMs);
+    }
     bool end(qint64 pid, bool force) override;
     qint64 selfPid() const override { return 1; }
 

@@ -318,10 +318,11 @@ void LinuxWorkspace::frontChanged(int64_t pid)
 
 void LinuxWorkspace::takeReport(int64_t pid, const QString &reporter)
 {
-    if (pid <= 0)
+    if (pid < 0)
         return;
     if (!m_reported.exchange(true))
         qCDebug(lcPlatform, "Workspace: the front application comes from %s", qUtf8Printable(reporter));
+    // 0: no window has the focus; the reporter runs all the same.
     m_reportedPid = pid;
     frontChanged(pid);
 }

@@ -126,9 +126,12 @@ private:
 // Every program with a workspace queues for that name; the owner (the next in
 // the queue when it ends) checks that the caller is of the session's user and
 // passes the report on as the signal FrontApplicationChanged(x pid,
-// s reporter), which every program's workspace follows. The signal Query (no
-// arguments), sent by each workspace as it starts, asks the reporters to
-// report again.
+// s reporter), which every program's workspace follows; pid 0 says that no
+// window has the focus. The owner answers the method Query() -> (x pid,
+// s reporter) with the last report (an error before the first), which each
+// workspace that does not own the name asks as it starts; the signal Query
+// (no arguments), sent by each workspace as it starts, asks the reporters
+// that hear signals to report again.
 constexpr char kFrontApplicationService[] = "com.quillmere.FrontApplication";
 constexpr char kFrontApplicationPath[] = "/com/quillmere/FrontApplication";
 constexpr char kFrontApplicationInterface[] = "com.quillmere.FrontApplication";

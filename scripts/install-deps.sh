@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need,
-# and only those that are missing.
+# and only those that are missing. With --desktops also the real desktops
+# the RealDesktop tests run headless (GNOME Shell, KWin, kscreen-doctor and
+# Qt's Wayland client for the test's windows and for kscreen-doctor).
 set -euo pipefail
 
 packages=(
@@ -17,6 +19,9 @@ packages=(
   fonts-noto-core
   desktop-file-utils lintian
 )
+if [ "${1:-}" = "--desktops" ]; then
+  packages+=(gnome-shell kwin-wayland kscreen libkf5screen-bin qtwayland5)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

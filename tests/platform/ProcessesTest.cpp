@@ -82,6 +82,16 @@ TEST(Processes, StartsByArgumentVectorWithoutAShell)
     EXPECT_TRUE(QFile::exists(marker));
     EXPECT_EQ(processes.startAndWait(QStringLiteral("/bin/false"), {}, 5000), 1);
     EXPECT_EQ(processes.startAndWait(dir.filePath(QStringLiteral("missing")), {}, 5000), -1);
+
+    // Read: what it printed, the same argument vector and exit status.
+    QByteArray output = "old";
+    EXPECT_EQ(processes.startAndRead(QStringLiteral("/bin/echo"), {QStringLiteral("a b; $(id)")}, 5000, &output), 0);
+    EXPECT_EQ(output, QByteArray("a b; $(id)\n"));
+    EXPECT_EQ(processes.startAndRead(QStringLiteral("/bin/false"), {}, 5000, &output), 1);
+    EXPECT_TRUE(output.isEmpty());
+    output = "old";
+    EXPECT_EQ(processes.startAndRead(dir.filePath(QStringLiteral("missing")), {}, 5000, &output), -1);
+    EXPECT_TRUE(output.isEmpty());
 }
 
 TEST(Processes, AProgramIsKnownByItsExecutableUnderTheInstallRootAndNotByTheNameItGivesItself)

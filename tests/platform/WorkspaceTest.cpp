@@ -293,9 +293,31 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
     quill::test::spinFor(100);
     EXPECT_EQ(activated.size(), 2);
 
-    // No pid is refused.
-    reply = report(QStringLiteral("none"), QStringLiteral("stand-in"));
-    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage);
+    // The name's owner answers Query with the last report, for a program
+    // that starts after it; "nothing focused" (0) is a report too.
+    auto query = [&] {
+        QDBusPendingCall pending = sender.asyncCall(
+            QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+                                           QLatin1String(kFrontApplicationInterface), QStringLiteral("Query")),
+            3000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        return pending.reply();
+    };
+    QDBusMessage last = query();
+    ASSERT_EQ(last.type(), QDBusMessage::ReplyMessage) << last.errorMessage().toStdString();
+    EXPECT_EQ(last.arguments().value(0).toLongLong(), QCoreApplication::applicationPid());
+    EXPECT_EQ(last.arguments().value(1).toString(), QStringLiteral("stand-in"));
+    ASSERT_EQ(report(QStringLiteral("0"), QStringLiteral("stand-in")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(query().arguments().value(0).toLongLong(), 0);
+    ASSERT_TRUE(quill::test::spinUntil([&] { return workspace.frontApplicationPid() == 0; }, 2000));
+    EXPECT_TRUE(workspace.reported());
+
+    // No pid, or a negative one, is refused.
+    for (const QString &bad : {QStringLiteral("none"), QStringLiteral("-5")}) {
+        reply = report(bad, QStringLiteral("stand-in"));
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << qPrintable(bad);
+    }
+    EXPECT_EQ(query().arguments().value(0).toLongLong(), 0);
     app.kill();
     app.waitForFinished();
     QDBusConnection::disconnectFromBus(QStringLiteral("stand-in"));

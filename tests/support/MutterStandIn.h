@@ -1,9 +1,14 @@
 #pragma once
 // GNOME's display configuration (org.gnome.Mutter.DisplayConfig) as a test
 // serves it on its private bus: two monitors side by side, the built-in one
-// ("eDP-1") primary, the pen display ("DP-1", "Pen DisplayNessa") to its right
-// at x 1920. It answers on a thread of its own, so that a caller's blocking
-// calls from the test's main thread are served.
+// ("eDP-1", 1920x1080) primary, the pen display ("DP-1", "Pen DisplayNessa",
+// 2560x1440) to its right at x 1920. It answers on a thread of its own, so
+// that a caller's blocking calls from the test's main thread are served.
+//
+// It refuses what GNOME refuses: a stale serial, the layout-mode property
+// where it did not report supports-changing-layout-mode, logical monitors
+// that overlap, are not adjacent or do not start at 0,0. What it accepts it
+// takes as its layout, with a new serial and MonitorsChanged.
 
 #include "platform/DisplayRotation.h"
 
@@ -37,6 +42,8 @@ public:
     QList<platform::MutterMonitor> monitors;
     QList<platform::MutterLogicalMonitor> logical;
     bool refuse = false;
+    bool supportsChangingLayoutMode = false;
+    uint serial = 7;
     QList<Applied> applied;
 
 public slots:
@@ -60,6 +67,11 @@ public:
     QList<MutterDisplayConfigService::Applied> applied() const;
     void setTransform(int logicalMonitor, uint transform);
     void setRefuse(bool refuse);
+    void setSupportsChangingLayoutMode(bool supports);
+    QList<platform::MutterLogicalMonitor> logicalMonitors() const;
+    // GNOME changing its layout by itself (turning back a turn nobody kept):
+    // the new layout, a new serial and MonitorsChanged.
+    void changeLayout(const QList<platform::MutterLogicalMonitor> &logical);
 
 private:
     QThread m_thread;

@@ -10,11 +10,11 @@ const INTERFACE = 'com.quillmere.FrontApplication';
 let focusHandler = 0;
 let querySubscription = 0;
 
+// A pid of 0 says that no window has the focus (GNOME starts in its overview):
+// the programs then know that the extension runs.
 function report() {
     const window = global.display.focus_window;
-    const pid = window ? window.get_pid() : 0;
-    if (pid <= 0)
-        return;
+    const pid = window ? Math.max(window.get_pid(), 0) : 0;
     Gio.DBus.session.call(SERVICE, PATH, INTERFACE, 'ActiveWindowChanged',
         new GLib.Variant('(ss)', [String(pid), 'gnome-shell']), null,
         Gio.DBusCallFlags.NO_AUTO_START, 2000, null, null);

@@ -1,0 +1,236 @@
+// The platform layer against the real desktops, started headless: GNOME
+// Shell and KWin turn displays as this system asks and the displays follow
+// what the compositor did; their reporters (the GNOME Shell extension, the
+// KWin script) tell every program of the session the front application,
+// whenever it started. Each test skips, saying why, where the desktop is not
+// installed.
+
+#include "platform/DisplayRotation.h"
+#include "platform/Displays.h"
+
+#include "support/RealDesktop.h"
+#include "support/Spin.h"
+
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using namespace quill::platform;
+using test::RealDesktop;
+
+namespace {
+
+const char *nameOf(RealDesktop::Kind kind)
+{
+    return kind == RealDesktop::Kind::Gnome ? "GNOME Shell" : "KWin";
+}
+
+#define START_OR_SKIP(desktop, kind)                                                                             \
+    do {                                                                                                         \
+        const QString gone = RealDesktop::missing(kind);                                                         \
+        if (!gone.isEmpty())                                                                                     \
+            GTEST_SKIP() << qPrintable(gone) << " not installed: " << nameOf(kind) << " is not tried";           \
+        QString why;                                                                                             \
+        ASSERT_TRUE((desktop).start(&why)) << qPrintable(why);                                                   \
+    } while (0)
+
+// The compositor's outputs as it says now.
+QList<CompositorOutput> outputsOf(RealDesktop::Kind kind, RealDesktop &desktop)
+{
+    QList<CompositorOutput> outputs;
+    const bool read = kind == RealDesktop::Kind::Gnome ? mutterOutputs(desktop.connect(), &outputs)
+                                                       : kscreenDoctorOutputs(&outputs);
+    EXPECT_TRUE(read);
+    std::sort(outputs.begin(), outputs.end(),
+              [](const CompositorOutput &a, const CompositorOutput &b) { return a.bounds.x() < b.bounds.x(); });
+    return outputs;
+}
+
+// The layout as XWayland would give it: side by side, named after itself.
+std::vector<DisplayRecord> xwaylandLayout(int monitors)
+{
+    std::vector<DisplayRecord> layout;
+    for (int i = 0; i < monitors; ++i) {
+        DisplayRecord d;
+        d.info = {uint32_t(i + 1), 1280.0 * i, 0, 1280, 800, 0, i == 0, true};
+        d.outputName = QStringLiteral("XWAYLAND%1").arg(i);
+        d.productName = QStringLiteral("Monitor %1").arg(i);
+        layout.push_back(d);
+    }
+    return layout;
+}
+
+// One desktop a test: the program's session bus is the desktop's while it
+// lives, and is not given another.
+void everyTurnIsAcceptedAndReadBack(RealDesktop::Kind kind, int monitors)
+{
+    {
+        RealDesktop desktop(kind, monitors);
+        START_OR_SKIP(desktop, kind);
+        ASSERT_EQ(outputsOf(kind, desktop).size(), monitors) << qPrintable(desktop.log());
+        StaticDisplays displays(xwaylandLayout(monitors));
+        int changes = 0;
+        displays.addReconfigurationCallback([&] { ++changes; });
+        // The left one (display 1) each way round, and back upright.
+        for (int degrees : {90, 180, 270, 0}) {
+            SCOPED_TRACE(degrees);
+            ASSERT_TRUE(displays.rotateDisplay(1, degrees));
+            const QList<CompositorOutput> outputs = outputsOf(kind, desktop);
+            ASSERT_EQ(outputs.size(), monitors);
+            const QSize turned = degrees % 180 ? QSize(800, 1280) : QSize(1280, 800);
+            EXPECT_EQ(outputs[0].rotation, degrees);
+            EXPECT_EQ(outputs[0].bounds, QRect(QPoint(0, 0), turned));
+            if (monitors == 2) {
+                // Still beside it, upright.
+                EXPECT_EQ(outputs[1].bounds, QRect(QPoint(turned.width(), 0), QSize(1280, 800)));
+                EXPECT_EQ(outputs[1].rotation, 0);
+            }
+            // The displays the pen maps onto are the compositor's.
+            const std::vector<DisplayRecord> layout = displays.layout();
+            EXPECT_EQ(layout[0].info.rotation, degrees);
+            EXPECT_EQ(layout[0].info.width, turned.width());
+            EXPECT_EQ(layout[0].outputName, outputs[0].name);
+            if (monitors == 2) {
+                EXPECT_EQ(layout[1].info.x, turned.width());
+            }
+        }
+        EXPECT_GE(changes, 4);
+    }
+}
+
+// Reads "<word> <number>" lines of `program` until one with `word` and, where
+// given, `value`; the number read, or -1 after `ms`.
+qint64 waitForLine(QProcess *program, const char *word, qint64 value, int ms)
+{
+    qint64 found = -1;
+    test::spinUntil(
+        [&] {
+            while (program->canReadLine()) {
+                const QList<QByteArray> parts = program->readLine().trimmed().split(' ');
+                if (parts.size() == 2 && parts[0] == word && (value < 0 || parts[1].toLongLong() == value)) {
+                    found = parts[1].toLongLong();
+                    return true;
+                }
+            }
+            return program->state() == QProcess::NotRunning;
+        },
+        ms);
+    return found;
+}
+
+void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
+{
+    RealDesktop desktop(kind);
+    const QString extension = QStringLiteral("front-application@quillmere.com");
+    if (kind == RealDesktop::Kind::Gnome) {
+        ASSERT_TRUE(desktop.addGnomeExtension(
+            QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/gnome-shell/extensions/") + extension, extension));
+        // GNOME starts in its overview, with no window focused: the test's
+        // window takes the focus once a user would have left it.
+        ASSERT_TRUE(desktop.addGnomeExtension(
+            QStringLiteral(QUILLMERE_SOURCE_DIR "/tests/platform/helpers/leave-overview@quillmere.test"),
+            QStringLiteral("leave-overview@quillmere.test")));
+    }
+    START_OR_SKIP(desktop, kind);
+
+    if (kind == RealDesktop::Kind::Gnome) {
+        // Loaded and running (state 1), without an error.
+        QDBusMessage info = QDBusMessage::createMethodCall(
+            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+            QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+        info << extension;
+        QDBusConnection bus = desktop.connect();
+        QVariantMap state;
+        test::spinUntil(
+            [&] {
+                const QDBusReply<QVariantMap> reply = bus.call(info);
+                state = reply.value();
+                return state.value(QStringLiteral("state")).toDouble() == 1.0;
+            },
+            20000);
+        ASSERT_EQ(state.value(QStringLiteral("state")).toDouble(), 1.0)
+            << qPrintable(state.value(QStringLiteral("error")).toString());
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess *before = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
+    ASSERT_NE(before, nullptr);
+    ASSERT_GT(waitForLine(before, "ready", -1, 20000), 0);
+
+    QProcess *window = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {QStringLiteral("--window")}, true);
+    ASSERT_NE(window, nullptr);
+    const qint64 windowPid = waitForLine(window, "ready", -1, 20000);
+    ASSERT_GT(windowPid, 0) << window->readAllStandardError().constData();
+    EXPECT_EQ(waitForLine(before, "front", windowPid, 30000), windowPid)
+        << "a program started before the window: " << before->readAllStandardError().constData()
+        << qPrintable(desktop.log());
+
+    QProcess *after = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(waitForLine(after, "front", windowPid, 30000), windowPid)
+        << "a program started after the window took the focus: " << after->readAllStandardError().constData();
+
+    // A reporter runs: no program says that none does, however long it waits.
+    while (clock.elapsed() < 7000)
+        test::spinFor(200);
+    for (QProcess *program : {before, after}) {
+        const QByteArray log = program->readAllStandardError();
+        EXPECT_FALSE(log.contains("no compositor reports")) << log.constData();
+    }
+}
+
+} // namespace
+
+TEST(RealDesktop, GnomeAcceptsEveryTurnOfOneDisplay)
+{
+    everyTurnIsAcceptedAndReadBack(RealDesktop::Kind::Gnome, 1);
+}
+
+TEST(RealDesktop, GnomeAcceptsEveryTurnOfTheLeftOfTwoMonitors)
+{
+    everyTurnIsAcceptedAndReadBack(RealDesktop::Kind::Gnome, 2);
+}
+
+TEST(RealDesktop, KWinAcceptsEveryTurnOfOneDisplay)
+{
+    everyTurnIsAcceptedAndReadBack(RealDesktop::Kind::KWin, 1);
+}
+
+TEST(RealDesktop, KWinAcceptsEveryTurnOfTheLeftOfTwoMonitors)
+{
+    everyTurnIsAcceptedAndReadBack(RealDesktop::Kind::KWin, 2);
+}
+
+TEST(RealDesktop, GnomeTurningATurnBackLeavesTheDisplaysAsTheScreenIs)
+{
+    // Nobody answers GNOME's "Keep these display settings?": after about
+    // 20 s GNOME turns the display back by itself.
+    RealDesktop desktop(RealDesktop::Kind::Gnome, 2);
+    START_OR_SKIP(desktop, RealDesktop::Kind::Gnome);
+    StaticDisplays displays(xwaylandLayout(2));
+    ASSERT_TRUE(displays.rotateDisplay(1, 90));
+    ASSERT_EQ(displays.layout()[0].info.rotation, 90);
+    const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 60000);
+    const QList<CompositorOutput> outputs = outputsOf(RealDesktop::Kind::Gnome, desktop);
+    ASSERT_EQ(outputs.size(), 2);
+    EXPECT_EQ(outputs[0].rotation, 0);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(displays.layout()[0].info.rotation, outputs[0].rotation);
+    EXPECT_EQ(displays.layout()[0].info.width, 1280);
+    EXPECT_EQ(displays.layout()[1].info.x, outputs[1].bounds.x());
+}
+
+TEST(RealDesktop, GnomeExtensionTellsProgramsStartedBeforeAndAfterTheFocus)
+{
+    everyProgramLearnsTheFrontApplication(RealDesktop::Kind::Gnome);
+}
+
+TEST(RealDesktop, KWinScriptTellsProgramsStartedBeforeAndAfterTheFocus)
+{
+    everyProgramLearnsTheFrontApplication(RealDesktop::Kind::KWin);
+}
