@@ -24,7 +24,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DQUILLMERE_FUZZ=ON -DQUILLMERE_BUILD_TESTS=OFF -DQUILLMERE_BUILD_BENCH=OFF \
     -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" >/dev/null
 fi
-cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+# The build runs tools of its own (the artwork renderer) built with the same
+# sanitizers; what Qt's platform plugin keeps until exit is no finding.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

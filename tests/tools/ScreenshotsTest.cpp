@@ -174,23 +174,19 @@ TEST(Screenshots, BoxesReadWithoutACompositingManager)
 // window shown sets translucency without the window rule.
 TEST(Screenshots, CaptionsHoldTheirText)
 {
-    // The texts allowed to be cut, each with its reason. These forms are
-    // being laid out anew elsewhere; each entry goes once its form holds
-    // its text.
+    // The texts allowed to be cut, each with its reason: none now. An entry
+    // is "<picture>: <widget> " as the tool prints it.
     const struct
     {
-        const char *where; // "<picture>: <widget>" as the tool prints it
+        const char *where;
         const char *why;
     } exceptions[] = {
-        {"RadialDialog: Item_1 ", "the radial menu's labels are being laid out anew"},
-        {"RadialDialog: Item_8 ", "the radial menu's labels are being laid out anew"},
-        {"EditVirtualControl_preset: EditVirtualControlLabel4 ", "Edit Virtual Control is being laid out anew"},
-        {"EditVirtualControl_custom: EditVirtualControlLabel4 ", "Edit Virtual Control is being laid out anew"},
-        {"EditDeviceName: edit_app_label_display ", "Edit Device Name is being laid out anew"},
+        {nullptr, nullptr},
     };
     QStringList allowed;
     for (const auto &exception : exceptions)
-        allowed << QString::fromLatin1(exception.where);
+        if (exception.where)
+            allowed << QString::fromLatin1(exception.where);
     const QStringList windows = {
         // Windows whose captions were cut once: they stay registered.
         "MainWindow_radialmenu", "PenPressureDialog_eraser", "PreferencesMapping_portion",
