@@ -401,8 +401,7 @@ QString XMLHelp::DefaultTabletName(uint8_t deviceType, int tabletsBefore, int di
 }
 
 bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
-                             const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
-                             bool &tabletSave)
+                             const QDomElement &deviceElement, int tabletsBefore, int displaysBefore)
 {
     tagTablet_XMLData *tablet = record->pTabletData.get();
     if (!tablet)
@@ -461,7 +460,7 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
     QDomNode defaultProfile = preferences.nextSibling();
     QDomNode commonProfile = defaultProfile.nextSibling();
     QDomNode appContainer = commonProfile.nextSibling();
-    tabletSave = LoadTabletProfiles(defaultProfile, commonProfile, appContainer, tablet, device.DevType);
+    LoadTabletProfiles(defaultProfile, commonProfile, appContainer, tablet, device.DevType);
     return true;
 }
 
@@ -541,14 +540,12 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
     }
 
     bool result = false;
-    bool tabletSave = false;
-    bool remoteSave = false;
     if (isTabletType(device.DevType)) {
-        if (!LoadTabletPart(record, device, deviceElement, tabletsBefore, displaysBefore, tabletSave))
+        if (!LoadTabletPart(record, device, deviceElement, tabletsBefore, displaysBefore))
             return false;
         result = true;
     } else if (isRemoteType(device.DevType)) {
-        result = LoadRemoteConfig(deviceElement, remotesBefore, record, device, remoteSave);
+        result = LoadRemoteConfig(deviceElement, remotesBefore, record, device);
     }
 
     if (!record->bRadialLoaded) {
@@ -563,23 +560,6 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
         DoneWithConfigDocument(document);
     }
 
-    if (tabletSave || remoteSave) {
-        // The savers' results are not used; they share one document.
-        SaveInOneDocument([&] {
-            bool ok = true;
-            if (tabletSave) {
-                ok = SavePenTabletConfig(record, device.DevType) && ok;
-                ok = SaveLargePenConfig(record, device.DevType) && ok;
-                ok = SaveThinPenConfig(record, device.DevType) && ok;
-            }
-            if (remoteSave) {
-                const QList<RemoteDataPtr> remotes = record->RemoteDataList;
-                for (const RemoteDataPtr &remote : remotes)
-                    ok = SaveRemoteConfig(remote.get()) && ok;
-            }
-            return ok;
-        });
-    }
     return result;
 }
 

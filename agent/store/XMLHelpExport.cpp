@@ -40,24 +40,27 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
         return false;
     }
 
-    QDomElement source;
-    if (profile == &remote->CommonAppConfig) {
-        source = parts.commonProfile;
-    } else {
-        source = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
-    }
-    if (source.isNull()) {
-        // A file without a profile would import as nothing.
-        qWarning() << "export: no profile element for" << fromUtf8(profile->path) << "- nothing exported";
-        return false;
-    }
-
     QDomDocument out;
     out.appendChild(out.createProcessingInstruction(QStringLiteral("xml"),
                                                     QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement root = out.createElement(QStringLiteral("RemoteExportApp"));
     out.appendChild(root);
-    QDomElement copy = out.importNode(source, true).toElement();
+
+    QDomElement copy;
+    if (profile == &remote->CommonAppConfig) {
+        copy = out.importNode(parts.commonProfile, true).toElement();
+    } else {
+        const QDomElement stored = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
+        // A derived profile has no App in config.xml: the App the saver
+        // would store for it is exported.
+        copy = stored.isNull() ? MakeRemoteApp(out, parts.appContainer, *profile)
+                               : out.importNode(stored, true).toElement();
+    }
+    if (copy.isNull()) {
+        // A file without a profile would import as nothing.
+        qWarning() << "export: no profile element for" << fromUtf8(profile->path) << "- nothing exported";
+        return false;
+    }
     root.appendChild(copy);
     if (complete)
         complete(out, root, copy);

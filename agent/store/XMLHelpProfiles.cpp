@@ -2,6 +2,7 @@
 // of a tablet element (children 3 to 5), and the savers that write them.
 
 #include "agent/store/AppPathBound.h"
+#include "agent/store/DerivedProfiles.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RecordArena.h"
 #include "agent/store/XMLHelp.h"
@@ -9,11 +10,11 @@
 #include "platform/LogCategories.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace quill {
 
@@ -43,13 +44,6 @@ void putPath(tagAppTabletConfigNode &profile, const QString &path)
 QString appPath(const QDomNode &app)
 {
     return app.firstChildElement(kPath).text();
-}
-
-// The application's name as the defaults files are named: the file name
-// without its folder and without everything from its first dot.
-QString applicationBaseName(const QString &path)
-{
-    return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
 }
 
 // The profiles in a stable order: as the application list has them, then any
@@ -128,16 +122,18 @@ void XMLHelp::ReadTabletProfileChild(const QDomElement &child, tagAppTabletConfi
     }
 }
 
-bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
+void XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
                                  const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType)
 {
     if (!tablet)
-        return false;
+        return;
 
     for (QDomElement e = defaultProfile.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ReadTabletProfileChild(e, tablet->DefaultAppConfig, ProfileSource::Default);
     for (QDomElement e = commonProfile.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ReadTabletProfileChild(e, tablet->CommonAppConfig, ProfileSource::Common);
+    m_TabletCommonAtLoad.insert(DeviceElementName(tablet->MacAddr, deviceType),
+                                std::make_shared<const tagAppTabletConfigNode>(tablet->CommonAppConfig));
 
     qCDebug(lcAgent) << "confAppSize :" << appContainer.childNodes().count()
              << "globalAppSize:" << CGlobalData::g_Applist.size();
@@ -180,22 +176,52 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
             tablet->AppConfigs.insert(path, profile);
     }
 
-    // Listed applications without an App element: from their defaults file
-    // when there is one, else as a copy of the common profile.
-    bool added = false;
+    // Listed applications without an App element get derived profiles; the
+    // next load derives them alike, so nothing is written for them.
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
         TabletProfilePtr profile = records.make();
-        const QString configName = ConvertApplicationNameToConfigName(applicationBaseName(path));
-        if (!FindCopyDefaultTabeltConfig(configName, m_AppsFolder, profile.get(), isDisplayType(deviceType)))
-            std::memcpy(static_cast<void *>(profile.get()), &tablet->CommonAppConfig, sizeof *profile);
-        profile->Next = nullptr;
-        putPath(*profile, path);
+        DeriveTabletProfile(path, *tablet, deviceType, *profile);
         tablet->AppConfigs.insert(path, profile);
-        added = true;
     }
-    return added;
+}
+
+void XMLHelp::DeriveTabletProfile(const QString &path, const tagTablet_XMLData &tablet, uint8_t deviceType,
+                                  tagAppTabletConfigNode &profile)
+{
+    if (!FindCopyDefaultTabeltConfig(DefaultsNameOfApplication(path), m_AppsFolder, &profile,
+                                     isDisplayType(deviceType)))
+        std::memcpy(static_cast<void *>(&profile), &tablet.CommonAppConfig, sizeof profile);
+    profile.Next = nullptr;
+    putPath(profile, path);
+}
+
+QSet<QString> XMLHelp::DerivedTabletProfiles(const tagTablet_XMLData &tablet, uint8_t deviceType)
+{
+    QSet<QString> derived;
+    const QSet<QString> listed = ListedForDerivation();
+    const std::shared_ptr<const tagAppTabletConfigNode> commonAtLoad =
+        m_TabletCommonAtLoad.value(DeviceElementName(tablet.MacAddr, deviceType));
+    std::unique_ptr<tagAppTabletConfigNode> fromDefaults;
+    for (auto it = tablet.AppConfigs.cbegin(); it != tablet.AppConfigs.cend(); ++it) {
+        if (!it.value() || !listed.contains(it.key()))
+            continue;
+        // Most applications have no defaults file, and the common profile
+        // is compared in place.
+        if (!fromDefaults)
+            fromDefaults = std::make_unique<tagAppTabletConfigNode>();
+        const tagAppTabletConfigNode &profile = *it.value();
+        if (FindCopyDefaultTabeltConfig(DefaultsNameOfApplication(it.key()), m_AppsFolder, fromDefaults.get(),
+                                        isDisplayType(deviceType))) {
+            if (SameTabletProfile(profile, *fromDefaults))
+                derived.insert(it.key());
+        } else if (SameTabletProfile(profile, tablet.CommonAppConfig)
+                   || (commonAtLoad && SameTabletProfile(profile, *commonAtLoad))) {
+            derived.insert(it.key());
+        }
+    }
+    return derived;
 }
 
 // ---------------------------------------------------------------- saving
@@ -295,14 +321,17 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
         }
     }
 
-    // App elements of applications without a profile go. Until the
-    // application list is loaded the profiles in memory say nothing about
-    // which applications are listed, so nothing is removed then.
+    // App elements of applications without a profile go, and so do those of
+    // profiles the next load would derive as they are. Until the application
+    // list is loaded the profiles in memory say nothing about which
+    // applications are listed, so nothing is removed then.
+    const QSet<QString> derived = DerivedTabletProfiles(*tablet, deviceType);
     if (AppListLoaded()) {
         QDomElement app = appContainer.firstChildElement();
         while (!app.isNull()) {
             QDomElement next = app.nextSiblingElement();
-            if (!tablet->AppConfigs.contains(appPath(app)))
+            const QString path = appPath(app);
+            if (!tablet->AppConfigs.contains(path) || derived.contains(path))
                 appContainer.removeChild(app);
             app = next;
         }
@@ -319,9 +348,12 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
     QDomNode templateApp;
     for (const QString &path : orderedProfileKeys(tablet->AppConfigs)) {
         const TabletProfilePtr profile = tablet->AppConfigs.value(path);
-        if (!profile)
+        if (!profile || derived.contains(path))
             continue;
         QDomElement app = appsByPath.value(path);
+        // A new App holds the template's values until written: all of the
+        // profile goes into it, whichever part this saver is for.
+        const bool whole = app.isNull();
         if (app.isNull()) {
             if (templateApp.isNull()
                 && (!CopyFromTemplate(m_TemplateName, kApp, templateApp) || templateApp.isNull())) {
@@ -349,9 +381,9 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
                 WritePenNode(document, e, profile->ThinPen, true);
             else if (tag == kK)
                 writeKeys(*this, document, e, *profile);
-            else if (what == TabletSave::Profiles && tag == kColor)
+            else if ((whole || what == TabletSave::Profiles) && tag == kColor)
                 writeColor(e, *profile);
-            else if (what == TabletSave::Profiles && tag == kTablePC)
+            else if ((whole || what == TabletSave::Profiles) && tag == kTablePC)
                 SetTextValue(document, e, flagText(profile->TablePC != 0));
         }
     }

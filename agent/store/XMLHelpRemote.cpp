@@ -3,6 +3,7 @@
 // remote element.
 
 #include "agent/store/AppPathBound.h"
+#include "agent/store/DerivedProfiles.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RecordArena.h"
 #include "agent/store/RemoteElements.h"
@@ -13,7 +14,6 @@
 #include "platform/LogCategories.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -82,15 +82,23 @@ public:
 
     void setText(const QDomElement &element, const QString &text) { m_store.SetTextValue(m_document, element, text); }
 
-    // A new App for `path` at the end of the application container: a deep
-    // copy of its first App, or the template's App when it has none. Null
-    // when the template has none either.
+    // A new App for `path` at the end of the application container: see
+    // newApp.
     QDomElement appendApp(QDomElement container, const QString &path)
+    {
+        const QDomElement app = newApp(container, path);
+        return app.isNull() ? app : container.appendChild(app).toElement();
+    }
+
+    // A new App for `path`, in no container yet: a deep copy of the first App
+    // of `container` (which may be of another document), or the template's
+    // App when it has none. Null when the template has none either.
+    QDomElement newApp(const QDomElement &container, const QString &path)
     {
         QDomNode copy;
         const QDomElement first = container.firstChildElement();
         if (!first.isNull()) {
-            copy = first.cloneNode(true);
+            copy = m_document.importNode(first, true);
         } else {
             QDomNode fromTemplate;
             if (!m_store.CopyFromTemplate(kRemoteTemplate, kApp, fromTemplate) || fromTemplate.isNull()) {
@@ -99,7 +107,7 @@ public:
             }
             copy = m_document.importNode(fromTemplate, true);
         }
-        QDomElement app = container.appendChild(copy).toElement();
+        QDomElement app = copy.toElement();
         QDomElement pathElement = FirstPathChild(app);
         if (pathElement.isNull())
             pathElement = app.insertBefore(m_document.createElement(kPath), app.firstChild()).toElement();
@@ -181,14 +189,45 @@ bool findRemote(const QDomDocument &document, const tagRemote_XMLData &remote, R
     return true;
 }
 
+// One application's profile into its App: written into the App there is,
+// or into a new one; a derived profile (one the next load derives as it is)
+// takes its App out instead. False (logged) when it cannot be stored.
+bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppConfigNode &profile, bool derived)
+{
+    const QString path = fromUtf8(profile.path);
+    QDomElement app = FindAppByPath(open.parts.appContainer, path);
+    if (derived) {
+        if (!app.isNull())
+            open.parts.appContainer.removeChild(app);
+        return true;
+    }
+    if (open.parts.appContainer.isNull()) {
+        qWarning() << "config.xml has no application container for the remote; the profile of" << path
+                   << "is not stored";
+        return false;
+    }
+    if (!app.isNull()) {
+        // A second App of the same path would be dropped by the next load
+        // anyway; the profile goes into the one there is.
+        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
+        writer.writeProfile(app, profile);
+        return true;
+    }
+    // Its id and its K's id (the current set) are those of the App copied.
+    app = writer.appendApp(open.parts.appContainer, path);
+    if (app.isNull())
+        return false;
+    writer.writeProfile(app, profile);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- load
 
 bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore, tagDevicesXMLData *record,
-                               const tagDeviceInfo &device, bool &profilesAdded)
+                               const tagDeviceInfo &device)
 {
-    profilesAdded = false;
     if (!record)
         return false;
 
@@ -230,6 +269,7 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
 
     isRemoteCommonAPPDefault(remote.get());
+    m_RemoteCommonAtLoad.insert(remoteKey(*remote), std::make_shared<const tagRemoteAppConfigNode>(remote->CommonAppConfig));
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qCDebug(lcAgent) << "APPS Num:" << appContainer.childNodes().count();
@@ -281,17 +321,14 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
             remote->AppConfigs.insert(path, profile);
     }
 
+    // Derived profiles for listed applications without an App element; the
+    // next load derives them alike, so nothing is written for them.
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
         RemoteProfilePtr profile = records.make();
-        const QString configName = ConvertApplicationNameToConfigName(QFileInfo(path).baseName());
-        if (!FindCopyDefaultRemoteConfig(configName, m_AppsFolder, profile.get()))
-            *profile = remote->CommonAppConfig;
-        profile->Next = nullptr;
-        putUtf8(profile->path, path);
+        DeriveRemoteProfile(path, *remote, *profile);
         remote->AppConfigs.insert(path, profile);
-        profilesAdded = true;
     }
 
     for (int i = record->RemoteDataList.size() - 1; i >= 0; --i) {
@@ -301,6 +338,51 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
     record->RemoteDataList.append(remote);
     return true;
+}
+
+void XMLHelp::DeriveRemoteProfile(const QString &path, const tagRemote_XMLData &remote,
+                                  tagRemoteAppConfigNode &profile)
+{
+    if (!FindCopyDefaultRemoteConfig(DefaultsNameOfApplication(path), m_AppsFolder, &profile))
+        profile = remote.CommonAppConfig;
+    profile.Next = nullptr;
+    putUtf8(profile.path, path);
+}
+
+bool XMLHelp::IsDerivedRemoteProfile(const QString &path, const tagRemoteAppConfigNode &profile,
+                                     const tagRemote_XMLData &remote,
+                                     std::unique_ptr<tagRemoteAppConfigNode> &scratch)
+{
+    // Most applications have no defaults file, and the common profile is
+    // compared in place.
+    if (!scratch)
+        scratch = std::make_unique<tagRemoteAppConfigNode>();
+    if (FindCopyDefaultRemoteConfig(DefaultsNameOfApplication(path), m_AppsFolder, scratch.get()))
+        return SameRemoteProfile(profile, *scratch);
+    if (SameRemoteProfile(profile, remote.CommonAppConfig))
+        return true;
+    const std::shared_ptr<const tagRemoteAppConfigNode> commonAtLoad = m_RemoteCommonAtLoad.value(remoteKey(remote));
+    return commonAtLoad && SameRemoteProfile(profile, *commonAtLoad);
+}
+
+bool XMLHelp::IsDerivedRemoteApp(const tagRemote_XMLData &remote, const tagRemoteAppConfigNode &profile)
+{
+    const QString path = fromUtf8(profile.path);
+    std::unique_ptr<tagRemoteAppConfigNode> scratch;
+    return AppListLoaded() && !path.isEmpty() && CGlobalData::g_Applist.contains(path)
+        && IsDerivedRemoteProfile(path, profile, remote, scratch);
+}
+
+QSet<QString> XMLHelp::DerivedRemoteProfiles(const tagRemote_XMLData &remote)
+{
+    QSet<QString> derived;
+    const QSet<QString> listed = ListedForDerivation();
+    std::unique_ptr<tagRemoteAppConfigNode> scratch;
+    for (auto it = remote.AppConfigs.cbegin(); it != remote.AppConfigs.cend(); ++it) {
+        if (it.value() && listed.contains(it.key()) && IsDerivedRemoteProfile(it.key(), *it.value(), remote, scratch))
+            derived.insert(it.key());
+    }
+    return derived;
 }
 
 bool XMLHelp::isRemoteCommonAPPDefault(tagRemote_XMLData *remote)
@@ -369,13 +451,15 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     // unchanged remote leaves the file as it was and an App keeps its own
     // current key set; profiles without an App get new ones in path order.
     // The order of the App elements carries no meaning.
+    // Profiles a load would derive as they are have no App.
     QList<QDomElement> apps = ChildElements(open.parts.appContainer);
     qCDebug(lcAgent) << "APPS Num:" << apps.size() << remote->AppConfigs.size();
+    const QSet<QString> derived = DerivedRemoteProfiles(*remote);
     QSet<QString> placed;
     for (const QDomElement &app : qAsConst(apps)) {
         const QString path = AppPathOf(app);
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
-        const bool keep = profile && !placed.contains(path);
+        const bool keep = profile && !placed.contains(path) && !derived.contains(path);
         if (!keep) {
             // Until the application list is loaded the table in memory does
             // not say which Apps are stale; none is dropped then.
@@ -391,7 +475,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
 
     QStringList missing;
     for (auto it = remote->AppConfigs.cbegin(); it != remote->AppConfigs.cend(); ++it) {
-        if (it.value() && !placed.contains(it.key()))
+        if (it.value() && !placed.contains(it.key()) && !derived.contains(it.key()))
             missing << it.key();
     }
     std::sort(missing.begin(), missing.end());
@@ -423,12 +507,8 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
 
     if (profile == &remote->CommonAppConfig) {
         writer.writeProfile(open.parts.commonProfile, *profile);
-    } else {
-        QDomElement app = FindAppByPath(open.parts.appContainer, fromUtf8(profile->path));
-        if (!app.isNull())
-            writer.writeProfile(app, *profile);
-        else
-            qCDebug(lcAgent) << "no App element for" << fromUtf8(profile->path);
+    } else if (!storeApp(open, writer, *profile, IsDerivedRemoteApp(*remote, *profile))) {
+        return false;
     }
     return WriteConfigDocument(open.document, open.original);
 }
@@ -447,23 +527,21 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         return false;
     }
     qCDebug(lcAgent) << "APPS Num:" << ChildElements(open.parts.appContainer).size();
-
-    const QString path = fromUtf8(profile->path);
-    QDomElement app = FindAppByPath(open.parts.appContainer, path);
-    if (!app.isNull()) {
-        // A second App of the same path would be dropped by the next load
-        // anyway; the profile goes into the one there is.
-        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
-        writer.writeProfile(app, *profile);
-        return WriteConfigDocument(open.document, open.original);
-    }
-
-    // Its id and its K's id (the current set) are those of the App copied.
-    app = writer.appendApp(open.parts.appContainer, path);
-    if (app.isNull())
+    if (!storeApp(open, writer, *profile, IsDerivedRemoteApp(*remote, *profile)))
         return false;
-    writer.writeProfile(app, *profile);
     return WriteConfigDocument(open.document, open.original);
+}
+
+QDomElement XMLHelp::MakeRemoteApp(QDomDocument &document, const QDomElement &appContainer,
+                                   const tagRemoteAppConfigNode &profile)
+{
+    ProfileWriter writer(*this, document);
+    QDomElement app = writer.newApp(appContainer, fromUtf8(profile.path));
+    if (app.isNull())
+        return app;
+    app.setAttribute(kId, int(profile.AppId));
+    writer.writeProfile(app, profile);
+    return app;
 }
 
 bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)
