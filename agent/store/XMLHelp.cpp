@@ -401,7 +401,8 @@ QString XMLHelp::DefaultTabletName(uint8_t deviceType, int tabletsBefore, int di
 }
 
 bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
-                             const QDomElement &deviceElement, int tabletsBefore, int displaysBefore)
+                             const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
+                             bool &tabletSave)
 {
     tagTablet_XMLData *tablet = record->pTabletData.get();
     if (!tablet)
@@ -460,7 +461,7 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
     QDomNode defaultProfile = preferences.nextSibling();
     QDomNode commonProfile = defaultProfile.nextSibling();
     QDomNode appContainer = commonProfile.nextSibling();
-    LoadTabletProfiles(defaultProfile, commonProfile, appContainer, tablet, device.DevType);
+    tabletSave = LoadTabletProfiles(defaultProfile, commonProfile, appContainer, tablet, device.DevType);
     return true;
 }
 
@@ -540,12 +541,14 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
     }
 
     bool result = false;
+    bool tabletSave = false;
+    bool remoteSave = false;
     if (isTabletType(device.DevType)) {
-        if (!LoadTabletPart(record, device, deviceElement, tabletsBefore, displaysBefore))
+        if (!LoadTabletPart(record, device, deviceElement, tabletsBefore, displaysBefore, tabletSave))
             return false;
         result = true;
     } else if (isRemoteType(device.DevType)) {
-        result = LoadRemoteConfig(deviceElement, remotesBefore, record, device);
+        result = LoadRemoteConfig(deviceElement, remotesBefore, record, device, remoteSave);
     }
 
     if (!record->bRadialLoaded) {
@@ -560,6 +563,27 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
         DoneWithConfigDocument(document);
     }
 
+    if (tabletSave || remoteSave) {
+        // The savers store no App for a derived profile: this writes what
+        // the load named (a remote's default name) and takes out the Apps of
+        // derived profiles that a file may still hold. Nothing is written
+        // when nothing changed. The savers' results are not used; they share
+        // one document.
+        SaveInOneDocument([&] {
+            bool ok = true;
+            if (tabletSave) {
+                ok = SavePenTabletConfig(record, device.DevType) && ok;
+                ok = SaveLargePenConfig(record, device.DevType) && ok;
+                ok = SaveThinPenConfig(record, device.DevType) && ok;
+            }
+            if (remoteSave) {
+                const QList<RemoteDataPtr> remotes = record->RemoteDataList;
+                for (const RemoteDataPtr &remote : remotes)
+                    ok = SaveRemoteConfig(remote.get()) && ok;
+            }
+            return ok;
+        });
+    }
     return result;
 }
 

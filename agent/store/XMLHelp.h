@@ -199,9 +199,12 @@ protected:
     // ---- device load (XMLHelp.cpp) ----
     // LoadConfig's work, run guarded.
     bool LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device);
-    // The tablet part of a load (pen tablets and pen displays).
+    // The tablet part of a load (pen tablets and pen displays); sets
+    // tabletSave when the profile step derived profiles for listed
+    // applications.
     bool LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
-                        const QDomElement &deviceElement, int tabletsBefore, int displaysBefore);
+                        const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
+                        bool &tabletSave);
     static QString DefaultTabletName(uint8_t deviceType, int tabletsBefore, int displaysBefore);
 
     // ---- preferences (XMLHelpPreferences.cpp) ----
@@ -210,8 +213,10 @@ protected:
     // ---- tablet profiles (XMLHelpProfiles.cpp) ----
     // Profile steps of the load: the default profile, the common profile and
     // the application container; derived profiles for listed applications
-    // without an App element, which are not written back.
-    void LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
+    // without an App element (DerivedProfiles.h). Returns true when it
+    // derived any: the load then saves the tablet, which stores no App for
+    // them.
+    bool LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
                             const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType);
     // Which profile element is read: the readers differ in the key items'
     // Show and Motid and in how TablePC is read.
@@ -259,9 +264,10 @@ protected:
     // ---- remotes (XMLHelpRemote.cpp) ----
     // Remote branch of the load: builds the remote's record from its device
     // element and puts it into record->RemoteDataList. Returns the device
-    // part's result.
+    // part's result; profilesAdded (derived profiles were made) tells the
+    // load to save every remote.
     bool LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore,
-                          tagDevicesXMLData *record, const tagDeviceInfo &device);
+                          tagDevicesXMLData *record, const tagDeviceInfo &device, bool &profilesAdded);
     // Every remote writer's start: config.xml read and the remote's elements
     // found; false (logged) when either fails, and nothing is written.
     bool OpenRemoteDocument(const tagRemote_XMLData *remote, RemoteDocument &open);

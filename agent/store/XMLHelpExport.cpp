@@ -50,11 +50,14 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     if (profile == &remote->CommonAppConfig) {
         copy = out.importNode(parts.commonProfile, true).toElement();
     } else {
-        const QDomElement stored = FindAppByPath(parts.appContainer, fromUtf8(profile->path));
-        // A derived profile has no App in config.xml: the App the saver
-        // would store for it is exported.
-        copy = stored.isNull() ? MakeRemoteApp(out, parts.appContainer, *profile)
-                               : out.importNode(stored, true).toElement();
+        const QString path = fromUtf8(profile->path);
+        const QDomElement stored = FindAppByPath(parts.appContainer, path);
+        // A derived profile of the remote has no App in config.xml: the App
+        // the saver would store for it is exported.
+        if (!stored.isNull())
+            copy = out.importNode(stored, true).toElement();
+        else if (remote->AppConfigs.value(path).get() == profile)
+            copy = MakeRemoteApp(out, parts.appContainer, *profile);
     }
     if (copy.isNull()) {
         // A file without a profile would import as nothing.

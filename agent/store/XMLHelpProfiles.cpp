@@ -122,11 +122,11 @@ void XMLHelp::ReadTabletProfileChild(const QDomElement &child, tagAppTabletConfi
     }
 }
 
-void XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
+bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
                                  const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType)
 {
     if (!tablet)
-        return;
+        return false;
 
     for (QDomElement e = defaultProfile.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ReadTabletProfileChild(e, tablet->DefaultAppConfig, ProfileSource::Default);
@@ -177,14 +177,17 @@ void XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
     }
 
     // Listed applications without an App element get derived profiles; the
-    // next load derives them alike, so nothing is written for them.
+    // next load derives them alike, so no App is written for them.
+    bool added = false;
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
         TabletProfilePtr profile = records.make();
         DeriveTabletProfile(path, *tablet, deviceType, *profile);
         tablet->AppConfigs.insert(path, profile);
+        added = true;
     }
+    return added;
 }
 
 void XMLHelp::DeriveTabletProfile(const QString &path, const tagTablet_XMLData &tablet, uint8_t deviceType,

@@ -189,6 +189,14 @@ bool findRemote(const QDomDocument &document, const tagRemote_XMLData &remote, R
     return true;
 }
 
+// Whether the App of a derived profile may go. An App's K id is the current
+// key set the load reads, and no saver writes it: an App that keeps the
+// application on another set than A stays.
+bool mayDropApp(const tagRemoteAppConfigNode &profile)
+{
+    return remotestate::KeySet(profile) == 0;
+}
+
 // One application's profile into its App: written into the App there is,
 // or into a new one; a derived profile (one the next load derives as it is)
 // takes its App out instead. False (logged) when it cannot be stored.
@@ -196,7 +204,7 @@ bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppCon
 {
     const QString path = fromUtf8(profile.path);
     QDomElement app = FindAppByPath(open.parts.appContainer, path);
-    if (derived) {
+    if (derived && (app.isNull() || mayDropApp(profile))) {
         if (!app.isNull())
             open.parts.appContainer.removeChild(app);
         return true;
@@ -226,8 +234,9 @@ bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppCon
 // ---------------------------------------------------------------- load
 
 bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore, tagDevicesXMLData *record,
-                               const tagDeviceInfo &device)
+                               const tagDeviceInfo &device, bool &profilesAdded)
 {
+    profilesAdded = false;
     if (!record)
         return false;
 
@@ -322,13 +331,14 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
 
     // Derived profiles for listed applications without an App element; the
-    // next load derives them alike, so nothing is written for them.
+    // next load derives them alike, so no App is written for them.
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
         RemoteProfilePtr profile = records.make();
         DeriveRemoteProfile(path, *remote, *profile);
         remote->AppConfigs.insert(path, profile);
+        profilesAdded = true;
     }
 
     for (int i = record->RemoteDataList.size() - 1; i >= 0; --i) {
@@ -459,7 +469,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     for (const QDomElement &app : qAsConst(apps)) {
         const QString path = AppPathOf(app);
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
-        const bool keep = profile && !placed.contains(path) && !derived.contains(path);
+        const bool keep = profile && !placed.contains(path) && !(derived.contains(path) && mayDropApp(*profile));
         if (!keep) {
             // Until the application list is loaded the table in memory does
             // not say which Apps are stale; none is dropped then.
