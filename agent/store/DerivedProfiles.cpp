@@ -69,7 +69,7 @@ bool SameTabletProfile(const tagAppTabletConfigNode &a, const tagAppTabletConfig
     for (int i = 0; i < kProfileKeyCount; ++i) {
         const tagKeyItemNode &x = a.Keys[i];
         const tagKeyItemNode &y = b.Keys[i];
-        if (x.id != y.id || x.Actid != y.Actid || !sameText(x.data, y.data) || x.Show != y.Show || x.Motid != y.Motid)
+        if (x.id != y.id || x.Actid != y.Actid || !sameText(x.data, y.data))
             return false;
     }
     return true;

@@ -20,11 +20,10 @@ namespace quill {
 QString DefaultsNameOfApplication(const QString &path);
 
 // Equal in everything a profile holds apart from which application it
-// belongs to: the path, the unused Next pointer and (in a pen) the device
-// handle the device link stamps on a pen record as it sends it. Key items
-// compare with their Show and Motid, which no App element stores: a profile
-// read from an App element differs there from one a load derives, and stays
-// stored. Texts compare up to their terminator.
+// belongs to: the path, the unused Next pointer, (in a pen) the device
+// handle the device link stamps on a pen record as it sends it, and the key
+// items' Show and Motid, which no App element stores and which are read only
+// from the default profile. Texts compare up to their terminator.
 bool SameTabletProfile(const tagAppTabletConfigNode &a, const tagAppTabletConfigNode &b);
 
 // The same for a remote profile; the App's id (AppId) and its current key
