@@ -61,6 +61,15 @@ protected:
         ASSERT_TRUE(store->SaveApplist());
     }
 
+    // A start that makes the devices, the applications listed, and the start
+    // after: each listed application then has a derived profile.
+    std::unique_ptr<tagDevicesXMLData> startWith(const QStringList &paths)
+    {
+        start();
+        listApplications(paths);
+        return start();
+    }
+
     bool saveAll(tagDevicesXMLData &record) { return store->SaveConfig(&record, 17); }
 
     QString file(const QString &name) const { return env.home() + QLatin1Char('/') + name; }
@@ -116,10 +125,8 @@ TEST_F(DerivedProfiles, AFileFromBeforeLosesTheAppsOfDerivedProfilesAtTheFirstSt
     QStringList apps;
     for (int i = 0; i < 50; ++i)
         apps << QStringLiteral("/opt/app%1").arg(i);
-    start();
-    listApplications(apps);
     {
-        auto record = start();
+        auto record = startWith(apps);
         QDomDocument old;
         ASSERT_TRUE(old.setContent(config()));
         const QDomElement devices = old.documentElement().firstChildElement(QStringLiteral("Devices"));
@@ -159,9 +166,7 @@ TEST_F(DerivedProfiles, TheUsersOwnProfileIsStoredAndKeepsItsValuesWhenTheCommon
 {
     const QString own = QStringLiteral("/usr/bin/krita");
     const QString derived = QStringLiteral("/usr/bin/gimp");
-    start();
-    listApplications({own, derived});
-    auto record = start();
+    auto record = startWith({own, derived});
 
     // The user changes one application's pen and one of its remote keys;
     // the pages store the tablet whole and the remote profile alone.
@@ -209,9 +214,7 @@ TEST_F(DerivedProfiles, ADerivedRemoteProfileIsExportedAndImportedLikeAStoredOne
 {
     const QString from = QStringLiteral("/usr/bin/krita");
     const QString to = QStringLiteral("/usr/bin/gimp");
-    start();
-    listApplications({from, to});
-    auto record = start();
+    auto record = startWith({from, to});
     tagRemote_XMLData &device = remote(*record);
 
     // The source is the user's own only in memory so far: as a page that
