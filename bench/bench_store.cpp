@@ -49,7 +49,8 @@ QString appPath(int i)
 }
 
 // A settings folder with the factory files, the five devices made by the
-// store itself and 50 App profiles under each, cloned from the template.
+// store itself and 50 App profiles under each, cloned from the template and
+// each with a pen value of its own.
 struct Fixture
 {
     QTemporaryDir dir;
@@ -97,6 +98,10 @@ struct Fixture
                 QDomNode mine = document.importNode(app, true);
                 QDomElement path = mine.firstChildElement(QStringLiteral("path"));
                 path.appendChild(document.createTextNode(appPath(i)));
+                // Each profile the user's own: one the store would derive
+                // as it is has no App and goes at the first save.
+                mine.firstChildElement(QStringLiteral("LargePen"))
+                    .setAttribute(QStringLiteral("Tilt"), QString::number(1.25 + 0.01 * i));
                 apps.appendChild(mine);
             }
         }
@@ -228,6 +233,44 @@ void BM_SaveConfig(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
+
+// A tablet's save after an import of 1,000 applications, none with a
+// profile of its own: the savers compare each derived profile with what a
+// load would make and store no App for it. Last: it lists its own
+// applications, and puts the list of the others back after.
+void BM_SaveTabletWithDerivedProfiles(benchmark::State &state)
+{
+    fixture();
+    const QStringList others = CGlobalData::g_Applist;
+    QTemporaryDir dir;
+    const QString source = QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/");
+    const QString config = dir.path() + QStringLiteral("/config.xml");
+    const QString templ = dir.path() + QStringLiteral("/Template.xml");
+    QFile::copy(source + QStringLiteral("config.xml"), config);
+    QFile::copy(source + QStringLiteral("Template.xml"), templ);
+    QFile::setPermissions(config, QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(dir.path() + QStringLiteral("/apps"));
+    XMLHelp store(config, templ, dir.path() + QStringLiteral("/apps/"));
+    store.LoadApplist();
+    CGlobalData::g_Applist.clear();
+    for (int i = 0; i < 1000; ++i)
+        CGlobalData::g_Applist << appPath(i);
+    store.SaveApplist();
+
+    tagDevicesXMLData record;
+    record.pTabletData = std::make_unique<tagTablet_XMLData>();
+    store.LoadConfig(&record, info(kDevices[1]));
+    store.LoadConfig(&record, info(kDevices[1]));
+    int16_t x = 0;
+    for (auto _ : state) {
+        record.pTabletData->CommonAppConfig.ColorBright = int16_t(++x % 4);
+        if (!store.SaveTabletConfig(&record, kDevices[1].type))
+            state.SkipWithError("save failed");
+    }
+    state.counters["file_KB"] = double(QFile(config).size()) / 1024.0;
+    CGlobalData::g_Applist = others;
+}
+BENCHMARK(BM_SaveTabletWithDerivedProfiles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

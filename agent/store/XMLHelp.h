@@ -126,6 +126,10 @@ public:
     bool FindCopyDefaultTabeltConfig(const QString &name, const QString &folder, tagAppTabletConfigNode *node, bool display);
     bool FindCopyDefaultRemoteConfig(const QString &name, const QString &folder, tagRemoteAppConfigNode *node);
     bool LoadDefaultAppConfig();
+    // Whether the apps folder holds a defaults file of this name: the
+    // lookup above without reading the file, so the savers can ask it of
+    // every listed application.
+    bool HasDefaultsFile(const QString &name) const;
 
     // Our own.
 

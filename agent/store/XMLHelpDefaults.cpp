@@ -104,6 +104,13 @@ QString XMLHelp::ConvertApplicationNameToConfigName(const QString &name)
     return name;
 }
 
+bool XMLHelp::HasDefaultsFile(const QString &name) const
+{
+    const QString configName = adjustedDefaultsName(name);
+    return !m_AppsFolder.isEmpty() && isSafeDefaultsName(configName)
+        && QFileInfo(defaultsFilePath(m_AppsFolder, configName)).isFile();
+}
+
 bool XMLHelp::FindCopyDefaultTabeltConfig(const QString &name, const QString &folder,
                                           tagAppTabletConfigNode *node, bool display)
 {

@@ -210,13 +210,15 @@ QSet<QString> XMLHelp::DerivedTabletProfiles(const tagTablet_XMLData &tablet, ui
     for (auto it = tablet.AppConfigs.cbegin(); it != tablet.AppConfigs.cend(); ++it) {
         if (!it.value() || !listed.contains(it.key()))
             continue;
-        // Most applications have no defaults file, and the common profile
-        // is compared in place.
-        if (!fromDefaults)
-            fromDefaults = std::make_unique<tagAppTabletConfigNode>();
+        // Most applications have no defaults file: their profile is
+        // compared with the common profile in place, with no record filled.
         const tagAppTabletConfigNode &profile = *it.value();
-        if (FindCopyDefaultTabeltConfig(DefaultsNameOfApplication(it.key()), m_AppsFolder, fromDefaults.get(),
-                                        isDisplayType(deviceType))) {
+        const QString defaultsName = DefaultsNameOfApplication(it.key());
+        const bool hasDefaults = HasDefaultsFile(defaultsName);
+        if (hasDefaults && !fromDefaults)
+            fromDefaults = std::make_unique<tagAppTabletConfigNode>();
+        if (hasDefaults
+            && FindCopyDefaultTabeltConfig(defaultsName, m_AppsFolder, fromDefaults.get(), isDisplayType(deviceType))) {
             if (SameTabletProfile(profile, *fromDefaults))
                 derived.insert(it.key());
         } else if (SameTabletProfile(profile, tablet.CommonAppConfig)

@@ -363,12 +363,15 @@ bool XMLHelp::IsDerivedRemoteProfile(const QString &path, const tagRemoteAppConf
                                      const tagRemote_XMLData &remote,
                                      std::unique_ptr<tagRemoteAppConfigNode> &scratch)
 {
-    // Most applications have no defaults file, and the common profile is
-    // compared in place.
-    if (!scratch)
-        scratch = std::make_unique<tagRemoteAppConfigNode>();
-    if (FindCopyDefaultRemoteConfig(DefaultsNameOfApplication(path), m_AppsFolder, scratch.get()))
-        return SameRemoteProfile(profile, *scratch);
+    // Most applications have no defaults file: their profile is compared
+    // with the common profile in place, with no record filled.
+    const QString defaultsName = DefaultsNameOfApplication(path);
+    if (HasDefaultsFile(defaultsName)) {
+        if (!scratch)
+            scratch = std::make_unique<tagRemoteAppConfigNode>();
+        if (FindCopyDefaultRemoteConfig(defaultsName, m_AppsFolder, scratch.get()))
+            return SameRemoteProfile(profile, *scratch);
+    }
     if (SameRemoteProfile(profile, remote.CommonAppConfig))
         return true;
     const std::shared_ptr<const tagRemoteAppConfigNode> commonAtLoad = m_RemoteCommonAtLoad.value(remoteKey(remote));
