@@ -301,6 +301,9 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
     }
     EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
         << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
+    // No cycle left its device object behind.
+    EXPECT_TRUE(window.signalContext()->children().isEmpty())
+        << window.signalContext()->children().size() << " device objects outlived their device";
 }
 
 TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsReturnServesWhatIsPlugged)
