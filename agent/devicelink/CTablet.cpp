@@ -110,6 +110,11 @@ CTablet::CTablet() : m_pDevicesXMLData(std::make_unique<tagDevicesXMLData>())
 CTablet::~CTablet()
 {
     devicelink::WorkerHold hold;
+    // Whoever deletes it (its removal, its owner's end, a test), no slot
+    // goes on naming it for the worker or the pages to read.
+    for (CTablet *&slot : CGlobalData::TabletArray)
+        if (slot == this)
+            slot = nullptr;
     DelTablet();
     qDeleteAll(m_DeviceList);
     m_DeviceList.clear();

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QThread>
 #include <QVarLengthArray>
 
@@ -153,12 +154,16 @@ void DeleteDeviceAfterRecord(CTablet *device)
 {
     if (!device)
         return;
-    FreeAfterRecord(std::shared_ptr<CTablet>(device, [](CTablet *t) {
-        if (t->thread() == QThread::currentThread())
-            delete t;
-        else if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == t->thread())
-            QMetaObject::invokeMethod(app, [t] { delete t; }, Qt::QueuedConnection);
-        else
+    // The object may have an owner that goes before a postponed delete runs
+    // (the window, at the program's end): it is deleted once either way.
+    QPointer<CTablet> guarded(device);
+    QThread *home = device->thread();
+    FreeAfterRecord(std::shared_ptr<CTablet>(device, [guarded, home](CTablet *) {
+        if (home == QThread::currentThread())
+            delete guarded.data();
+        else if (QCoreApplication *app = QCoreApplication::instance(); app && app->thread() == home)
+            QMetaObject::invokeMethod(app, [guarded] { delete guarded.data(); }, Qt::QueuedConnection);
+        else if (CTablet *t = guarded.data())
             t->deleteLater();
     }));
 }

@@ -59,16 +59,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         return;
     }
 
-    auto *tablet = new CTablet;
-    tablet->m_nIndex = slot;
-    NameDeviceFromTable(identity, *row);
-    tablet->m_DeviceAttributes = identity;
-    tablet->m_nPid = productId;
-    {
-        WorkerHold hold;
-        CGlobalData::TabletArray[slot] = tablet;
-    }
-    ConnectDeviceToWindow(tablet, window);
+    CTablet *tablet = PlaceDevice(window, slot, identity, *row, productId);
 
     tagDeviceInfo summary = DeviceSummaryOf(identity);
     if (isDongleClass(type)) {
@@ -134,11 +125,33 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
         QObject::disconnect(tablet, nullptr, window.signalContext(), nullptr);
         tablet->DelTablet();
         CGlobalData::TabletArray[slot] = nullptr;
+        if (window.CurrentDevice() == tablet)
+            window.SetCurrentDevice(nullptr);
+        // Every plug cycle would otherwise leave an object and its records
+        // behind; a record the worker is inside of keeps it until its end.
+        DeleteDeviceAfterRecord(tablet);
         window.ReflashDeviceItem();
     }
 }
 
 } // namespace
+
+CTablet *PlaceDevice(DeviceLinkReceiver &window, int slot, tagDeviceAttributes identity, const tagOketDevice &row,
+                     int32_t productId)
+{
+    auto *tablet = new CTablet;
+    tablet->setParent(window.signalContext());
+    tablet->m_nIndex = slot;
+    NameDeviceFromTable(identity, row);
+    tablet->m_DeviceAttributes = identity;
+    tablet->m_nPid = productId;
+    {
+        WorkerHold hold;
+        CGlobalData::TabletArray[slot] = tablet;
+    }
+    ConnectDeviceToWindow(tablet, window);
+    return tablet;
+}
 
 void NameDeviceFromTable(tagDeviceAttributes &identity, const tagOketDevice &row)
 {

@@ -6,6 +6,8 @@
 
 #include "common/DriverRecords.h"
 
+#include <cstdint>
+
 namespace quill {
 class CTablet;
 struct tagOketDevice;
@@ -29,6 +31,14 @@ void ConnectDeviceToWindow(CTablet *tablet, DeviceLinkReceiver &window);
 void ConnectDeviceMessagesToWindow(CTablet *tablet, DeviceLinkReceiver &window);
 
 class MacDriverHandleClass;
+
+// A new device object for `identity` (the driver's, of the product `row`
+// and `productId`) in `slot`, named from the table and wired to the window.
+// The window owns it: it is a child of the window's signal context, so one
+// still attached goes with the window (at the program's end at the latest),
+// and one that leaves is deleted by the removal.
+CTablet *PlaceDevice(DeviceLinkReceiver &window, int slot, tagDeviceAttributes identity, const tagOketDevice &row,
+                     int32_t productId);
 
 // The table row's configuration name and the product's title from
 // name_config.ini (empty when it has none), cut to their fields.

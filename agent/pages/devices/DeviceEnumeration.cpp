@@ -88,16 +88,7 @@ int EnumerateDevices(DeviceLinkReceiver &window)
             continue;
         }
 
-        auto *tablet = new CTablet;
-        tablet->m_nIndex = slot;
-        devicelink::NameDeviceFromTable(identity, *row);
-        tablet->m_DeviceAttributes = identity;
-        tablet->m_nPid = int32_t(identity.vend_pid);
-        {
-            devicelink::WorkerHold hold;
-            CGlobalData::TabletArray[slot] = tablet;
-        }
-        devicelink::ConnectDeviceToWindow(tablet, window);
+        CTablet *tablet = devicelink::PlaceDevice(window, slot, identity, *row, int32_t(identity.vend_pid));
         StartDevice(window, facade, tablet);
         tablet->m_bDongleFlag = devicelink::NeedsCableNotice(identity);
         tablet->m_bRemoteDesktop = platform::loginSession().isRemote() ? 1 : 0;

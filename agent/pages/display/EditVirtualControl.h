@@ -7,6 +7,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/widgets/PentabletDialog.h"
 
+#include <QPointer>
 #include <QRect>
 
 class QAbstractButton;
@@ -50,7 +51,8 @@ private:
     float recolour(QAbstractButton *button);
 
     Ui::EditVirtualControl *ui;
-    CTablet *m_tablet = nullptr;
+    // The device may leave while the dialog is open.
+    QPointer<CTablet> m_tablet;
     tagTablet_XMLData *m_record = nullptr;
     tagDeviceAttributes m_attributes;
     QRect m_fullArea;

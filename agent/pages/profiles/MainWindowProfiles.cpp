@@ -106,7 +106,8 @@ void MainWindow::ReflashDeviceItem()
 void MainWindow::ReceivMultiData(CTablet *device, const MULTIDRDATA &record, bool eraser, int pen, const QString &)
 {
     if (m_profiles.m_pDiagnosis) {
-        if (device && m_profiles.m_pDiagnosis->ShowsReportsOf(*device))
+        // The report waited in the queue: a device that left meanwhile is gone.
+        if (IsHeldDevice(device) && m_profiles.m_pDiagnosis->ShowsReportsOf(*device))
             m_profiles.m_pDiagnosis->UpdataXYZ(record);
     } else { // the cursor-offset preview follows the pen
         emit PenMovePos();

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QProcess>
 
 using namespace quill;
@@ -235,15 +236,16 @@ TEST_F(DeviceArrivalEndToEnd, DevicesArriveAndLeave)
     ReceviceTabletAddRemove(path.data(), 1, "M5c1028bd5201");
     EXPECT_EQ(occupied(), 3);
 
-    // Unplugged: the slot empties, the settings go, the window hears it.
+    // Unplugged: the slot empties, the object goes with its settings, the
+    // window hears it.
     const int slot = pen->m_nIndex;
+    QPointer<CTablet> unplugged(pen);
     window.calls.clear();
     tablet->unplug();
     ASSERT_TRUE(spinUntil([&] { return CGlobalData::TabletArray[slot] == nullptr; }, 10000));
     EXPECT_EQ(occupied(), 2);
-    EXPECT_EQ(pen->m_pDevicesXMLData->pTabletData, nullptr);
+    EXPECT_TRUE(unplugged.isNull());
     EXPECT_EQ(window.calls, QStringList{QStringLiteral("disconnect %1 10 M5c1028bd5201").arg(slot)});
-    delete pen;
     for (CTablet *&t : CGlobalData::TabletArray) {
         delete t;
         t = nullptr;
@@ -301,6 +303,9 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
     }
     EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
         << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
+    // No cycle left its device object behind.
+    EXPECT_TRUE(window.signalContext()->children().isEmpty())
+        << window.signalContext()->children().size() << " device objects outlived their device";
 }
 
 TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsReturnServesWhatIsPlugged)

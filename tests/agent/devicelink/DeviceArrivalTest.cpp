@@ -9,7 +9,7 @@
 #include "common/DeviceKey.h"
 #include "common/DeviceTable.h"
 
-#include <QSet>
+#include <QPointer>
 #include <QSettings>
 
 using namespace quill;
@@ -57,7 +57,6 @@ protected:
     FakeDriver driver;
     RecordingSleeper pauses;
     RecordingWindow window;
-    QSet<CTablet *> made;
     std::unique_ptr<QSettings> names;
 
     void SetUp() override
@@ -79,12 +78,9 @@ protected:
         CGlobalData::Name_Config = nullptr;
         CGlobalData::g_pxmlHelp = nullptr;
         CGlobalData::TabletMap.clear();
-        for (CTablet *&slot : CGlobalData::TabletArray) {
-            made << slot;
-            slot = nullptr;
-        }
-        made.remove(nullptr);
-        qDeleteAll(made);
+        // The window owns what is still attached; it goes here, before the store.
+        for (CTablet *slot : CGlobalData::TabletArray)
+            delete slot;
         StoreTest::TearDown();
     }
 
@@ -92,9 +88,6 @@ protected:
     {
         QByteArray p(path ? path : "");
         ReceviceTabletAddRemove(path ? p.data() : nullptr, state, key);
-        for (CTablet *t : CGlobalData::TabletArray)
-            if (t)
-                made << t;
     }
 
     int occupied() const
@@ -251,18 +244,21 @@ TEST_F(DeviceArrival, UnpluggingEmptiesTheSlotAndTellsTheWindow)
     notify("display", 0, "M5c1028bd520a");
     EXPECT_TRUE(window.calls.isEmpty());
 
+    window.SetCurrentDevice(display);
+    QPointer<CTablet> gone(display);
     notify("display", 2, "M5c1028bd520a");
     EXPECT_EQ(CGlobalData::TabletArray[0], nullptr);
     EXPECT_EQ(CGlobalData::TabletArray[1], tablet);
     EXPECT_EQ(window.calls, (QStringList{"disconnect 0 30 M5c1028bd520a", "yellow", "map", "diagnosis"}));
     EXPECT_TRUE(CGlobalData::TabletMap.isEmpty());
-    EXPECT_EQ(display->m_pDevicesXMLData->pTabletData, nullptr);
-    EXPECT_TRUE(display->m_DeviceList.isEmpty());
-    // The window no longer hears the object.
+    // The object left with its records (no worker reads them), and the
+    // window names it no longer.
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(window.CurrentDevice(), nullptr);
+    // The one that stays is still heard.
     window.calls.clear();
-    emit display->PostActionMsg(0, 113, 1);
-    emit display->PenTabletDeviceConnect(0, 0x30);
-    EXPECT_TRUE(window.calls.isEmpty());
+    emit tablet->PostActionMsg(1, 113, 1);
+    EXPECT_EQ(window.calls, QStringList{"message 1 113 1"});
 
     // A pen display whose settings were never loaded still closes its area.
     CGlobalData::g_pxmlHelp = nullptr;
@@ -272,4 +268,69 @@ TEST_F(DeviceArrival, UnpluggingEmptiesTheSlotAndTellsTheWindow)
     window.calls.clear();
     notify("display-2", 2, "M5c1028bd520b");
     EXPECT_EQ(window.calls, (QStringList{"yellow", "map", "diagnosis"}));
+}
+
+TEST_F(DeviceArrival, PlugCyclesLeaveNoDeviceObjectBehind)
+{
+    // One of each kind: a pen tablet, a pen display, a remote, a dongle and
+    // a second pen tablet, plugged and unplugged again and again in
+    // changing orders.
+    struct Kind
+    {
+        int productId;
+        const char *key;
+        const char *path;
+        uint8_t type;
+    };
+    const Kind kinds[] = {{0x5201, "M5c1028bd5201", "tablet", 0x10},
+                          {0x520A, "M5c1028bd520a", "display", 0x30},
+                          {0x5202, "M5c1028bd5202", "remote", 0x20},
+                          {0x5211, "M5c1028bd5211", "dongle", 0x80},
+                          {0x5203, "M5c1028bd5203", "tablet-2", 0x10}};
+    driver.devices.clear();
+    for (const Kind &k : kinds)
+        driver.devices << listedDevice(uint64_t(k.productId), k.productId, k.key, k.path, k.type);
+
+    QList<QPointer<CTablet>> made;
+    constexpr int kCycles = 40;
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        for (const Kind &k : kinds)
+            notify(k.path, 1, k.key);
+        ASSERT_EQ(occupied(), kUsedTabletSlots) << "cycle " << cycle;
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t)
+                made << t;
+        // Every slot's object is the window's, and the window has no other.
+        EXPECT_EQ(window.signalContext()->children().size(), kUsedTabletSlots) << "cycle " << cycle;
+        for (int n = 0; n < 5; ++n) {
+            const Kind &k = kinds[(n + cycle) % 5];
+            notify(cycle % 2 ? nullptr : k.path, 2, k.key);
+        }
+        ASSERT_EQ(occupied(), 0) << "cycle " << cycle;
+    }
+    ASSERT_EQ(made.size(), kCycles * kUsedTabletSlots);
+    int alive = 0;
+    for (const QPointer<CTablet> &t : made)
+        alive += !t.isNull();
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(window.signalContext()->children().isEmpty());
+
+    // What is still attached when the window goes, goes with it.
+    notify("tablet", 1, "M5c1028bd5201");
+    notify("remote", 1, "M5c1028bd5202");
+    QPointer<CTablet> kept = CGlobalData::TabletArray[0];
+    ASSERT_FALSE(kept.isNull());
+    QPointer<CTablet> dongle;
+    {
+        RecordingWindow other;
+        setDeviceLinkReceiver(&other);
+        notify("dongle", 1, "M5c1028bd5211");
+        ASSERT_EQ(other.signalContext()->children().size(), 1);
+        dongle = other.signalContext()->findChild<CTablet *>();
+        ASSERT_EQ(CGlobalData::TabletArray[2], dongle.data());
+        setDeviceLinkReceiver(&window);
+    }
+    EXPECT_TRUE(dongle.isNull());
+    EXPECT_EQ(CGlobalData::TabletArray[2], nullptr) << "a deleted object is left in its slot";
+    EXPECT_EQ(CGlobalData::TabletArray[0], kept.data());
 }

@@ -11,6 +11,7 @@
 #include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
+#include "support/ProcessStateGuard.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
@@ -45,6 +46,10 @@ protected:
     std::unique_ptr<platform::DBusAppleEventClient> client;
     QProcess driver;
     std::vector<std::unique_ptr<platform::VirtualHidDevice>> devices;
+    // Last, so the bus clients, the receiver, the store and the slots the
+    // test set go back before the members they name go: a later test in the
+    // same process never reaches this one's.
+    test::ProcessStateGuard processState;
 
     void SetUp() override
     {

@@ -20,6 +20,7 @@
 #include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
+#include <QPointer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -56,7 +57,8 @@ protected:
     test::FakeDriver driver;
     NoWindow window;
     PacketWorker worker;
-    CTablet *remote = nullptr;
+    // The slot owns it once placed; its removal deletes it.
+    QPointer<CTablet> remote;
     RemoteDataPtr record;
     // How many screen commands reached the driver; the driver holds the
     // first of them, or every one, until the test lets it answer.
@@ -103,8 +105,7 @@ protected:
         answers.openForGood();
         EXPECT_TRUE(StopPacketWorker(worker));
         spinFor(20);
-        CGlobalData::TabletArray[0] = nullptr;
-        delete remote;
+        delete remote.data();
     }
 
     void answer()
@@ -145,9 +146,12 @@ TEST_F(WorkerHoldTest, WhileTheDriverHoldsItsAnswerTheWindowsActionsAreDone)
     EXPECT_TRUE(driverAnswering()) << "the actions waited for the driver's answer";
     answers.openForGood();
 
-    // The record in hand finishes on the record it began with.
+    // The record in hand finishes on the record it began with, and only
+    // then is the device object deleted.
+    EXPECT_FALSE(remote.isNull());
     ASSERT_TRUE(spinUntil([&] { return screenCommands.load() >= kScreenCommands; }, 10000));
     ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex; }, 5000));
+    EXPECT_TRUE(spinUntil([&] { return remote.isNull(); }, 5000));
     spinFor(50);
     EXPECT_EQ(screenCommands.load(), kScreenCommands);
     const QList<test::SentReport> sent = test::sentReports(driver);
