@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -37,9 +38,21 @@ protected:
     }
 };
 
+// The store rewrites config.xml a dozen times for one input. On a disk file
+// system each rewrite of a file cut to nothing starts its write-back and
+// gives its blocks back, which took most of an input's time; a folder in
+// memory, where there is one, costs nothing of that.
+QString folderTemplate()
+{
+    const QFileInfo shared(QStringLiteral("/dev/shm"));
+    if (shared.isDir() && shared.isWritable())
+        return shared.filePath() + QStringLiteral("/fuzz_remote_store-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/fuzz_remote_store-XXXXXX");
+}
+
 struct Folder
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{folderTemplate()};
     QString config = dir.filePath(QStringLiteral("config.xml"));
     QString import = dir.filePath(QStringLiteral("import.rmxml"));
     QString exported = dir.filePath(QStringLiteral("export.rmxml"));
