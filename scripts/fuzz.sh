@@ -40,7 +40,10 @@ for t in "${targets[@]}"; do
   # temporary copy, so the source tree is never written.
   cp "$src/fuzz/corpus/$name/"* "$work/$name/" 2>/dev/null || true
   echo "== $t: $runs inputs"
-  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 \
+  # Leaks are not looked for (see ASAN_OPTIONS); without -detect_leaks=0
+  # libFuzzer would still run again every input that left more allocated
+  # than it found (a target's caches growing), only to find the check off.
+  "$build/fuzz/$t" -runs="$runs" -max_len=1024 -timeout=10 -print_final_stats=1 -detect_leaks=0 \
     -artifact_prefix="$work/$name-" "$work/$name" 2>"$work/$name.log" || {
     tail -60 "$work/$name.log" >&2
     echo "fuzz: $t failed" >&2

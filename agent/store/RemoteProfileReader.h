@@ -49,7 +49,7 @@ int ReadRemoteKeySets(const QDomElement &k, tagRemoteAppConfigNode &profile, Emp
 // The "K" and "R" children of a profile element, in document order; other
 // children ("path" among them) are ignored, and neither `path`, `AppId` nor
 // `CurSet` is touched. Returns true when it read anything: an "R" or a "Set"
-// that names a valid set.
+// that names a valid set. When it returns false the profile is unchanged.
 bool ReadRemoteProfile(const QDomElement &profileElement, tagRemoteAppConfigNode &profile,
                        EmptyKeyText emptyText);
 

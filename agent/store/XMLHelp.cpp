@@ -124,11 +124,14 @@ void XMLHelp::SetError(const QString &file, const QString &message, int line, in
     m_LastError.column = column;
 }
 
-bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog)
+bool XMLHelp::ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document, const char *nullLog,
+                       XmlReadError *failure)
 {
     XmlReadError error;
     if (ParseSettingsXml(bytes, document, &error))
         return true;
+    if (failure)
+        *failure = error;
     if (error.tooDeep) {
         qWarning() << "settings file" << path << "nests elements deeper than" << kMaxSettingsDepth << "levels at line"
                    << error.line << "column" << error.column << "- left as it is";
@@ -201,16 +204,26 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
     }
     // A document lent to a caller may hold changes that never reached the
     // file: it is not used again.
-    const bool reuse = !m_Config.document.isNull() && !m_Config.lent && fileHolds(file, m_Config.bytes);
-    if (!reuse) {
+    const bool kept = (m_Config.refused || (!m_Config.document.isNull() && !m_Config.lent))
+        && fileHolds(file, m_Config.bytes);
+    if (kept && m_Config.refused) {
+        qCDebug(lcAgent) << "config.xml unchanged since it was refused";
+        const XmlReadError &refusal = m_Config.refusal;
+        SetError(m_ConfigFile, refusal.message, refusal.line, refusal.column);
+        return false;
+    }
+    if (!kept) {
         m_Config = ConfigCache();
         QByteArray bytes;
         if (file.seek(0))
             bytes = file.readAll();
         file.close();
         QDomDocument parsed;
-        if (!ParseXml(m_ConfigFile, bytes, parsed))
+        if (!ParseXml(m_ConfigFile, bytes, parsed, "document is null!", &m_Config.refusal)) {
+            m_Config.bytes = bytes;
+            m_Config.refused = true;
             return false;
+        }
         m_Config.bytes = bytes;
         m_Config.document = parsed;
     }

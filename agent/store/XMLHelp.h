@@ -20,6 +20,7 @@
 //                           a whole-settings file (SettingsTransferFile.h)
 
 #include "agent/store/DevicesXMLData.h"
+#include "agent/store/SettingsXml.h"
 #include "common/DeviceKey.h"
 #include "common/DriverRecords.h"
 
@@ -164,7 +165,7 @@ protected:
     // document nesting elements deeper than any settings file does is
     // refused in the same way, before it is built.
     bool ParseXml(const QString &path, const QByteArray &bytes, QDomDocument &document,
-                  const char *nullLog = "document is null!");
+                  const char *nullLog = "document is null!", XmlReadError *failure = nullptr);
     // Reads and parses a settings file other than config.xml. A caller that
     // passes `snapshot` receives the document's text as it was read. Logs
     // and records failures.
@@ -303,12 +304,17 @@ private:
     // other way (a failure, a change that was not written, nothing to write)
     // leaves `lent` set or drops the document, and the next read parses the
     // file again, so no change that did not reach the file survives.
+    // Bytes that did not parse are kept with the parser's reason instead of
+    // a document: while the file holds them every read fails with that
+    // reason, without parsing them again, and only the first is logged.
     struct ConfigCache
     {
         QByteArray bytes;
         QDomDocument document;
         QByteArray text;
         bool lent = false;
+        bool refused = false;
+        XmlReadError refusal;
     };
     ConfigCache m_Config;
     // Each device's common profile as its last load read it, by device

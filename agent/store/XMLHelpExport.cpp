@@ -1,10 +1,10 @@
 // Export and import of one remote profile (RemoteExportApp files), the
 // application names a settings-transfer file carries, and the import of a
-// whole-settings file in place of config.xml. An imported file comes
-// from anywhere: it is read into a copy of the profile through the checked
-// profile reader, and the profile changes only when the file held something
-// to import. Assignments it brings (run an application, a key stroke) are
-// data for the key actions like any other; nothing here runs them.
+// whole-settings file in place of config.xml. An imported file comes from
+// anywhere: it is read through the checked profile reader, and the profile
+// changes only when the file held something to import. Assignments it
+// brings (run an application, a key stroke) are data for the key actions
+// like any other; nothing here runs them.
 
 #include "agent/store/RemoteElements.h"
 #include "agent/store/RemoteProfileReader.h"
@@ -13,8 +13,6 @@
 #include "agent/store/XMLValues.h"
 
 #include <QDebug>
-
-#include <memory>
 
 namespace quill {
 
@@ -82,15 +80,15 @@ bool XMLHelp::ImportRemoteAPPConfig(tagRemoteAppConfigNode *profile, const QStri
         return false;
 
     const QDomElement profileElement = document.documentElement().firstChildElement();
-    // Read into a copy: path, AppId, CurSet and everything the file does not
-    // name come across unchanged, and a file with nothing in it changes
-    // nothing.
-    auto imported = std::make_unique<tagRemoteAppConfigNode>(*profile);
-    if (profileElement.isNull() || !ReadRemoteProfile(profileElement, *imported, EmptyKeyText::Clear)) {
+    // Read in place: path, AppId, CurSet and everything the file does not
+    // name stay as they are, and the reader changes nothing unless it finds
+    // a dial-mode element or a key set it can read, which is when it says it
+    // read something; so a file with nothing in it changes nothing. (A copy
+    // to read into and back was two profiles' worth of copying, 283 KB each.)
+    if (profileElement.isNull() || !ReadRemoteProfile(profileElement, *profile, EmptyKeyText::Clear)) {
         qWarning() << "import:" << fileName << "holds no remote profile";
         return false;
     }
-    *profile = *imported;
     return true;
 }
 

@@ -332,7 +332,12 @@ QByteArray documentText(const QDomDocument &document, int *droppedOut)
     Writer writer;
     writer.narrow = unicode ? nullptr : codec;
     QString &out = writer.out;
-    out.reserve(1 << 16);
+    // Enough for an exported profile or a small config.xml; a larger one
+    // grows by doubling. A fixed 64 K characters made every text, however
+    // short, an allocation of 128 KB: the size from which allocators (the
+    // sanitizers' always) map memory from the system for each one and hand
+    // it back when it is freed.
+    out.reserve(1 << 13);
     if (declared) {
         out.append(QStringLiteral("<?xml version=\"%1\" encoding=\"%2\"?>\n").arg(version, encoding));
     }

@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 using namespace quill;
@@ -66,6 +69,50 @@ TEST_F(StoreTest, ADocumentCutInHalfIsReportedAndLeftAlone)
     EXPECT_FALSE(store->SavePreferenceConfig(record.get(), 17));
     EXPECT_FALSE(store->LoadApplist());
     EXPECT_EQ(config(), half);
+}
+
+// A damaged file is parsed once while it stays as it is: every operation
+// after the first still fails with the parser's line and column, without a
+// warning each; the file mended to other bytes of the same size loads.
+TEST_F(StoreTest, ADamagedFileIsRefusedUntilItChanges)
+{
+    prepareConfig(*store);
+    const QByteArray whole = config();
+    QByteArray damaged = whole;
+    damaged[damaged.lastIndexOf('>')] = ' ';
+    ASSERT_EQ(damaged.size(), whole.size());
+    setConfig(damaged);
+
+    CapturedLog log;
+    auto record = tabletRecord();
+    const auto profile = std::make_unique<tagRemoteAppConfigNode>();
+    EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    const StoreError first = store->LastError();
+    EXPECT_EQ(first.file, configPath);
+    EXPECT_GT(first.line, 1);
+    const std::function<bool()> operations[] = {
+        [&] { return store->LoadApplist(); },
+        [&] { return store->SavePreferenceConfig(record.get(), 17); },
+        [&] { return store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)); },
+    };
+    for (const auto &operation : operations) {
+        // Another file's failure in between: the refusal is reported anew.
+        EXPECT_FALSE(store->ImportRemoteAPPConfig(profile.get(), folder + QStringLiteral("/missing.rmxml")));
+        ASSERT_NE(store->LastError().file, configPath);
+        EXPECT_FALSE(operation());
+        EXPECT_EQ(store->LastError().file, configPath);
+        EXPECT_EQ(store->LastError().line, first.line);
+        EXPECT_EQ(store->LastError().column, first.column);
+        EXPECT_EQ(store->LastError().message, first.message);
+    }
+    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(config(), damaged);
+
+    setConfig(whole);
+    EXPECT_TRUE(store->LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    setConfig(damaged);
+    EXPECT_FALSE(store->LoadApplist());
+    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line")).size(), 2);
 }
 
 TEST_F(StoreTest, AnInterruptedSaveLeavesTheOldFile)

@@ -141,6 +141,13 @@ TEST_F(RemoteExport, NothingToImportChangesNothing)
         QStringLiteral("<RemoteExportApp/>"),
         QStringLiteral("<RemoteExportApp><App><path>/a.app</path></App></RemoteExportApp>"),
         QStringLiteral("<RemoteExportApp><App><K><Set id='7'/></K></App></RemoteExportApp>"),
+        // Read in place: key items outside any valid set, sets in the wrong
+        // element and sets after a refused one leave every byte as it was.
+        QStringLiteral("<RemoteExportApp><App><K><Set id='-1'><k id='1' Actid='9'>x</k></Set>"
+                       "<Set id='5' enable='1' name='n'/><k id='2' Actid='9'/></K>"
+                       "<K id='2'><set id='0'/></K></App></RemoteExportApp>"),
+        QStringLiteral("<RemoteExportApp><App><X><Set id='0'><k Actid='9'/></Set><r id='4'>d</r></X>"
+                       "<k/></App></RemoteExportApp>"),
         QStringLiteral("<RemoteExportApp><App><K>"),
         QStringLiteral("\xef\xbb\xbfnot xml at all"),
     };
