@@ -10,10 +10,12 @@
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -114,6 +116,20 @@ bool ProcessNotifaction::GetRunQuillmere(qint64 *other)
     if (other)
         *other = found.front().pid;
     return true;
+}
+
+bool ProcessNotifaction::WaitForLauncherEnd(qint64 pid, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QList<platform::ProcessInfo> found = platform::processes().findByName(kLauncherName);
+        if (std::none_of(found.begin(), found.end(), [pid](const platform::ProcessInfo &p) { return p.pid == pid; }))
+            return true;
+        if (waited.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(50);
+    }
 }
 
 int ProcessNotifaction::isFirstOpenQuillmGuide()

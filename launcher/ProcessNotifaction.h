@@ -22,6 +22,8 @@ public:
 
     // True when another process named "Quillmere" runs; its pid in `other`.
     bool GetRunQuillmere(qint64 *other = nullptr);
+    // Waits up to `timeoutMs` for the launcher `pid` to end; true once it has.
+    bool WaitForLauncherEnd(qint64 pid, int timeoutMs);
     // The value of "guide" when it is not 0; 0 after the guide was started.
     int isFirstOpenQuillmGuide();
     // 0 neither the agent nor the driver runs, 1 the agent only, 2 both,

@@ -16,6 +16,13 @@
 using namespace quill;
 using namespace quill::launcher;
 
+namespace {
+
+// How long an opening waits for a launcher that took no activation to end.
+constexpr int kEndingLauncherWaitMs = 10000;
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (!platform::locateInstallation("Quillmere"))
@@ -30,9 +37,17 @@ int main(int argc, char **argv)
             return 0;
         if (FirstRunPending() && ProcessNotifaction().isFirstOpenQuillmGuide() == 0)
             return 0;
-        QCoreApplication app(argc, argv);
-        platform::requestActivation(running);
-        return 0;
+        {
+            QCoreApplication app(argc, argv);
+            if (platform::requestActivation(running))
+                return 0;
+        }
+        // One that takes no activation is on its way out: the first run's,
+        // which has just started the guide that opened this one, or one the
+        // user quit. Opening the program must not end in nothing, so this one
+        // takes its place once it has gone; one that stays is left alone.
+        if (!ProcessNotifaction().WaitForLauncherEnd(running, kEndingLauncherWaitMs))
+            return 0;
     }
     QApplication app(argc, argv);
     // The observers need the application object; they fire only once the

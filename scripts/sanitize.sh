@@ -30,7 +30,9 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target package >/dev/null
 # Qt is built without frame pointers: the slow unwinder gives a leak its
 # whole stack, which the suppressions need. umockdev's tests preload its
 # library ahead of the sanitizer's runtime, which intercepts no allocation.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:strict_string_checks=1:verify_asan_link_order=0}
+# What the string checks wrongly blame on a system library is listed in
+# sanitize-asan.supp.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:strict_string_checks=1:verify_asan_link_order=0:suppressions=$src/scripts/sanitize-asan.supp}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/scripts/sanitize-leaks.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen

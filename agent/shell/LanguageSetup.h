@@ -24,8 +24,9 @@ QString LanguageFilePath(const QString &resourcesFolder, const QString &language
 
 // Creates CGlobalData::Name_Config on <resources>/name_config.ini and
 // CGlobalData::Language_Config on the language file (INI, UTF-8, group
-// "language" entered). Runs once per process, before anything reads a text;
-// a second call replaces nothing and returns false.
+// "language" entered), before anything reads a text. While they are set, a
+// second call replaces nothing and returns false; the caller that got true
+// owns both (the settings window ends them with itself).
 bool SetupLanguageConfig(const QString &resourcesFolder, const QString &languageName);
 
 } // namespace quill

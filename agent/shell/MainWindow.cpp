@@ -41,17 +41,31 @@
 #include <QSysInfo>
 #include <QTabBar>
 #include <QPixmap>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QVariantMap>
 #include <QtDebug>
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 namespace quill {
 
 using devicelink::MacDriverHandleClass;
+
+namespace {
+
+template <typename T>
+void releaseProcessPart(T *&global, std::unique_ptr<T> &own)
+{
+    if (global == own.get())
+        global = nullptr;
+    own.reset();
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -119,6 +133,10 @@ MainWindow::~MainWindow()
             delete item;
     }
     delete ui;
+    releaseProcessPart(CGlobalData::g_pxmlHelp, m_ownStore);
+    releaseProcessPart(CGlobalData::Show_Info, m_ownCaption);
+    releaseProcessPart(CGlobalData::Language_Config, m_ownTexts);
+    releaseProcessPart(CGlobalData::Name_Config, m_ownNames);
 }
 
 void MainWindow::InitConfigfiles()
@@ -129,11 +147,19 @@ void MainWindow::InitConfigfiles()
     paths.home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     m_strAppsPath = paths.userApps();
     m_strConfigVersion = PrepareSettingsFolder(paths);
-    if (!CGlobalData::Show_Info)
-        CGlobalData::Show_Info = new MyLrc;
-    SetupLanguageConfig(paths.resources(), m_strLanguage);
-    if (!CGlobalData::g_pxmlHelp)
-        CGlobalData::g_pxmlHelp = new XMLHelp(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
+    if (!CGlobalData::Show_Info) {
+        m_ownCaption = std::make_unique<MyLrc>();
+        CGlobalData::Show_Info = m_ownCaption.get();
+    }
+    if (!CGlobalData::Language_Config && !CGlobalData::Name_Config
+        && SetupLanguageConfig(paths.resources(), m_strLanguage)) {
+        m_ownTexts.reset(CGlobalData::Language_Config);
+        m_ownNames.reset(CGlobalData::Name_Config);
+    }
+    if (!CGlobalData::g_pxmlHelp) {
+        m_ownStore = std::make_unique<XMLHelp>(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
+        CGlobalData::g_pxmlHelp = m_ownStore.get();
+    }
     // Captions are asked for from the worker too: they are shown on this thread.
     connect(CGlobalData::Show_Info, &MyLrc::EmitAction, this, &MainWindow::OnShowLabel);
     connect(CGlobalData::Show_Info, &MyLrc::EmitRingLrc, this, &MainWindow::OnShowRinglrc);

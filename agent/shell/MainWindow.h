@@ -81,12 +81,14 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
 class QKeySequence;
 class QLabel;
 class QListWidgetItem;
+class QSettings;
 class QVBoxLayout;
 
 class QNetworkAccessManager;
@@ -102,6 +104,8 @@ namespace quill {
 class CTablet;
 class CustomizeMenu;
 class DialogEnumProcess;
+class MyLrc;
+class XMLHelp;
 class FixLengTextButton;
 class PenPressureDialog;
 class PentabletWidget;
@@ -284,6 +288,15 @@ protected:
 private:
     Ui::MainWindow *ui;
     devicelink::PacketWorker m_worker;
+    // The process-wide parts this window set up where none were (the
+    // settings store, the caption window, the language files): they end with
+    // the window, and CGlobalData's names that still point at them are
+    // cleared, so that a window made later sets up its own and none is left
+    // behind. Parts someone else set up are theirs.
+    std::unique_ptr<XMLHelp> m_ownStore;
+    std::unique_ptr<MyLrc> m_ownCaption;
+    std::unique_ptr<QSettings> m_ownTexts;
+    std::unique_ptr<QSettings> m_ownNames;
     QString m_strLanguage;
     QString m_strAppsPath;
     QString m_strConfigVersion;

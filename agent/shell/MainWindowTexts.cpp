@@ -405,7 +405,11 @@ void MainWindow::InitLanguageUI()
         setIfTranslated(row);
 
     translateTabsAndSliders(*ui);
+    // The list's first row is chosen by code: the window stays hidden (a
+    // login start shows nothing).
+    m_penDisplay.m_bColorRowByCode = true;
     fillColourList(*ui);
+    m_penDisplay.m_bColorRowByCode = false;
     describeColourSpaces(*ui);
     fillOrientationMenu(*ui);
     connect(ui->comboBox_DisplaySwitch, &MenuCombox::MenuComboxActiveItem, this, &MainWindow::on_DisplaySwitchIndexChanged,

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <X11/Xatom.h>
@@ -142,16 +143,59 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndNoFo
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereDriver")), driver);
 }
 
-// The top-level windows of process `pid` that are mapped on the X server.
-int viewableWindowsOf(qint64 pid)
+TEST_F(LauncherProgram, AnOpeningWhileTheLastLauncherEndsTakesItsPlace)
 {
+    // The first run is over.
+    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
+    ASSERT_TRUE(platform::writePropertyList(env.home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"),
+                                            {{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
+    // A launcher on its way out (the first run's, while it ends): it still
+    // runs but takes no activation any more.
+    const QString ending = env.path() + QStringLiteral("/ending/Quillmere");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ending).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), ending));
+    QProcess last;
+    last.start(ending, {QStringLiteral("600")});
+    ASSERT_TRUE(last.waitForStarted(5000));
+    const auto lastListed = [&] {
+        const QList<platform::ProcessInfo> found = procs.findByName(QStringLiteral("Quillmere"));
+        return std::any_of(found.begin(), found.end(), [&](const platform::ProcessInfo &p) { return p.pid == last.processId(); });
+    };
+    ASSERT_TRUE(spinUntil(lastListed, 10000));
+
+    QProcess opened;
+    opened.setProcessChannelMode(QProcess::MergedChannels);
+    opened.start(launcher, QStringList());
+    ASSERT_TRUE(opened.waitForStarted(5000));
+    QByteArray said;
+    ASSERT_TRUE(spinUntil([&] {
+        said += opened.readAll();
+        return said.contains("did not take the activation");
+    }, 60000)) << said.constData();
+    EXPECT_EQ(opened.state(), QProcess::Running) << "the opening gave up while the last launcher was still there";
+    last.kill();
+    last.waitForFinished(5000);
+
+    // Once it has gone, the opened one is the resident launcher and starts the agent.
+    EXPECT_TRUE(spinUntil([&] {
+        said += opened.readAll();
+        return pidOf(QStringLiteral("QuillmereAgent")) != 0;
+    }, 60000)) << said.constData();
+    EXPECT_EQ(opened.state(), QProcess::Running);
+    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), qint64(opened.processId()));
+}
+
+// The top-level windows of process `pid` that are mapped on the X server,
+// each by its title and size, so that a failure says which window it was.
+QStringList viewableWindowsOf(qint64 pid)
+{
+    QStringList found;
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy)
-        return -1;
+        return {QStringLiteral("(no X server)")};
     const Atom wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
-    int found = 0;
     if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes;
@@ -163,8 +207,13 @@ int viewableWindowsOf(qint64 pid)
             unsigned char *data = nullptr;
             if (XGetWindowProperty(dpy, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
                                    &data) == Success && data && items == 1 && format == 32
-                && qint64(*reinterpret_cast<unsigned long *>(data)) == pid)
-                ++found;
+                && qint64(*reinterpret_cast<unsigned long *>(data)) == pid) {
+                char *name = nullptr;
+                XFetchName(dpy, children[i], &name);
+                found << QStringLiteral("'%1' %2x%3").arg(QString::fromUtf8(name ? name : "")).arg(attributes.width).arg(attributes.height);
+                if (name)
+                    XFree(name);
+            }
             if (data)
                 XFree(data);
         }
@@ -246,8 +295,10 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     // Past the 6 s after which an opened launcher asks for the window.
     spinFor(8000);
     EXPECT_EQ(log.count(show), 0);
-    EXPECT_EQ(viewableWindowsOf(agent), 0);
-    EXPECT_EQ(viewableWindowsOf(resident), 0);
+    for (const qint64 pid : {agent, resident}) {
+        const QStringList shown = viewableWindowsOf(pid);
+        EXPECT_TRUE(shown.isEmpty()) << pid << " shows " << shown.join(QStringLiteral(", ")).toStdString();
+    }
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereGuide")), 0) << "the first-run guide waits for the user's first opening";
     EXPECT_TRUE(QFile::exists(env.home() + QStringLiteral("/.Quillmere/config.xml")));
 
@@ -273,7 +324,7 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     EXPECT_TRUE(opened->waitForFinished(30000));
     EXPECT_EQ(opened->exitCode(), 0);
     EXPECT_TRUE(spinUntil([&] { return log.count(show) >= 1; }, 20000));
-    EXPECT_TRUE(spinUntil([&] { return viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))) > 0; }, 30000))
+    EXPECT_TRUE(spinUntil([&] { return !viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))).isEmpty(); }, 30000))
         << "the menu line did not show the window";
     EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
     qputenv("QT_QPA_PLATFORM", "offscreen");

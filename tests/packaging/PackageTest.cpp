@@ -69,11 +69,15 @@ Ran run(const QString &program, const QStringList &arguments, int timeoutMs = 12
 }
 
 // Nothing of the test's but a home, the bus and the virtual devices' folder:
-// the programs find everything else themselves.
+// the programs find everything else themselves. A sanitizer build's options
+// go through as well: they belong to the build, and without them its
+// programs know none of the leaks the system's libraries are known to keep.
 QProcessEnvironment userEnvironment(const QString &home, const QString &hid)
 {
     QProcessEnvironment e;
-    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("LANG"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS")}) {
+    for (const QString &name : {QStringLiteral("PATH"), QStringLiteral("LANG"), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                QStringLiteral("ASAN_OPTIONS"), QStringLiteral("LSAN_OPTIONS"),
+                                QStringLiteral("UBSAN_OPTIONS")}) {
         if (qEnvironmentVariableIsSet(name.toLatin1().constData()))
             e.insert(name, qEnvironmentVariable(name.toLatin1().constData()));
     }

@@ -2,6 +2,8 @@
 // geometry and page orders; the constructor's placing and the guide's flags.
 
 #include "agent/shell/MainWindow.h"
+#include "agent/store/GlobalData.h"
+#include "agent/store/XMLHelp.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
 #include "platform/TestDisplays.h"
@@ -9,6 +11,7 @@
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QButtonGroup>
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -330,4 +334,40 @@ TEST_F(MainWindowForm, TheConstructorWiresAndHidesTheForm)
     EXPECT_EQ(w.form()->PreferColorListView->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(w.form()->lab_version->text(), w.driverVersion());
     EXPECT_FALSE(w.driverVersion().isEmpty());
+    // Nothing is shown until the window is asked to show (a login start
+    // shows nothing at all).
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << qPrintable(top->objectName()) << " " << top->metaObject()->className();
+}
+
+// The store, caption window and language files a window sets up end with
+// it, so that the next window sets up its own; what it found set up stays.
+TEST_F(MainWindowForm, WhatTheWindowSetsUpEndsWithItAndWhatItFoundStays)
+{
+    for (int round = 0; round < 2; ++round) {
+        open();
+        EXPECT_NE(CGlobalData::g_pxmlHelp, nullptr);
+        EXPECT_NE(CGlobalData::Show_Info, nullptr);
+        EXPECT_NE(CGlobalData::Language_Config, nullptr);
+        EXPECT_NE(CGlobalData::Name_Config, nullptr);
+        window.reset();
+        EXPECT_EQ(CGlobalData::g_pxmlHelp, nullptr);
+        EXPECT_EQ(CGlobalData::Show_Info, nullptr);
+        EXPECT_EQ(CGlobalData::Language_Config, nullptr);
+        EXPECT_EQ(CGlobalData::Name_Config, nullptr);
+    }
+
+    XMLHelp store(env.path() + QStringLiteral("/config.xml"), env.path() + QStringLiteral("/Template.xml"), env.path());
+    QSettings texts(env.path() + QStringLiteral("/texts.ini"), QSettings::IniFormat);
+    CGlobalData::g_pxmlHelp = &store;
+    CGlobalData::Language_Config = &texts;
+    open();
+    EXPECT_EQ(CGlobalData::g_pxmlHelp, &store);
+    EXPECT_EQ(CGlobalData::Language_Config, &texts);
+    EXPECT_EQ(CGlobalData::Name_Config, nullptr) << "the language files are set up together or not at all";
+    window.reset();
+    EXPECT_EQ(CGlobalData::g_pxmlHelp, &store);
+    EXPECT_EQ(CGlobalData::Language_Config, &texts);
+    CGlobalData::g_pxmlHelp = nullptr;
+    CGlobalData::Language_Config = nullptr;
 }

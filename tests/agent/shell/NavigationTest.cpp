@@ -44,10 +44,12 @@ protected:
     void sendPenDataForwarding(bool on) override { forwarding << on; }
 };
 
-// Calls `act` with the first modal dialog that opens.
+// Calls `act` with the first modal dialog that opens. The poll is the
+// application's: its deletion, asked for from within the dialog's own loop,
+// may find no later loop to run it, and the application ends it then.
 void whenDialogOpens(std::function<void(QDialog *)> act)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, [poll, act] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
             poll->stop();

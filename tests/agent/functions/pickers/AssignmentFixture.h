@@ -40,8 +40,10 @@ private:
 // the window itself is handed to `act`.
 inline void whenModalOpens(std::function<void(QWidget *)> act)
 {
+    // Only the pending timer holds the poll: it names itself weakly, so the
+    // poll and what `act` holds end once it stops asking again.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act, poll](int tries) {
+    *poll = [act, self = std::weak_ptr<std::function<void(int)>>(poll)](int tries) {
         QWidget *window = QApplication::activePopupWidget();
         if (!window)
             window = QApplication::activeModalWidget();
@@ -50,7 +52,7 @@ inline void whenModalOpens(std::function<void(QWidget *)> act)
             return;
         }
         if (tries < 500)
-            QTimer::singleShot(10, [poll, tries] { (*poll)(tries + 1); });
+            QTimer::singleShot(10, [next = self.lock(), tries] { (*next)(tries + 1); });
     };
     QTimer::singleShot(0, [poll] { (*poll)(0); });
 }
