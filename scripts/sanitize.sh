@@ -30,10 +30,15 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target package >/dev/null
 # Qt is built without frame pointers: the slow unwinder gives a leak its
 # whole stack, which the suppressions need. umockdev's tests preload its
 # library ahead of the sanitizer's runtime, which intercepts no allocation.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:strict_string_checks=1:verify_asan_link_order=0}
+# No strict_string_checks: with it the runtime reads a string handed to
+# strndup up to its terminator, past the n bytes the caller allowed, and
+# reports an overflow in X11's keymap reader whenever a window opens.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:fast_unwind_on_malloc=0:detect_stack_use_after_return=0:verify_asan_link_order=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$src/scripts/sanitize-leaks.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 cd "$build"
-exec dbus-run-session -- ctest --output-on-failure --timeout 600 -j "$jobs"
+# Each test's time limit is its own, stretched in this build by
+# QUILLMERE_TEST_TIME_SCALE (CMakeLists.txt).
+exec dbus-run-session -- ctest --output-on-failure -j "$jobs"
