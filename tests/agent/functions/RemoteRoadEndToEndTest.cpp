@@ -147,9 +147,14 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
             report(0, 0, 0); // key 1 comes up on its own
         report(key1, 0x01, 0);
         report(key1, 0, 0);
-        if (n % 100 == 0)
+        if (n % 100 == 0) {
+            // What counts is how long the agent holds the loop, not the
+            // time this loop took to send.
+            last = main.elapsed();
             QCoreApplication::processEvents();
+        }
     }
+    last = main.elapsed();
     ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
                           60000));
     ticker.stop();
