@@ -158,6 +158,7 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
     ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
                           60000));
     ticker.stop();
+    std::fprintf(stderr, "longest turn of the window's loop: %lld ms\n", static_cast<long long>(longestTurn));
     EXPECT_LT(longestTurn, test::scaledMs(250)) << "the window's turns stay short";
 
     // Every key that went down came up again.
