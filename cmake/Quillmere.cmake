@@ -8,16 +8,21 @@ function(quillmere_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# quillmere_test(<name> SOURCES ... LIBS ...): one GoogleTest executable; each
-# test case becomes its own CTest test, listed when ctest runs.
+# quillmere_test(<name> SOURCES ... LIBS ... [TIMEOUT s]): one GoogleTest
+# executable; each test case becomes its own CTest test, listed when ctest
+# runs, with TIMEOUT seconds (120 if not given) times QUILLMERE_TEST_TIME_SCALE.
 function(quillmere_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${QUILLMERE_TEST_TIME_SCALE}")
+  # Listing the tests starts the program too (with the sanitizers, a leak
+  # check at its exit): CMake's 5 s is short for a loaded machine.
+  math(EXPR discovery "10 * ${QUILLMERE_TEST_TIME_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock quillmere_testmain)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${discovery}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_BUILD_DIR=${PROJECT_BINARY_DIR};QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the whole system and every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of its own (build-sanitize),
-# then runs every test, the window suites included, under a private session
-# bus. Any sanitizer finding ends the process that made it, so its test fails.
-# Heavy: several times the time and memory of `make test`, so CI leaves it out.
+# then runs every test (about 1,100: the window suites, the real driver and
+# the package's programs included) under a private session bus. Any
+# sanitizer finding ends the process that made it, so its test fails.
+# Heavy: about 70 minutes of test time (10 minutes on 8 jobs, 25 on 3) after
+# a build of about 25 minutes on 3 jobs, so CI leaves it out. Usage:
+# scripts/sanitize.sh [jobs]
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${SANITIZE_BUILD_DIR:-$src/build-sanitize}
@@ -38,4 +41,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 cd "$build"
-exec dbus-run-session -- ctest --output-on-failure --timeout 600 -j "$jobs"
+# Each test's time limit is its own, stretched in this build by
+# QUILLMERE_TEST_TIME_SCALE (CMakeLists.txt).
+exec dbus-run-session -- ctest --output-on-failure -j "$jobs"

@@ -1,11 +1,15 @@
 #include "support/Spin.h"
 
+#include "support/Bounds.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 namespace quill::test {
 
-bool spinUntil(const std::function<bool()> &done, int ms)
+namespace {
+
+bool spinFixed(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
@@ -14,9 +18,16 @@ bool spinUntil(const std::function<bool()> &done, int ms)
     return done();
 }
 
+} // namespace
+
+bool spinUntil(const std::function<bool()> &done, int ms)
+{
+    return spinFixed(done, scaledMs(ms));
+}
+
 void spinFor(int ms)
 {
-    spinUntil([] { return false; }, ms);
+    spinFixed([] { return false; }, ms);
 }
 
 } // namespace quill::test

@@ -1,6 +1,8 @@
 // `make screenshots`: every registered window becomes one PNG at its form's
 // size.
 
+#include "support/Bounds.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -21,7 +23,7 @@ QString run(const QStringList &args, int *exitCode)
 {
     QProcess tool;
     tool.start(QStringLiteral(QUILLMERE_SCREENSHOTS), args);
-    if (!tool.waitForFinished(120000)) {
+    if (!tool.waitForFinished(quill::test::scaledMs(120000))) {
         tool.kill();
         tool.waitForFinished();
     }
@@ -147,7 +149,7 @@ TEST(Screenshots, BoxesReadWithoutACompositingManager)
     script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
                                                      QStringLiteral(QUILLMERE_SCREENSHOTS), onServer.path()}
                                              + names);
-    ASSERT_TRUE(script.waitForFinished(120000));
+    ASSERT_TRUE(script.waitForFinished(quill::test::scaledMs(120000)));
     ASSERT_EQ(script.exitCode(), 0);
     int code = 0;
     run(QStringList{offscreen.path()} + names, &code);

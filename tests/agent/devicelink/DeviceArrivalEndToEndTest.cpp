@@ -12,6 +12,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/ProgramPresence.h"
 #include "platform/VirtualHidDevice.h"
+#include "support/Bounds.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
@@ -276,7 +277,7 @@ TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithI
     startDriver();
     timer.start();
     ASSERT_TRUE(spinUntil([&] { return occupied() == 2; }, 10000));
-    EXPECT_LT(timer.elapsed(), 2000 + 1000) << "the driver's own start is in this figure";
+    EXPECT_LT(timer.elapsed(), scaledMs(2000 + 1000)) << "the driver's own start is in this figure";
     EXPECT_EQ(window.driverStarts, starts + 1);
     QList<int> products;
     for (CTablet *t : CGlobalData::TabletArray)
@@ -347,7 +348,7 @@ TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsRet
         return out;
     };
     ASSERT_TRUE(spinUntil([&] { return products() == present; }, 10000)) << products().size() << " served";
-    EXPECT_LT(serving.elapsed(), 2000) << "from the driver serving again to its devices served";
+    EXPECT_LT(serving.elapsed(), scaledMs(2000)) << "from the driver serving again to its devices served";
     QList<int> listed;
     for (const tagDeviceAttributes &a : QuillmereDriverSDK::shareInstance()->listedTablets())
         listed << uint16_t(a.vend_pid);
@@ -390,7 +391,7 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNone
     serving.start();
     plug("5202");
     EXPECT_TRUE(spinUntil([&] { return occupied() == 1; }, 10000));
-    EXPECT_LT(serving.elapsed(), 2000);
+    EXPECT_LT(serving.elapsed(), scaledMs(2000));
     for (CTablet *&t : CGlobalData::TabletArray) {
         delete t;
         t = nullptr;

@@ -55,9 +55,11 @@ TEST(MyLrc, ItStaysUntilTheTimeAfterTheLastRequest)
     caption.ShowInfoText(QStringLiteral("first"), true);
     spinFor(1000);
     ASSERT_TRUE(caption.isVisible());
+    // Started before the request: the hide timer starts inside it, before
+    // the caption is painted.
     QElapsedTimer sinceSecond;
-    caption.ShowInfoText(QStringLiteral("second"), true);
     sinceSecond.start();
+    caption.ShowInfoText(QStringLiteral("second"), true);
     // Past the time the first request alone would have left it.
     spinFor(400);
     EXPECT_TRUE(caption.isVisible());

@@ -10,6 +10,7 @@
 
 #include "agent/store/GlobalData.h"
 #include "platform/VirtualHidDevice.h"
+#include "support/Bounds.h"
 #include "support/SampleDevices.h"
 
 #include <QCoreApplication>
@@ -146,13 +147,19 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
             report(0, 0, 0); // key 1 comes up on its own
         report(key1, 0x01, 0);
         report(key1, 0, 0);
-        if (n % 100 == 0)
+        if (n % 100 == 0) {
+            // What counts is how long the agent holds the loop, not the
+            // time this loop took to send.
+            last = main.elapsed();
             QCoreApplication::processEvents();
+        }
     }
+    last = main.elapsed();
     ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
                           60000));
     ticker.stop();
-    EXPECT_LT(longestTurn, 250) << "the window's turns stay short";
+    std::fprintf(stderr, "longest turn of the window's loop: %lld ms\n", static_cast<long long>(longestTurn));
+    EXPECT_LT(longestTurn, test::scaledMs(250)) << "the window's turns stay short";
 
     // Every key that went down came up again.
     const QStringList keys = keyLog();
@@ -204,17 +211,6 @@ QByteArray remoteReport(uint8_t keys, const QByteArray &address)
     return r;
 }
 
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 } // namespace
 
 TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsServed)
@@ -238,7 +234,7 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
     startDriver();
     ASSERT_TRUE(spinUntil([&] { return switchedOn.load() && remoteSlot() >= 0; }, 15000));
     QCoreApplication::processEvents();
-    const qint64 before = residentKiB();
+    const test::MemoryWatch memory;
 
     // The flood runs on the device's thread, caught up every millisecond.
     QElapsedTimer clock;
@@ -267,10 +263,6 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
 
     // Halfway, a second remote is plugged; it is served although the flood
     // goes on.
-    qint64 largest = before;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { largest = std::max(largest, residentKiB()); });
-    sampler.start(100);
     ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= kFloodMs / 2; }, int(kFloodMs)));
     platform::VirtualDeviceIdentity second = test::sampleDevice("5202");
     second.strings[103] = {0x08, 0x03, 0x5c, 0x10, 0x28, 0xbd, 0x52, 0xab};
@@ -300,9 +292,7 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
     };
     EXPECT_TRUE(spinUntil(balanced, 30000)) << keyLog().join(' ').toStdString();
     EXPECT_LE(clock.elapsed() - lastReport, 1000) << "every key that went down comes up within 1 s of the last report";
-    sampler.stop();
-    std::fprintf(stderr, "flood: %lld reports in %lld ms; resident %lld KiB before, at most %lld KiB during\n",
-                 static_cast<long long>(sent.load()), static_cast<long long>(lastReport),
-                 static_cast<long long>(before), static_cast<long long>(largest));
-    EXPECT_LT(largest - before, 64 * 1024) << "the agent grew by more than 64 MiB";
+    std::fprintf(stderr, "flood: %lld reports in %lld ms\n", static_cast<long long>(sent.load()),
+                 static_cast<long long>(lastReport));
+    test::expectGrowthBelow(memory, qint64(64) << 20, "the agent's memory during the flood");
 }

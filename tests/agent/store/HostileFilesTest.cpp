@@ -7,6 +7,7 @@
 
 #include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
+#include "support/Bounds.h"
 #include "support/CraftedXml.h"
 
 #include <QDomDocument>
@@ -16,8 +17,6 @@
 
 #include <new>
 
-#include <unistd.h>
-
 using namespace quill;
 using namespace quill::test;
 using namespace quill::xmlvalue;
@@ -26,16 +25,6 @@ namespace {
 
 const char *kDisplayKey = "M0a1b2c3d4e5f";
 const char *kTabletKey = "M112233445566";
-
-// Resident memory of this process in bytes.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
 
 class HostileFiles : public StoreTest
 {
@@ -202,16 +191,18 @@ TEST_F(HostileFiles, TheRadialMenuReadsAtMostAThousandApplications)
     });
 
     CapturedLog log;
-    const qint64 before = residentBytes();
-    auto record = loadFresh(kTabletKey, 16);
-    const qint64 grown = residentBytes() - before;
+    std::unique_ptr<tagDevicesXMLData> record;
+    {
+        const MemoryWatch memory;
+        record = loadFresh(kTabletKey, 16);
+        expectGrowthBelow(memory, qint64(100) << 20, "reading 20,000 applications");
+    }
     EXPECT_EQ(record->AppRadialMap.size(), 1000);
     EXPECT_TRUE(record->AppRadialMap.contains(QStringLiteral("/Applications/A999.app")));
     EXPECT_FALSE(record->AppRadialMap.contains(QStringLiteral("/Applications/A1000.app")));
     const QStringList warnings = log.matching(QStringLiteral("more than 1000 applications"));
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("19000"))) << warnings.first().toStdString();
-    EXPECT_LT(grown, qint64(100) << 20);
 }
 
 TEST_F(HostileFiles, ATabletReadsAtMostAThousandListedApplications)

@@ -5,10 +5,9 @@
 
 #include "agent/store/RemoteElements.h"
 #include "agent/store/XMLValues.h"
+#include "support/Bounds.h"
 
 #include <QSettings>
-
-#include <sys/resource.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -20,13 +19,6 @@ const char *kFirst = "M112233445566";
 const char *kSecond = "Maabbccddeeff";
 
 // The most memory this process has held so far.
-long peakResidentKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 class RemoteStore : public RemoteFixture
 {
 protected:
@@ -439,13 +431,13 @@ TEST_F(RemoteStore, RepeatedAppsOfACraftedFileDoNotPileUpInMemory)
                                                          remoteApps ? repeated : QString()),
                                          radial, QStringLiteral("<path>%1</path>").arg(path)));
 
-        const long before = peakResidentKb();
+        const MemoryWatch memory;
         auto record = std::make_unique<tagDevicesXMLData>();
         ASSERT_NE(load(*store, *record, kFirst), nullptr);
         EXPECT_EQ(record->RemoteDataList.first()->AppConfigs.size(), 1);
         EXPECT_EQ(record->AppRadialMap.size(), remoteApps ? 0 : 1);
         // All of them at once would take 180 MB or more.
-        EXPECT_LT(peakResidentKb() - before, 64 * 1024);
+        expectGrowthBelow(memory, qint64(64) << 20, c.what);
     }
 }
 

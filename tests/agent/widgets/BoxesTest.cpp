@@ -51,6 +51,25 @@ QString shownText(QWidget *w)
     return QString();
 }
 
+// Clicks `button` of the confirmation box once it is the modal window (its
+// own event loop runs the click), after `whileAsked`. Waiting for the box,
+// not for a time, keeps the order on a slow machine.
+void answerConfirmation(QWidget *owner, const char *button, std::function<void()> whileAsked = nullptr)
+{
+    auto *poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, button, whileAsked] {
+        auto *confirm = qobject_cast<TitleMessageBox *>(QApplication::activeModalWidget());
+        if (!confirm || !confirm->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (whileAsked)
+            whileAsked();
+        QTest::mouseClick(confirm->findChild<QAbstractButton *>(button), Qt::LeftButton);
+    });
+    poll->start(5);
+}
+
 struct BoxCase
 {
     const char *name;
@@ -304,30 +323,21 @@ TEST(Boxes, ImportAsksAgainAndGoBackRestoresTheBox)
     backup.show();
     const QSize size = backup.size();
     QSignalSpy imported(&backup, &SaveRemoteSettingDialog::clickImportRemoteConfig);
+    auto *import = backup.findChild<QAbstractButton *>("SaveRemoteSettingImport");
 
-    // IMPORT, then Go Back in the confirmation: the box is whole again and open.
     QSize sizeWhileAsked;
     QTimer::singleShot(0, [&] {
-        QTest::mouseClick(backup.findChild<QAbstractButton *>("SaveRemoteSettingImport"), Qt::LeftButton);
-    });
-    QTimer::singleShot(50, [&] {
-        auto *confirm = qobject_cast<TitleMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(confirm);
-        sizeWhileAsked = backup.size();
-        QTest::mouseClick(confirm->findChild<QAbstractButton *>("TitleMessageBox_cancel"), Qt::LeftButton);
-    });
-    QTimer::singleShot(100, [&] {
+        // IMPORT, then Go Back in the confirmation: the box is whole again
+        // and open once the click has returned.
+        answerConfirmation(&backup, "TitleMessageBox_cancel", [&] { sizeWhileAsked = backup.size(); });
+        QTest::mouseClick(import, Qt::LeftButton);
         EXPECT_TRUE(backup.isVisible());
         EXPECT_EQ(backup.size(), size);
-        // IMPORT, then IMPORT: the import is asked for once and the box ends with 0.
-        QTimer::singleShot(50, [&] {
-            auto *confirm = qobject_cast<TitleMessageBox *>(QApplication::activeModalWidget());
-            ASSERT_TRUE(confirm);
-            QTest::mouseClick(confirm->findChild<QAbstractButton *>("TitleMessageBox_ok"), Qt::LeftButton);
-        });
-        QTest::mouseClick(backup.findChild<QAbstractButton *>("SaveRemoteSettingImport"), Qt::LeftButton);
+        // IMPORT, then IMPORT: the import is asked for once and the box ends.
+        answerConfirmation(&backup, "TitleMessageBox_ok");
+        QTest::mouseClick(import, Qt::LeftButton);
     });
-    QTimer::singleShot(10000, [&] { backup.done(99); });
+    QTimer::singleShot(10000, &backup, [&] { backup.done(99); });
     EXPECT_EQ(backup.exec(), QDialog::Rejected);
     EXPECT_EQ(sizeWhileAsked, QSize(0, 0));
     EXPECT_EQ(imported.count(), 1);

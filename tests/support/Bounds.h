@@ -1,0 +1,61 @@
+#pragma once
+// Bounds a test puts on time and memory, kept true in a build with the
+// sanitizers: they run every program several times slower, and the address
+// sanitizer's quarantine and redzones count in the resident set, so there a
+// time bound stretches and memory is what the allocator has handed out.
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace quill::test {
+
+// True in a build with the address sanitizer.
+bool addressSanitized();
+
+// How much longer things take in this build (1 in a plain build); the tests'
+// time limits in CTest are stretched by the same factor.
+int timeScale();
+
+// `ms` stretched by timeScale().
+int scaledMs(int ms);
+
+// Bytes the allocator has handed out and not had back: what the program
+// holds, without the freed memory an allocator keeps or a sanitizer adds.
+qint64 heapInUse();
+
+// This process's resident memory.
+qint64 residentBytes();
+
+// The largest heap in use and resident set from its construction on,
+// sampled on a thread of its own, so a busy main thread misses no peak.
+class MemoryWatch
+{
+public:
+    MemoryWatch();
+    ~MemoryWatch();
+    MemoryWatch(const MemoryWatch &) = delete;
+    MemoryWatch &operator=(const MemoryWatch &) = delete;
+
+    qint64 heapGrowth() const;
+    qint64 residentGrowth() const;
+    // One line for a failure message or the test's log.
+    std::string describe() const;
+
+private:
+    void sample() const;
+
+    const qint64 m_heapBefore, m_residentBefore;
+    mutable std::atomic<qint64> m_heapPeak, m_residentPeak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
+
+// Fails the current test when the heap grew by `bound` bytes or more, or,
+// outside the address sanitizer, the resident set did; logs what was
+// measured under `what`.
+void expectGrowthBelow(const MemoryWatch &watch, qint64 bound, const char *what);
+
+} // namespace quill::test
