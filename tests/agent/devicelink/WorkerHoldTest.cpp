@@ -74,19 +74,20 @@ protected:
         for (const char *code : {"tbFp", "tbFV"})
             driver.replies.insert(QLatin1String(code), [this](platform::AEParams &) { answer(); });
 
-        remote = new CTablet;
-        tagDeviceAttributes &a = remote->m_DeviceAttributes;
+        auto *tablet = new CTablet;
+        remote = tablet;
+        tagDeviceAttributes &a = tablet->m_DeviceAttributes;
         putText(a.mac, sizeof a.mac, kKey);
         putText(a.DevicePath, sizeof a.DevicePath, kPath);
         a.vend_pid = int16_t(kProductId);
         a.TabletType = 0x20;
         a.DeviceType[1] = 0x20;
-        remote->m_nPid = kProductId;
-        remote->m_nIndex = 0;
+        tablet->m_nPid = kProductId;
+        tablet->m_nIndex = 0;
         auto *summary = new tagDeviceInfo;
         summary->DevType = 0x20;
         putText(summary->MacAddr, sizeof summary->MacAddr, kKey);
-        remote->m_DeviceList << summary;
+        tablet->m_DeviceList << summary;
         record = std::make_shared<tagRemote_XMLData>();
         putText(record->MacAddr, sizeof record->MacAddr, kKey);
         const uint8_t id[6] = {0x5c, 0x10, 0x28, 0xbd, 0x52, 0x02};
@@ -95,8 +96,8 @@ protected:
             record->DefaultKeys[i].Motid = int16_t(i + 1);
         record->CommonAppConfig.Sets[0].enable = true;
         record->CommonAppConfig.Sets[1].enable = true;
-        remote->m_pDevicesXMLData->RemoteDataList << record;
-        CGlobalData::TabletArray[0] = remote;
+        tablet->m_pDevicesXMLData->RemoteDataList << record;
+        CGlobalData::TabletArray[0] = tablet;
         worker = StartPacketWorker(window);
     }
 
