@@ -7,9 +7,9 @@
 #include "StoreFixture.h"
 
 #include "agent/store/RemoteElements.h"
+#include "support/Bounds.h"
 
 #include <QDomDocument>
-#include <QRegularExpression>
 
 #include <cstring>
 #include <iostream>
@@ -19,14 +19,6 @@ namespace {
 
 constexpr char kTablet[] = "M0a0b0c0d0e0f";
 constexpr char kRemote[] = "M112233445566";
-
-// The process's resident memory in kilobytes, 0 when /proc does not say.
-long residentKilobytes()
-{
-    const QByteArray status = readFile(QStringLiteral("/proc/self/status"));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status));
-    return m.hasMatch() ? m.captured(1).toLong() : 0;
-}
 
 // The App elements of config.xml's devices (tablet and remote).
 int storedApps(const QByteArray &config)
@@ -98,14 +90,14 @@ TEST_F(DerivedProfiles, AStartAfterImportingTenThousandApplicationsKeepsConfigTh
     // Two starts: every kept application has a profile on each device, and
     // config.xml holds no App for any. With one tablet, one remote and the
     // list of 1,000 applications it stays under 128 KB.
-    const long before = residentKilobytes();
+    const qint64 before = residentBytes();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         auto record = start();
         EXPECT_EQ(tablet(*record).AppConfigs.size(), 1000);
         EXPECT_EQ(remote(*record).AppConfigs.size(), 1000);
         if (round == 0) {
-            const long grown = residentKilobytes() - before;
+            const qint64 grown = (residentBytes() - before) / 1024;
             std::cout << "config.xml after the import: " << imported << " bytes; a start with 1,000 derived "
                       << "profiles on a tablet and a remote grows the process by " << grown / 1024 << " MB\n";
             RecordProperty("StartGrowthKB", int(grown));
