@@ -577,11 +577,11 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
     }
 
     if (tabletSave || remoteSave) {
-        // The savers store no App for a derived profile: this writes what
-        // the load named (a remote's default name) and takes out the Apps of
-        // derived profiles that a file may still hold. Nothing is written
-        // when nothing changed. The savers' results are not used; they share
-        // one document.
+        // The load made profiles for listed applications without an App
+        // element: the savers give each its App, so that from now on it is
+        // the application's own and no later change of the common profile
+        // reaches it. The savers' results are not used; they share one
+        // document.
         SaveInOneDocument([&] {
             bool ok = true;
             if (tabletSave) {

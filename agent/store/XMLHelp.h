@@ -28,14 +28,11 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
-#include <QHash>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 
 #include <cstdint>
 
@@ -127,10 +124,10 @@ public:
     bool FindCopyDefaultTabeltConfig(const QString &name, const QString &folder, tagAppTabletConfigNode *node, bool display);
     bool FindCopyDefaultRemoteConfig(const QString &name, const QString &folder, tagRemoteAppConfigNode *node);
     bool LoadDefaultAppConfig();
-    // Whether the apps folder holds a defaults file of this name: the
-    // lookup above without reading the file, so the savers can ask it of
-    // every listed application.
-    bool HasDefaultsFile(const QString &name) const;
+    // The name a load looks up an application's defaults file by: its file
+    // name without folder and without everything from the first dot, as
+    // ConvertApplicationNameToConfigName brings it to the file's name.
+    static QString DefaultsNameOfApplication(const QString &path);
 
     // Our own.
 
@@ -205,8 +202,8 @@ protected:
     // LoadConfig's work, run guarded.
     bool LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device);
     // The tablet part of a load (pen tablets and pen displays); sets
-    // tabletSave when the profile step derived profiles for listed
-    // applications.
+    // tabletSave when the profile step made profiles for listed applications
+    // without an App element.
     bool LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &device,
                         const QDomElement &deviceElement, int tabletsBefore, int displaysBefore,
                         bool &tabletSave);
@@ -217,10 +214,10 @@ protected:
 
     // ---- tablet profiles (XMLHelpProfiles.cpp) ----
     // Profile steps of the load: the default profile, the common profile and
-    // the application container; derived profiles for listed applications
-    // without an App element (DerivedProfiles.h). Returns true when it
-    // derived any: the load then saves the tablet, which stores no App for
-    // them.
+    // the application container; profiles for listed applications without an
+    // App element, from their defaults file or as a copy of the common
+    // profile. Returns true when it made any: the load then saves the
+    // tablet, so that they get App elements.
     bool LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode &commonProfile,
                             const QDomNode &appContainer, tagTablet_XMLData *tablet, uint8_t deviceType);
     // Which profile element is read: the readers differ in the key items'
@@ -234,30 +231,6 @@ protected:
     enum class TabletSave { Profiles, LargePen, ThinPen };
     bool SaveTabletProfiles(tagDevicesXMLData *record, unsigned char deviceType, TabletSave what);
 
-    // ---- derived profiles (XMLHelpProfiles.cpp, XMLHelpRemote.cpp) ----
-    // What a load gives a listed application without an App element: the
-    // profile of its defaults file, else a copy of the common profile; the
-    // path is the application's.
-    void DeriveTabletProfile(const QString &path, const tagTablet_XMLData &tablet, uint8_t deviceType,
-                             tagAppTabletConfigNode &profile);
-    void DeriveRemoteProfile(const QString &path, const tagRemote_XMLData &remote, tagRemoteAppConfigNode &profile);
-    // The applications whose profiles a load would derive just so
-    // (DerivedProfiles.h): the savers store no App element for them. None
-    // until the application list is loaded, and only listed ones: the next
-    // load derives a profile for nothing else.
-    QSet<QString> DerivedTabletProfiles(const tagTablet_XMLData &tablet, uint8_t deviceType);
-    QSet<QString> DerivedRemoteProfiles(const tagRemote_XMLData &remote);
-    // The applications whose profiles may count as derived: the listed ones,
-    // none before the list is loaded.
-    QSet<QString> ListedForDerivation() const;
-    // Whether one application's profile is what a load derives for it (the
-    // caller checks that it is listed); `scratch` holds a defaults file's
-    // profile and is made on first need, so one can serve many calls.
-    bool IsDerivedRemoteProfile(const QString &path, const tagRemoteAppConfigNode &profile,
-                                const tagRemote_XMLData &remote, std::unique_ptr<tagRemoteAppConfigNode> &scratch);
-    // The same for the application a profile names, the list checked.
-    bool IsDerivedRemoteApp(const tagRemote_XMLData &remote, const tagRemoteAppConfigNode &profile);
-
     // ---- pens (XMLHelpPens.cpp) ----
     // Pen reader: one LargePen or ThinPen element into a pen record; a
     // button without text gets empty data.
@@ -269,16 +242,18 @@ protected:
     // ---- remotes (XMLHelpRemote.cpp) ----
     // Remote branch of the load: builds the remote's record from its device
     // element and puts it into record->RemoteDataList. Returns the device
-    // part's result; profilesAdded (derived profiles were made) tells the
-    // load to save every remote.
+    // part's result; profilesAdded (profiles were made for listed
+    // applications without an App element) tells the load to store every
+    // remote, so that they get App elements.
     bool LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefore,
                           tagDevicesXMLData *record, const tagDeviceInfo &device, bool &profilesAdded);
     // Every remote writer's start: config.xml read and the remote's elements
     // found; false (logged) when either fails, and nothing is written.
     bool OpenRemoteDocument(const tagRemote_XMLData *remote, RemoteDocument &open);
     // An App of `document` holding the profile, in no container: shaped as
-    // the first App of `appContainer` (of any document) or the template's.
-    // What the saver would store for it; null when there is no App to copy.
+    // the first App of `appContainer` (of any document) or the template's,
+    // as a store of the whole remote would make it. Null when there is no
+    // App to copy.
     QDomElement MakeRemoteApp(QDomDocument &document, const QDomElement &appContainer,
                               const tagRemoteAppConfigNode &profile);
 
@@ -317,14 +292,6 @@ private:
         XmlReadError refusal;
     };
     ConfigCache m_Config;
-    // Each device's common profile as its last load read it, by device
-    // element name (tablets) or device key (remotes). A profile that load
-    // derived from it stays derived while the user leaves it alone, also once
-    // the common profile has changed: the next load derives it from the new
-    // one. Stored, the untouched profiles of every application would be
-    // written out at the first save after a change of the common profile.
-    QHash<QString, std::shared_ptr<const tagAppTabletConfigNode>> m_TabletCommonAtLoad;
-    QHash<QString, std::shared_ptr<const tagRemoteAppConfigNode>> m_RemoteCommonAtLoad;
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
     QByteArray m_TemplateBytes; // what m_TemplateDocument was parsed from

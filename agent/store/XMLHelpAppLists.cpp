@@ -234,16 +234,4 @@ bool XMLHelp::SaveEditAppList()
     return WriteConfigDocument(document, original);
 }
 
-QSet<QString> XMLHelp::ListedForDerivation() const
-{
-    QSet<QString> listed;
-    if (!AppListLoaded())
-        return listed;
-    for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
-        if (!path.isEmpty())
-            listed.insert(path);
-    }
-    return listed;
-}
-
 } // namespace quill

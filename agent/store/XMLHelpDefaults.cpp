@@ -104,11 +104,9 @@ QString XMLHelp::ConvertApplicationNameToConfigName(const QString &name)
     return name;
 }
 
-bool XMLHelp::HasDefaultsFile(const QString &name) const
+QString XMLHelp::DefaultsNameOfApplication(const QString &path)
 {
-    const QString configName = adjustedDefaultsName(name);
-    return !m_AppsFolder.isEmpty() && isSafeDefaultsName(configName)
-        && QFileInfo(defaultsFilePath(m_AppsFolder, configName)).isFile();
+    return ConvertApplicationNameToConfigName(QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
 }
 
 bool XMLHelp::FindCopyDefaultTabeltConfig(const QString &name, const QString &folder,

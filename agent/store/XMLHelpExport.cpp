@@ -50,8 +50,10 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
     } else {
         const QString path = fromUtf8(profile->path);
         const QDomElement stored = FindAppByPath(parts.appContainer, path);
-        // A derived profile of the remote has no App in config.xml: the App
-        // the saver would store for it is exported.
+        // A profile of the remote whose App config.xml lacks (another
+        // program took it out, or the store that should have made it
+        // failed): the App a store of the remote would make for it is
+        // exported, not a file that imports as nothing.
         if (!stored.isNull())
             copy = out.importNode(stored, true).toElement();
         else if (remote->AppConfigs.value(path).get() == profile)

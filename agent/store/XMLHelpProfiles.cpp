@@ -2,7 +2,6 @@
 // of a tablet element (children 3 to 5), and the savers that write them.
 
 #include "agent/store/AppPathBound.h"
-#include "agent/store/DerivedProfiles.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RecordArena.h"
 #include "agent/store/XMLHelp.h"
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace quill {
 
@@ -132,8 +130,6 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
         ReadTabletProfileChild(e, tablet->DefaultAppConfig, ProfileSource::Default);
     for (QDomElement e = commonProfile.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ReadTabletProfileChild(e, tablet->CommonAppConfig, ProfileSource::Common);
-    m_TabletCommonAtLoad.insert(DeviceElementName(tablet->MacAddr, deviceType),
-                                std::make_shared<const tagAppTabletConfigNode>(tablet->CommonAppConfig));
 
     qCDebug(lcAgent) << "confAppSize :" << appContainer.childNodes().count()
              << "globalAppSize:" << CGlobalData::g_Applist.size();
@@ -176,57 +172,24 @@ bool XMLHelp::LoadTabletProfiles(const QDomNode &defaultProfile, const QDomNode 
             tablet->AppConfigs.insert(path, profile);
     }
 
-    // Listed applications without an App element get derived profiles; the
-    // next load derives them alike, so no App is written for them.
+    // Listed applications without an App element: from their defaults file
+    // when there is one, else as a copy of the common profile. From then on
+    // the profile is the application's own: it gets its App, and a later
+    // change of the common profile leaves it as it is.
     bool added = false;
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (path.isEmpty() || tablet->AppConfigs.contains(path) || !bound.admits(false, tablet->AppConfigs.size()))
             continue;
         TabletProfilePtr profile = records.make();
-        DeriveTabletProfile(path, *tablet, deviceType, *profile);
+        if (!FindCopyDefaultTabeltConfig(DefaultsNameOfApplication(path), m_AppsFolder, profile.get(),
+                                         isDisplayType(deviceType)))
+            std::memcpy(static_cast<void *>(profile.get()), &tablet->CommonAppConfig, sizeof *profile);
+        profile->Next = nullptr;
+        putPath(*profile, path);
         tablet->AppConfigs.insert(path, profile);
         added = true;
     }
     return added;
-}
-
-void XMLHelp::DeriveTabletProfile(const QString &path, const tagTablet_XMLData &tablet, uint8_t deviceType,
-                                  tagAppTabletConfigNode &profile)
-{
-    if (!FindCopyDefaultTabeltConfig(DefaultsNameOfApplication(path), m_AppsFolder, &profile,
-                                     isDisplayType(deviceType)))
-        std::memcpy(static_cast<void *>(&profile), &tablet.CommonAppConfig, sizeof profile);
-    profile.Next = nullptr;
-    putPath(profile, path);
-}
-
-QSet<QString> XMLHelp::DerivedTabletProfiles(const tagTablet_XMLData &tablet, uint8_t deviceType)
-{
-    QSet<QString> derived;
-    const QSet<QString> listed = ListedForDerivation();
-    const std::shared_ptr<const tagAppTabletConfigNode> commonAtLoad =
-        m_TabletCommonAtLoad.value(DeviceElementName(tablet.MacAddr, deviceType));
-    std::unique_ptr<tagAppTabletConfigNode> fromDefaults;
-    for (auto it = tablet.AppConfigs.cbegin(); it != tablet.AppConfigs.cend(); ++it) {
-        if (!it.value() || !listed.contains(it.key()))
-            continue;
-        // Most applications have no defaults file: their profile is
-        // compared with the common profile in place, with no record filled.
-        const tagAppTabletConfigNode &profile = *it.value();
-        const QString defaultsName = DefaultsNameOfApplication(it.key());
-        const bool hasDefaults = HasDefaultsFile(defaultsName);
-        if (hasDefaults && !fromDefaults)
-            fromDefaults = std::make_unique<tagAppTabletConfigNode>();
-        if (hasDefaults
-            && FindCopyDefaultTabeltConfig(defaultsName, m_AppsFolder, fromDefaults.get(), isDisplayType(deviceType))) {
-            if (SameTabletProfile(profile, *fromDefaults))
-                derived.insert(it.key());
-        } else if (SameTabletProfile(profile, tablet.CommonAppConfig)
-                   || (commonAtLoad && SameTabletProfile(profile, *commonAtLoad))) {
-            derived.insert(it.key());
-        }
-    }
-    return derived;
 }
 
 // ---------------------------------------------------------------- saving
@@ -326,17 +289,14 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
         }
     }
 
-    // App elements of applications without a profile go, and so do those of
-    // profiles the next load would derive as they are. Until the application
-    // list is loaded the profiles in memory say nothing about which
-    // applications are listed, so nothing is removed then.
-    const QSet<QString> derived = DerivedTabletProfiles(*tablet, deviceType);
+    // App elements of applications without a profile go. Until the
+    // application list is loaded the profiles in memory say nothing about
+    // which applications are listed, so nothing is removed then.
     if (AppListLoaded()) {
         QDomElement app = appContainer.firstChildElement();
         while (!app.isNull()) {
             QDomElement next = app.nextSiblingElement();
-            const QString path = appPath(app);
-            if (!tablet->AppConfigs.contains(path) || derived.contains(path))
+            if (!tablet->AppConfigs.contains(appPath(app)))
                 appContainer.removeChild(app);
             app = next;
         }
@@ -353,7 +313,7 @@ bool XMLHelp::SaveTabletProfiles(tagDevicesXMLData *record, unsigned char device
     QDomNode templateApp;
     for (const QString &path : orderedProfileKeys(tablet->AppConfigs)) {
         const TabletProfilePtr profile = tablet->AppConfigs.value(path);
-        if (!profile || derived.contains(path))
+        if (!profile)
             continue;
         QDomElement app = appsByPath.value(path);
         // A new App holds the template's values until written: all of the

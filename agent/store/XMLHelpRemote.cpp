@@ -3,7 +3,6 @@
 // remote element.
 
 #include "agent/store/AppPathBound.h"
-#include "agent/store/DerivedProfiles.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/RecordArena.h"
 #include "agent/store/RemoteElements.h"
@@ -115,6 +114,20 @@ public:
         return app;
     }
 
+    // The App a store of the whole remote makes for the profile of `path`
+    // when it has none, in no container yet: a new App (newApp) with the
+    // profile's id and the profile written into it. Null when there is no App
+    // to copy.
+    QDomElement makeApp(const QDomElement &container, const QString &path, const tagRemoteAppConfigNode &profile)
+    {
+        QDomElement app = newApp(container, path);
+        if (app.isNull())
+            return app;
+        app.setAttribute(kId, int(profile.AppId));
+        writeProfile(app, profile);
+        return app;
+    }
+
 private:
     void writeRings(QDomElement r, const tagRemoteAppConfigNode &profile)
     {
@@ -189,24 +202,23 @@ bool findRemote(const QDomDocument &document, const tagRemote_XMLData &remote, R
     return true;
 }
 
-// Whether the App of a derived profile may go. An App's K id is the current
-// key set the load reads, and no saver writes it: an App that keeps the
-// application on another set than A stays.
-bool mayDropApp(const tagRemoteAppConfigNode &profile)
-{
-    return remotestate::KeySet(profile) == 0;
-}
-
-// One application's profile into its App: written into the App there is,
-// or into a new one; a derived profile (one the next load derives as it is)
-// takes its App out instead. False (logged) when it cannot be stored.
-bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppConfigNode &profile, bool derived)
+// One application's profile into its App: the App there is, or a new one at
+// the end of the container when the profile is one of the remote's own and
+// config.xml lacks its App (another program took it out, or the store that
+// should have made it failed): stored nowhere, the user's change would be
+// lost at the next start while the save reported success. False (logged)
+// when it cannot be stored.
+bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemote_XMLData &remote,
+              const tagRemoteAppConfigNode &profile)
 {
     const QString path = fromUtf8(profile.path);
     QDomElement app = FindAppByPath(open.parts.appContainer, path);
-    if (derived && (app.isNull() || mayDropApp(profile))) {
-        if (!app.isNull())
-            open.parts.appContainer.removeChild(app);
+    if (!app.isNull()) {
+        writer.writeProfile(app, profile);
+        return true;
+    }
+    if (!remote.AppConfigs.contains(path)) {
+        qCDebug(lcAgent) << "no App element for" << path;
         return true;
     }
     if (open.parts.appContainer.isNull()) {
@@ -214,18 +226,11 @@ bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppCon
                    << "is not stored";
         return false;
     }
-    if (!app.isNull()) {
-        // A second App of the same path would be dropped by the next load
-        // anyway; the profile goes into the one there is.
-        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
-        writer.writeProfile(app, profile);
-        return true;
-    }
-    // Its id and its K's id (the current set) are those of the App copied.
-    app = writer.appendApp(open.parts.appContainer, path);
+    // As a store of the whole remote would make it.
+    app = writer.makeApp(open.parts.appContainer, path, profile);
     if (app.isNull())
         return false;
-    writer.writeProfile(app, profile);
+    open.parts.appContainer.appendChild(app);
     return true;
 }
 
@@ -278,7 +283,6 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
 
     isRemoteCommonAPPDefault(remote.get());
-    m_RemoteCommonAtLoad.insert(remoteKey(*remote), std::make_shared<const tagRemoteAppConfigNode>(remote->CommonAppConfig));
 
     const QDomElement appContainer = commonProfile.nextSiblingElement();
     qCDebug(lcAgent) << "APPS Num:" << appContainer.childNodes().count();
@@ -330,13 +334,18 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
             remote->AppConfigs.insert(path, profile);
     }
 
-    // Derived profiles for listed applications without an App element; the
-    // next load derives them alike, so no App is written for them.
+    // Listed applications without an App element: from their defaults file
+    // when there is one, else as a copy of the common profile. The load then
+    // stores the remote, and the profile is the application's own from then
+    // on.
     for (const QString &path : qAsConst(CGlobalData::g_Applist)) {
         if (remote->AppConfigs.contains(path) || !bound.admits(false, remote->AppConfigs.size()))
             continue;
         RemoteProfilePtr profile = records.make();
-        DeriveRemoteProfile(path, *remote, *profile);
+        if (!FindCopyDefaultRemoteConfig(DefaultsNameOfApplication(path), m_AppsFolder, profile.get()))
+            *profile = remote->CommonAppConfig;
+        profile->Next = nullptr;
+        putUtf8(profile->path, path);
         remote->AppConfigs.insert(path, profile);
         profilesAdded = true;
     }
@@ -348,54 +357,6 @@ bool XMLHelp::LoadRemoteConfig(const QDomElement &deviceElement, int remotesBefo
     }
     record->RemoteDataList.append(remote);
     return true;
-}
-
-void XMLHelp::DeriveRemoteProfile(const QString &path, const tagRemote_XMLData &remote,
-                                  tagRemoteAppConfigNode &profile)
-{
-    if (!FindCopyDefaultRemoteConfig(DefaultsNameOfApplication(path), m_AppsFolder, &profile))
-        profile = remote.CommonAppConfig;
-    profile.Next = nullptr;
-    putUtf8(profile.path, path);
-}
-
-bool XMLHelp::IsDerivedRemoteProfile(const QString &path, const tagRemoteAppConfigNode &profile,
-                                     const tagRemote_XMLData &remote,
-                                     std::unique_ptr<tagRemoteAppConfigNode> &scratch)
-{
-    // Most applications have no defaults file: their profile is compared
-    // with the common profile in place, with no record filled.
-    const QString defaultsName = DefaultsNameOfApplication(path);
-    if (HasDefaultsFile(defaultsName)) {
-        if (!scratch)
-            scratch = std::make_unique<tagRemoteAppConfigNode>();
-        if (FindCopyDefaultRemoteConfig(defaultsName, m_AppsFolder, scratch.get()))
-            return SameRemoteProfile(profile, *scratch);
-    }
-    if (SameRemoteProfile(profile, remote.CommonAppConfig))
-        return true;
-    const std::shared_ptr<const tagRemoteAppConfigNode> commonAtLoad = m_RemoteCommonAtLoad.value(remoteKey(remote));
-    return commonAtLoad && SameRemoteProfile(profile, *commonAtLoad);
-}
-
-bool XMLHelp::IsDerivedRemoteApp(const tagRemote_XMLData &remote, const tagRemoteAppConfigNode &profile)
-{
-    const QString path = fromUtf8(profile.path);
-    std::unique_ptr<tagRemoteAppConfigNode> scratch;
-    return AppListLoaded() && !path.isEmpty() && CGlobalData::g_Applist.contains(path)
-        && IsDerivedRemoteProfile(path, profile, remote, scratch);
-}
-
-QSet<QString> XMLHelp::DerivedRemoteProfiles(const tagRemote_XMLData &remote)
-{
-    QSet<QString> derived;
-    const QSet<QString> listed = ListedForDerivation();
-    std::unique_ptr<tagRemoteAppConfigNode> scratch;
-    for (auto it = remote.AppConfigs.cbegin(); it != remote.AppConfigs.cend(); ++it) {
-        if (it.value() && listed.contains(it.key()) && IsDerivedRemoteProfile(it.key(), *it.value(), remote, scratch))
-            derived.insert(it.key());
-    }
-    return derived;
 }
 
 bool XMLHelp::isRemoteCommonAPPDefault(tagRemote_XMLData *remote)
@@ -464,15 +425,13 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
     // unchanged remote leaves the file as it was and an App keeps its own
     // current key set; profiles without an App get new ones in path order.
     // The order of the App elements carries no meaning.
-    // Profiles a load would derive as they are have no App.
     QList<QDomElement> apps = ChildElements(open.parts.appContainer);
     qCDebug(lcAgent) << "APPS Num:" << apps.size() << remote->AppConfigs.size();
-    const QSet<QString> derived = DerivedRemoteProfiles(*remote);
     QSet<QString> placed;
     for (const QDomElement &app : qAsConst(apps)) {
         const QString path = AppPathOf(app);
         const RemoteProfilePtr profile = remote->AppConfigs.value(path);
-        const bool keep = profile && !placed.contains(path) && !(derived.contains(path) && mayDropApp(*profile));
+        const bool keep = profile && !placed.contains(path);
         if (!keep) {
             // Until the application list is loaded the table in memory does
             // not say which Apps are stale; none is dropped then.
@@ -488,17 +447,15 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote)
 
     QStringList missing;
     for (auto it = remote->AppConfigs.cbegin(); it != remote->AppConfigs.cend(); ++it) {
-        if (it.value() && !placed.contains(it.key()) && !derived.contains(it.key()))
+        if (it.value() && !placed.contains(it.key()))
             missing << it.key();
     }
     std::sort(missing.begin(), missing.end());
     for (const QString &path : qAsConst(missing)) {
-        QDomElement app = writer.appendApp(open.parts.appContainer, path);
+        const QDomElement app = writer.makeApp(open.parts.appContainer, path, *remote->AppConfigs.value(path));
         if (app.isNull())
             return false;
-        const RemoteProfilePtr profile = remote->AppConfigs.value(path);
-        app.setAttribute(kId, int(profile->AppId));
-        writer.writeProfile(app, *profile);
+        open.parts.appContainer.appendChild(app);
     }
 
     return WriteConfigDocument(open.document, open.original);
@@ -520,7 +477,7 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
 
     if (profile == &remote->CommonAppConfig) {
         writer.writeProfile(open.parts.commonProfile, *profile);
-    } else if (!storeApp(open, writer, *profile, IsDerivedRemoteApp(*remote, *profile))) {
+    } else if (!storeApp(open, writer, *remote, *profile)) {
         return false;
     }
     return WriteConfigDocument(open.document, open.original);
@@ -540,8 +497,22 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         return false;
     }
     qCDebug(lcAgent) << "APPS Num:" << ChildElements(open.parts.appContainer).size();
-    if (!storeApp(open, writer, *profile, IsDerivedRemoteApp(*remote, *profile)))
+
+    const QString path = fromUtf8(profile->path);
+    QDomElement app = FindAppByPath(open.parts.appContainer, path);
+    if (!app.isNull()) {
+        // A second App of the same path would be dropped by the next load
+        // anyway; the profile goes into the one there is.
+        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
+        writer.writeProfile(app, *profile);
+        return WriteConfigDocument(open.document, open.original);
+    }
+
+    // Its id and its K's id (the current set) are those of the App copied.
+    app = writer.appendApp(open.parts.appContainer, path);
+    if (app.isNull())
         return false;
+    writer.writeProfile(app, *profile);
     return WriteConfigDocument(open.document, open.original);
 }
 
@@ -549,12 +520,7 @@ QDomElement XMLHelp::MakeRemoteApp(QDomDocument &document, const QDomElement &ap
                                    const tagRemoteAppConfigNode &profile)
 {
     ProfileWriter writer(*this, document);
-    QDomElement app = writer.newApp(appContainer, fromUtf8(profile.path));
-    if (app.isNull())
-        return app;
-    app.setAttribute(kId, int(profile.AppId));
-    writer.writeProfile(app, profile);
-    return app;
+    return writer.makeApp(appContainer, fromUtf8(profile.path), profile);
 }
 
 bool XMLHelp::RemoveRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode *profile)

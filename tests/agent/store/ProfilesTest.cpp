@@ -4,8 +4,6 @@
 
 #include "ProfileFixture.h"
 
-#include <QMap>
-
 using namespace quill;
 using namespace quill::test;
 using namespace quill::xmlvalue;
@@ -15,34 +13,6 @@ namespace {
 const QString kPhotoshop = QStringLiteral("/Applications/Adobe Photoshop 2024/Adobe Photoshop 2024.app");
 const QString kKrita = QStringLiteral("/Applications/Krita.app");
 const QString kMyPaint = QStringLiteral("/usr/bin/mypaint");
-
-// Two elements alike in tag, attributes (in any order), text and children.
-bool sameElement(const QDomElement &a, const QDomElement &b, QString *where)
-{
-    auto attributes = [](const QDomElement &e) {
-        QMap<QString, QString> map;
-        const QDomNamedNodeMap all = e.attributes();
-        for (int i = 0; i < all.count(); ++i)
-            map.insert(all.item(i).nodeName(), all.item(i).nodeValue());
-        return map;
-    };
-    if (a.tagName() != b.tagName() || attributes(a) != attributes(b)
-        || (a.firstChildElement().isNull() && a.text() != b.text())) {
-        *where = a.tagName() + QLatin1Char('/') + b.tagName();
-        return false;
-    }
-    QDomElement x = a.firstChildElement();
-    QDomElement y = b.firstChildElement();
-    for (; !x.isNull() && !y.isNull(); x = x.nextSiblingElement(), y = y.nextSiblingElement()) {
-        if (!sameElement(x, y, where))
-            return false;
-    }
-    if (!x.isNull() || !y.isNull()) {
-        *where = a.tagName() + QStringLiteral(": child count");
-        return false;
-    }
-    return true;
-}
 
 template <typename Key>
 void setKey(Key &key, int16_t id, int16_t actid, const char *data)
@@ -97,39 +67,44 @@ TEST_F(ProfileTest, ListedApplicationsGetTheirProfileFromTheFileTheDefaultsOrThe
     putText(common.path, sizeof common.path, kMyPaint.toUtf8().constData());
     EXPECT_TRUE(sameBytes(*tablet.AppConfigs.value(kMyPaint), common));
 
-    // The load derived Photoshop's and MyPaint's profiles: no App is stored
-    // for them, and the unlisted App is dropped: one write.
+    // The load stored the two new profiles in App elements cloned from the
+    // pen display's template, and dropped the unlisted App: one write.
     EXPECT_EQ(counting().commits, 1);
     QDomDocument document = configDocument();
-    EXPECT_EQ(appPaths(nthChild(tabletElement(document, QLatin1String(kTabletKey)), 5)), QStringList{kKrita});
+    QDomElement apps = nthChild(tabletElement(document, QLatin1String(kTabletKey)), 5);
+    EXPECT_EQ(appPaths(apps), (QStringList{kKrita, kPhotoshop, kMyPaint}));
 
-    // A new load derives them alike and writes nothing.
+    QDomElement myPaintApp = apps.lastChildElement();
+    QDomElement clone = templateApp(document, QStringLiteral("DisplayTabletTemplate"), kMyPaint);
+    QString where;
+    EXPECT_TRUE(sameElement(myPaintApp, clone, &where)) << where.toStdString();
+
+    QDomElement photoshopApp = myPaintApp.previousSiblingElement();
+    QDomElement firstKey = photoshopApp.firstChildElement(QStringLiteral("K")).firstChildElement();
+    EXPECT_EQ(firstKey.text(), QStringLiteral("2|Undo|Command+z|16777250:55+90:6"));
+    EXPECT_FALSE(firstKey.hasAttribute(QStringLiteral("Motid")));
+
+    // A new load finds every profile in the file and writes nothing. App
+    // elements carry no Show and Motid: those read as 0 from now on.
     counting().commits = 0;
     auto again = load(48);
     EXPECT_EQ(counting().commits, 0);
+    for (tagKeyItemNode &key : expected.Keys)
+        key.Show = key.Motid = 0;
     EXPECT_TRUE(sameBytes(*again->pTabletData->AppConfigs.value(kPhotoshop), expected));
-    EXPECT_TRUE(sameBytes(*again->pTabletData->AppConfigs.value(kMyPaint), common));
 
-    // Changed by the user, a derived profile gets an App cloned from the pen
-    // display's template and written whole, even by the saver of one pen.
-    // App elements carry no Show and Motid: those read as 0 from now on.
+    // Another program takes Photoshop's App out. The saver of one pen gives
+    // the changed profile a new App written whole: a colour left at the
+    // template's would come back at the next load in place of the user's.
+    apps.removeChild(photoshopApp);
+    setConfig(document.toByteArray(2));
     tagAppTabletConfigNode &changed = *again->pTabletData->AppConfigs.value(kPhotoshop);
     changed.ThinPen.Tilt = 1.5f;
     changed.ColorId = 3;
     EXPECT_TRUE(store->SaveThinPenConfig(again.get(), 48));
-    document = configDocument();
-    QDomElement apps = nthChild(tabletElement(document, QLatin1String(kTabletKey)), 5);
-    EXPECT_EQ(appPaths(apps), (QStringList{kKrita, kPhotoshop}));
-    QDomElement photoshopApp = apps.lastChildElement();
-    QDomElement firstKey = photoshopApp.firstChildElement(QStringLiteral("K")).firstChildElement();
-    EXPECT_EQ(firstKey.text(), QStringLiteral("2|Undo|Command+z|16777250:55+90:6"));
-    EXPECT_FALSE(firstKey.hasAttribute(QStringLiteral("Motid")));
-    EXPECT_EQ(photoshopApp.firstChildElement(QStringLiteral("color")).attribute(QStringLiteral("id")),
-              QStringLiteral("3"));
-    tagAppTabletConfigNode stored = changed;
-    for (tagKeyItemNode &key : stored.Keys)
-        key.Show = key.Motid = 0;
-    EXPECT_TRUE(sameBytes(*load(48)->pTabletData->AppConfigs.value(kPhotoshop), stored));
+    EXPECT_EQ(appPaths(nthChild(tabletElement(configDocument(), QLatin1String(kTabletKey)), 5)),
+              (QStringList{kKrita, kMyPaint, kPhotoshop}));
+    EXPECT_TRUE(sameBytes(*load(48)->pTabletData->AppConfigs.value(kPhotoshop), changed));
 
     // Krita leaves the list: its App goes at the next save.
     setAppList({kPhotoshop, kMyPaint});
@@ -137,7 +112,7 @@ TEST_F(ProfileTest, ListedApplicationsGetTheirProfileFromTheFileTheDefaultsOrThe
     EXPECT_EQ(afterRemoval->pTabletData->AppConfigs.size(), 2);
     EXPECT_TRUE(store->SaveThinPenConfig(afterRemoval.get(), 48));
     EXPECT_EQ(appPaths(nthChild(tabletElement(configDocument(), QLatin1String(kTabletKey)), 5)),
-              QStringList{kPhotoshop});
+              (QStringList{kMyPaint, kPhotoshop}));
 }
 
 TEST_F(ProfileTest, ChangedPensAndKeysSurviveASaveAndALoad)
@@ -384,11 +359,6 @@ TEST_F(ProfileTest, TypeFiftyClonesFromItsOwnTemplate)
     setAppList({kKrita});
     auto record = load(50);
     EXPECT_EQ(store->TemplateName(), QStringLiteral("DisplayNessaTemplate"));
-    // Krita's profile becomes the user's own and is stored: in an App cloned
-    // from the type's template, which holds the values of the common profile
-    // the profile was derived from, the changed one apart.
-    record->pTabletData->AppConfigs.value(kKrita)->ThinPen.Tilt = 1.5f;
-    EXPECT_TRUE(store->SaveThinPenConfig(record.get(), 50));
     // A save sets the template of its type (even when the type's element is
     // missing); a remote type leaves it.
     EXPECT_FALSE(store->SaveLargePenConfig(record.get(), 16));
@@ -399,8 +369,7 @@ TEST_F(ProfileTest, TypeFiftyClonesFromItsOwnTemplate)
     QDomElement apps = nthChild(tabletElement(configDocument(), XMLHelp::DeviceElementName(kTabletKey, 50)), 5);
     EXPECT_EQ(appPaths(apps), QStringList{kKrita});
     QDomDocument document = configDocument();
-    QDomElement expected = templateApp(document, QStringLiteral("DisplayNessaTemplate"), kKrita);
-    expected.firstChildElement(QStringLiteral("ThinPen")).setAttribute(QStringLiteral("Tilt"), QStringLiteral("1.5"));
     QString where;
-    EXPECT_TRUE(sameElement(apps.firstChildElement(), expected, &where)) << where.toStdString();
+    EXPECT_TRUE(sameElement(apps.firstChildElement(), templateApp(document, QStringLiteral("DisplayNessaTemplate"), kKrita), &where))
+        << where.toStdString();
 }

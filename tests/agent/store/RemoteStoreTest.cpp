@@ -176,13 +176,11 @@ TEST_F(RemoteStore, ApplicationProfilesFromTheFileAndTheList)
 
     EXPECT_EQ(remote->LastAppConfig, profiles.value(c));
 
-    // The load stored the remote: one App per profile of the user's own,
-    // none for Gone, C's duplicate gone, none for D, whose derived profile
-    // the next load makes alike. A's App stays although its profile is the
-    // common one: it keeps A on key set 3.
+    // The load stored the remote for D: one App per profile, none for Gone,
+    // C's duplicate gone.
     QStringList paths = appPaths(kFirst);
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (QStringList{a, b, c}));
+    EXPECT_EQ(paths, (QStringList{a, b, c, QStringLiteral("/Applications/D.app")}));
 }
 
 TEST_F(RemoteStore, LoadingAgainReplacesTheRecord)
@@ -260,8 +258,6 @@ TEST_F(RemoteStore, WholeStoreWithoutTemplateAppFails)
     CGlobalData::g_Applist = QStringList{QStringLiteral("/p/new.app")};
     tagRemote_XMLData *remote = load(*store, record, kFirst);
     ASSERT_NE(remote, nullptr);
-    // Once its profile is the user's own.
-    remote->AppConfigs.value(QStringLiteral("/p/new.app"))->Sets[0].Keys[0].Actid = 55;
     const QByteArray before = readFile(configPath());
     EXPECT_FALSE(store->SaveRemoteConfig(remote));
     EXPECT_EQ(readFile(configPath()), before);
@@ -278,8 +274,6 @@ TEST_F(RemoteStore, AddThenRemoveRoundTrips)
         tagDevicesXMLData record;
         tagRemote_XMLData *remote = load(*store, record, kFirst);
         ASSERT_NE(remote, nullptr);
-        // A's profile is the user's own: it has an App either way.
-        remote->AppConfigs.value(a)->Sets[0].Keys[0].Actid = 55;
         ASSERT_TRUE(store->SaveRemoteConfig(remote));
         const QByteArray before = readFile(configPath());
 

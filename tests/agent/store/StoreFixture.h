@@ -10,7 +10,10 @@
 #include "support/TempEnvironment.h"
 
 #include <QDir>
+#include <QDomElement>
+#include <QDomNamedNodeMap>
 #include <QFile>
+#include <QMap>
 #include <QSettings>
 #include <QStringList>
 #include <QtGlobal>
@@ -79,6 +82,34 @@ inline QStringList childTags(const QDomElement &e)
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         tags << c.tagName();
     return tags;
+}
+
+// Two elements alike in tag, attributes (in any order), text and children.
+inline bool sameElement(const QDomElement &a, const QDomElement &b, QString *where)
+{
+    auto attributes = [](const QDomElement &e) {
+        QMap<QString, QString> map;
+        const QDomNamedNodeMap all = e.attributes();
+        for (int i = 0; i < all.count(); ++i)
+            map.insert(all.item(i).nodeName(), all.item(i).nodeValue());
+        return map;
+    };
+    if (a.tagName() != b.tagName() || attributes(a) != attributes(b)
+        || (a.firstChildElement().isNull() && a.text() != b.text())) {
+        *where = a.tagName() + QLatin1Char('/') + b.tagName();
+        return false;
+    }
+    QDomElement x = a.firstChildElement();
+    QDomElement y = b.firstChildElement();
+    for (; !x.isNull() && !y.isNull(); x = x.nextSiblingElement(), y = y.nextSiblingElement()) {
+        if (!sameElement(x, y, where))
+            return false;
+    }
+    if (!x.isNull() || !y.isNull()) {
+        *where = a.tagName() + QStringLiteral(": child count");
+        return false;
+    }
+    return true;
 }
 
 inline tagDeviceInfo deviceInfo(const char *key, uint8_t type)
