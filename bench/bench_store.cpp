@@ -49,8 +49,7 @@ QString appPath(int i)
 }
 
 // A settings folder with the factory files, the five devices made by the
-// store itself and 50 App profiles under each, cloned from the template and
-// each with a pen value of its own.
+// store itself and 50 App profiles under each, cloned from the template.
 struct Fixture
 {
     QTemporaryDir dir;
@@ -98,10 +97,6 @@ struct Fixture
                 QDomNode mine = document.importNode(app, true);
                 QDomElement path = mine.firstChildElement(QStringLiteral("path"));
                 path.appendChild(document.createTextNode(appPath(i)));
-                // Each profile the user's own: one the store would derive
-                // as it is has no App and goes at the first save.
-                mine.firstChildElement(QStringLiteral("LargePen"))
-                    .setAttribute(QStringLiteral("Tilt"), QString::number(1.25 + 0.01 * i));
                 apps.appendChild(mine);
             }
         }
@@ -234,11 +229,11 @@ void BM_SaveConfig(benchmark::State &state)
 }
 BENCHMARK(BM_SaveConfig)->Unit(benchmark::kMillisecond);
 
-// A tablet's save after an import of 1,000 applications, none with a
-// profile of its own: the savers compare each derived profile with what a
-// load would make and store no App for it. Last: it lists its own
-// applications, and puts the list of the others back after.
-void BM_SaveTabletWithDerivedProfiles(benchmark::State &state)
+// A tablet's save after an import of 1,000 applications: the load gave each
+// its profile and its App, and each save writes all of them (the common
+// profile changes every time, so every save writes the file). Last: it
+// lists its own applications, and puts the list of the others back after.
+void BM_SaveTabletWithAThousandApplications(benchmark::State &state)
 {
     fixture();
     const QStringList others = CGlobalData::g_Applist;
@@ -270,7 +265,7 @@ void BM_SaveTabletWithDerivedProfiles(benchmark::State &state)
     state.counters["file_KB"] = double(QFile(config).size()) / 1024.0;
     CGlobalData::g_Applist = others;
 }
-BENCHMARK(BM_SaveTabletWithDerivedProfiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveTabletWithAThousandApplications)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
