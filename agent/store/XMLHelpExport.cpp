@@ -56,7 +56,7 @@ bool XMLHelp::ExportRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfi
         // exported, not a file that imports as nothing.
         if (!stored.isNull())
             copy = out.importNode(stored, true).toElement();
-        else if (remote->AppConfigs.value(path).get() == profile)
+        else if (remote->AppConfigs.contains(path))
             copy = MakeRemoteApp(out, parts.appContainer, *profile);
     }
     if (copy.isNull()) {
