@@ -288,6 +288,36 @@ TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
         EXPECT_EQ(p->state(), QProcess::Running) << "a program of the launcher's name was ended";
 }
 
+// A private X server for the programs a test starts: they end before it
+// does, and the tests' own platform comes back after.
+class ProgramsOnX
+{
+public:
+    explicit ProgramsOnX(LauncherProgram *test) : m_test(test), m_x(1280, 800) {}
+    ~ProgramsOnX()
+    {
+        if (!m_started)
+            return;
+        m_test->endPrograms();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ProgramsOnX(const ProgramsOnX &) = delete;
+    ProgramsOnX &operator=(const ProgramsOnX &) = delete;
+
+    bool start()
+    {
+        m_started = m_x.start();
+        if (m_started)
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        return m_started;
+    }
+
+private:
+    LauncherProgram *m_test;
+    Xvfb m_x;
+    bool m_started = false;
+};
+
 // The top-level windows of process `pid` that are mapped on the X server,
 // each by its title and size, so that a failure says which window it was.
 QStringList viewableWindowsOf(qint64 pid)
@@ -345,15 +375,9 @@ QString execLine(const QString &entry, QString *tryExec)
 
 TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuideOrTheWindow)
 {
-    Xvfb x(1280, 800);
+    ProgramsOnX x(this);
     if (!x.start())
         GTEST_SKIP() << "Xvfb is not installed";
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    // The programs end before their X server does.
-    struct EndFirst {
-        LauncherProgram *test;
-        ~EndFirst() { test->endPrograms(); }
-    } endFirst{this};
     NotificationLog log(bus.connect());
     const QString show = QStringLiteral("OnShowTrueQuillmereUI");
 
@@ -430,7 +454,6 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     EXPECT_TRUE(spinUntil([&] { return !viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))).isEmpty(); }, 30000))
         << "the menu line did not show the window";
     EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 // Openings at once, as a double-click on the menu entry makes them: one
@@ -438,18 +461,9 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
 // opening. On a private X server, where the window is seen mapped.
 TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne)
 {
-    Xvfb x(1280, 800);
+    ProgramsOnX x(this);
     if (!x.start())
         GTEST_SKIP() << "Xvfb is not installed";
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    struct EndFirst {
-        LauncherProgram *test;
-        ~EndFirst()
-        {
-            test->endPrograms();
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-    } endFirst{this};
     firstRunDone();
     const auto windowShown = [&] {
         QThread::msleep(20); // a look at the X server now and then, not in a busy loop
