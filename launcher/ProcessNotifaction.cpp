@@ -7,6 +7,7 @@
 #include "platform/Opener.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
+#include "platform/ProgramClaim.h"
 #include "platform/Workspace.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -28,11 +28,37 @@ namespace {
 
 const QString kAgentName = QStringLiteral("QuillmereAgent");
 const QString kDriverName = QStringLiteral("QuillmereDriver");
-const QString kLauncherName = QStringLiteral("Quillmere");
 const QString kGuideName = QStringLiteral("QuillmereGuide");
 const QString kLauncherFragment = QStringLiteral("Quillmere.app/Contents/MacOS/Quillmere");
 const QString kShow = QStringLiteral("OnShowTrueQuillmereUI");
 const QString kHide = QStringLiteral("OnHideTrueQuillmereUI");
+
+// How long an ended launcher's claim may take to come free.
+constexpr int kEndingLauncherMs = 3000;
+// Launchers an opening ends for not answering before it gives up on the
+// claim (each found holding it after the one before was ended).
+constexpr int kMaxReplaced = 3;
+
+// This session's launcher claim, taken by the first start and kept for the
+// process's life.
+platform::ProgramClaim &launcherClaim()
+{
+    static platform::ProgramClaim claim(platform::sessionClaimPath(QStringLiteral("launcher")));
+    return claim;
+}
+
+// Whether the claim's holder `pid` is a launcher of ours; said when not.
+bool heldByOwnLauncher(qint64 pid)
+{
+    if (IsOwnLauncher(pid))
+        return true;
+    const QString executable = pid > 0 ? platform::processes().executablePath(pid) : QString();
+    qWarning("The launcher's claim %s is held by process %lld (%s), which is not this launcher: this one runs "
+             "without it",
+             qUtf8Printable(launcherClaim().path()), pid,
+             executable.isEmpty() ? "an unknown program" : qUtf8Printable(executable));
+    return false;
+}
 
 bool g_registered = false;
 bool g_quitOnce = false;
@@ -65,6 +91,15 @@ bool IsOwnAgent(qint64 pid)
         return false;
     const QString agent = QFileInfo(platform::bundleExecutable(AgentBundle())).canonicalFilePath();
     return !agent.isEmpty() && executable == agent;
+}
+
+bool IsOwnLauncher(qint64 pid)
+{
+    platform::Processes &procs = platform::processes();
+    if (pid <= 0)
+        return false;
+    const QString executable = procs.executablePath(pid);
+    return !executable.isEmpty() && executable == procs.executablePath(procs.selfPid());
 }
 
 ProcessNotifaction::ProcessNotifaction()
@@ -109,26 +144,67 @@ void ProcessNotifaction::ResetForTest()
 
 bool ProcessNotifaction::GetRunQuillmere(qint64 *other)
 {
-    // findByName leaves this process out.
-    const QList<platform::ProcessInfo> found = platform::processes().findByName(kLauncherName);
-    if (found.isEmpty())
+    // Not by name: any program of the user's may be called so. The claim is
+    // taken in the same step as the look, so two starts at once cannot both
+    // find the place free, nor both find it taken.
+    platform::ProgramClaim &claim = launcherClaim();
+    if (claim.tryTake() != platform::ProgramClaim::State::HeldByOther)
+        return false;
+    const qint64 holder = claim.holder();
+    if (!heldByOwnLauncher(holder))
         return false;
     if (other)
-        *other = found.front().pid;
+        *other = holder;
     return true;
 }
 
-bool ProcessNotifaction::WaitForLauncherEnd(qint64 pid, int timeoutMs)
+Reached ReachRunningLauncher(qint64 pid, int timeoutMs)
 {
+    platform::ProgramClaim &claim = launcherClaim();
+    platform::Processes &procs = platform::processes();
+    qint64 holder = pid;
+    int replaced = 0;
+    QString why;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const QList<platform::ProcessInfo> found = platform::processes().findByName(kLauncherName);
-        if (std::none_of(found.begin(), found.end(), [pid](const platform::ProcessInfo &p) { return p.pid == pid; }))
-            return true;
-        if (waited.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(50);
+        // A launcher that is still starting serves no activation yet (the
+        // bus says so at once) or answers once its event loop runs.
+        const qint64 left = timeoutMs - waited.elapsed();
+        if (left > 0 && platform::requestActivation(holder, int(left), &why))
+            return Reached::Activated;
+        if (claim.tryTake() != platform::ProgramClaim::State::HeldByOther) {
+            qCDebug(lcLauncher, "The launcher %lld has ended: this one takes its place", holder);
+            return Reached::Replaced;
+        }
+        if (claim.holder() != holder) {
+            // Another opening took the place of the one that ended.
+            holder = claim.holder();
+            if (!heldByOwnLauncher(holder))
+                return Reached::Replaced;
+            waited.restart();
+            continue;
+        }
+        if (waited.elapsed() < timeoutMs) {
+            QThread::msleep(20);
+            continue;
+        }
+        if (replaced++ == kMaxReplaced) {
+            qWarning("No launcher of this session answered and none could be ended: this one runs without the claim");
+            return Reached::Replaced;
+        }
+        // Stopped or hung: opening the program must not end in nothing.
+        qWarning("The running launcher (process %lld) did not answer within %d ms (%s): it is ended and this "
+                 "opening takes its place",
+                 holder, timeoutMs, why.isEmpty() ? "no reply" : qUtf8Printable(why));
+        procs.end(holder, true);
+        // The kernel frees the claim once the process is gone.
+        QElapsedTimer ending;
+        ending.start();
+        while (claim.tryTake() == platform::ProgramClaim::State::HeldByOther && claim.holder() == holder
+               && ending.elapsed() < kEndingLauncherMs)
+            QThread::msleep(10);
+        waited.restart();
     }
 }
 

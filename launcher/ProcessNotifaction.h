@@ -20,10 +20,12 @@ public:
     // nothing).
     ProcessNotifaction();
 
-    // True when another process named "Quillmere" runs; its pid in `other`.
+    // True when another launcher runs in this session: a process running
+    // this launcher's own executable holds the launcher's claim (its pid in
+    // `other`). False when this process has taken the claim now, or runs
+    // without it (the claim cannot be kept, or a process that is no launcher
+    // of ours holds it; both logged).
     bool GetRunQuillmere(qint64 *other = nullptr);
-    // Waits up to `timeoutMs` for the launcher `pid` to end; true once it has.
-    bool WaitForLauncherEnd(qint64 pid, int timeoutMs);
     // The value of "guide" when it is not 0; 0 after the guide was started.
     int isFirstOpenQuillmGuide();
     // 0 neither the agent nor the driver runs, 1 the agent only, 2 both,
@@ -49,9 +51,22 @@ void OnQuitNotification();
 void OnOpenNotification();
 void on_show_window_callback();
 
+// How an opening ended that found another launcher holding the claim.
+enum class Reached {
+    Activated, // the running launcher took the activation: this one ends
+    Replaced,  // it ended, or was ended after not answering: this one is the launcher now
+};
+// Asks the launcher `pid`, which holds the claim, to activate itself until
+// it answers, ends, or `timeoutMs` passes without either; then it is ended
+// (logged) and this process takes its place. Needs an application object
+// but constructs no ProcessNotifaction.
+Reached ReachRunningLauncher(qint64 pid, int timeoutMs);
+
 QString AgentBundle();
 // True when process `pid` runs the executable of this installation's agent:
 // only that one may end the launcher.
 bool IsOwnAgent(qint64 pid);
+// True when process `pid` runs this launcher's own executable.
+bool IsOwnLauncher(qint64 pid);
 
 } // namespace quill::launcher

@@ -18,8 +18,9 @@ using namespace quill::launcher;
 
 namespace {
 
-// How long an opening waits for a launcher that took no activation to end.
-constexpr int kEndingLauncherWaitMs = 10000;
+// How long an opening tries to reach the running launcher before it takes
+// its place: a launcher that is starting answers well within it.
+constexpr int kReachLauncherMs = 5000;
 
 } // namespace
 
@@ -37,16 +38,12 @@ int main(int argc, char **argv)
             return 0;
         if (FirstRunPending() && ProcessNotifaction().isFirstOpenQuillmGuide() == 0)
             return 0;
-        {
-            QCoreApplication app(argc, argv);
-            if (platform::requestActivation(running))
-                return 0;
-        }
-        // One that takes no activation is on its way out: the first run's,
+        // One that takes no activation is on its way out (the first run's,
         // which has just started the guide that opened this one, or one the
-        // user quit. Opening the program must not end in nothing, so this one
-        // takes its place once it has gone; one that stays is left alone.
-        if (!ProcessNotifaction().WaitForLauncherEnd(running, kEndingLauncherWaitMs))
+        // user quit), or stopped or hung: opening the program must not end
+        // in nothing, so this one takes its place.
+        QCoreApplication app(argc, argv);
+        if (ReachRunningLauncher(running, kReachLauncherMs) == Reached::Activated)
             return 0;
     }
     QApplication app(argc, argv);

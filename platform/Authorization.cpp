@@ -27,6 +27,7 @@ bool SystemAuthorization::obtain(const QString &program, const QStringList &argu
 {
     release();
     m_refusal = 0;
+    m_refusalMessage.clear();
     if (asRoot) {
         m_inProcess = std::move(handler);
         return true;
@@ -53,7 +54,9 @@ bool SystemAuthorization::obtain(const QString &program, const QStringList &argu
                 process->kill();
                 process->waitForFinished(5000);
             }
-            qWarning("Authorization: refused (%d)", process->exitCode());
+            m_refusalMessage = process->readAllStandardError().trimmed();
+            qWarning("Authorization: refused (%d)%s%s", process->exitCode(), m_refusalMessage.isEmpty() ? "" : ": ",
+                     m_refusalMessage.constData());
             if (process->exitStatus() == QProcess::NormalExit)
                 m_refusal = process->exitCode();
             delete process;
@@ -101,10 +104,10 @@ void SystemAuthorization::release()
     m_elevated = nullptr;
 }
 
-int SystemAuthorization::runElevated(const QString &program, const QStringList &arguments)
+int SystemAuthorization::runElevated(const QString &program, const QStringList &arguments, QByteArray *errors)
 {
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     if (asRoot) {
         process.start(program, arguments);
     } else {
@@ -120,6 +123,10 @@ int SystemAuthorization::runElevated(const QString &program, const QStringList &
         qWarning("Authorization: %s did not run", qUtf8Printable(program));
         return -1;
     }
+    const QByteArray said = process.readAllStandardError();
+    std::fwrite(said.constData(), 1, size_t(said.size()), stderr);
+    if (errors)
+        *errors = said;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -147,9 +154,11 @@ void TestAuthorization::release()
     released = true;
 }
 
-int TestAuthorization::runElevated(const QString &program, const QStringList &arguments)
+int TestAuthorization::runElevated(const QString &program, const QStringList &arguments, QByteArray *errors)
 {
     elevatedCommands << (QStringList{program} + arguments);
+    if (errors)
+        *errors = grant ? elevatedErrors : refusalText;
     return grant ? elevatedExitCode : refusalCode;
 }
 

@@ -34,14 +34,19 @@ public:
     // Gives the rights up (the elevated process ends).
     virtual void release() = 0;
     // Why the last obtain was refused, as pkexec says it: 126 the prompt was
-    // cancelled, 127 no authentication agent could ask; -1 when pkexec could
-    // not run; 0 after a grant.
+    // cancelled, 127 no authentication agent could ask or this user may not
+    // act as an administrator; -1 when pkexec could not run; 0 after a grant.
     virtual int refusal() const = 0;
+    // What pkexec wrote to its standard error when it refused; empty after
+    // a grant.
+    virtual QByteArray refusalMessage() const = 0;
     // Runs `program` with `arguments` (an argument vector, no shell) as root
     // and waits for its end: through pkexec, which asks for the rights, or
     // directly when this process has them. Its exit code; -1 when it could
-    // not run, 126 when the rights were refused.
-    virtual int runElevated(const QString &program, const QStringList &arguments) = 0;
+    // not run, 126 when the prompt was cancelled, 127 when no one could be
+    // asked or the user may not have the rights. What it (or pkexec) wrote to
+    // its standard error goes to `errors` (when given) and on to ours.
+    virtual int runElevated(const QString &program, const QStringList &arguments, QByteArray *errors) = 0;
 };
 
 class SystemAuthorization final : public Authorization
@@ -53,13 +58,15 @@ public:
     QByteArray request(const QByteArray &line) override;
     void release() override;
     int refusal() const override { return m_refusal; }
-    int runElevated(const QString &program, const QStringList &arguments) override;
+    QByteArray refusalMessage() const override { return m_refusalMessage; }
+    int runElevated(const QString &program, const QStringList &arguments, QByteArray *errors) override;
 
     // Whether this process has the rights already (it runs as root).
     bool asRoot;
 
 private:
     int m_refusal = 0;
+    QByteArray m_refusalMessage;
     Handler m_inProcess;
     QProcess *m_elevated = nullptr;
 };
@@ -73,13 +80,16 @@ public:
     QByteArray request(const QByteArray &line) override;
     void release() override;
     int refusal() const override { return grant ? 0 : refusalCode; }
-    // Records the command; answers `elevatedExitCode`, or `refusalCode` when
-    // not granted.
-    int runElevated(const QString &program, const QStringList &arguments) override;
+    QByteArray refusalMessage() const override { return grant ? QByteArray() : refusalText; }
+    // Records the command; answers `elevatedExitCode` with `elevatedErrors`,
+    // or `refusalCode` with `refusalText` when not granted.
+    int runElevated(const QString &program, const QStringList &arguments, QByteArray *errors) override;
 
     bool grant = true;
     int refusalCode = 126;
+    QByteArray refusalText;
     int elevatedExitCode = 0;
+    QByteArray elevatedErrors;
     QList<QStringList> elevatedCommands; // program first
     int obtained = 0;
     std::function<void(const QByteArray &request)> beforeEach; // called before each request is answered

@@ -43,19 +43,11 @@ if (workspace.windowActivated) {
 )js");
 }
 
-// Where the KWin script is written: the user's runtime folder, else a
-// private folder of the user's cache; never a folder others share, where a
+// Where the KWin script is written: never a folder others share, where a
 // name could be taken first or stand as a link.
 QString kwinScriptFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isOwnFolder(runtime))
-        return runtime;
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!cache.startsWith(QLatin1Char('/')))
-        cache = homePath() + QStringLiteral("/.cache");
-    const QString folder = cache + QStringLiteral("/quillmere");
-    return makePrivateFolder(folder) ? folder : QString();
+    return runtimeFolder();
 }
 
 namespace {

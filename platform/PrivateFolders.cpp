@@ -166,4 +166,16 @@ QString settingsFolder()
     return settingsFolderIn(homePath());
 }
 
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isOwnFolder(runtime))
+        return runtime;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(QLatin1Char('/')))
+        cache = homePath() + QStringLiteral("/.cache");
+    const QString folder = cache + QStringLiteral("/quillmere");
+    return makePrivateFolder(folder) ? folder : QString();
+}
+
 } // namespace quill::platform

@@ -31,4 +31,10 @@ QString settingsFolderIn(const QString &home);
 // The same for the home folder of homePath().
 QString settingsFolder();
 
+// Where the user's programs keep what lives only while the user is logged
+// in (scripts handed to the desktop, the launcher's claim): XDG_RUNTIME_DIR
+// when it is the user's own, else ~/.cache/quillmere (under XDG_CACHE_HOME
+// when set), made private; empty, with a log line, when neither may be used.
+QString runtimeFolder();
+
 } // namespace quill::platform

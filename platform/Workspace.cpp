@@ -537,7 +537,7 @@ bool serveActivation()
     return true;
 }
 
-bool requestActivation(qint64 pid, int timeoutMs)
+bool requestActivation(qint64 pid, int timeoutMs, QString *why)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("com.quillmere.pid%1").arg(pid),
                                                       QStringLiteral("/com/quillmere/Workspace"),
@@ -545,8 +545,8 @@ bool requestActivation(qint64 pid, int timeoutMs)
                                                       QStringLiteral("Activate"));
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qWarning("Workspace: process %lld did not take the activation: %s", pid,
-                 qUtf8Printable(reply.errorMessage()));
+        if (why)
+            *why = reply.errorMessage();
         return false;
     }
     return true;

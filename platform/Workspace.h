@@ -173,7 +173,9 @@ void setWorkspace(Workspace *service); // nullptr restores the Linux one
 // own executable path. False with a log line when the bus refuses.
 bool serveActivation();
 // Asks the process `pid` to activate itself; false when it did not answer
-// within `timeoutMs`.
-bool requestActivation(qint64 pid, int timeoutMs = 5000);
+// within `timeoutMs` (at once when it serves no activation, or not yet),
+// with the bus's reason in `why` when given. Nothing is logged: a caller
+// that asks again as the process comes up says what it gave up on.
+bool requestActivation(qint64 pid, int timeoutMs = 5000, QString *why = nullptr);
 
 } // namespace quill::platform

@@ -92,24 +92,24 @@ AppDelegate::AppDelegate(QWidget *parent) : QWidget(parent), ui(new Ui::Uninstal
         QMessageBox::warning(this, windowTitle(),
                              tr("These could not be removed:") + QStringLiteral("\n") + stayed.join(QLatin1Char('\n')));
     };
-    reportOutcome = [this](Outcome outcome) { showOutcome(outcome); };
+    reportOutcome = [this](Outcome outcome, const QString &cause) { showOutcome(outcome, cause); };
 }
 
 void AppDelegate::keepOutcomeTexts()
 {
     m_outcomeTexts.clear();
-    for (const char *key : {"Result.1", "Result.2", "Result.3"})
+    for (const char *key : {"Result.1", "Result.2", "Result.3", "Result.4"})
         m_outcomeTexts << LocalizedTextForKey(QLatin1String(key));
 }
 
-void AppDelegate::showOutcome(Outcome outcome)
+void AppDelegate::showOutcome(Outcome outcome, const QString &cause)
 {
-    outcomeBox(outcome)->exec();
+    outcomeBox(outcome, cause)->exec();
 }
 
-std::unique_ptr<QMessageBox> AppDelegate::outcomeBox(Outcome outcome)
+std::unique_ptr<QMessageBox> AppDelegate::outcomeBox(Outcome outcome, const QString &cause)
 {
-    if (m_outcomeTexts.size() != 3)
+    if (m_outcomeTexts.size() != 4)
         keepOutcomeTexts();
     QString text;
     QMessageBox::Icon icon = QMessageBox::Warning;
@@ -122,22 +122,55 @@ std::unique_ptr<QMessageBox> AppDelegate::outcomeBox(Outcome outcome)
         text = m_outcomeTexts[1];
         break;
     case Outcome::CannotAsk: {
-        // What does the same without a prompt on the desktop.
+        // What an administrator runs to do the same without a prompt on the
+        // desktop.
         const QString command = InstalledByPackage(m_root, packageDatabase)
                                     ? QStringLiteral("sudo apt-get remove quillmere")
                                     : QStringLiteral("sudo \"%1\"").arg(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
         text = m_outcomeTexts[2].arg(command);
         break;
     }
+    case Outcome::Failed:
+        text = m_outcomeTexts[3];
+        break;
     }
+    // The cause in the words of whoever refused or failed, below the text
+    // (a translation need not make room for it).
+    if (!cause.isEmpty())
+        text += QStringLiteral("\n\n") + cause;
     return std::make_unique<QMessageBox>(icon, windowTitle().isEmpty() ? QStringLiteral("Quillmere") : windowTitle(), text,
                                          QMessageBox::Ok, this);
 }
 
-void AppDelegate::refused(int code)
+namespace {
+
+// What a refusing pkexec or a failing dpkg wrote, for the box: its last
+// lines, which say why (dpkg ends with its error).
+QString saidText(const QByteArray &said)
 {
+    constexpr int kShownChars = 600;
+    QString text = QString::fromLocal8Bit(said).trimmed();
+    if (text.size() > kShownChars)
+        text = QStringLiteral("…") + text.right(kShownChars);
+    return text;
+}
+
+} // namespace
+
+void AppDelegate::refused(int code, const QByteArray &said)
+{
+    if (code == 126) {
+        qInfo("Uninstall cancelled at the password prompt: nothing was changed");
+        if (reportOutcome)
+            reportOutcome(Outcome::Cancelled, QString());
+        return;
+    }
+    // pkexec answers 127 both when no authentication agent can ask and when
+    // this user may not be asked at all.
+    const QString cause = saidText(said);
+    qWarning("Copy Rights Unsuccessful: %d%s%s", code, cause.isEmpty() ? "" : ": ", qUtf8Printable(cause));
     if (reportOutcome)
-        reportOutcome(code == 126 ? Outcome::Cancelled : Outcome::CannotAsk);
+        reportOutcome(Outcome::CannotAsk, cause);
 }
 
 void AppDelegate::reportEnd()
@@ -146,7 +179,7 @@ void AppDelegate::reportEnd()
         if (reportStayed)
             reportStayed(m_stayed);
     } else if (reportOutcome) {
-        reportOutcome(Outcome::Removed);
+        reportOutcome(Outcome::Removed, QString());
     }
 }
 
@@ -193,8 +226,6 @@ bool AppDelegate::authorization()
                                                     [root](const QByteArray &request) {
                                                         return AnswerRemoval(root, request);
                                                     });
-    if (!m_authorized)
-        qWarning("Copy Rights Unsuccessful: %d", -60006);
     return m_authorized;
 }
 
@@ -261,20 +292,28 @@ void AppDelegate::removeUserSettings()
 
 // The package system removes its own files, runs the package's scripts (which
 // end the programs) and forgets the package; the user's own files stay the
-// user's, removed with the user's rights.
+// user's, removed with the user's rights. Nothing of that happens before the
+// package is gone: a removal that failed leaves the programs running and the
+// settings as they were.
 void AppDelegate::removePackage()
 {
-    const int code = platform::authorization().runElevated(QStringLiteral("/usr/bin/dpkg"),
-                                                           {QStringLiteral("--remove"), QStringLiteral("quillmere")});
+    QByteArray said;
+    const int code = platform::authorization().runElevated(
+        QStringLiteral("/usr/bin/dpkg"), {QStringLiteral("--remove"), QStringLiteral("quillmere")}, &said);
     if (code == 126 || code == 127 || code < 0) {
-        qWarning("Copy Rights Unsuccessful: %d", code);
-        refused(code);
+        refused(code, said);
         emit finished(0);
         return;
     }
     if (code != 0) {
-        qWarning("Error: dpkg --remove quillmere ended with %d", code);
-        m_stayed << m_root;
+        QString cause = saidText(said);
+        cause = cause.isEmpty() ? QStringLiteral("dpkg --remove quillmere ended with status %1").arg(code)
+                                : QStringLiteral("%1\n(dpkg status %2)").arg(cause).arg(code);
+        qWarning("Error: dpkg --remove quillmere ended with %d: nothing else was changed", code);
+        if (reportOutcome)
+            reportOutcome(Outcome::Failed, cause);
+        emit finished(0);
+        return;
     }
     quitQuillmereDriver();
     quitQuillmereAgent();
@@ -298,8 +337,9 @@ void AppDelegate::OnUninstall()
     }
     if (!authorization()) {
         const int code = platform::authorization().refusal();
+        const QByteArray said = platform::authorization().refusalMessage();
         platform::authorization().release();
-        refused(code);
+        refused(code, said);
         emit finished(0);
         return;
     }

@@ -51,19 +51,22 @@ public:
     enum class Outcome {
         Removed,   // everything is gone
         Cancelled, // the password prompt was cancelled: nothing changed
-        CannotAsk, // no authentication agent (or no pkexec) could ask: nothing changed
+        CannotAsk, // no one could be asked for the password (no authentication
+                   // agent, no pkexec), or this user may not act as an
+                   // administrator: nothing changed
+        Failed,    // the package system could not remove the package: nothing changed
     };
 
     // What stayed after the removals, shown to the user in one message; a
     // test may take it instead.
     std::function<void(const QStringList &stayed)> reportStayed;
-    // The outcome, shown to the user in a message box; a test may take it
-    // instead.
-    std::function<void(Outcome)> reportOutcome;
+    // The outcome with its cause (what pkexec or dpkg said; may be empty),
+    // shown to the user in a message box; a test may take it instead.
+    std::function<void(Outcome, const QString &cause)> reportOutcome;
     // The box for an outcome, not shown yet; and the same shown until the
     // user closes it.
-    std::unique_ptr<QMessageBox> outcomeBox(Outcome outcome);
-    void showOutcome(Outcome outcome);
+    std::unique_ptr<QMessageBox> outcomeBox(Outcome outcome, const QString &cause = QString());
+    void showOutcome(Outcome outcome, const QString &cause = QString());
     // Where dpkg keeps its lists of the packages' files.
     QString packageDatabase = QStringLiteral("/var/lib/dpkg/info");
 
@@ -81,7 +84,7 @@ private:
     void removePackage();
     bool removeElevated(int entry);
     void removeUserSettings();
-    void refused(int code);
+    void refused(int code, const QByteArray &said);
     void reportEnd();
     void keepOutcomeTexts();
 

@@ -5,7 +5,9 @@
 // server.
 
 #include "platform/Processes.h"
+#include "platform/ProgramClaim.h"
 #include "platform/PropertyList.h"
+#include "support/Bounds.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -15,17 +17,22 @@
 #include "support/Xvfb.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
+
+#include <signal.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,7 +84,40 @@ public:
         return 0;
     }
 
+    // This installation's launchers that run now.
+    QList<qint64> launchers() const
+    {
+        const QString exe = QFileInfo(launcher).canonicalFilePath();
+        QList<qint64> pids;
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("Quillmere"))) {
+            if (procs.executablePath(p.pid) == exe)
+                pids << p.pid;
+        }
+        return pids;
+    }
+
 protected:
+    void firstRunDone()
+    {
+        ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
+        ASSERT_TRUE(platform::writePropertyList(env.home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"),
+                                                {{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
+    }
+    // A launcher started as the desktop starts it, what it says kept.
+    std::unique_ptr<QProcess> open(const QStringList &arguments = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(launcher, arguments);
+        p->waitForStarted(5000);
+        return p;
+    }
+    // Serving on the bus: past its start, its event loop running.
+    bool serving(qint64 pid)
+    {
+        return connection.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(pid));
+    }
+
     int runLauncher()
     {
         QProcess p;
@@ -96,6 +136,7 @@ protected:
     TempEnvironment env;
     platform::LinuxProcesses procs;
     QString launcher;
+    QDBusConnection connection = bus.connect();
 };
 
 TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndNoForeignQuit)
@@ -143,47 +184,139 @@ TEST_F(LauncherProgram, FirstRunThroughTheGuideThenTheAgentOneDelayedShowAndNoFo
     EXPECT_EQ(pidOf(QStringLiteral("QuillmereDriver")), driver);
 }
 
-TEST_F(LauncherProgram, AnOpeningWhileTheLastLauncherEndsTakesItsPlace)
+// A launcher that takes no activation: one on its way out (the first run's,
+// while it ends), or one stopped or hung. The opening takes its place either
+// way: at once when it ends, after a few seconds (and saying so) when it
+// stays.
+TEST_F(LauncherProgram, AnOpeningBesideALauncherThatDoesNotAnswerTakesItsPlace)
 {
-    // The first run is over.
-    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
-    ASSERT_TRUE(platform::writePropertyList(env.home() + QStringLiteral("/.Quillmere/.guide/com.quillmere.config_run.plist"),
-                                            {{QStringLiteral("guide"), qlonglong(1)}, {QStringLiteral("KeyBoard"), qlonglong(0)}}));
-    // A launcher on its way out (the first run's, while it ends): it still
-    // runs but takes no activation any more.
-    const QString ending = env.path() + QStringLiteral("/ending/Quillmere");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(ending).path()));
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), ending));
-    QProcess last;
-    last.start(ending, {QStringLiteral("600")});
-    ASSERT_TRUE(last.waitForStarted(5000));
-    const auto lastListed = [&] {
-        const QList<platform::ProcessInfo> found = procs.findByName(QStringLiteral("Quillmere"));
-        return std::any_of(found.begin(), found.end(), [&](const platform::ProcessInfo &p) { return p.pid == last.processId(); });
+    firstRunDone();
+    NotificationLog log(bus.connect());
+    const QString show = QStringLiteral("OnShowTrueQuillmereUI");
+    const struct
+    {
+        const char *what;
+        int endsAfterMs; // -1: stays stopped
+        bool saysSo;
+    } rows[] = {
+        {"it ends while the opening asks", 1000, false},
+        {"it stays stopped", -1, true},
     };
-    ASSERT_TRUE(spinUntil(lastListed, 10000));
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        endPrograms();
+        const auto first = open();
+        ASSERT_TRUE(spinUntil([&] {
+            return pidOf(QStringLiteral("QuillmereAgent")) && pidOf(QStringLiteral("QuillmereDriver"))
+                   && serving(first->processId());
+        }, 30000));
+        const qint64 stopped = first->processId();
+        ::kill(pid_t(stopped), SIGSTOP);
+        const int showsBefore = log.count(show);
 
-    QProcess opened;
-    opened.setProcessChannelMode(QProcess::MergedChannels);
-    opened.start(launcher, QStringList());
-    ASSERT_TRUE(opened.waitForStarted(5000));
-    QByteArray said;
-    ASSERT_TRUE(spinUntil([&] {
-        said += opened.readAll();
-        return said.contains("did not take the activation");
-    }, 60000)) << said.constData();
-    EXPECT_EQ(opened.state(), QProcess::Running) << "the opening gave up while the last launcher was still there";
-    last.kill();
-    last.waitForFinished(5000);
-
-    // Once it has gone, the opened one is the resident launcher and starts the agent.
-    EXPECT_TRUE(spinUntil([&] {
-        said += opened.readAll();
-        return pidOf(QStringLiteral("QuillmereAgent")) != 0;
-    }, 60000)) << said.constData();
-    EXPECT_EQ(opened.state(), QProcess::Running);
-    EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), qint64(opened.processId()));
+        QElapsedTimer took;
+        took.start();
+        const auto opened = open();
+        QByteArray said;
+        if (r.endsAfterMs >= 0) {
+            spinFor(r.endsAfterMs);
+            ::kill(pid_t(stopped), SIGKILL);
+        }
+        // The opened one is the only launcher, and asks for the window.
+        EXPECT_TRUE(spinUntil([&] {
+            said += opened->readAll();
+            return launchers() == QList<qint64>{opened->processId()} && log.count(show) > showsBefore;
+        }, 15000)) << said.constData();
+        EXPECT_EQ(opened->state(), QProcess::Running);
+        EXPECT_LT(took.elapsed(), scaledMs(r.endsAfterMs >= 0 ? r.endsAfterMs + 3000 : 9000));
+        EXPECT_EQ(said.contains("did not answer"), r.saysSo) << said.constData();
+        if (r.saysSo) {
+            EXPECT_TRUE(said.contains(QByteArray::number(stopped))) << said.constData();
+        }
+        first->waitForFinished(5000);
+    }
 }
+
+// Any program of the user's may bear the launcher's name, and any program
+// may hold the file the launchers' claim lives in: neither stops an opening
+// or the login start, and the second is said.
+TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
+{
+    firstRunDone();
+    // Copies of sleep named as the launcher, in both cases, running.
+    std::vector<std::unique_ptr<QProcess>> namesakes;
+    for (const QString &name : {QStringLiteral("Quillmere"), QStringLiteral("quillmere")}) {
+        const QString copy = env.path() + QStringLiteral("/namesake-") + name + QLatin1Char('/') + name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+        namesakes.push_back(std::make_unique<QProcess>());
+        namesakes.back()->start(copy, {QStringLiteral("600")});
+        ASSERT_TRUE(namesakes.back()->waitForStarted(5000));
+    }
+    ASSERT_TRUE(spinUntil([&] { return procs.findByName(QStringLiteral("Quillmere")).size() == 2; }));
+
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+        bool claimTaken; // this test, no launcher, holds the claim's file
+    } rows[] = {
+        {"an opening", {}, false},
+        {"the login start", {QStringLiteral("/mini")}, false},
+        {"an opening, the claim held by another program", {}, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        endPrograms();
+        std::unique_ptr<platform::ProgramClaim> taken;
+        if (r.claimTaken) {
+            taken = std::make_unique<platform::ProgramClaim>(platform::sessionClaimPath(QStringLiteral("launcher")));
+            ASSERT_EQ(taken->tryTake(), platform::ProgramClaim::State::Held);
+        }
+        const auto opened = open(r.arguments);
+        QByteArray said;
+        // Resident at once, and bringing up the agent.
+        EXPECT_TRUE(spinUntil([&] {
+            said += opened->readAll();
+            return pidOf(QStringLiteral("QuillmereAgent")) != 0;
+        }, 10000)) << said.constData();
+        EXPECT_EQ(opened->state(), QProcess::Running) << said.constData();
+        EXPECT_EQ(launchers(), QList<qint64>{opened->processId()});
+        EXPECT_EQ(said.contains("not this launcher"), r.claimTaken) << said.constData();
+    }
+    for (const auto &p : namesakes)
+        EXPECT_EQ(p->state(), QProcess::Running) << "a program of the launcher's name was ended";
+}
+
+// A private X server for the programs a test starts: they end before it
+// does, and the tests' own platform comes back after.
+class ProgramsOnX
+{
+public:
+    explicit ProgramsOnX(LauncherProgram *test) : m_test(test), m_x(1280, 800) {}
+    ~ProgramsOnX()
+    {
+        if (!m_started)
+            return;
+        m_test->endPrograms();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ProgramsOnX(const ProgramsOnX &) = delete;
+    ProgramsOnX &operator=(const ProgramsOnX &) = delete;
+
+    bool start()
+    {
+        m_started = m_x.start();
+        if (m_started)
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        return m_started;
+    }
+
+private:
+    LauncherProgram *m_test;
+    Xvfb m_x;
+    bool m_started = false;
+};
 
 // The top-level windows of process `pid` that are mapped on the X server,
 // each by its title and size, so that a failure says which window it was.
@@ -242,15 +375,9 @@ QString execLine(const QString &entry, QString *tryExec)
 
 TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuideOrTheWindow)
 {
-    Xvfb x(1280, 800);
+    ProgramsOnX x(this);
     if (!x.start())
         GTEST_SKIP() << "Xvfb is not installed";
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    // The programs end before their X server does.
-    struct EndFirst {
-        LauncherProgram *test;
-        ~EndFirst() { test->endPrograms(); }
-    } endFirst{this};
     NotificationLog log(bus.connect());
     const QString show = QStringLiteral("OnShowTrueQuillmereUI");
 
@@ -327,8 +454,86 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     EXPECT_TRUE(spinUntil([&] { return !viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))).isEmpty(); }, 30000))
         << "the menu line did not show the window";
     EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Openings at once, as a double-click on the menu entry makes them: one
+// launcher stays each time, and the window comes as soon as after a single
+// opening. On a private X server, where the window is seen mapped.
+TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne)
+{
+    ProgramsOnX x(this);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    firstRunDone();
+    const auto windowShown = [&] {
+        QThread::msleep(20); // a look at the X server now and then, not in a busy loop
+        const qint64 agent = pidOf(QStringLiteral("QuillmereAgent"));
+        return agent && !viewableWindowsOf(agent).isEmpty();
+    };
+    // From nothing running: the agent is started and its window asked for.
+    // The time to the window, and the openings that ended by themselves.
+    const auto openFromNothing = [&](int openings, qint64 *ms, std::vector<std::unique_ptr<QProcess>> &opened) {
+        endPrograms();
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < openings; ++i) {
+            opened.push_back(std::make_unique<QProcess>());
+            opened.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            opened.back()->setStandardOutputFile(QProcess::nullDevice());
+            opened.back()->start(launcher, QStringList());
+        }
+        const bool shown = spinUntil(windowShown, 40000);
+        *ms = took.elapsed();
+        return shown;
+    };
+    const auto endAll = [&](std::vector<std::unique_ptr<QProcess>> &opened) {
+        endPrograms();
+        for (const auto &p : opened)
+            p->waitForFinished(5000);
+    };
+
+    // A single opening before each round, under the same load as the round:
+    // the slowest of them is the time the rounds are held to.
+    qint64 single = 0;
+    QStringList singles, rounds;
+    QList<qint64> doubles;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        qint64 ms = 0;
+        {
+            std::vector<std::unique_ptr<QProcess>> opened;
+            ASSERT_TRUE(openFromNothing(1, &ms, opened)) << "a single opening showed no window";
+            single = std::max(single, ms);
+            singles << QString::number(ms);
+            endAll(opened);
+        }
+        std::vector<std::unique_ptr<QProcess>> opened;
+        EXPECT_TRUE(openFromNothing(2, &ms, opened)) << "no window";
+        doubles << ms;
+        rounds << QString::number(ms);
+        // One ends at once, having activated the other, which stays.
+        EXPECT_TRUE(spinUntil([&] {
+            QThread::msleep(10);
+            return std::count_if(opened.begin(), opened.end(), [](const std::unique_ptr<QProcess> &p) {
+                       return p->state() == QProcess::Running;
+                   }) == 1;
+        }, 10000));
+        const auto staying = std::find_if(opened.begin(), opened.end(), [](const std::unique_ptr<QProcess> &p) {
+            return p->state() == QProcess::Running;
+        });
+        ASSERT_NE(staying, opened.end()) << "no launcher stayed";
+        EXPECT_EQ(launchers(), QList<qint64>{(*staying)->processId()});
+        for (const auto &p : opened) {
+            if (p != *staying) {
+                EXPECT_EQ(p->exitCode(), 0);
+            }
+        }
+        endAll(opened);
+    }
+    for (const qint64 ms : doubles)
+        EXPECT_LE(ms, single + scaledMs(2000)) << "the slowest single opening took " << single << " ms";
+    qInfo("The window after one opening: %s ms; after two at once: %s ms", qUtf8Printable(singles.join(QStringLiteral(", "))),
+          qUtf8Printable(rounds.join(QStringLiteral(", "))));
 }
 
 } // namespace
-

@@ -332,15 +332,4 @@ TEST_F(Launcher, ActivationHidingTrayAndQuitFollowTheFlags)
     EXPECT_EQ(posted(kHide), 0);
 }
 
-TEST_F(Launcher, AnotherLauncherIsFoundWithoutRegardToCaseButNeverThisOne)
-{
-    ProcessNotifaction n;
-    qint64 other = 0;
-    procs.running = {ProcessInfo{procs.selfPid(), QStringLiteral("Quillmere")}, ProcessInfo{9, QStringLiteral("QuillmereAgent")}};
-    EXPECT_FALSE(n.GetRunQuillmere(&other));
-    procs.running << ProcessInfo{10, QStringLiteral("quillmere")};
-    EXPECT_TRUE(n.GetRunQuillmere(&other));
-    EXPECT_EQ(other, 10);
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Authorization.h"
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
+#include "support/CapturedLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/Spin.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <fcntl.h>
@@ -96,7 +98,10 @@ protected:
         ASSERT_TRUE(platform::writePropertyList(guide::runFlagFile(), flags));
         window = std::make_unique<AppDelegate>();
         window->reportStayed = [this](const QStringList &paths) { stayed << paths; };
-        window->reportOutcome = [this](AppDelegate::Outcome outcome) { outcomes << outcome; };
+        window->reportOutcome = [this](AppDelegate::Outcome outcome, const QString &cause) {
+            outcomes << outcome;
+            causes << cause;
+        };
         QObject::connect(window.get(), &AppDelegate::finished, [this](int code) { exitCodes << code; });
         window->applicationDidFinishLaunching({QStringLiteral("en-GB")});
     }
@@ -172,6 +177,7 @@ protected:
     QList<QProcess *> standIns;
     QStringList stayed;
     QList<AppDelegate::Outcome> outcomes;
+    QStringList causes;
     QList<int> exitCodes;
 };
 
@@ -345,12 +351,6 @@ TEST_F(UninstallProgram, AnInstallationFromThePackageIsRemovedByThePackageSystem
     EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
     EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
 
-    // A failing dpkg is told to the user.
-    auth.elevatedCommands.clear();
-    auth.elevatedExitCode = 2;
-    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
-    EXPECT_EQ(stayed, QStringList{env->root()});
-
     // Another installation, not the package's, goes the usual way.
     EXPECT_FALSE(InstalledByPackage(env->root() + QStringLiteral("/other"), database));
     EXPECT_FALSE(InstalledByPackage(env->root(), env->path() + QStringLiteral("/no-database")));
@@ -358,8 +358,10 @@ TEST_F(UninstallProgram, AnInstallationFromThePackageIsRemovedByThePackageSystem
 
 // The box the user sees at the end, with the real pkexec's answers played
 // by one on PATH: granted (for the package: dpkg's removal done), a cancelled
-// prompt, no authentication agent.
-TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
+// prompt, no one to ask or a user who may not be asked, dpkg failing with
+// its own message. Only a removal that happened ends the programs and takes
+// the settings.
+TEST_F(UninstallProgram, EachEndIsToldInABoxAndOnlyARemovalChangesAnything)
 {
     const QString bin = env->path() + QStringLiteral("/fake-bin");
     QDir().mkpath(bin);
@@ -375,22 +377,42 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
     platform::SystemAuthorization system;
     system.asRoot = false;
     platform::setAuthorization(&system);
-    window->reportOutcome = [this](AppDelegate::Outcome outcome) { window->showOutcome(outcome); };
+    window->reportOutcome = [this](AppDelegate::Outcome outcome, const QString &cause) { window->showOutcome(outcome, cause); };
 
+    // What dpkg says while another package manager runs.
+    const QByteArray dpkgLocked = "dpkg: error: dpkg frontend lock was locked by another process with pid 4242\n"
+                                  "Note: removing the lock file is always wrong, and can end up damaging the\n"
+                                  "locked area and the entire system. See <https://wiki.debian.org/Teams/Dpkg/FAQ#db-lock>.";
     const struct
     {
         const char *what;
         bool package;
         int pkexecAnswer;
+        QByteArray pkexecSays; // on its standard error
         QMessageBox::Icon icon;
-        const char *says;
+        QStringList says;
         bool removed;
+        const char *logged; // a line the log holds
     } rows[] = {
-        {"package, granted", true, 0, QMessageBox::Information, "has been removed", true},
-        {"package, prompt cancelled", true, 126, QMessageBox::Warning, "password was not given", false},
-        {"package, no authentication agent", true, 127, QMessageBox::Warning, "sudo apt-get remove quillmere", false},
-        {"own installation, prompt cancelled", false, 126, QMessageBox::Warning, "password was not given", false},
-        {"own installation, no authentication agent", false, 127, QMessageBox::Warning, "sudo \"/", false},
+        {"package, granted", true, 0, "", QMessageBox::Information, {"has been removed"}, true, nullptr},
+        {"package, prompt cancelled", true, 126, "Error executing command as another user: Request dismissed",
+         QMessageBox::Warning, {"password was not given"}, false, "cancelled at the password prompt"},
+        {"package, no authentication agent", true, 127, "Error executing command as another user: No authentication agent found.",
+         QMessageBox::Warning, {"no authentication agent", "may not act as an administrator", "An administrator can",
+                                "sudo apt-get remove quillmere", "No authentication agent found."}, false, "Copy Rights Unsuccessful: 127"},
+        {"package, a user who may not be asked", true, 127,
+         "Error executing command as another user: Not authorized\n\nThis incident has been reported.",
+         QMessageBox::Warning, {"may not act as an administrator", "Not authorized"}, false, "Copy Rights Unsuccessful: 127"},
+        {"package, dpkg's lock held by another package manager", true, 2, dpkgLocked, QMessageBox::Warning,
+         {"package system could not remove", "dpkg frontend lock was locked by another process with pid 4242", "status 2"},
+         false, "dpkg --remove quillmere ended with 2"},
+        {"package, dpkg fails without a word", true, 1, "", QMessageBox::Warning,
+         {"package system could not remove", "ended with status 1"}, false, "dpkg --remove quillmere ended with 1"},
+        {"own installation, prompt cancelled", false, 126, "", QMessageBox::Warning, {"password was not given"}, false,
+         "cancelled at the password prompt"},
+        {"own installation, no authentication agent", false, 127, "Error executing command as another user: No authentication agent found.",
+         QMessageBox::Warning, {"sudo \"/", "may not act as an administrator", "No authentication agent found."}, false,
+         "Copy Rights Unsuccessful: 127"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
@@ -400,6 +422,7 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
                     resources + QStringLiteral("/en.lproj/Localizable.strings"));
         qputenv("QUILLMERE_RESOURCES_DIR", QFile::encodeName(resources));
         pkexec.write("#!/bin/sh\n" + QByteArray(r.pkexecAnswer == 0 ? "rm -f \"$QUILLMERE_RESOURCES_DIR/en.lproj/Localizable.strings\"\n" : "")
+                     + (r.pkexecSays.isEmpty() ? QByteArray() : "cat >&2 <<'EOF'\n" + r.pkexecSays + "\nEOF\n")
                      + "exit " + QByteArray::number(r.pkexecAnswer) + "\n");
         pkexec.close();
         pkexec.setPermissions(pkexec.permissions() | QFile::ExeOwner);
@@ -407,8 +430,12 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
             usePackageDatabase();
         else
             window->packageDatabase = env->path() + QStringLiteral("/no-database");
-        QDir().mkpath(env->home() + QStringLiteral("/.Quillmere"));
+        QDir().mkpath(env->home() + QStringLiteral("/.Quillmere/.guide"));
+        ASSERT_TRUE(platform::writePropertyList(guide::runFlagFile(), {{QStringLiteral("guide"), qlonglong(1)}}));
         const QStringList installation = tree(at(QStringLiteral("/Applications")));
+        const QList<qint64> programs{startStandIn(QStringLiteral("QuillmereDriver")),
+                                     startStandIn(QStringLiteral("QuillmereAgent")),
+                                     startStandIn(QStringLiteral("Quillmere"))};
 
         // The real box, closed by the user once it shows.
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -423,16 +450,38 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndARefusalChangesNothing)
         });
         user.start(10);
         exitCodes.clear();
+        procs.ended.clear();
         window->form()->checkBtn->setChecked(true);
+        test::CapturedLog log;
         QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
         user.stop();
 
         EXPECT_EQ(exitCodes, QList<int>{0});
         EXPECT_EQ(icon, r.icon);
-        EXPECT_TRUE(text.contains(QLatin1String(r.says))) << text.toStdString();
+        for (const QString &part : r.says)
+            EXPECT_TRUE(text.contains(part)) << "\"" << part.toStdString() << "\" not in: " << text.toStdString();
+        if (r.logged) {
+            EXPECT_FALSE(log.matching(QLatin1String(r.logged)).isEmpty()) << log.lines.join('\n').toStdString();
+        }
+        if (r.pkexecAnswer == 126) {
+            EXPECT_TRUE(log.matching(QStringLiteral("Copy Rights Unsuccessful")).isEmpty()) << "a cancel is no refusal";
+        }
         EXPECT_EQ(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")), !r.removed);
         EXPECT_EQ(tree(at(QStringLiteral("/Applications"))), installation) << "the package system removes, or nothing does";
         EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
+        if (r.removed) {
+            EXPECT_EQ(procs.ended.size(), programs.size());
+            EXPECT_TRUE(test::spinUntil([&] {
+                return std::none_of(programs.begin(), programs.end(), [&](qint64 pid) { return alive(pid); });
+            }));
+        } else {
+            EXPECT_TRUE(procs.ended.isEmpty());
+            for (qint64 pid : programs)
+                EXPECT_TRUE(alive(pid)) << pid;
+            QVariantMap flags;
+            ASSERT_TRUE(platform::readPropertyList(guide::runFlagFile(), flags));
+            EXPECT_EQ(flags.value(QStringLiteral("guide")).toInt(), 1) << "the run flag was reset";
+        }
     }
     platform::setAuthorization(&auth);
 }
