@@ -66,6 +66,15 @@ protected:
             qInstallMessageHandler(previousHandler);
     }
 
+    // Plugs `device` in, starts the manager and waits for the arrival: the
+    // device's service id, or 0 when it did not arrive.
+    uint32_t plugInAndStart(test::EmulatedHidDevice &device)
+    {
+        if (!device.plugIn() || !manager->start() || !spinUntil([&] { return arrived.size() == 1; }))
+            return 0;
+        return arrived[0];
+    }
+
     static VirtualDeviceIdentity tablet()
     {
         VirtualDeviceIdentity id = test::sampleDevice("5201");
@@ -221,10 +230,8 @@ std::vector<bool> reachedTheDesktop(const test::EmulatedHidDevice &device)
 TEST_F(HidrawManager, KernelInputNodesOfEveryInterfaceAreHeldWhileAskedAlsoThoseThatAppearLater)
 {
     test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
-    ASSERT_TRUE(device.plugIn());
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
-    const uint32_t id = arrived[0];
+    const uint32_t id = plugInAndStart(device);
+    ASSERT_NE(id, 0u);
     ASSERT_EQ(device.eventNodes().size(), 2u);
     EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{true, true})) << "not held before it is asked";
 
@@ -258,10 +265,8 @@ TEST_F(HidrawManager, KernelInputNodesOfEveryInterfaceAreHeldWhileAskedAlsoThose
 TEST_F(HidrawManager, ANodeAnotherProgramHoldsIsSaidOnceAndTheOthersAreHeld)
 {
     test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
-    ASSERT_TRUE(device.plugIn());
-    ASSERT_TRUE(manager->start());
-    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
-    const uint32_t id = arrived[0];
+    const uint32_t id = plugInAndStart(device);
+    ASSERT_NE(id, 0u);
     // Another program holds the pen interface's node first.
     const QByteArray taken = device.eventNodes()[1]->devnode();
     const int other = ::open(taken.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
