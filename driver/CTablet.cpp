@@ -1,5 +1,6 @@
 #include "driver/CTablet.h"
 
+#include "platform/HidManager.h"
 #include "platform/LogCategories.h"
 
 #include <QDebug>
@@ -24,6 +25,12 @@ CTablet::CTablet(unsigned service)
 CTablet::~CTablet()
 {
     ReleaseHeldInput();
+    // The desktop takes the device's own input again; a device that left
+    // took its input nodes with it.
+    if (m_HoldsKernelInput) {
+        if (platform::HidManager *manager = HidManager())
+            manager->holdKernelInput(m_ServiceID, false);
+    }
     m_ServiceID = 0;
 }
 

@@ -274,6 +274,9 @@ public:
     unsigned m_ReportDevice = 0;
     // Whether raw USB requests reach the device (its string descriptors).
     bool m_UsbInterface = false;
+    // Whether the device's own kernel input is held from the desktop while
+    // the driver serves it.
+    bool m_HoldsKernelInput = false;
     // The pen's button bits in the current and the previous pen report, kept
     // by the pen path.
     uint8_t m_Buttons = 0;

@@ -129,6 +129,13 @@ void CTablet::Handle_DeviceMatchingCallback(unsigned service)
     CTablet *raw = device.get();
     if (!AddDevice(std::move(device))) // posts the arrival
         return;
+    // Served from now on: the desktop gets the device's pen and keys from the
+    // driver alone, not from the kernel's own input nodes as well. A device
+    // the driver cannot read stays the desktop's.
+    if (opened == platform::kHidOk) {
+        raw->m_HoldsKernelInput = true;
+        manager->holdKernelInput(service, true);
+    }
     raw->SwitchDeviceChannel();
     raw->m_EventPort->initScreenNotification();
     if (!isRemoteClass(raw->classCode()))

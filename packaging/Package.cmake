@@ -1,8 +1,8 @@
 # `make package`: build/quillmere_<version>_<arch>.deb. The bundles lie under
 # /opt/quillmere, the install root the programs find from their own path; the
 # udev rule, the desktop's entries, the GNOME Shell extension, the uinput file
-# and the icon go where the system reads them; the login start is put in /etc
-# by postinst (no configuration file of the package's: it goes with it).
+# and the icon go where the system reads them; the login start is the one
+# configuration file, in /etc.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, kmod, udev")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
   ${PROJECT_SOURCE_DIR}/packaging/preinst ${PROJECT_SOURCE_DIR}/packaging/postinst
-  ${PROJECT_SOURCE_DIR}/packaging/prerm ${PROJECT_SOURCE_DIR}/packaging/postrm)
+  ${PROJECT_SOURCE_DIR}/packaging/prerm ${PROJECT_SOURCE_DIR}/packaging/postrm
+  ${PROJECT_SOURCE_DIR}/packaging/conffiles)
 set(CPACK_QUILLMERE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/SystemFiles.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/OmitOpt.cmake)

@@ -8,15 +8,16 @@ set(root "${stage}${CPACK_PACKAGING_INSTALL_PREFIX}")
 if(NOT EXISTS "${root}/Applications/Quillmere")
   message(FATAL_ERROR "No installation staged under ${root}")
 endif()
-file(MAKE_DIRECTORY "${stage}/usr/lib" "${stage}/usr/share/doc/quillmere" "${stage}/usr/share/lintian/overrides"
-     "${stage}/usr/share/quillmere")
+file(MAKE_DIRECTORY "${stage}/usr/lib" "${stage}/usr/share/doc/quillmere" "${stage}/usr/share/lintian/overrides")
 foreach(entry udev modules-load.d)
   file(RENAME "${root}/lib/${entry}" "${stage}/usr/lib/${entry}")
 endforeach()
-# The login start is no file of the package's in /etc, where it would be a
-# configuration file that outlives the removal: postinst puts a copy of this
-# one in place and postrm takes it away.
-file(RENAME "${root}/etc/xdg/autostart/quillmere.desktop" "${stage}/usr/share/quillmere/autostart.desktop")
+# The login start is a configuration file (listed in the package's
+# conffiles): an administrator's change to it, such as Hidden=true, stays
+# through reinstalls and upgrades. Left behind by a removal, it starts nothing:
+# its TryExec names the program that went.
+file(MAKE_DIRECTORY "${stage}/etc/xdg/autostart")
+file(RENAME "${root}/etc/xdg/autostart/quillmere.desktop" "${stage}/etc/xdg/autostart/quillmere.desktop")
 foreach(entry applications icons gnome-shell)
   file(RENAME "${root}/share/${entry}" "${stage}/usr/share/${entry}")
 endforeach()

@@ -26,20 +26,43 @@ namespace quill::platform {
 QByteArray kwinReporterScript()
 {
     // KWin 6 names windows "window", KWin 5 "client"; both give the pid.
-    return QByteArrayLiteral(R"js(// Quillmere: tells the Quillmere programs which window is active.
+    // KWin 5 runs scripts in an ECMAScript 5 engine.
+    return QByteArrayLiteral(R"js(// Quillmere: tells the Quillmere programs which window is active, and
+// which programs have a window.
 // A pid of 0 says that no window is active: the script runs all the same.
 function report(window) {
     callDBus("com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
              "com.quillmere.FrontApplication", "ActiveWindowChanged",
              String(window && window.pid > 0 ? window.pid : 0), "kwin");
 }
+// The pids of the programs with a window of the taskbar's, each once; a
+// window that is leaving may still be listed while it leaves.
+function reportWindows(gone) {
+    var windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    var pids = [];
+    for (var i = 0; i < windows.length; ++i) {
+        var w = windows[i];
+        if (w !== gone && w.pid > 0 && !w.skipTaskbar && pids.indexOf(w.pid) < 0)
+            pids.push(w.pid);
+    }
+    callDBus("com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
+             "com.quillmere.FrontApplication", "WindowsChanged", pids.join(" "), "kwin");
+}
+function added() {
+    reportWindows(null);
+}
 if (workspace.windowActivated) {
     workspace.windowActivated.connect(report);
+    workspace.windowAdded.connect(added);
+    workspace.windowRemoved.connect(reportWindows);
     report(workspace.activeWindow);
 } else {
     workspace.clientActivated.connect(report);
+    workspace.clientAdded.connect(added);
+    workspace.clientRemoved.connect(reportWindows);
     report(workspace.activeClient);
 }
+reportWindows(null);
 )js");
 }
 
@@ -81,6 +104,10 @@ public:
             "<arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
             "<method name=\"Query\"><arg name=\"pid\" type=\"x\" direction=\"out\"/>"
             "<arg name=\"reporter\" type=\"s\" direction=\"out\"/></method>"
+            "<method name=\"WindowsChanged\"><arg name=\"pids\" type=\"s\" direction=\"in\"/>"
+            "<arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"Windows\"><arg name=\"pids\" type=\"s\" direction=\"out\"/>"
+            "<arg name=\"reporter\" type=\"s\" direction=\"out\"/></method>"
             "<signal name=\"FrontApplicationChanged\"><arg name=\"pid\" type=\"x\"/>"
             "<arg name=\"reporter\" type=\"s\"/></signal>"
             "<signal name=\"Query\"/>"
@@ -93,7 +120,8 @@ public:
             || (!message.interface().isEmpty() && message.interface() != QLatin1String(kFrontApplicationInterface)))
             return false;
         const QString member = message.member();
-        if (member != QLatin1String("ActiveWindowChanged") && member != QLatin1String("Query"))
+        if (member != QLatin1String("ActiveWindowChanged") && member != QLatin1String("Query")
+            && member != QLatin1String("WindowsChanged") && member != QLatin1String("Windows"))
             return false;
         // The caller's uid is asked of the bus once per connection, never
         // per call: a flood of reports costs one question.
@@ -113,6 +141,29 @@ private:
                          qUtf8Printable(message.service()));
             if (message.isReplyRequired())
                 bus.send(message.createErrorReply(QDBusError::AccessDenied, QStringLiteral("not the session's user")));
+            return;
+        }
+        if (message.member() == QLatin1String("Windows")) {
+            if (!m_hasWindows)
+                bus.send(message.createErrorReply(QStringLiteral("com.quillmere.FrontApplication.Error.NoReport"),
+                                                  QStringLiteral("no reporter has listed the windows yet")));
+            else
+                bus.send(message.createReply(QVariantList{m_windows, m_windowsReporter}));
+            return;
+        }
+        if (message.member() == QLatin1String("WindowsChanged")) {
+            const QVariantList args = message.arguments();
+            QList<int64_t> pids;
+            if (args.isEmpty() || !parseWindowPids(args.first().toString(), &pids)) {
+                if (message.isReplyRequired())
+                    bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("not a list of pids")));
+                return;
+            }
+            if (message.isReplyRequired())
+                bus.send(message.createReply());
+            m_hasWindows = true;
+            m_windows = args.first().toString();
+            m_windowsReporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
             return;
         }
         if (message.member() == QLatin1String("Query")) {
@@ -162,6 +213,12 @@ private:
     qlonglong m_pid = 0;
     QString m_reporter;
     bool m_relayPending = false;
+    // The last list of the programs with a window, as its reporter gave it.
+    bool m_hasWindows = false;
+    QString m_windows;
+    QString m_windowsReporter;
+
+    friend class FrontApplicationReports;
 };
 
 // Every workspace's side: the signal, the queue for the name, and the KWin
@@ -219,6 +276,28 @@ public:
                 sayNoReporter();
             });
         }
+    }
+
+    // The pids of the last list of windows: this program's when it owns the
+    // name, else the owner's.
+    bool windowPids(QList<int64_t> *pids, int timeoutMs)
+    {
+        if (m_owned)
+            return m_object.m_hasWindows && parseWindowPids(m_object.m_windows, pids);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected() || m_owner.isEmpty())
+            return false;
+        // Only an owner that runs as this user says which programs run.
+        const QDBusReply<uint> uid = bus.interface()->serviceUid(m_owner);
+        if (!uid.isValid() || uid.value() != ::getuid())
+            return false;
+        const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(m_owner, QLatin1String(kFrontApplicationPath),
+                                                                          QLatin1String(kFrontApplicationInterface),
+                                                                          QStringLiteral("Windows")),
+                                            QDBus::Block, timeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        return parseWindowPids(reply.arguments().first().toString(), pids);
     }
 
     static void sayNoReporter()
@@ -328,6 +407,31 @@ void serveFrontApplicationReports(LinuxWorkspace *workspace)
 void forgetFrontApplicationReports(LinuxWorkspace *workspace)
 {
     reportListeners().removeAll(workspace);
+}
+
+bool compositorWindowPids(QList<int64_t> *pids, int timeoutMs)
+{
+    pids->clear();
+    return g_reports && g_reports->windowPids(pids, timeoutMs);
+}
+
+bool parseWindowPids(const QString &text, QList<int64_t> *pids)
+{
+    pids->clear();
+    constexpr int kMostPids = 4096;
+    const QVector<QStringRef> words = text.splitRef(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() > kMostPids)
+        return false;
+    for (const QStringRef &word : words) {
+        bool ok = false;
+        const qlonglong pid = word.toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > INT32_MAX || !word.front().isDigit()) {
+            pids->clear();
+            return false;
+        }
+        pids->append(pid);
+    }
+    return true;
 }
 
 } // namespace quill::platform

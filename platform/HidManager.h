@@ -97,6 +97,15 @@ public:
     // callback stops them.
     virtual void setInputReportCallback(uint32_t serviceId, InputReportCallback cb) = 0;
 
+    // While `hold` is true, the kernel's own input nodes of the device (the
+    // ones its HID drivers give the desktop) are held away from every other
+    // reader, so that the desktop sees the device only as the caller posts it;
+    // false lets go. The kernel lets go as well when the holder ends, however
+    // it ends. A device without such nodes (a virtual one) has nothing to
+    // hold: true. False when the device is not attached, or, with a log line,
+    // when a node cannot be held.
+    virtual bool holdKernelInput(uint32_t serviceId, bool hold) = 0;
+
     // One property by its I/O Kit key ("VendorID", "ProductID", "Product",
     // "MaxInputReportSize", "MaxOutputReportSize", "Manufacturer",
     // "SerialNumber", "InterfaceNumber"); false when missing.

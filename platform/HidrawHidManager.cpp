@@ -1,5 +1,7 @@
 #include "platform/HidrawHidManager.h"
 
+#include "platform/KernelInputGrabs.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QObject>
@@ -223,6 +225,7 @@ public:
     int open(uint32_t) override { return kHidNoDevice; }
     int writeOutputReport(uint32_t, const uint8_t *, size_t) override { return kHidNoDevice; }
     void setInputReportCallback(uint32_t, InputReportCallback) override {}
+    bool holdKernelInput(uint32_t, bool) override { return false; }
 };
 
 #if defined(QUILLMERE_HAVE_HIDAPI) && defined(QUILLMERE_HAVE_UDEV)
@@ -315,6 +318,7 @@ public:
         for (auto &e : m_devices)
             closeEntry(*e.second);
         m_devices.clear();
+        m_grabs.reset();
         m_failed.clear();
         m_saidNoUsb.clear();
         if (m_monitor)
@@ -408,6 +412,24 @@ public:
             it->second->onInput = std::move(cb);
     }
 
+    bool holdKernelInput(uint32_t id, bool hold) override
+    {
+        auto it = m_devices.find(id);
+        if (it == m_devices.end())
+            return false;
+        Entry &e = *it->second;
+        if (hold == e.heldInput)
+            return true;
+        e.heldInput = hold;
+        if (!hold) {
+            m_grabs->release(e.syspath);
+            return true;
+        }
+        if (!m_grabs)
+            m_grabs = std::make_unique<KernelInputGrabs>();
+        return m_grabs->hold(e.syspath);
+    }
+
 private:
     struct Entry {
         QByteArray syspath;
@@ -423,6 +445,7 @@ private:
         std::thread reader;
         std::shared_ptr<std::atomic<bool>> stopReader = std::make_shared<std::atomic<bool>>(false);
         InputReportCallback onInput;
+        bool heldInput = false; // its kernel input nodes are held from the desktop
     };
 
 #ifdef QUILLMERE_HAVE_LIBUSB
@@ -656,6 +679,9 @@ private:
 
     void closeEntry(Entry &e)
     {
+        if (e.heldInput && m_grabs)
+            m_grabs->release(e.syspath);
+        e.heldInput = false;
         *e.stopReader = true;
         if (e.reader.joinable())
             e.reader.join();
@@ -686,6 +712,7 @@ private:
 #ifdef QUILLMERE_HAVE_LIBUSB
     libusb_context *m_usb = nullptr;
 #endif
+    std::unique_ptr<KernelInputGrabs> m_grabs; // made when a device is first held
 };
 
 #endif // QUILLMERE_HAVE_HIDAPI && QUILLMERE_HAVE_UDEV

@@ -26,13 +26,15 @@ bool TestHidManager::start()
 void TestHidManager::stop()
 {
     m_running = false;
+    for (auto &d : m_devices)
+        d.second.held = false;
 }
 
 uint32_t TestHidManager::addDevice(const Device &device, uint32_t serviceId)
 {
     if (serviceId == 0)
         serviceId = m_ids.take();
-    m_devices[serviceId] = Entry{device, {}, 0, {}, false};
+    m_devices[serviceId] = Entry{device, {}, 0, {}, false, false};
     Entry &e = m_devices[serviceId];
     if (m_running && matches(device.properties.vendorId, device.properties.productId)) {
         e.delivered = true;
@@ -111,7 +113,7 @@ int TestHidManager::open(uint32_t serviceId)
     if (it == m_devices.end())
         return kHidNoDevice;
     ++it->second.opens;
-    return kHidOk;
+    return it->second.device.openResult;
 }
 
 int TestHidManager::writeOutputReport(uint32_t serviceId, const uint8_t *report, size_t length)
@@ -154,6 +156,21 @@ std::vector<int> TestHidManager::descriptorReads(uint32_t serviceId) const
 {
     auto it = m_devices.find(serviceId);
     return it == m_devices.end() ? std::vector<int>{} : it->second.reads;
+}
+
+bool TestHidManager::holdKernelInput(uint32_t serviceId, bool hold)
+{
+    auto it = m_devices.find(serviceId);
+    if (it == m_devices.end())
+        return false;
+    it->second.held = hold;
+    return true;
+}
+
+bool TestHidManager::kernelInputHeld(uint32_t serviceId) const
+{
+    auto it = m_devices.find(serviceId);
+    return it != m_devices.end() && it->second.held;
 }
 
 bool TestHidManager::hasInputCallback(uint32_t serviceId) const

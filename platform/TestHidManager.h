@@ -19,6 +19,7 @@ public:
         std::map<int, std::vector<uint8_t>> strings; // by index, length byte first
         bool canReadDescriptors = true;
         int writeResult = kHidOk; // what every write answers
+        int openResult = kHidOk;  // what every open answers
     };
     struct Write {
         uint32_t serviceId;
@@ -34,6 +35,7 @@ public:
     int open(uint32_t serviceId) override;
     int writeOutputReport(uint32_t serviceId, const uint8_t *report, size_t length) override;
     void setInputReportCallback(uint32_t serviceId, InputReportCallback cb) override;
+    bool holdKernelInput(uint32_t serviceId, bool hold) override;
 
     // Attaches a device; it arrives at once when started and matched. A
     // service id of 0 takes the next free one.
@@ -49,6 +51,9 @@ public:
     int openCount(uint32_t serviceId) const;
     std::vector<int> descriptorReads(uint32_t serviceId) const;
     bool hasInputCallback(uint32_t serviceId) const;
+    // Whether the device's kernel input nodes are held now; stopping the
+    // manager lets go of them, as the real one does.
+    bool kernelInputHeld(uint32_t serviceId) const;
 
 private:
     struct Entry {
@@ -57,6 +62,7 @@ private:
         int opens = 0;
         std::vector<int> reads;
         bool delivered = false;
+        bool held = false;
     };
     std::map<uint32_t, Entry> m_devices;
     std::vector<Write> m_writes;

@@ -319,4 +319,10 @@ void VirtualHidManager::setInputReportCallback(uint32_t serviceId, InputReportCa
         c->onInput = std::move(cb);
 }
 
+bool VirtualHidManager::holdKernelInput(uint32_t serviceId, bool)
+{
+    // A device played over a socket has no input nodes of the kernel's.
+    return byService(serviceId) != nullptr;
+}
+
 } // namespace quill::platform

@@ -34,6 +34,7 @@ public:
     int open(uint32_t serviceId) override;
     int writeOutputReport(uint32_t serviceId, const uint8_t *report, size_t length) override;
     void setInputReportCallback(uint32_t serviceId, InputReportCallback cb) override;
+    bool holdKernelInput(uint32_t serviceId, bool hold) override;
 
 private:
     struct Connection {

@@ -402,6 +402,22 @@ QString LinuxWorkspace::frontApplicationPath() const
 QList<LaunchedApplication> LinuxWorkspace::launchedApplications() const
 {
     QList<LaunchedApplication> apps;
+    const auto add = [&apps](int64_t pid) {
+        const QString path = pid > 0 ? executableOf(pid) : QString();
+        if (path.isEmpty())
+            return;
+        const bool known = std::any_of(apps.cbegin(), apps.cend(),
+                                       [&](const LaunchedApplication &a) { return a.path == path; });
+        if (!known)
+            apps << LaunchedApplication{QFileInfo(path).fileName(), path};
+    };
+    // The compositor's reporter lists every window of the session, Wayland
+    // and X11 ones alike; the X server's list adds what it does not know.
+    QList<int64_t> pids;
+    if (compositorWindowPids(&pids)) {
+        for (int64_t pid : qAsConst(pids))
+            add(pid);
+    }
 #ifdef QUILLMERE_HAVE_X11LIBS
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return apps;
@@ -427,16 +443,8 @@ QList<LaunchedApplication> LinuxWorkspace::launchedApplications() const
         return apps;
     }
     const auto *windows = reinterpret_cast<const unsigned long *>(data);
-    for (unsigned long i = 0; i < items; ++i) {
-        const int64_t pid = windowPid(dpy, static_cast<Window>(windows[i]));
-        const QString path = pid ? executableOf(pid) : QString();
-        if (path.isEmpty())
-            continue;
-        const bool known = std::any_of(apps.cbegin(), apps.cend(),
-                                       [&](const LaunchedApplication &a) { return a.path == path; });
-        if (!known)
-            apps << LaunchedApplication{QFileInfo(path).fileName(), path};
-    }
+    for (unsigned long i = 0; i < items; ++i)
+        add(windowPid(dpy, static_cast<Window>(windows[i])));
     XFree(data);
 #endif
     return apps;

@@ -84,6 +84,8 @@ private:
 // - under Wayland, as a compositor's reporter tells it over the session bus
 //   (see kFrontApplicationService): a KWin script the workspace loads into
 //   KWin, or our GNOME Shell extension. Once one has reported, its word wins.
+// The applications with a window are those the compositor's reporter lists
+// (Wayland and X11 windows), then the X server's other clients (_NET_CLIENT_LIST).
 // The application in front at start is announced as well. Under Wayland,
 // when no reporter has spoken a few seconds after the start, the log says
 // once that settings follow X11 windows only.
@@ -132,6 +134,12 @@ private:
 // workspace that does not own the name asks as it starts; the signal Query
 // (no arguments), sent by each workspace as it starts, asks the reporters
 // that hear signals to report again.
+// The reporters also call WindowsChanged(s pids, s reporter) with the pids of
+// the programs that have a window in the session (decimal numbers above 0,
+// separated by blanks, each once, at most 4096) whenever that list changes
+// and when they start (those that hear signals also on Query); the owner
+// keeps the last list and answers Windows() -> (s pids, s reporter) with it
+// (an error before the first).
 constexpr char kFrontApplicationService[] = "com.quillmere.FrontApplication";
 constexpr char kFrontApplicationPath[] = "/com/quillmere/FrontApplication";
 constexpr char kFrontApplicationInterface[] = "com.quillmere.FrontApplication";

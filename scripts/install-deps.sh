@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the programs and the tests need,
-# and only those that are missing. With --desktops also the real desktops
+# and only those that are missing, clang for the fuzz targets among them
+# (with libclang-rt-dev, libFuzzer and the sanitizers' runtimes, which clang
+# only recommends and so is named here: no recommended package is installed).
+# With --desktops also the real desktops
 # the RealDesktop tests run headless (GNOME Shell, KWin, kscreen-doctor and
 # Qt's Wayland client for the test's windows and for kscreen-doctor).
 set -euo pipefail
@@ -15,6 +18,7 @@ packages=(
   dbus dbus-bin xvfb xauth python3
   openbox picom
   umockdev libumockdev-dev
+  clang libclang-rt-dev
   fonts-dejavu-core
   fonts-noto-core
   desktop-file-utils lintian

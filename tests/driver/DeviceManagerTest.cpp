@@ -238,6 +238,29 @@ TEST_F(HidDriverTest, RemovalPostsOnceAndOtherDevicesKeepGettingReports)
     EXPECT_EQ(hid.writesTo(b)[0], bytes({2, 0xB4, 1, 1, 0, 0, 0xFF}, 32)); // the remote's own report size
 }
 
+TEST_F(HidDriverTest, TheDevicesOwnInputIsHeldFromTheDesktopWhileTheDriverServesIt)
+{
+    // Held from the arrival on, before the channel switch: the desktop never
+    // gets the pen twice.
+    const uint32_t served = plug(DeviceSpec{});
+    EXPECT_TRUE(hid.kernelInputHeld(served));
+    // A device the driver cannot read stays the desktop's.
+    DeviceSpec unreadableSpec;
+    unreadableSpec.address[5] = 9;
+    platform::TestHidManager::Device unreadable = unreadableSpec.build();
+    unreadable.openResult = platform::kHidNotOpen;
+    const uint32_t refused = hid.addDevice(unreadable);
+    ASSERT_NE(listed(refused), nullptr);
+    EXPECT_FALSE(hid.kernelInputHeld(refused));
+    advance(800);
+    EXPECT_TRUE(hid.kernelInputHeld(served));
+
+    // When the driver ends it lets go, while the device is still attached.
+    CTablet::Close();
+    EXPECT_TRUE(hid.isAttached(served));
+    EXPECT_FALSE(hid.kernelInputHeld(served));
+}
+
 TEST_F(HidDriverTest, SessionBecomingActiveReopensTheSwitchedDevices)
 {
     const uint32_t a = plugAndSwitch(DeviceSpec{});

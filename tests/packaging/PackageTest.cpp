@@ -24,6 +24,12 @@
 
 #include <unistd.h>
 
+// GLib names a structure member "signals", a word Qt takes for itself.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gdesktopappinfo.h>
+#pragma pop_macro("signals")
+
 using namespace quill;
 
 namespace {
@@ -88,6 +94,31 @@ QProcessEnvironment userEnvironment(const QString &home, const QString &hid)
     return e;
 }
 
+// Whether a desktop starts the login entry `entry` at login, as GLib (which
+// GNOME's session reads its entries with) judges it: TryExec names a program
+// that is there, and Hidden is not set. The package's paths are taken under
+// `root`, the system the entry belongs to.
+bool startsAtLogin(const QString &root, const QString &entry)
+{
+    QFile file(entry);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    for (const char *before : {"=", "\""})
+        text.replace(before + kRoot.toUtf8() + '/', before + (root + kRoot).toUtf8() + '/');
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("entry.desktop"));
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return false;
+    out.close();
+    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(copy).constData());
+    const bool starts = info && !g_desktop_app_info_get_is_hidden(info);
+    if (info)
+        g_object_unref(info);
+    return starts;
+}
+
 class Package : public ::testing::Test
 {
 protected:
@@ -115,7 +146,7 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
     for (const QString &path :
          {QStringLiteral("./usr/lib/udev/rules.d/70-quillmere.rules"), QStringLiteral("./usr/share/applications/quillmere.desktop"),
           QStringLiteral("./usr/share/applications/quillmere-uninstall.desktop"),
-          QStringLiteral("./usr/share/quillmere/autostart.desktop"),
+          QStringLiteral("./etc/xdg/autostart/quillmere.desktop"),
           QStringLiteral("./usr/share/icons/hicolor/scalable/apps/quillmere.svg"),
           QStringLiteral("./usr/lib/modules-load.d/quillmere.conf"),
           QStringLiteral("./usr/share/gnome-shell/extensions/front-application@quillmere.com/extension.js"),
@@ -126,9 +157,18 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
           QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereGuide.app/Contents/MacOS/QuillmereGuide"),
           QStringLiteral("./opt/quillmere/Applications/Quillmere/Driver/QuillmereDriver.app/Contents/MacOS/QuillmereDriver")})
         EXPECT_TRUE(holds(path)) << path.toStdString();
-    // Nothing in /etc (where a file is a configuration file that outlives the
-    // removal), not /opt itself (the system's), and nothing Linux never reads.
-    EXPECT_FALSE(contents.contains(QStringLiteral(" ./etc/"))) << contents.toStdString();
+    // In /etc the login start alone, the package's one configuration file;
+    // not /opt itself (the system's), and nothing Linux never reads.
+    QStringList inEtc;
+    for (const QString &line : contents.split(QLatin1Char('\n'))) {
+        const QString path = line.section(QLatin1Char(' '), -1);
+        if (path.startsWith(QLatin1String("./etc/")) && !path.endsWith(QLatin1Char('/')))
+            inEtc << path;
+    }
+    EXPECT_EQ(inEtc, QStringList{QStringLiteral("./etc/xdg/autostart/quillmere.desktop")});
+    const Ran conffiles = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-I"), deb, QStringLiteral("conffiles")});
+    ASSERT_EQ(conffiles.code, 0) << conffiles.err.constData();
+    EXPECT_EQ(conffiles.out.trimmed(), QByteArray("/etc/xdg/autostart/quillmere.desktop"));
     EXPECT_FALSE(holds(QStringLiteral("./opt/")));
     EXPECT_FALSE(contents.contains(QStringLiteral("/Library/"))) << "no second driver, no launch agent";
     EXPECT_FALSE(contents.contains(QStringLiteral("quillmere-simulator"))) << "the test tools stay out";
@@ -158,7 +198,7 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
             const char *entry, *program, *arguments;
         } entries[] = {
             {"usr/share/applications/quillmere.desktop", "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", ""},
-            {"usr/share/quillmere/autostart.desktop", "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", " /mini"},
+            {"etc/xdg/autostart/quillmere.desktop", "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere", " /mini"},
             {"usr/share/applications/quillmere-uninstall.desktop",
              "/Applications/Quillmere/UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere", ""},
         };
@@ -272,7 +312,7 @@ namespace {
 // dpkg on a throw-away root with its own database, the scripts run outside a
 // chroot with DPKG_ROOT naming that root, as dpkg runs them for another
 // root; the root holds what a desktop system has: another vendor's folder in
-// /opt and the folder of the login starts. The kernel's modprobe is played
+// /opt and another vendor's login start. The kernel's modprobe is played
 // by one on PATH.
 class PackageOnARoot : public Package
 {
@@ -286,11 +326,26 @@ protected:
             GTEST_SKIP() << "dpkg installs as root (CI runs as root)";
         root = dir.filePath(QStringLiteral("root"));
         tools = dir.filePath(QStringLiteral("tools"));
-        for (const char *folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/log", "etc/xdg/autostart", "opt/other-vendor"})
+        for (const char *folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/log", "opt/other-vendor"})
             ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
         write(root + QStringLiteral("/var/lib/dpkg/status"), QByteArray());
         write(root + QStringLiteral("/opt/other-vendor/kept"), "not the package's");
         ASSERT_TRUE(QDir().mkpath(tools));
+        // The folder of the login starts belongs to the desktop's packages,
+        // one of which has a login start of its own there.
+        const QString other = dir.filePath(QStringLiteral("other"));
+        ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/etc/xdg/autostart")));
+        ASSERT_TRUE(QDir().mkpath(other + QStringLiteral("/DEBIAN")));
+        write(other + QStringLiteral("/etc/xdg/autostart/other-vendor.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Other\nExec=/opt/other-vendor/kept\n");
+        write(other + QStringLiteral("/DEBIAN/control"),
+              "Package: other-vendor-session\nVersion: 1\nArchitecture: all\nMaintainer: Other <other@example.invalid>\n"
+              "Description: another vendor's login start\n");
+        write(other + QStringLiteral("/DEBIAN/conffiles"), "/etc/xdg/autostart/other-vendor.desktop\n");
+        ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("--root-owner-group"), QStringLiteral("-b"), other,
+                                                   other + QStringLiteral(".deb")}).code, 0);
+        const Ran installed = dpkg({QStringLiteral("--install"), other + QStringLiteral(".deb")});
+        ASSERT_EQ(installed.code, 0) << installed.out.constData();
     }
 
     static void write(const QString &path, const QByteArray &data)
@@ -313,6 +368,8 @@ protected:
         e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         p.setProcessEnvironment(e);
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // No terminal: a question dpkg would ask fails at once.
+        p.setStandardInputFile(QProcess::nullDevice());
         p.start(QStringLiteral("dpkg"), QStringList{QStringLiteral("--root=") + root, QStringLiteral("--force-script-chrootless"),
                                                    QStringLiteral("--force-depends")} + arguments);
         Ran r;
@@ -363,6 +420,42 @@ protected:
         return r.code == 0 ? work + QStringLiteral("/higher.deb") : QString();
     }
 
+    // The same programs as earlier packages laid them out: version 0.9, no
+    // configuration file, its postinst copying the login start into /etc as
+    // nobody's file.
+    QString earlierLayout()
+    {
+        const QString work = dir.filePath(QStringLiteral("earlier"));
+        QDir().mkpath(work);
+        const QString script = QStringLiteral(
+            "set -e; cd \"$1\"; dpkg-deb -R \"$2\" tree;"
+            "mkdir -p tree/usr/share/quillmere;"
+            "mv tree/etc/xdg/autostart/quillmere.desktop tree/usr/share/quillmere/autostart.desktop;"
+            "rm -f tree/DEBIAN/conffiles tree/DEBIAN/md5sums;"
+            "sed -i 's/^Version: .*/Version: 0.9/' tree/DEBIAN/control;"
+            "printf '%s\\n' '#!/bin/sh' 'set -e' '[ \"$1\" = configure ] || exit 0'"
+            " 'mkdir -p \"$DPKG_ROOT/etc/xdg/autostart\"'"
+            " 'cp \"$DPKG_ROOT/usr/share/quillmere/autostart.desktop\" \"$DPKG_ROOT/etc/xdg/autostart/quillmere.desktop\"'"
+            " > tree/DEBIAN/postinst;"
+            "dpkg-deb --root-owner-group -Zgzip -z1 -b tree earlier.deb >/dev/null");
+        const Ran r = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), work, deb}, 240000);
+        EXPECT_EQ(r.code, 0) << r.err.constData();
+        return r.code == 0 ? work + QStringLiteral("/earlier.deb") : QString();
+    }
+    QString entry() const { return root + QStringLiteral("/etc/xdg/autostart/quillmere.desktop"); }
+    QByteArray entryText() const
+    {
+        QFile f(entry());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The files dpkg and the scripts leave beside the entry.
+    QStringList besideTheEntry() const
+    {
+        QStringList beside = QDir(QFileInfo(entry()).path()).entryList({QStringLiteral("*quillmere*")}, QDir::Files | QDir::Hidden);
+        beside.removeAll(QFileInfo(entry()).fileName());
+        return beside;
+    }
+
     QTemporaryDir dir;
     QString root, tools;
     platform::LinuxProcesses procs;
@@ -386,6 +479,7 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     const QByteArray loginLine = "Exec=\"" + kRoot.toUtf8() + "/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere\" /mini";
     EXPECT_TRUE(autostart.readAll().split('\n').contains(loginLine));
     autostart.close();
+    EXPECT_TRUE(startsAtLogin(root, autostart.fileName()));
 
     // A user's session on it: the login start, which brings the agent and
     // the driver.
@@ -422,17 +516,20 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     // Reinstalled and upgraded under the running programs: they run on, and
     // the user is told how the new version takes over. What is said of uinput
     // is what is true of the kernel.
+    // What runs is named apart from what was installed: a reinstall names
+    // the same version twice, an upgrade the new one as installed.
     const struct
     {
         const char *what;
         QString package;
-        QByteArray modprobe, says;
+        QByteArray modprobe, says, installed;
     } steps[] = {
         {"reinstall, no uinput in this kernel", deb,
          "echo 'modprobe: FATAL: Module uinput not found in directory /lib/modules/6.1.0' >&2; exit 1",
-         "has no uinput module: the pen moves the pointer through the X server"},
+         "has no uinput module: the pen moves the pointer through the X server", "1.0.0"},
         {"upgrade, uinput refused now", higher, "echo 'modprobe: ERROR: could not insert uinput: Operation not permitted' >&2; exit 1",
-         "could not be loaded now (modprobe: ERROR: could not insert uinput: Operation not permitted); it is loaded at the next boot"},
+         "could not be loaded now (modprobe: ERROR: could not insert uinput: Operation not permitted); it is loaded at the next boot",
+         "1.0.0+1"},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
@@ -440,7 +537,9 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
         r = dpkg({QStringLiteral("--install"), step.package});
         ASSERT_EQ(r.code, 0) << r.out.constData();
         EXPECT_TRUE(r.out.contains(step.says)) << r.out.constData();
-        EXPECT_TRUE(r.out.contains("quillmere: the Quillmere programs that run now stay at version 1.0.0 until you log out and log in again"))
+        EXPECT_TRUE(r.out.contains("quillmere: version " + step.installed
+                                   + " is installed; the Quillmere programs that run now stay at the version they "
+                                     "started from (1.0.0 or earlier) until you log out and log in again"))
             << r.out.constData();
         EXPECT_FALSE(r.out.contains("ended")) << r.out.constData();
         for (int i = 0; i < names.size(); ++i)
@@ -450,7 +549,8 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     EXPECT_FALSE(r.out.contains("after the next boot"));
 
     // Removed: the programs end at once, and nothing of the package starts
-    // at the next login or boot.
+    // at the next login or boot. The login start stays, as a configuration
+    // file does, and starts nothing.
     r = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
     ASSERT_EQ(r.code, 0) << r.out.constData();
     EXPECT_TRUE(r.out.contains("quillmere: ended 3 running Quillmere program(s) before removing them")) << r.out.constData();
@@ -458,17 +558,89 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
         EXPECT_TRUE(test::spinUntil([&] { return pidOf(name) == 0; }, 10000)) << name.toStdString();
     QStringList starters;
     for (const QString &entry : tree()) {
-        if (entry.endsWith(QLatin1String(".desktop")) || entry.contains(QLatin1String("modules-load.d/"))
-            || entry.contains(QLatin1String("udev/rules.d/")))
+        if ((entry.contains(QLatin1String("quillmere")) && entry.endsWith(QLatin1String(".desktop"))
+             && startsAtLogin(root, root + entry))
+            || entry.contains(QLatin1String("modules-load.d/")) || entry.contains(QLatin1String("udev/rules.d/")))
             starters << entry;
     }
     EXPECT_TRUE(starters.isEmpty()) << starters.join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(autostart.fileName()));
 
     // Purged: the root as it was, and not a warning.
     r = dpkg({QStringLiteral("--purge"), QStringLiteral("quillmere")});
     ASSERT_EQ(r.code, 0) << r.out.constData();
     EXPECT_FALSE(r.out.toLower().contains("warning")) << r.out.constData();
     EXPECT_EQ(tree(), before);
+}
+
+TEST_F(PackageOnARoot, AnAdministratorsLoginStartStaysThroughReinstallUpgradeAndRemovalAndStartsNothingOnceRemoved)
+{
+    const QString higher = higherVersion();
+    ASSERT_FALSE(higher.isEmpty());
+    modprobe("exit 0");
+    Ran r = dpkg({QStringLiteral("--install"), deb});
+    ASSERT_EQ(r.code, 0) << r.out.constData();
+    ASSERT_TRUE(startsAtLogin(root, entry()));
+    // Switched off for every user, the standard way.
+    const QByteArray edited = entryText() + "Hidden=true\n";
+    write(entry(), edited);
+    ASSERT_FALSE(startsAtLogin(root, entry()));
+
+    const struct
+    {
+        const char *what;
+        QStringList arguments;
+    } steps[] = {
+        {"reinstall", {QStringLiteral("--install"), deb}},
+        {"upgrade", {QStringLiteral("--install"), higher}},
+        {"removal", {QStringLiteral("--remove"), QStringLiteral("quillmere")}},
+        {"install after the removal", {QStringLiteral("--install"), deb}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        r = dpkg(step.arguments);
+        ASSERT_EQ(r.code, 0) << r.out.constData();
+        EXPECT_EQ(entryText(), edited);
+        EXPECT_TRUE(besideTheEntry().isEmpty()) << besideTheEntry().join(' ').toStdString();
+        EXPECT_FALSE(startsAtLogin(root, entry()));
+    }
+
+    // Purged: the entry goes with the rest.
+    r = dpkg({QStringLiteral("--purge"), QStringLiteral("quillmere")});
+    ASSERT_EQ(r.code, 0) << r.out.constData();
+    EXPECT_FALSE(QFile::exists(entry()));
+    EXPECT_TRUE(besideTheEntry().isEmpty()) << besideTheEntry().join(' ').toStdString();
+}
+
+TEST_F(PackageOnARoot, TheLoginStartAnEarlierPackageCopiedBecomesThePackagesWithAnAdministratorsChangeKept)
+{
+    const QString earlier = earlierLayout();
+    ASSERT_FALSE(earlier.isEmpty());
+    modprobe("exit 0");
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed by an administrator" : "as the earlier package copied it");
+        Ran r = dpkg({QStringLiteral("--install"), earlier});
+        ASSERT_EQ(r.code, 0) << r.out.constData();
+        ASSERT_TRUE(QFile::exists(entry()));
+        if (changed)
+            write(entry(), entryText() + "Hidden=true\n");
+        const QByteArray before = entryText();
+
+        // No question asked (dpkg has no terminal here), and the entry is the
+        // package's configuration file from now on.
+        r = dpkg({QStringLiteral("--install"), deb});
+        ASSERT_EQ(r.code, 0) << r.out.constData();
+        EXPECT_EQ(entryText(), before);
+        EXPECT_EQ(startsAtLogin(root, entry()), !changed);
+        EXPECT_TRUE(besideTheEntry().isEmpty()) << besideTheEntry().join(' ').toStdString();
+        const Ran conffiles = run(QStringLiteral("dpkg-query"),
+                                  {QStringLiteral("--admindir=") + root + QStringLiteral("/var/lib/dpkg"), QStringLiteral("-W"),
+                                   QStringLiteral("-f=${Conffiles}"), QStringLiteral("quillmere")});
+        EXPECT_TRUE(conffiles.out.contains(" /etc/xdg/autostart/quillmere.desktop ")) << conffiles.out.constData();
+        r = dpkg({QStringLiteral("--purge"), QStringLiteral("quillmere")});
+        ASSERT_EQ(r.code, 0) << r.out.constData();
+        EXPECT_FALSE(QFile::exists(entry()));
+    }
 }
 
 TEST(InstalledProgram, OneOutsideItsInstallationSaysWhereItLooked)

@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -122,10 +123,32 @@ qint64 waitForLine(QProcess *program, const char *word, qint64 value, int ms)
     return found;
 }
 
+const QString kExtension = QStringLiteral("front-application@quillmere.com");
+
+// Waits until GNOME Shell runs the extension (state 1), without an error.
+void expectExtensionRuns(RealDesktop &desktop)
+{
+    QDBusMessage info = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
+    info << kExtension;
+    QDBusConnection bus = desktop.connect();
+    QVariantMap state;
+    test::spinUntil(
+        [&] {
+            const QDBusReply<QVariantMap> reply = bus.call(info);
+            state = reply.value();
+            return state.value(QStringLiteral("state")).toDouble() == 1.0;
+        },
+        20000);
+    ASSERT_EQ(state.value(QStringLiteral("state")).toDouble(), 1.0)
+        << qPrintable(state.value(QStringLiteral("error")).toString());
+}
+
 void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
 {
     RealDesktop desktop(kind);
-    const QString extension = QStringLiteral("front-application@quillmere.com");
+    const QString extension = kExtension;
     if (kind == RealDesktop::Kind::Gnome) {
         ASSERT_TRUE(desktop.addGnomeExtension(
             QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/gnome-shell/extensions/") + extension, extension));
@@ -138,22 +161,7 @@ void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
     START_OR_SKIP(desktop, kind);
 
     if (kind == RealDesktop::Kind::Gnome) {
-        // Loaded and running (state 1), without an error.
-        QDBusMessage info = QDBusMessage::createMethodCall(
-            QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
-            QStringLiteral("org.gnome.Shell.Extensions"), QStringLiteral("GetExtensionInfo"));
-        info << extension;
-        QDBusConnection bus = desktop.connect();
-        QVariantMap state;
-        test::spinUntil(
-            [&] {
-                const QDBusReply<QVariantMap> reply = bus.call(info);
-                state = reply.value();
-                return state.value(QStringLiteral("state")).toDouble() == 1.0;
-            },
-            20000);
-        ASSERT_EQ(state.value(QStringLiteral("state")).toDouble(), 1.0)
-            << qPrintable(state.value(QStringLiteral("error")).toString());
+        ASSERT_NO_FATAL_FAILURE(expectExtensionRuns(desktop));
     }
 
     QElapsedTimer clock;
@@ -182,6 +190,87 @@ void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
         const QByteArray log = program->readAllStandardError();
         EXPECT_FALSE(log.contains("no compositor reports")) << log.constData();
     }
+}
+
+// The applications with a window as `program`'s workspace lists them now;
+// "(no answer)" when it does not answer.
+QStringList listedApplications(QProcess *program)
+{
+    program->write("list\n");
+    QStringList apps;
+    bool answered = false;
+    test::spinUntil(
+        [&] {
+            while (program->canReadLine()) {
+                const QByteArray line = program->readLine().trimmed();
+                if (line.startsWith("app "))
+                    apps << QString::fromLocal8Bit(line.mid(4));
+                else if (line.startsWith("listed "))
+                    return answered = true;
+            }
+            return program->state() == QProcess::NotRunning;
+        },
+        10000);
+    return answered ? apps : QStringList{QStringLiteral("(no answer)")};
+}
+
+// Whether `program` lists `path` (or, with `listed` false, does not), asked
+// again until `ms` have passed.
+bool listsWithin(QProcess *program, const QString &path, bool listed, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const QStringList apps = listedApplications(program);
+        if (!apps.contains(QStringLiteral("(no answer)")) && apps.contains(path) == listed)
+            return true;
+        if (clock.elapsed() > ms)
+            return false;
+        test::spinFor(250);
+    }
+}
+
+// The running programs the add-application dialog offers: under Wayland, the
+// Wayland windows the compositor's reporter lists, in the program that owns
+// the reports and in one that asks it.
+void everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind kind)
+{
+    RealDesktop desktop(kind);
+    if (kind == RealDesktop::Kind::Gnome) {
+        ASSERT_TRUE(desktop.addGnomeExtension(
+            QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/gnome-shell/extensions/") + kExtension, kExtension));
+    }
+    START_OR_SKIP(desktop, kind);
+    if (kind == RealDesktop::Kind::Gnome) {
+        ASSERT_NO_FATAL_FAILURE(expectExtensionRuns(desktop));
+    }
+
+    // The probe without a window is no application with a window: only the
+    // one that shows a window makes its program listed.
+    const QString probe = QFileInfo(QStringLiteral(QUILLMERE_TEST_FRONTPROBE)).canonicalFilePath();
+    QProcess *owner = desktop.startProgram(probe, {}, false);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_GT(waitForLine(owner, "ready", -1, 20000), 0);
+    EXPECT_FALSE(listedApplications(owner).contains(probe));
+
+    QProcess *window = desktop.startProgram(probe, {QStringLiteral("--window")}, true);
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(waitForLine(window, "ready", -1, 20000), 0) << window->readAllStandardError().constData();
+    EXPECT_TRUE(listsWithin(owner, probe, true, 20000))
+        << listedApplications(owner).join(' ').toStdString() << owner->readAllStandardError().constData()
+        << qPrintable(desktop.log());
+    QProcess *asking = desktop.startProgram(probe, {}, false);
+    ASSERT_NE(asking, nullptr);
+    ASSERT_GT(waitForLine(asking, "ready", -1, 20000), 0);
+    EXPECT_TRUE(listsWithin(asking, probe, true, 10000))
+        << "a program that does not own the reports: " << listedApplications(asking).join(' ').toStdString()
+        << asking->readAllStandardError().constData();
+
+    // The window goes: its program is listed no more.
+    window->closeWriteChannel();
+    ASSERT_TRUE(window->waitForFinished(10000));
+    EXPECT_TRUE(listsWithin(owner, probe, false, 20000)) << listedApplications(owner).join(' ').toStdString();
+    EXPECT_TRUE(listsWithin(asking, probe, false, 10000)) << listedApplications(asking).join(' ').toStdString();
 }
 
 } // namespace
@@ -233,4 +322,14 @@ TEST(RealDesktop, GnomeExtensionTellsProgramsStartedBeforeAndAfterTheFocus)
 TEST(RealDesktop, KWinScriptTellsProgramsStartedBeforeAndAfterTheFocus)
 {
     everyProgramLearnsTheFrontApplication(RealDesktop::Kind::KWin);
+}
+
+TEST(RealDesktop, GnomeExtensionListsTheSessionsWaylandWindows)
+{
+    everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind::Gnome);
+}
+
+TEST(RealDesktop, KWinScriptListsTheSessionsWaylandWindows)
+{
+    everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind::KWin);
 }

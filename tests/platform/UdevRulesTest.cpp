@@ -63,12 +63,14 @@ TEST(UdevRules, InstallPutsAVerifiedRuleForTheFamilyAndUinputInPlace)
     EXPECT_TRUE(rules[0].contains(QStringLiteral("SUBSYSTEM==\"hidraw\"")) && rules[0].contains(vendor));
     EXPECT_TRUE(rules[1].contains(QStringLiteral("SUBSYSTEM==\"usb\"")) && rules[1].contains(vendor));
     EXPECT_TRUE(rules[2].contains(QStringLiteral("KERNEL==\"uinput\"")));
-    for (const QString &rule : rules.mid(0, 3))
+    // The kernel's own event nodes of the family: the seat's user's, for the
+    // driver to hold while it serves the device, and never hidden from the
+    // desktop (what reaches which node is tested on an emulated kernel).
+    EXPECT_TRUE(rules[3].contains(QStringLiteral("SUBSYSTEM==\"input\"")) && rules[3].contains(QStringLiteral("KERNEL==\"event*\""))
+                && rules[3].contains(vendor));
+    for (const QString &rule : rules)
         EXPECT_TRUE(rule.contains(QStringLiteral("TAG+=\"uaccess\""))) << rule.toStdString();
-    // The kernel's own input nodes of the family are hidden from the desktop
-    // (what reaches which node is tested on an emulated kernel).
-    EXPECT_TRUE(rules[3].contains(QStringLiteral("ENV{LIBINPUT_IGNORE_DEVICE}=\"1\"")) && rules[3].contains(vendor));
-    EXPECT_FALSE(rules[3].contains(QStringLiteral("uaccess")));
+    EXPECT_FALSE(text.contains(QStringLiteral("LIBINPUT_IGNORE_DEVICE")));
 
     // The grammar check must refuse what udev refuses.
     EXPECT_FALSE(grammarErrors(QStringLiteral("SUBSYSTEM==\"hidraw\" TAG+=\"uaccess\"")).isEmpty());

@@ -361,11 +361,81 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
     EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
+TEST(WaylandReporters, AStandInsListOfWindowsIsWhatTheWorkspaceListsAndABadOneIsRefused)
+{
+    using namespace quill::platform;
+    quill::test::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY"); // the compositor's list alone
+    QProcess app; // a program with a window, as a compositor would list it
+    app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(app.waitForStarted());
+    LinuxWorkspace workspace;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(quill::test::spinUntil([&] {
+        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
+    }));
+    QDBusConnection sender = privateBus.connect();
+    const auto call = [&](const QString &member, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                       QLatin1String(kFrontApplicationPath),
+                                                       QLatin1String(kFrontApplicationInterface), member);
+        m.setArguments(args);
+        QDBusPendingCall pending = sender.asyncCall(m, 3000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        return pending.reply();
+    };
+    const auto paths = [&] {
+        QStringList out;
+        for (const LaunchedApplication &a : workspace.launchedApplications())
+            out << a.path;
+        return out;
+    };
+    EXPECT_EQ(call(QStringLiteral("Windows"), {}).type(), QDBusMessage::ErrorMessage) << "no list before the first";
+    EXPECT_TRUE(paths().isEmpty());
+
+    // In the reporter's order, each program once.
+    const QString list = QStringLiteral("%1  %2 %1").arg(app.processId()).arg(QCoreApplication::applicationPid());
+    QDBusMessage reply = call(QStringLiteral("WindowsChanged"), {list, QStringLiteral("stand-in")});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QStringList listed{executableOfPid(app.processId()),
+                             QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()};
+    EXPECT_EQ(paths(), listed);
+    reply = call(QStringLiteral("Windows"), {});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    EXPECT_EQ(reply.arguments().value(0).toString(), list);
+    EXPECT_EQ(reply.arguments().value(1).toString(), QStringLiteral("stand-in"));
+
+    // What is no list of pids is refused whole, and the last list stays.
+    QStringList tooMany;
+    for (int i = 1; i <= 4097; ++i)
+        tooMany << QString::number(i);
+    const QString refused[] = {QStringLiteral("12 x"), QStringLiteral("-4"), QStringLiteral("+4"), QStringLiteral("0"),
+                               QStringLiteral("1.5"), QStringLiteral("99999999999"), QStringLiteral("12,13"),
+                               tooMany.join(QLatin1Char(' '))};
+    for (const QString &bad : refused) {
+        reply = call(QStringLiteral("WindowsChanged"), {bad, QStringLiteral("stand-in")});
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << qPrintable(bad.left(40));
+    }
+    EXPECT_EQ(paths(), listed);
+
+    // No window left: nothing listed.
+    ASSERT_EQ(call(QStringLiteral("WindowsChanged"), {QString(), QStringLiteral("stand-in")}).type(),
+              QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(paths().isEmpty());
+    app.kill();
+    app.waitForFinished();
+    if (!display.isNull())
+        qputenv("DISPLAY", display);
+}
+
 TEST(WaylandReporters, TheKWinScriptCallsTheInterface)
 {
     const QByteArray script = quill::platform::kwinReporterScript();
     EXPECT_TRUE(script.contains("callDBus(\"com.quillmere.FrontApplication\", \"/com/quillmere/FrontApplication\""));
     EXPECT_TRUE(script.contains("\"ActiveWindowChanged\""));
+    EXPECT_TRUE(script.contains("\"WindowsChanged\""));
     EXPECT_TRUE(script.contains("workspace.windowActivated")) << "KWin 6";
     EXPECT_TRUE(script.contains("workspace.clientActivated")) << "KWin 5";
 }
@@ -383,6 +453,7 @@ TEST(WaylandReporters, TheGnomeShellExtensionCallsTheInterface)
     ASSERT_TRUE(extension.open(QIODevice::ReadOnly));
     const QByteArray js = extension.readAll();
     for (const char *needle : {"com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
-                               "'ActiveWindowChanged'", "'Query'", "function enable()", "function disable()"})
+                               "'ActiveWindowChanged'", "'WindowsChanged'", "'Query'", "function enable()",
+                               "function disable()"})
         EXPECT_TRUE(js.contains(needle)) << needle;
 }

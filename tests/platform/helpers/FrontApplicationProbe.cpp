@@ -3,6 +3,8 @@
 // each time the front application changes. With --window it also shows a
 // window of its own (a Wayland client under QT_QPA_PLATFORM=wayland). It says
 // "ready <pid>" once its workspace listens and ends when its input closes.
+// Each line "list" on its input prints the applications with a window as
+// the workspace lists them, "app <path>" each, then "listed <count>".
 
 #include "platform/Workspace.h"
 
@@ -44,12 +46,31 @@ int main(int argc, char **argv)
         shown->show();
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, app.get(), [&] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
             app->quit();
+            return;
+        }
+        pending.append(buffer, int(n));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QByteArray line = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (line != "list")
+                continue;
+            const QList<quill::platform::LaunchedApplication> apps = workspace.launchedApplications();
+            for (const quill::platform::LaunchedApplication &a : apps)
+                std::printf("app %s\n", qPrintable(a.path));
+            std::printf("listed %d\n", int(apps.size()));
+            std::fflush(stdout);
+        }
     });
-    std::printf("ready %lld\n", static_cast<long long>(QCoreApplication::applicationPid()));
-    std::fflush(stdout);
+    // The workspace starts listening from the event loop: "ready" follows it.
+    QMetaObject::invokeMethod(app.get(), [] {
+        std::printf("ready %lld\n", static_cast<long long>(QCoreApplication::applicationPid()));
+        std::fflush(stdout);
+    }, Qt::QueuedConnection);
     return app->exec();
 }

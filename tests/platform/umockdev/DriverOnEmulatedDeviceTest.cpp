@@ -1,7 +1,9 @@
 // The installed driver program with a pen tablet of the emulated kernel: what
 // the agent, the device and applications see when the real HID backend runs.
 
+#include "EmulatedEventNode.h"
 #include "EmulatedHidDevice.h"
+#include "EmulatedUinput.h"
 
 #include "common/TabletConfig.h"
 #include "platform/AppleEvents.h"
@@ -243,4 +245,71 @@ TEST_F(DriverOnEmulatedDevice, ATabletWhoseUsbNodeIsRefusedDrawsWithAnEmptyIdent
     const QStringList sized = lines.filter(QStringLiteral("report descriptor"));
     ASSERT_EQ(sized.size(), 1) << sized.join('\n').toStdString();
     EXPECT_TRUE(sized[0].contains(QStringLiteral("32767 x 18000"))) << sized[0].toStdString();
+}
+
+TEST_F(DriverOnEmulatedDevice, TheDevicesOwnInputIsTheDesktopsUnlessTheDriverServesIt)
+{
+    // The driver's pen goes to its own input device.
+    test::EmulatedUinput uinput(*kernel);
+    ASSERT_TRUE(uinput.isAttached());
+    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    ASSERT_TRUE(device.plugIn());
+    ASSERT_EQ(device.eventNodes().size(), 2u);
+    // The desktop reads every input node of the kernel's, as libinput does.
+    std::vector<std::unique_ptr<test::EventNodeReader>> desktop;
+    for (const auto &node : device.eventNodes()) {
+        desktop.push_back(std::make_unique<test::EventNodeReader>(node->devnode()));
+        ASSERT_TRUE(desktop.back()->isOpen());
+    }
+    // A touch of the pen on each node: the frames that reached the desktop.
+    const auto touch = [&] {
+        int reached = 0;
+        for (size_t i = 0; i < desktop.size(); ++i) {
+            desktop[i]->read();
+            device.eventNodes()[i]->put({test::inputEvent(EV_KEY, BTN_TOOL_PEN, 1), test::inputEvent(EV_ABS, ABS_X, 500),
+                                         test::inputEvent(EV_KEY, BTN_TOUCH, 1)});
+            const std::vector<input_event> got = desktop[i]->read();
+            reached += got.size() == 4 && got[2].code == BTN_TOUCH && got[2].value == 1;
+        }
+        return reached;
+    };
+    const auto driversPenEvents = [&] {
+        size_t events = 0;
+        for (const test::EmulatedUinput::Device &d : uinput.devices()) {
+            if (d.name() == tablet().properties.product.toStdString() + " Pen")
+                events += d.events.size();
+        }
+        return events;
+    };
+
+    // Without the driver the kernel's pen reaches the desktop.
+    EXPECT_EQ(touch(), 2);
+
+    // Served: only the driver's pen does. (The tests' own environment keeps
+    // programs off uinput; this driver has the emulated one.)
+    const QByteArray uinputBefore = qgetenv("QUILLMERE_UINPUT");
+    qputenv("QUILLMERE_UINPUT", "/dev/uinput");
+    startDriver(QString(), true);
+    qputenv("QUILLMERE_UINPUT", uinputBefore);
+    ASSERT_TRUE(spinUntil([&] { return count(kArrived) == 1; }, 15000));
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(device.eventNodes().begin(), device.eventNodes().end(), [](const auto &n) { return n->held(); });
+    }, 10000)) << "the driver does not hold the device's own input nodes";
+    EXPECT_EQ(touch(), 0);
+    ASSERT_TRUE(spinUntil([&] { return !device.outputReports().isEmpty(); }, 10000)) << "no channel switch";
+    ASSERT_NO_FATAL_FAILURE(playStroke(device));
+    ASSERT_NO_FATAL_FAILURE(expectStrokeDrawn());
+    EXPECT_TRUE(spinUntil([&] { return driversPenEvents() > 0; }, 5000)) << "the driver's pen wrote nothing: " << [&] {
+        std::string made;
+        for (const test::EmulatedUinput::Device &d : uinput.devices())
+            made += "\"" + d.name() + "\" " + std::to_string(d.events.size()) + " events; ";
+        return made;
+    }();
+    EXPECT_EQ(touch(), 0);
+
+    // Ended: the desktop has the device's own input again.
+    stopDriver();
+    EXPECT_EQ(touch(), 2);
+    const QString log = QString::fromLocal8Bit(driver.readAllStandardError());
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be held"))) << log.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "EmulatedHidDevice.h"
 
+#include "EmulatedEventNode.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +51,18 @@ void answer(UMockdevIoctlClient *client, UMockdevIoctlData *arg, size_t length, 
     }
     umockdev_ioctl_data_update(d, 0, static_cast<guint8 *>(const_cast<void *>(bytes)), int(length));
     umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+// An input device of the kernel's below `parent`, with its event node.
+QByteArray inputRecord(const QByteArray &parent, int n, const QByteArray &name)
+{
+    const QByteArray device = parent + "/input/input" + QByteArray::number(n);
+    QByteArray r = "P: " + device + "\nE: SUBSYSTEM=input\nE: NAME=\"" + name + "\"\n";
+    r += "A: name=" + name + "\n\n";
+    r += "P: " + device + "/event" + QByteArray::number(n) + "\nN: input/event" + QByteArray::number(n) + "\n";
+    r += "E: DEVNAME=/dev/input/event" + QByteArray::number(n) + "\nE: SUBSYSTEM=input\n";
+    r += "A: dev=13:" + QByteArray::number(64 + n) + "\n\n";
+    return r;
 }
 
 } // namespace
@@ -148,13 +162,17 @@ QByteArray EmulatedHidDevice::record(int number) const
     r += "P: " + hid + "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:0000" + ids.left(4) + ":0000" + ids.mid(5) + "\n";
     r += "E: HID_NAME=" + p.product.toUtf8() + "\nE: HID_UNIQ=" + p.serialNumber.toUtf8() + "\n";
     r += "H: report_descriptor=" + hex(m_reportDescriptor) + "\n\n";
-    // The kernel's own input device for the HID interface, with its event node.
-    const QByteArray input = hid + "/input/input" + QByteArray::number(number);
-    r += "P: " + input + "\nE: SUBSYSTEM=input\nE: NAME=\"" + p.product.toUtf8() + "\"\n";
-    r += "A: name=" + p.product.toUtf8() + "\n\n";
-    r += "P: " + input + "/event" + QByteArray::number(number) + "\nN: input/event" + QByteArray::number(number) + "\n";
-    r += "E: DEVNAME=/dev/input/event" + QByteArray::number(number) + "\nE: SUBSYSTEM=input\n";
-    r += "A: dev=13:" + QByteArray::number(64 + number) + "\n\n";
+    // The kernel's own input devices, each with its event node: one for the
+    // HID interface the programs use, one for the pen's interface beside it
+    // (whose hidraw node, never used, is left out).
+    r += inputRecord(hid, number, p.product.toUtf8());
+    const int penInterface = interface == 0 ? 1 : 0;
+    const QByteArray penIntf = usb + "/1-" + QByteArray::number(number) + ":1." + QByteArray::number(penInterface);
+    const QByteArray penHid = penIntf + "/0003:" + ids + '.' + QByteArray::number(0x100 + number, 16).rightJustified(4, '0');
+    r += "P: " + penIntf + "\nE: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\n";
+    r += "A: bInterfaceNumber=" + QByteArray::number(penInterface, 16).rightJustified(2, '0') + "\nA: bInterfaceClass=03\n\n";
+    r += "P: " + penHid + "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:0000" + ids.left(4) + ":0000" + ids.mid(5) + "\n\n";
+    r += inputRecord(penHid, kPenNodeOffset + number, p.product.toUtf8() + " Pen");
     r += "P: " + hid + "/hidraw/hidraw" + QByteArray::number(number) + "\n";
     r += "N: hidraw" + QByteArray::number(number) + "\n";
     r += "E: DEVNAME=/dev/hidraw" + QByteArray::number(number) + "\nE: SUBSYSTEM=hidraw\n";
@@ -187,6 +205,13 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
         m_pluggedAt = nowMs();
     }
     GError *error = nullptr;
+    m_eventNodes.clear();
+    for (int n : {number, kPenNodeOffset + number}) {
+        m_eventNodes.push_back(std::make_unique<EmulatedEventNode>(
+            m_kernel, "/dev/input/event" + QByteArray::number(n), m_identity.properties.product.toStdString(),
+            m_identity.properties.vendorId, m_identity.properties.productId));
+        m_eventNodes.back()->attach();
+    }
     m_hidrawHandler = umockdev_ioctl_base_new();
     g_signal_connect(m_hidrawHandler, "handle-ioctl", G_CALLBACK(onHidrawIoctl), this);
     g_signal_connect(m_hidrawHandler, "handle-write", G_CALLBACK(onHidrawWrite), this);
@@ -217,7 +242,10 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
     const auto syspath = [&text](int from) { return "/sys" + text.mid(from + 3, text.indexOf('\n', from) - from - 3); };
     m_usbSyspath = syspath(0);
     m_hidrawSyspath = syspath(text.lastIndexOf("P: "));
-    m_eventSyspath = syspath(text.lastIndexOf("P: ", text.indexOf("/event")));
+    m_eventSyspaths.clear();
+    for (int at = text.indexOf("/event"); at >= 0; at = text.indexOf("/event", at + 1))
+        m_eventSyspaths.push_back(syspath(text.lastIndexOf("P: ", at)));
+    m_number = number;
     m_master = umockdev_testbed_get_dev_fd(m_kernel.testbed(), m_hidrawNode.constData());
     if (m_master >= 0) {
         // Reports go through unchanged, one read each.
@@ -227,6 +255,31 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
         tcsetattr(m_master, TCSANOW, &t);
     }
     return true;
+}
+
+EmulatedEventNode *EmulatedHidDevice::addEventNode()
+{
+    if (!isPluggedIn() || m_eventSyspaths.size() < 2)
+        return nullptr;
+    // Beside the pen interface's node, below the same HID device.
+    const QByteArray pen = m_eventSyspaths[1];
+    const QByteArray penHid = pen.left(pen.indexOf("/input/")).mid(4); // without "/sys"
+    const int n = kPenNodeOffset + m_number + 100 * int(m_eventSyspaths.size() - 1);
+    auto node = std::make_unique<EmulatedEventNode>(m_kernel, "/dev/input/event" + QByteArray::number(n),
+                                                    m_identity.properties.product.toStdString() + " Keys",
+                                                    m_identity.properties.vendorId, m_identity.properties.productId);
+    if (!node->attach())
+        return nullptr;
+    const QByteArray text = inputRecord(penHid, n, m_identity.properties.product.toUtf8() + " Keys");
+    GError *error = nullptr;
+    if (!umockdev_testbed_add_from_string(m_kernel.testbed(), text.constData(), &error)) {
+        ADD_FAILURE() << error->message << "\n" << text.constData();
+        g_clear_error(&error);
+        return nullptr;
+    }
+    m_eventSyspaths.push_back("/sys" + penHid + "/input/input" + QByteArray::number(n) + "/event" + QByteArray::number(n));
+    m_eventNodes.push_back(std::move(node));
+    return m_eventNodes.back().get();
 }
 
 void EmulatedHidDevice::unplug()
@@ -247,6 +300,7 @@ void EmulatedHidDevice::unplug()
         umockdev_testbed_detach_ioctl(m_kernel.testbed(), m_usbNode.constData(), &error);
     g_clear_error(&error);
     umockdev_testbed_remove_device(m_kernel.testbed(), m_usbSyspath.constData());
+    m_eventNodes.clear();
     QFile::remove(QFile::decodeName(m_kernel.rootDir() + m_usbNode));
     for (UMockdevIoctlBase **h : {&m_hidrawHandler, &m_usbHandler}) {
         if (*h)
@@ -256,7 +310,7 @@ void EmulatedHidDevice::unplug()
     m_master = -1;
     m_usbSyspath.clear();
     m_hidrawSyspath.clear();
-    m_eventSyspath.clear();
+    m_eventSyspaths.clear();
 }
 
 bool EmulatedHidDevice::sendInputReport(const QByteArray &report)

@@ -1,10 +1,12 @@
 #pragma once
 // A USB device of the family as the kernel shows it, inside a umockdev test
 // bed: the USB device with its HID interface, the HID device with its report
-// descriptor, its kernel input node and the hidraw node, announced and
+// descriptor, its kernel input node and the hidraw node, and a second HID
+// interface for the pen with a kernel input node of its own, announced and
 // withdrawn by udev events. The hidraw node plays input reports and records
 // the output reports written to it; the USB node answers string-descriptor
-// requests from the device's identity.
+// requests from the device's identity; the kernel input nodes answer as evdev
+// does (EmulatedEventNode).
 
 #include "platform/VirtualHidFrames.h"
 
@@ -22,6 +24,8 @@ typedef struct _UMockdevIoctlBase UMockdevIoctlBase;
 typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 
 namespace quill::test {
+
+class EmulatedEventNode;
 
 // The test bed every emulated device of a test lives in; it redirects /sys,
 // /dev and udev of this process and of the programs it starts.
@@ -63,6 +67,9 @@ public:
     bool plugIn(bool usbAccess = true);
     // Sends the udev "remove" events and takes the device away.
     void unplug();
+    // A further kernel input node on the pen's interface, announced now, as
+    // the kernel adds one when a HID driver binds late.
+    EmulatedEventNode *addEventNode();
     bool isPluggedIn() const { return !m_usbSyspath.isEmpty(); }
 
     // Plays one input report on the hidraw node.
@@ -78,10 +85,13 @@ public:
     void setLanguages(const std::vector<uint16_t> &languages) { m_languages = languages; }
     QMap<int, int> stringLanguages() const;
     // The sysfs paths of the USB device, the hidraw node and the kernel's
-    // input event node of the device.
+    // input event nodes of the device: the one of the hidraw node's HID
+    // interface first, then the pen interface's.
     QByteArray usbSyspath() const { return m_usbSyspath; }
     QByteArray hidrawSyspath() const { return m_hidrawSyspath; }
-    QByteArray eventSyspath() const { return m_eventSyspath; }
+    std::vector<QByteArray> eventSyspaths() const { return m_eventSyspaths; }
+    // The kernel's event nodes themselves, in the same order.
+    const std::vector<std::unique_ptr<EmulatedEventNode>> &eventNodes() const { return m_eventNodes; }
 
     // A report descriptor with one report id 2 of `inputSize` input and
     // `outputSize` output bytes, the id included.
@@ -96,7 +106,12 @@ private:
     EmulatedKernel &m_kernel;
     platform::VirtualDeviceIdentity m_identity;
     std::vector<uint8_t> m_reportDescriptor;
-    QByteArray m_usbSyspath, m_hidrawSyspath, m_eventSyspath, m_hidrawNode, m_usbNode;
+    QByteArray m_usbSyspath, m_hidrawSyspath, m_hidrawNode, m_usbNode;
+    std::vector<QByteArray> m_eventSyspaths;
+    std::vector<std::unique_ptr<EmulatedEventNode>> m_eventNodes;
+    // The pen interface's event node is numbered this far above the device's.
+    static constexpr int kPenNodeOffset = 100;
+    int m_number = 0;
     UMockdevIoctlBase *m_hidrawHandler = nullptr;
     UMockdevIoctlBase *m_usbHandler = nullptr;
     int m_master = -1;

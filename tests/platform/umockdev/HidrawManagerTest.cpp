@@ -1,5 +1,6 @@
 // The real HID manager (hidraw, udev, libusb) against emulated kernel devices.
 
+#include "EmulatedEventNode.h"
 #include "EmulatedHidDevice.h"
 
 #include "platform/HidrawHidManager.h"
@@ -8,6 +9,11 @@
 
 #include <QtGlobal>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace quill;
 using namespace quill::platform;
@@ -58,6 +64,15 @@ protected:
         manager.reset();
         if (previousHandler)
             qInstallMessageHandler(previousHandler);
+    }
+
+    // Plugs `device` in, starts the manager and waits for the arrival: the
+    // device's service id, or 0 when it did not arrive.
+    uint32_t plugInAndStart(test::EmulatedHidDevice &device)
+    {
+        if (!device.plugIn() || !manager->start() || !spinUntil([&] { return arrived.size() == 1; }))
+            return 0;
+        return arrived[0];
     }
 
     static VirtualDeviceIdentity tablet()
@@ -195,4 +210,78 @@ TEST_F(HidrawManager, StringsAreAskedInTheDevicesFirstLanguage)
     uint8_t buffer[255];
     ASSERT_GT(manager->readStringDescriptor(arrived[0], 103, buffer, sizeof buffer), 0);
     EXPECT_EQ(device.stringLanguages().value(103), 0x0407);
+}
+
+// The desktop's reader of each kernel node gets a frame put out there unless
+// the device is held: which nodes the frame reached.
+std::vector<bool> reachedTheDesktop(const test::EmulatedHidDevice &device)
+{
+    std::vector<bool> reached;
+    for (const auto &node : device.eventNodes()) {
+        test::EventNodeReader desktop(node->devnode());
+        EXPECT_TRUE(desktop.isOpen()) << node->devnode().constData();
+        node->put({test::inputEvent(EV_ABS, ABS_X, 100), test::inputEvent(EV_KEY, BTN_TOUCH, 1)});
+        const std::vector<input_event> got = desktop.read();
+        reached.push_back(got.size() == 3 && got[0].code == ABS_X && got[0].value == 100);
+    }
+    return reached;
+}
+
+TEST_F(HidrawManager, KernelInputNodesOfEveryInterfaceAreHeldWhileAskedAlsoThoseThatAppearLater)
+{
+    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    const uint32_t id = plugInAndStart(device);
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(device.eventNodes().size(), 2u);
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{true, true})) << "not held before it is asked";
+
+    // Held: the node of the hidraw node's interface and the pen interface's.
+    EXPECT_TRUE(manager->holdKernelInput(id, true));
+    for (const auto &node : device.eventNodes())
+        EXPECT_TRUE(node->held()) << node->devnode().constData();
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{false, false}));
+    EXPECT_TRUE(manager->holdKernelInput(id, true)) << "asked twice: held once";
+    for (const auto &node : device.eventNodes())
+        EXPECT_EQ(node->refusedGrabs(), 0) << node->devnode().constData();
+
+    // A node the kernel adds while the device is held is held as it comes.
+    test::EmulatedEventNode *late = device.addEventNode();
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return late->held(); }));
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{false, false, false}));
+
+    // Let go: the desktop has every node again; held again, then the manager
+    // stops, which lets go as well.
+    EXPECT_TRUE(manager->holdKernelInput(id, false));
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(manager->holdKernelInput(id, true));
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{false, false, false}));
+    manager->stop();
+    EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(manager->holdKernelInput(id, true)) << "a device no longer attached";
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+}
+
+TEST_F(HidrawManager, ANodeAnotherProgramHoldsIsSaidOnceAndTheOthersAreHeld)
+{
+    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    const uint32_t id = plugInAndStart(device);
+    ASSERT_NE(id, 0u);
+    // Another program holds the pen interface's node first.
+    const QByteArray taken = device.eventNodes()[1]->devnode();
+    const int other = ::open(taken.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, EVIOCGRAB, 1), 0);
+
+    EXPECT_FALSE(manager->holdKernelInput(id, true));
+    EXPECT_TRUE(device.eventNodes()[0]->held());
+    EXPECT_EQ(device.eventNodes()[1]->refusedGrabs(), 1);
+    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(taken))) << g_warnings[0].toStdString();
+    EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("another program holds it"))) << g_warnings[0].toStdString();
+    // Let go and asked again while the other still holds it: said no more.
+    manager->holdKernelInput(id, false);
+    manager->holdKernelInput(id, true);
+    EXPECT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+    ::close(other);
 }

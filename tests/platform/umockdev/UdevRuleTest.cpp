@@ -113,7 +113,7 @@ Outcome apply(const QString &rules, udev *context, const QByteArray &syspath)
 
 } // namespace
 
-TEST(UdevRule, TheFamilysNodesAreTheSeatUsersAndItsKernelPenIsHiddenButNotTheDriversPen)
+TEST(UdevRule, TheFamilysNodesAreTheSeatUsersAndNoInputNodeIsHiddenFromTheDesktop)
 {
     if (!test::EmulatedKernel::available())
         GTEST_SKIP() << "umockdev's preload library is not active (run under umockdev-wrapper): no emulated devices";
@@ -151,8 +151,11 @@ TEST(UdevRule, TheFamilysNodesAreTheSeatUsersAndItsKernelPenIsHiddenButNotTheDri
     } cases[] = {
         {"the hidraw node", tablet.hidrawSyspath(), true, false},
         {"the USB device", tablet.usbSyspath(), true, false},
-        {"the kernel's pen node", tablet.eventSyspath(), false, true},
-        {"the kernel's input device", tablet.eventSyspath().left(tablet.eventSyspath().lastIndexOf('/')), false, true},
+        // The kernel's own nodes: the desktop's while the driver does not
+        // serve the device, the seat user's for the driver to hold them.
+        {"the kernel's node of the hidraw node's interface", tablet.eventSyspaths().at(0), true, false},
+        {"the kernel's pen node", tablet.eventSyspaths().at(1), true, false},
+        {"the kernel's input device", tablet.eventSyspaths().at(1).left(tablet.eventSyspaths().at(1).lastIndexOf('/')), false, false},
         {"the driver's pen node", "/sys/devices/virtual/input/input90/event90", false, false},
         {"the driver's input device", "/sys/devices/virtual/input/input90", false, false},
         {"uinput", "/sys/devices/virtual/misc/uinput", true, false},

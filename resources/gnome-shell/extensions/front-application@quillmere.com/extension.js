@@ -1,14 +1,18 @@
 // Quillmere: tells the Quillmere programs (over the session bus) the pid of
 // the window in focus, so that their per-application settings follow Wayland
-// windows as well as X11 ones. The programs ask again with the signal Query.
-const { Gio, GLib } = imports.gi;
+// windows as well as X11 ones, and the pids of the programs that have a
+// window, which their list of running programs shows. The programs ask again
+// with the signal Query.
+const { Gio, GLib, Meta } = imports.gi;
 
 const SERVICE = 'com.quillmere.FrontApplication';
 const PATH = '/com/quillmere/FrontApplication';
 const INTERFACE = 'com.quillmere.FrontApplication';
 
 let focusHandler = 0;
+let createdHandler = 0;
 let querySubscription = 0;
+let windowsPending = 0;
 
 // A pid of 0 says that no window has the focus (GNOME starts in its overview):
 // the programs then know that the extension runs.
@@ -20,21 +24,65 @@ function report() {
         Gio.DBusCallFlags.NO_AUTO_START, 2000, null, null);
 }
 
+// The pids of the programs with a window of the taskbar's, each once, most
+// recently used first.
+function reportWindows() {
+    windowsPending = 0;
+    const pids = [];
+    for (const window of global.display.get_tab_list(Meta.TabList.NORMAL_ALL, null)) {
+        const pid = window.get_pid();
+        if (pid > 0 && !window.skip_taskbar && !pids.includes(pid))
+            pids.push(pid);
+    }
+    Gio.DBus.session.call(SERVICE, PATH, INTERFACE, 'WindowsChanged',
+        new GLib.Variant('(ss)', [pids.join(' '), 'gnome-shell']), null,
+        Gio.DBusCallFlags.NO_AUTO_START, 2000, null, null);
+    return GLib.SOURCE_REMOVE;
+}
+
+// Windows come and go in bursts, and one that goes is listed until it has
+// gone: one report once the shell is idle again.
+function windowsChanged() {
+    if (!windowsPending && querySubscription)
+        windowsPending = GLib.idle_add(GLib.PRIORITY_DEFAULT_IDLE, reportWindows);
+}
+
+function reportAll() {
+    report();
+    windowsChanged();
+}
+
 function init() {
+}
+
+// Each window tells when it goes; the handler goes with the window.
+function follow(window) {
+    window.connect('unmanaged', windowsChanged);
 }
 
 function enable() {
     focusHandler = global.display.connect('notify::focus-window', report);
+    createdHandler = global.display.connect('window-created', (display, window) => {
+        follow(window);
+        windowsChanged();
+    });
+    global.display.list_all_windows().forEach(follow);
     querySubscription = Gio.DBus.session.signal_subscribe(null, INTERFACE, 'Query', PATH, null,
-        Gio.DBusSignalFlags.NONE, report);
-    report();
+        Gio.DBusSignalFlags.NONE, reportAll);
+    reportAll();
 }
 
 function disable() {
     if (focusHandler)
         global.display.disconnect(focusHandler);
+    if (createdHandler)
+        global.display.disconnect(createdHandler);
     if (querySubscription)
         Gio.DBus.session.signal_unsubscribe(querySubscription);
+    if (windowsPending)
+        GLib.source_remove(windowsPending);
     focusHandler = 0;
+    createdHandler = 0;
     querySubscription = 0;
+    windowsPending = 0;
 }
