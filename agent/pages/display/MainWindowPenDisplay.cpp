@@ -260,7 +260,10 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
 
 void MainWindow::DisplaySwitchRorationChanged(CTablet *device, int quarterTurns)
 {
-    pendisplay::rotatePenDisplay(device, quarterTurns);
+    // A turn that was not made is not shown: the menu goes back to the
+    // orientation the screen has.
+    if (!pendisplay::rotatePenDisplay(device, quarterTurns))
+        GetDisplaySwitchCMBIndex(device);
 }
 
 void MainWindow::onFlippingScreen(int)
