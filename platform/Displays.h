@@ -69,7 +69,9 @@ public:
     void removeReconfigurationCallback(int handle);
 
     // Turns a display to `degrees` (0, 90, 180, 270, counter-clockwise); false with a
-    // log line when the backend cannot.
+    // log line when the backend cannot. Where a Wayland compositor turns it,
+    // true once it is asked: the layout changes when the compositor has
+    // turned it, and a refusal is logged then.
     virtual bool rotateDisplay(uint32_t id, int degrees) = 0;
 
     // The layout as it is now.
