@@ -75,6 +75,29 @@ void end(QProcess &process)
     }
 }
 
+// Starts a bus daemon on `socket` and reads its address.
+bool startBus(QProcess &daemon, const QProcessEnvironment &environment, const QString &socket, QString *address,
+              QString *why)
+{
+    daemon.setProcessEnvironment(environment); // what it starts runs in the session
+    daemon.setProcessChannelMode(QProcess::SeparateChannels);
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                  QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + socket});
+    if (!daemon.waitForStarted(5000)) {
+        *why = QStringLiteral("dbus-daemon did not start");
+        return false;
+    }
+    while (!daemon.canReadLine()) {
+        if (!daemon.waitForReadyRead(10000)) {
+            *why = QStringLiteral("dbus-daemon printed no address");
+            return false;
+        }
+    }
+    *address = QString::fromUtf8(daemon.readLine()).trimmed();
+    return true;
+}
+
 // Gone, or a zombie nobody reaps yet (its parent ended before it).
 bool processGone(qint64 pid)
 {
@@ -140,23 +163,7 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
             env.remove(QLatin1String(name));
-        m_bus->setProcessEnvironment(env);
-        m_bus->setProcessChannelMode(QProcess::SeparateChannels);
-        m_bus->start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                      QStringLiteral("--print-address=1"), QStringLiteral("--address=unix:path=") + m_dir.filePath(QStringLiteral("bus"))});
-        if (!m_bus->waitForStarted(5000)) {
-            *why = QStringLiteral("dbus-daemon did not start");
-            return false;
-        }
-        while (!m_bus->canReadLine()) {
-            if (!m_bus->waitForReadyRead(10000)) {
-                *why = QStringLiteral("dbus-daemon printed no address");
-                return false;
-            }
-        }
-        m_busAddress = QString::fromUtf8(m_bus->readLine()).trimmed();
-        return true;
+        return startBus(*m_bus, env, m_dir.filePath(QStringLiteral("bus")), &m_busAddress, why);
     }
 
     ProcessSession() = default;
@@ -275,24 +282,7 @@ bool RealDesktop::startSystemBus(QString *why)
 {
     QString unused;
     m_systemBus = ProcessSession::get(&unused)->process();
-    m_systemBus->setProcessEnvironment(environment(true));
-    m_systemBus->setProcessChannelMode(QProcess::SeparateChannels);
-    m_systemBus->start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1"),
-                        QStringLiteral("--address=unix:path=") + m_dir.filePath(QStringLiteral("system_bus"))});
-    if (!m_systemBus->waitForStarted(5000)) {
-        *why = QStringLiteral("dbus-daemon did not start");
-        return false;
-    }
-    while (!m_systemBus->canReadLine()) {
-        if (!m_systemBus->waitForReadyRead(10000)) {
-            *why = QStringLiteral("dbus-daemon printed no address");
-            return false;
-        }
-    }
-    m_systemAddress = QString::fromUtf8(m_systemBus->readLine()).trimmed();
-    return true;
+    return startBus(*m_systemBus, environment(true), m_dir.filePath(QStringLiteral("system_bus")), &m_systemAddress, why);
 }
 
 QProcessEnvironment RealDesktop::environment(bool waylandClient) const
