@@ -119,19 +119,21 @@ class ProcessSession
 public:
     static ProcessSession *get(QString *why)
     {
-        static ProcessSession *session = nullptr;
         static QString failure;
-        if (!session && failure.isEmpty()) {
+        if (!s_session && failure.isEmpty()) {
             auto started = new ProcessSession;
             if (started->start(&failure))
-                session = started;
+                s_session = started;
             else
                 delete started; // what it started ends with its objects
         }
-        if (!session)
+        if (!s_session)
             *why = failure;
-        return session;
+        return s_session;
     }
+
+    // The session when one was started; null otherwise (nothing is started).
+    static ProcessSession *existing() { return s_session; }
 
     std::unique_ptr<QProcess> process() const { return std::make_unique<GroupedProcess>(m_group); }
     pid_t group() const { return m_group; }
@@ -175,6 +177,7 @@ private:
         m_reaper.waitForFinished(5000);
     }
 
+    static inline ProcessSession *s_session = nullptr;
     QTemporaryDir m_dir;
     GroupedProcess m_reaper{0};
     pid_t m_group = 0;
@@ -216,10 +219,9 @@ RealDesktop::~RealDesktop()
 
 void RealDesktop::endSessionClients()
 {
-    QString why;
-    ProcessSession *session = ProcessSession::get(&why);
-    if (!session)
-        return;
+    ProcessSession *session = ProcessSession::existing();
+    if (!session || !m_compositor)
+        return; // this desktop never ran
     // Services the bus started for the session (and anything else of it
     // still there) are the desktop's: none may serve the next one.
     const QString name = QStringLiteral("quillmere-desktop-end");
@@ -280,8 +282,7 @@ bool RealDesktop::addGnomeExtension(const QString &folder, const QString &uuid)
 
 bool RealDesktop::startSystemBus(QString *why)
 {
-    QString unused;
-    m_systemBus = ProcessSession::get(&unused)->process();
+    m_systemBus = ProcessSession::existing()->process();
     return startBus(*m_systemBus, environment(true), m_dir.filePath(QStringLiteral("system_bus")), &m_systemAddress, why);
 }
 
@@ -314,8 +315,7 @@ QProcessEnvironment RealDesktop::environment(bool waylandClient) const
     // No accessibility bus: nothing the test would have to end.
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     env.insert(QStringLiteral("GTK_A11Y"), QStringLiteral("none"));
-    QString why;
-    if (ProcessSession *session = ProcessSession::get(&why))
+    if (ProcessSession *session = ProcessSession::existing())
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session->busAddress());
     if (!m_systemAddress.isEmpty())
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_systemAddress);
@@ -325,8 +325,7 @@ QProcessEnvironment RealDesktop::environment(bool waylandClient) const
 
 void RealDesktop::setProcessEnvironment()
 {
-    QString why;
-    const QByteArray bus = ProcessSession::get(&why)->busAddress().toUtf8();
+    const QByteArray bus = ProcessSession::existing()->busAddress().toUtf8();
     const bool wayland = m_kind != Kind::X11;
     const QList<QPair<QByteArray, QByteArray>> values = {
         {"DBUS_SESSION_BUS_ADDRESS", bus},
@@ -410,8 +409,7 @@ bool RealDesktop::startCompositor(QString *why)
                   << QStringLiteral("-noreset");
         break;
     }
-    QString unused;
-    m_compositor = ProcessSession::get(&unused)->process();
+    m_compositor = ProcessSession::existing()->process();
     QProcessEnvironment compositorEnvironment = environment(false);
     compositorEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM")); // KWin picks its own
     m_compositor->setProcessEnvironment(compositorEnvironment);
@@ -584,8 +582,7 @@ QProcess *RealDesktop::startProgram(const QString &program, const QStringList &a
 QList<qint64> RealDesktop::processIds()
 {
     QList<qint64> pids;
-    QString why;
-    const ProcessSession *session = ProcessSession::get(&why);
+    const ProcessSession *session = ProcessSession::existing();
     if (!session)
         return pids;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
