@@ -447,6 +447,14 @@ bool RealDesktop::startCompositor(QString *why)
                 if (!bus.interface()->isServiceRegistered(name).value())
                     return false;
             }
+            // KWin takes its name before it serves its scripting object.
+            if (m_kind == Kind::KWin) {
+                const QDBusMessage introspect = bus.call(QDBusMessage::createMethodCall(
+                    QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                    QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect")));
+                if (!introspect.arguments().value(0).toString().contains(QLatin1String("org.kde.kwin.Scripting")))
+                    return false;
+            }
             return QFileInfo::exists(m_runtime + QLatin1Char('/') + m_socket);
         },
         kStartMs);
