@@ -8,6 +8,9 @@
 #include "platform/MainThread.h"
 
 #include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace quill::driver {
 
@@ -138,13 +141,18 @@ void AppDelegate::OnTeskScreenRotate(const Notification &n)
         qWarning("No display service: the pen display is not rotated");
     } else {
         const QList<RotatableScreen> screens = g_rotationHook->screens();
-        for (const RotatableScreen &screen : screens) {
-            if (!isPenDisplayName(screen.name))
-                continue;
+        const auto pen = std::find_if(screens.begin(), screens.end(),
+                                      [](const RotatableScreen &s) { return isPenDisplayName(s.name); });
+        if (pen == screens.end()) {
+            QStringList names;
+            for (const RotatableScreen &s : screens)
+                names << QLatin1Char('"') + s.name + QLatin1Char('"');
+            qWarning("No screen is a pen display's (screens: %s): nothing is turned to %d degrees",
+                     qUtf8Printable(names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1String(", "))),
+                     degrees);
+        } else if (pen->displayNumber <= 99 && !g_rotationHook->rotate(*pen, degrees)) {
             // A pen display with a larger number is one the agent rotates itself.
-            if (screen.displayNumber <= 99 && !g_rotationHook->rotate(screen, degrees))
-                qWarning("Could not rotate display %s by %d degrees", qUtf8Printable(screen.uuid), degrees);
-            break;
+            qWarning("Could not rotate display %s by %d degrees", qUtf8Printable(pen->uuid), degrees);
         }
     }
     for (const auto &device : CTablet::devices())

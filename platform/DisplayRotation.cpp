@@ -23,18 +23,18 @@ constexpr uint kMutterPersistent = 2;
 constexpr uint kMutterLayoutLogical = 1;
 constexpr int kCallTimeoutMs = 5000;
 
-// Wayland's transforms turn counter-clockwise; the display service speaks
-// clockwise degrees. -1 for an angle that is no quarter turn.
+// Wayland's transforms turn the picture counter-clockwise, as the display
+// service's degrees do. -1 for an angle that is no quarter turn.
 int transformFor(int degrees)
 {
     if (degrees % 90 != 0)
         return -1;
-    return ((360 - ((degrees % 360) + 360) % 360) % 360) / 90;
+    return ((degrees % 360) + 360) % 360 / 90;
 }
 
 int degreesFor(uint transform)
 {
-    return (360 - int(transform % 4) * 90) % 360;
+    return int(transform % 4) * 90;
 }
 
 bool sideways(int degrees)
@@ -152,13 +152,14 @@ bool isOutputWord(const QString &name)
     return outputWord.match(name).hasMatch();
 }
 
-// kscreen-doctor's rotation flags: none 1, left 2, inverted 4, right 8.
+// kscreen-doctor's rotation flags: none 1, left 2 (the picture turned
+// counter-clockwise), inverted 4, right 8.
 int degreesForKScreenRotation(int rotation)
 {
     switch (rotation) {
-    case 2: return 270;
+    case 2: return 90;
     case 4: return 180;
-    case 8: return 90;
+    case 8: return 270;
     default: return 0;
     }
 }
@@ -375,9 +376,9 @@ bool rotateThroughKScreenDoctor(const DisplayRecord &display, int degrees)
     const char *word = nullptr;
     switch (((degrees % 360) + 360) % 360) {
     case 0: word = "none"; break;
-    case 90: word = "right"; break;
+    case 90: word = "left"; break;
     case 180: word = "inverted"; break;
-    case 270: word = "left"; break;
+    case 270: word = "right"; break;
     default:
         qWarning("Displays: %d degrees is not a quarter turn; %s stays as it is", degrees,
                  qUtf8Printable(nameOf(display)));
@@ -417,19 +418,19 @@ bool rotateThroughKScreenDoctor(const DisplayRecord &display, int degrees)
     return true;
 }
 
-bool rotateThroughCompositor(const std::vector<DisplayRecord> &layout, uint32_t id, int degrees, bool *handled)
+bool compositorTurnsDisplays(RotationWay way)
 {
-    const RotationWay way = rotationWayFor(QProcessEnvironment::systemEnvironment());
-    *handled = way == RotationWay::MutterDisplayConfig || way == RotationWay::KScreenDoctor;
-    if (!*handled)
-        return false;
-    for (const DisplayRecord &d : layout) {
-        if (d.info.id != id)
-            continue;
-        return way == RotationWay::MutterDisplayConfig ? rotateThroughMutter(QDBusConnection::sessionBus(), d, degrees)
-                                                       : rotateThroughKScreenDoctor(d, degrees);
+    return way == RotationWay::MutterDisplayConfig || way == RotationWay::KScreenDoctor;
+}
+
+bool rotateThroughCompositor(RotationWay way, const DisplayRecord &display, int degrees)
+{
+    switch (way) {
+    case RotationWay::MutterDisplayConfig: return rotateThroughMutter(QDBusConnection::sessionBus(), display, degrees);
+    case RotationWay::KScreenDoctor: return rotateThroughKScreenDoctor(display, degrees);
+    default: break;
     }
-    qWarning("Displays: no display %u to turn", id);
+    qWarning("Displays: %s turns no display through a compositor", rotationWayName(way));
     return false;
 }
 

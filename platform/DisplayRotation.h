@@ -37,7 +37,7 @@ const char *rotationWayName(RotationWay way);
 
 // One output as the compositor has it now: its name (the connector), its
 // place and size in the desktop's coordinates (as turned) and its rotation
-// in degrees clockwise.
+// in degrees counter-clockwise.
 struct CompositorOutput
 {
     QString name;
@@ -64,7 +64,7 @@ int compositorOutputFor(const QList<CompositorOutput> &outputs, const DisplayRec
 // side by side as the compositors require.
 QList<QPoint> placesAfterTurn(const QList<QRect> &rects, int index, const QSize &turnedSize);
 
-// Turns `display` to `degrees` clockwise (0, 90, 180, 270); false with a log
+// Turns `display` to `degrees` counter-clockwise (0, 90, 180, 270); false with a log
 // line when the compositor has no such display or refuses. The compositor
 // knows a display by its connector (the backend's output name) or, where the
 // backend knows none, by its place and size, else by its product name.
@@ -93,10 +93,15 @@ private:
     std::function<void()> m_changed;
 };
 
-// Turns a display of `layout` the way this session's environment says; false
-// in `*handled` when that way is none of the compositor's (X11 or no
-// display server), so that the caller's own backend turns it.
-bool rotateThroughCompositor(const std::vector<DisplayRecord> &layout, uint32_t id, int degrees, bool *handled);
+// Whether the compositor of `way` turns the displays (GNOME's or KDE's
+// Wayland session), where the X server beside it (XWayland) cannot.
+bool compositorTurnsDisplays(RotationWay way);
+
+// Turns `display` to `degrees` through the compositor of `way`; false with a
+// log line where it has no such display, refuses, or `way` is none of the
+// compositors'. It waits for the compositor: never on the window's thread
+// (CompositorCalls).
+bool rotateThroughCompositor(RotationWay way, const DisplayRecord &display, int degrees);
 
 // The records of Mutter's display-configuration interface that this system
 // reads and writes (also what a test's stand-in serves).

@@ -1,5 +1,6 @@
 #include "platform/Displays.h"
 
+#include "platform/CompositorCalls.h"
 #include "platform/DisplayRotation.h"
 #include "platform/DisplaysX11.h"
 #include "platform/LogCategories.h"
@@ -195,46 +196,51 @@ StaticDisplays::StaticDisplays(std::vector<DisplayRecord> layout)
     : m_way(rotationWayFor(QProcessEnvironment::systemEnvironment()))
 {
     applyLayout(std::move(layout));
-    if (m_way != RotationWay::MutterDisplayConfig && m_way != RotationWay::KScreenDoctor)
+    if (!compositorTurnsDisplays(m_way))
         return;
-    auto watch = std::make_unique<CompositorOutputWatch>(m_way, [this] { followCompositorNow(); });
+    m_calls = std::make_unique<CompositorCalls>();
+    auto watch = std::make_unique<CompositorOutputWatch>(m_way, [this] { followCompositorLater(); });
     // Its signals need the main thread's loop, whichever thread asked first.
     if (QCoreApplication *app = QCoreApplication::instance())
         watch->moveToThread(app->thread());
     m_watch = std::move(watch);
+    // The compositor's names for the displays, by which they are found in
+    // its answers once their places change.
+    followCompositorLater();
 }
 
-StaticDisplays::~StaticDisplays() = default;
-
-bool StaticDisplays::followCompositorNow()
+StaticDisplays::~StaticDisplays()
 {
-    QList<CompositorOutput> outputs;
-    if (!compositorOutputs(m_way, &outputs))
-        return false;
+    // No change signal may ask again while the calls end.
+    m_watch.reset();
+    m_calls.reset();
+}
+
+void StaticDisplays::followCompositorLater()
+{
+    m_calls->ask(CompositorCalls::outputsOf(m_way), [this](const CompositorAnswer &answer) { follow(answer); });
+}
+
+void StaticDisplays::follow(const CompositorAnswer &answer)
+{
+    if (!answer.answered)
+        return;
     std::vector<DisplayRecord> followed = layout();
-    if (followCompositor(followed, outputs))
+    if (followCompositor(followed, answer.outputs))
         applyLayout(std::move(followed));
-    return true;
 }
 
 bool StaticDisplays::rotateDisplay(uint32_t id, int degrees)
 {
-    bool handled = false;
-    // The layout as the compositor has it first: its names for the displays.
-    if (m_way == RotationWay::MutterDisplayConfig || m_way == RotationWay::KScreenDoctor)
-        followCompositorNow();
-    if (!rotateThroughCompositor(layout(), id, degrees, &handled)) {
-        if (!handled)
-            qCDebug(lcPlatform, "Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
-                  "desktop that turns displays",
-                  id, degrees);
+    if (!m_calls) {
+        qCDebug(lcPlatform, "Displays: rotating display %u to %d degrees is not available without X11 or a Wayland "
+                            "desktop that turns displays",
+                id, degrees);
         return false;
     }
     // What the compositor made of it, which its change signal may bring
     // later too.
-    if (!followCompositorNow())
-        qWarning("Displays: the compositor does not say how display %u is turned now", id);
-    return true;
+    return m_calls->turn(m_way, layout(), id, degrees, true, [this](const CompositorAnswer &answer) { follow(answer); });
 }
 
 static std::unique_ptr<Displays> makeSystemDisplays()

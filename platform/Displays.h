@@ -21,13 +21,19 @@ class QObject;
 namespace quill::platform {
 
 enum class RotationWay;
+class CompositorCalls;
+struct CompositorAnswer;
 
+// A display's rotation is the angle its picture is turned counter-clockwise
+// (RandR's, Wayland's and KScreen's sense), the turn the driver's mapping of
+// a pen display's pen expects: 90 is xrandr's "left", Mutter's transform 1
+// and KScreen's "left".
 struct DisplayInfo
 {
     uint32_t id = 0;
     double x = 0, y = 0;            // global points, origin top left
     double width = 0, height = 0;
-    double rotation = 0;            // degrees, clockwise
+    double rotation = 0;            // degrees, counter-clockwise
     bool main = false;
     bool active = true;             // online and drawing (not asleep or mirrored away)
 };
@@ -62,8 +68,10 @@ public:
     int addReconfigurationCallback(Callback callback);
     void removeReconfigurationCallback(int handle);
 
-    // Turns a display to `degrees` (0, 90, 180, 270, clockwise); false with a
-    // log line when the backend cannot.
+    // Turns a display to `degrees` (0, 90, 180, 270, counter-clockwise); false with a
+    // log line when the backend cannot. Where a Wayland compositor turns it,
+    // true once it is asked: the layout changes when the compositor has
+    // turned it, and a refusal is logged then.
     virtual bool rotateDisplay(uint32_t id, int degrees) = 0;
 
     // The layout as it is now.
@@ -100,7 +108,9 @@ bool parseDisplaySpec(const QString &spec, std::vector<DisplayRecord> &out);
 // and the displays the compositor has (found by name, else by place and
 // size) take its places, sizes and rotations: read back after each turn and
 // whenever the compositor says its outputs changed, so that a turn it refused
-// or turned back leaves them as they are on the screen.
+// or turned back leaves them as they are on the screen. The compositor is
+// asked off the main thread: a turn returns once it is asked, and the layout
+// changes (with its callbacks) when the compositor's answer comes.
 class StaticDisplays final : public Displays
 {
 public:
@@ -109,10 +119,11 @@ public:
     bool rotateDisplay(uint32_t id, int degrees) override;
 
 private:
-    // Reads the compositor's outputs and follows them; false when it gave none.
-    bool followCompositorNow();
+    void followCompositorLater();
+    void follow(const CompositorAnswer &answer);
 
     RotationWay m_way;
+    std::unique_ptr<CompositorCalls> m_calls;
     std::unique_ptr<QObject> m_watch;
 };
 

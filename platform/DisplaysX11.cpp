@@ -10,8 +10,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/CompositorCalls.h"
+#include "platform/ConnectorNames.h"
 #include "platform/DisplayRotation.h"
 #include "platform/X11Errors.h"
+
+#include <QHash>
+#include <QProcessEnvironment>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,13 +26,18 @@ namespace quill::platform {
 
 namespace {
 
-// RandR turns counter-clockwise; the display service speaks clockwise degrees.
+// How long a program's first look at the displays waits for the compositor's
+// names of XWayland's outputs; a later answer renames them with a change.
+constexpr int kFirstNamesWaitMs = 2000;
+
+// RandR's angles are the display service's: the picture turned
+// counter-clockwise (RR_Rotate_90 is xrandr's "left").
 double degreesFor(Rotation r)
 {
     switch (r & 0xF) {
-    case RR_Rotate_90: return 270;
+    case RR_Rotate_90: return 90;
     case RR_Rotate_180: return 180;
-    case RR_Rotate_270: return 90;
+    case RR_Rotate_270: return 270;
     default: return 0;
     }
 }
@@ -37,9 +47,9 @@ Rotation rotationFor(int degrees)
 {
     switch (((degrees % 360) + 360) % 360) {
     case 0: return RR_Rotate_0;
-    case 90: return RR_Rotate_270;
+    case 90: return RR_Rotate_90;
     case 180: return RR_Rotate_180;
-    case 270: return RR_Rotate_90;
+    case 270: return RR_Rotate_270;
     default: return 0;
     }
 }
@@ -60,34 +70,49 @@ class X11Displays final : public Displays
 {
 public:
     explicit X11Displays(::Display *dpy, int eventBase)
-        : m_dpy(dpy), m_eventBase(eventBase), m_root(DefaultRootWindow(dpy))
+        : m_dpy(dpy), m_eventBase(eventBase), m_root(DefaultRootWindow(dpy)),
+          m_way(rotationWayFor(QProcessEnvironment::systemEnvironment()))
     {
         XRRSelectInput(m_dpy, m_root,
                        RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         XFlush(m_dpy);
-        applyLayout(query());
+        m_randr = query();
+        // Under a Wayland desktop this server is XWayland: the compositor
+        // turns the displays and knows which monitor each output is.
+        if (compositorTurnsDisplays(m_way)) {
+            m_calls = std::make_unique<CompositorCalls>();
+            m_calls->askAndWait(CompositorCalls::outputsOf(m_way), kFirstNamesWaitMs,
+                                [this](const CompositorAnswer &answer) { takeNames(answer); });
+        }
+        publish();
         m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, &m_context);
         QObject::connect(m_notifier, &QSocketNotifier::activated, &m_context, [this] { drain(); });
         // A change arrives as a burst of RandR events; report it once the
         // burst is over.
         m_settle.setSingleShot(true);
         m_settle.setInterval(150);
-        QObject::connect(&m_settle, &QTimer::timeout, &m_context, [this] { applyLayout(query()); });
+        QObject::connect(&m_settle, &QTimer::timeout, &m_context, [this] {
+            m_randr = query();
+            publish();
+            if (m_calls)
+                m_calls->ask(CompositorCalls::outputsOf(m_way),
+                             [this](const CompositorAnswer &answer) { takeNames(answer); });
+        });
     }
 
     ~X11Displays() override
     {
+        m_calls.reset(); // no answer may come in while the rest goes
         delete m_notifier;
         XCloseDisplay(m_dpy);
     }
 
     bool rotateDisplay(uint32_t id, int degrees) override
     {
-        // Under Wayland this server is XWayland, which cannot turn a display.
-        bool handled = false;
-        const bool turned = rotateThroughCompositor(layout(), id, degrees, &handled);
-        if (handled)
-            return turned;
+        // XWayland cannot turn a display: the compositor does, and this
+        // server's RandR events bring the outcome.
+        if (m_calls)
+            return m_calls->turn(m_way, layout(), id, degrees, false, [](const CompositorAnswer &) {});
         if (!rotationFor(degrees)) {
             qWarning("Displays: %d degrees is not a quarter turn; display %u stays as it is", degrees, id);
             return false;
@@ -150,6 +175,43 @@ public:
     }
 
 private:
+    // The layout as RandR has it, with the names the compositor gave the
+    // outputs that have no EDID of their own.
+    void publish()
+    {
+        std::vector<DisplayRecord> layout = m_randr;
+        for (DisplayRecord &d : layout) {
+            if (d.productName.isEmpty()) {
+                const auto named = m_names.constFind(d.outputName);
+                if (named != m_names.constEnd()) {
+                    d.outputName = named->connector;
+                    d.productName = named->monitorName;
+                }
+                if (d.productName.isEmpty())
+                    d.productName = d.outputName;
+            }
+            d.uuid = displayUuid(d.outputName + QLatin1Char(':') + d.productName);
+        }
+        applyLayout(std::move(layout));
+    }
+
+    void takeNames(const CompositorAnswer &answer)
+    {
+        if (!answer.answered)
+            return;
+        std::vector<DisplayRecord> unnamed;
+        for (const DisplayRecord &d : m_randr) {
+            if (d.productName.isEmpty())
+                unnamed.push_back(d);
+        }
+        // An output the compositor has elsewhere just now (a turn under
+        // way) keeps the name it had until the next answer.
+        const QHash<QString, ConnectorName> names = connectorNames(unnamed, answer.outputs, sysfsRoot());
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            m_names.insert(it.key(), it.value());
+        publish();
+    }
+
     // The bounding box of the active outputs when `turned` has the given
     // place and size, within the sizes the server allows.
     ScreenSize screenAfterTurn(XRRScreenResources *res, RRCrtc turned, int x, int y, unsigned width,
@@ -230,12 +292,8 @@ private:
                     d.info.height = crtc->height;
                     d.info.rotation = degreesFor(crtc->rotation);
                     d.info.main = res->outputs[i] == primary;
-                    const QString outputName = QString::fromLocal8Bit(out->name, out->nameLen);
-                    d.productName = edidProductName(res->outputs[i], edidAtom);
-                    if (d.productName.isEmpty())
-                        d.productName = outputName;
-                    d.uuid = displayUuid(outputName + QLatin1Char(':') + d.productName);
-                    d.outputName = outputName;
+                    d.outputName = QString::fromLocal8Bit(out->name, out->nameLen);
+                    d.productName = edidProductName(res->outputs[i], edidAtom); // named in publish() without
                     result.push_back(std::move(d));
                 }
                 if (crtc)
@@ -273,6 +331,10 @@ private:
     ::Display *m_dpy;
     int m_eventBase;
     Window m_root;
+    RotationWay m_way;
+    std::vector<DisplayRecord> m_randr;
+    QHash<QString, ConnectorName> m_names; // by XWayland's output name
+    std::unique_ptr<CompositorCalls> m_calls;
     QObject m_context;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_settle;

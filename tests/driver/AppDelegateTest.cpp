@@ -4,6 +4,7 @@
 #include "driver/DriverNames.h"
 #include "driver/ScreenRotation.h"
 #include "platform/TestDisplays.h"
+#include "support/CapturedLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -113,6 +114,19 @@ TEST_F(Delegate, RotationTurnsThePenDisplayAndSetsEveryDevicesFlag)
     rotate("180", "0");
     EXPECT_EQ(screens.rotations.size(), 1);
     EXPECT_FALSE(display->m_Rotated || tablet->m_Rotated);
+
+    // No screen is a pen display's: nothing turns, and the log says so on
+    // one line, naming the screens it saw; the flags still follow.
+    screens.list = {{1, "Built-in Display", "uuid-main"}, {2, "XWAYLAND1", "uuid-x"}};
+    {
+        test::CapturedLog log;
+        rotate("90", "1");
+        EXPECT_EQ(screens.rotations.size(), 1);
+        EXPECT_EQ(log.matching(QStringLiteral("No screen is a pen display's")),
+                  QStringList{"No screen is a pen display's (screens: \"Built-in Display\", \"XWAYLAND1\"): nothing is "
+                              "turned to 90 degrees"});
+        EXPECT_TRUE(display->m_Rotated && tablet->m_Rotated);
+    }
 
     // Without a display service the flags still follow.
     setScreenRotationHook(nullptr);

@@ -215,5 +215,5 @@ TEST_F(DriverProgram, UnderGnomeOnWaylandThePenDisplayTurnsThroughGnomesDisplayC
     ASSERT_EQ(applied.last().logical.size(), 2);
     EXPECT_EQ(applied.last().logical[0].transform, 0u);
     EXPECT_EQ(applied.last().logical[1].monitors.value(0).connector, QStringLiteral("DP-1"));
-    EXPECT_EQ(applied.last().logical[1].transform, 3u);
+    EXPECT_EQ(applied.last().logical[1].transform, 1u);
 }

@@ -77,8 +77,8 @@ TEST(DisplayRotation, TheWayFollowsTheSessionAndTheDesktop)
 
 TEST_F(MutterDisplayConfig, TheWholeLayoutGoesBackWithTheDisplaysNewTransform)
 {
-    // By connector, as XWayland names its outputs; a quarter turn clockwise
-    // is Wayland's 270 (transform 3).
+    // By connector, as XWayland names its outputs; a quarter turn of the
+    // picture counter-clockwise is Wayland's 90 (transform 1).
     ASSERT_TRUE(rotateThroughMutter(client, display("DP-1", "XWAYLAND1"), 90));
     ASSERT_EQ(applied().size(), 1);
     const test::MutterDisplayConfigService::Applied a = applied()[0];
@@ -94,15 +94,15 @@ TEST_F(MutterDisplayConfig, TheWholeLayoutGoesBackWithTheDisplaysNewTransform)
     EXPECT_EQ(a.logical[0].monitors[0].modeId, QStringLiteral("1920x1080@60"));
     EXPECT_EQ(a.logical[1].x, 1920);
     EXPECT_EQ(a.logical[1].scale, 1.0);
-    EXPECT_EQ(a.logical[1].transform, 3u);
+    EXPECT_EQ(a.logical[1].transform, 1u);
     EXPECT_FALSE(a.logical[1].primary);
     EXPECT_EQ(a.logical[1].monitors[0].modeId, QStringLiteral("2560x1440@60"));
 
     // By the monitor's name where the layout's output name is none of
     // GNOME's connectors (an older XWayland's own); each quarter turn.
-    const struct { int degrees; uint transform; } turns[] = {{180, 2}, {270, 1}, {0, 0}};
+    const struct { int degrees; uint transform; } turns[] = {{180, 2}, {270, 3}, {0, 0}};
     for (const auto &t : turns) {
-        mutter.setTransform(1, 3);
+        mutter.setTransform(1, 1);
         ASSERT_TRUE(rotateThroughMutter(client, display("XWAYLAND1", "Pen DisplayNessa"), t.degrees)) << t.degrees;
         EXPECT_EQ(applied().last().logical[1].transform, t.transform) << t.degrees;
     }
@@ -141,7 +141,7 @@ TEST_F(MutterDisplayConfig, AnXWaylandOutputIsFoundByItsPlaceAndSize)
     // XWayland's "XWAYLAND1" is no connector of GNOME's; its place and size
     // are DP-1's, upright or already turned.
     ASSERT_TRUE(rotateThroughMutter(client, display("XWAYLAND1", "", QRect(1920, 0, 2560, 1440)), 90));
-    EXPECT_EQ(applied().last().logical[1].transform, 3u);
+    EXPECT_EQ(applied().last().logical[1].transform, 1u);
     ASSERT_TRUE(rotateThroughMutter(client, display("XWAYLAND1", "", QRect(1920, 0, 1440, 2560)), 180));
     EXPECT_EQ(applied().last().logical[1].transform, 2u);
     test::CapturedLog log;
@@ -196,7 +196,7 @@ TEST_F(MutterDisplayConfig, NothingIsAppliedForAnUnknownDisplayAndARefusalIsAFai
 
     // Already turned so: nothing to apply.
     mutter.setRefuse(false);
-    mutter.setTransform(1, 3);
+    mutter.setTransform(1, 1);
     EXPECT_TRUE(rotateThroughMutter(client, display("DP-1", ""), 90));
     EXPECT_EQ(applied().size(), 1);
 
@@ -226,17 +226,25 @@ TEST(DisplayRotation, TheFixedLayoutTakesWhatGnomeMadeOfATurnNotTheRequest)
         ASSERT_TRUE(parseDisplaySpec(QStringLiteral("1920x1080+0+0,2560x1440+1920+0"), layout));
         StaticDisplays displays(layout);
 
-        // Refused: nothing turns.
-        mutter.setRefuse(true);
+        // What is no turn, or no display, is not asked for.
         test::CapturedLog log;
-        EXPECT_FALSE(displays.rotateDisplay(1, 90));
+        EXPECT_FALSE(displays.rotateDisplay(1, 45));
+        EXPECT_FALSE(displays.rotateDisplay(7, 90));
+
+        // Asked off the main thread, and refused: nothing turns, and the log
+        // says why.
+        mutter.setRefuse(true);
+        EXPECT_TRUE(displays.rotateDisplay(1, 90));
+        ASSERT_TRUE(test::spinUntil([&] { return mutter.applied().size() == 1; }, 5000));
+        test::spinFor(200);
         EXPECT_EQ(displays.layout()[0].info.rotation, 0);
+        EXPECT_EQ(log.matching(QStringLiteral("GNOME did not turn")).size(), 1);
         mutter.setRefuse(false);
 
         // Taken: the displays are as GNOME has them, the pen display moved
         // to stay beside the turned one.
         ASSERT_TRUE(displays.rotateDisplay(1, 90));
-        EXPECT_EQ(displays.layout()[0].info.rotation, 90);
+        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 5000));
         EXPECT_EQ(displays.layout()[0].info.width, 1080);
         EXPECT_EQ(displays.layout()[0].outputName, QStringLiteral("eDP-1"));
         EXPECT_EQ(displays.layout()[1].info.x, 1080);
@@ -283,7 +291,7 @@ TEST(DisplayRotation, KScreenDoctorsListingIsReadAndAGarbledOneRefused)
 {
     const QByteArray listing = R"({"outputs": [
         {"name": "Virtual-0", "enabled": true, "connected": true, "pos": {"x": 0, "y": 0},
-         "size": {"width": 800, "height": 1280}, "rotation": 8, "scale": 1},
+         "size": {"width": 800, "height": 1280}, "rotation": 2, "scale": 1},
         {"name": "Virtual-1", "enabled": true, "connected": true, "pos": {"x": 800, "y": 0},
          "size": {"width": 2560, "height": 1600}, "rotation": 1, "scale": 2},
         {"name": "HDMI-A-1", "enabled": false, "connected": true, "pos": {"x": 0, "y": 0},
@@ -315,7 +323,7 @@ TEST(KScreenDoctor, TheOutputIsFoundInItsListingAndTurnedWithTheOthersBesideIt)
     const QStringList platform = {QStringLiteral("-platform"), QStringLiteral("wayland")};
     DisplayRecord d;
     d.outputName = QStringLiteral("HDMI-A-1");
-    const struct { int degrees; const char *word; } turns[] = {{0, "none"}, {90, "right"}, {180, "inverted"}, {270, "left"}};
+    const struct { int degrees; const char *word; } turns[] = {{0, "none"}, {90, "left"}, {180, "inverted"}, {270, "right"}};
     for (const auto &t : turns) {
         procs.starts.clear();
         EXPECT_TRUE(rotateThroughKScreenDoctor(d, t.degrees)) << t.degrees;
@@ -335,7 +343,7 @@ TEST(KScreenDoctor, TheOutputIsFoundInItsListingAndTurnedWithTheOthersBesideIt)
     procs.starts.clear();
     EXPECT_TRUE(rotateThroughKScreenDoctor(d, 90));
     ASSERT_EQ(procs.starts.size(), 2);
-    const QStringList turnAndMove = {QStringLiteral("output.eDP-1.rotation.right"),
+    const QStringList turnAndMove = {QStringLiteral("output.eDP-1.rotation.left"),
                                      QStringLiteral("output.HDMI-A-1.position.1080,0")};
     EXPECT_EQ(procs.starts[1].arguments, platform + turnAndMove);
 

@@ -14,10 +14,13 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quill;
 using namespace quill::platform;
@@ -80,6 +83,9 @@ void everyTurnIsAcceptedAndReadBack(RealDesktop::Kind kind, int monitors)
         for (int degrees : {90, 180, 270, 0}) {
             SCOPED_TRACE(degrees);
             ASSERT_TRUE(displays.rotateDisplay(1, degrees));
+            // Asked off the main thread: the layout follows once the
+            // compositor has answered.
+            EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == degrees; }, 20000));
             const QList<CompositorOutput> outputs = outputsOf(kind, desktop);
             ASSERT_EQ(outputs.size(), monitors);
             const QSize turned = degrees % 180 ? QSize(800, 1280) : QSize(1280, 800);
@@ -303,7 +309,7 @@ TEST(RealDesktop, GnomeTurningATurnBackLeavesTheDisplaysAsTheScreenIs)
     START_OR_SKIP(desktop, RealDesktop::Kind::Gnome);
     StaticDisplays displays(xwaylandLayout(2));
     ASSERT_TRUE(displays.rotateDisplay(1, 90));
-    ASSERT_EQ(displays.layout()[0].info.rotation, 90);
+    ASSERT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 20000));
     const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 60000);
     const QList<CompositorOutput> outputs = outputsOf(RealDesktop::Kind::Gnome, desktop);
     ASSERT_EQ(outputs.size(), 2);
@@ -332,4 +338,68 @@ TEST(RealDesktop, GnomeExtensionListsTheSessionsWaylandWindows)
 TEST(RealDesktop, KWinScriptListsTheSessionsWaylandWindows)
 {
     everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind::KWin);
+}
+
+TEST(RealDesktop, DesktopsOneAfterAnotherShareTheProcesssSessionBus)
+{
+    // Qt keeps the session bus this process first used: each desktop after
+    // the first is served on it too, and the platform code's calls reach
+    // that desktop's compositor.
+    for (RealDesktop::Kind kind : {RealDesktop::Kind::KWin, RealDesktop::Kind::Gnome, RealDesktop::Kind::KWin}) {
+        SCOPED_TRACE(nameOf(kind));
+        RealDesktop desktop(kind);
+        START_OR_SKIP(desktop, kind);
+        StaticDisplays displays(xwaylandLayout(1));
+        ASSERT_TRUE(displays.rotateDisplay(1, 180));
+        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 180; }, 20000))
+            << qPrintable(desktop.log());
+    }
+}
+
+TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
+{
+    const QString gone = RealDesktop::missing(RealDesktop::Kind::KWin);
+    if (!gone.isEmpty())
+        GTEST_SKIP() << qPrintable(gone) << " not installed: KWin is not tried";
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(QUILLMERE_TEST_DESKTOPHOLDER), QStringList());
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    QList<qint64> pids;
+    bool ready = false;
+    test::spinUntil(
+        [&] {
+            while (!ready && holder.canReadLine()) {
+                const QByteArray line = holder.readLine().trimmed();
+                ready = line == "ready";
+                if (line.startsWith("pid "))
+                    pids << line.mid(4).toLongLong();
+            }
+            return ready || holder.state() == QProcess::NotRunning;
+        },
+        60000);
+    ASSERT_TRUE(ready && holder.state() == QProcess::Running);
+    // The reaper, the bus, KWin, XWayland and the session's program at least.
+    EXPECT_GE(pids.size(), 5);
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(5000));
+    const auto running = [&] {
+        QList<qint64> left;
+        for (qint64 pid : pids) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray s = stat.readAll();
+            if (s.mid(s.lastIndexOf(')') + 2, 1) != "Z")
+                left << pid;
+        }
+        return left;
+    };
+    EXPECT_TRUE(test::spinUntil([&] { return running().isEmpty(); }, 10000));
+    for (qint64 pid : running()) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        cmdline.open(QIODevice::ReadOnly);
+        ADD_FAILURE() << "still running: " << pid << " " << cmdline.readAll().replace('\0', ' ').constData();
+        ::kill(pid_t(pid), SIGKILL); // what this test started, by its pid
+    }
 }

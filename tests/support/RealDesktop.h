@@ -1,14 +1,21 @@
 #pragma once
-// A real desktop for a test, started headless on buses of its own: GNOME
-// Shell (gnome-shell --headless --wayland --no-x11 with virtual monitors,
-// a second private bus as its system bus) or KWin (kwin_wayland --virtual,
-// run from a copy of the binary, which a container lets start without the
-// file capability Debian gives it). While the object lives, this process's
-// DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_SESSION_TYPE
-// and XDG_CURRENT_DESKTOP name that desktop (DISPLAY is unset), so that the
+// A real desktop for a test, started headless: GNOME Shell (gnome-shell
+// --headless --wayland with virtual monitors, a private bus as its system
+// bus) or KWin (kwin_wayland --virtual, run from a copy of the binary, which
+// a container lets start without the file capability Debian gives it), each
+// with XWayland where asked; or a plain X server (Xvfb, whose RandR has one
+// output, which does not turn). While the object lives, this process's
+// DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_SESSION_TYPE,
+// XDG_CURRENT_DESKTOP, DISPLAY and XAUTHORITY name that desktop, so that the
 // platform code under test and every program the test starts are its
-// clients. Everything it started is ended by pid when it goes. A process
-// keeps the session bus it first connected to: one desktop a test process.
+// clients.
+//
+// The session bus is the test process's: one for every desktop it starts,
+// since Qt keeps a process's session bus connection for the process's life.
+// What a desktop's session leaves on it (services the bus started) is ended
+// with the desktop. Everything started here runs in one process group beside
+// a reaper, which ends the group as soon as the test process is gone, killed
+// or not; while it runs, each desktop ends what it started by pid.
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -24,7 +31,7 @@ namespace quill::test {
 class RealDesktop
 {
 public:
-    enum class Kind { Gnome, KWin };
+    enum class Kind { Gnome, KWin, X11 };
 
     RealDesktop(Kind kind, int monitors = 1);
     ~RealDesktop();
@@ -39,9 +46,19 @@ public:
     // the desktop's home and enables it; before start().
     bool addGnomeExtension(const QString &folder, const QString &uuid);
 
-    // Starts the buses and the compositor and waits, bounded, until the
-    // compositor serves its interfaces; false with the reason in `*why`.
+    // GNOME Shell and KWin start XWayland too (the X server X11 clients such
+    // as the driver and the agent see); before start().
+    void setXWayland(bool on) { m_xwayland = on; }
+
+    // Starts the compositor (or X server) and waits, bounded, until it serves
+    // its interfaces (and its X server takes clients); false with the reason
+    // in `*why`.
     bool start(QString *why);
+
+    // The X server of the desktop (":1") and the authority file its clients
+    // need (empty where it takes any local client); empty without one.
+    QString x11Display() const { return m_x11Display; }
+    QString xauthority() const { return m_xauthority; }
 
     // The environment of a program of this desktop's session; `waylandClient`
     // makes a Qt program a Wayland client (else it runs offscreen).
@@ -50,21 +67,30 @@ public:
     QDBusConnection connect();
     // Starts a program of the session; ended by pid with the desktop.
     QProcess *startProgram(const QString &program, const QStringList &arguments, bool waylandClient);
+    QProcess *startProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment);
 
     // The compositor's log so far (for a failure's message).
     QString log() const;
 
+    // Every process of the test process's desktops now: the reaper, the
+    // buses, the compositors and what they started, the programs.
+    static QList<qint64> processIds();
+
 private:
-    bool startBus(QProcess &daemon, const QString &socket, QString *address, QString *why);
+    bool startSystemBus(QString *why);
+    bool startCompositor(QString *why);
+    bool waitForXWayland(QString *why);
     void setProcessEnvironment();
-    static void end(QProcess &process);
+    void endSessionClients();
 
     Kind m_kind;
     int m_monitors;
+    bool m_xwayland = false;
     QTemporaryDir m_dir;
     QString m_home, m_runtime, m_socket;
-    QProcess m_systemBus, m_sessionBus, m_compositor;
-    QString m_systemAddress, m_sessionAddress;
+    std::unique_ptr<QProcess> m_systemBus, m_compositor;
+    QString m_systemAddress;
+    QString m_x11Display, m_xauthority;
     QStringList m_extensions;
     QStringList m_connections;
     std::vector<std::unique_ptr<QProcess>> m_programs;

@@ -31,20 +31,20 @@ QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descript
     return edid;
 }
 
-bool Xvfb::setMonitorName(const QByteArray &name)
+bool setOutputMonitorName(const QByteArray &display, int output, const QByteArray &name)
 {
     // A name longer than one descriptor goes on in the next, as monitors send it.
     std::vector<std::pair<uint8_t, QByteArray>> descriptors;
     for (int i = 0; i < name.size(); i += 13)
         descriptors.emplace_back(0xFC, name.mid(i, 13));
     const QByteArray edid = edidBlock(descriptors);
-    ::Display *dpy = XOpenDisplay(m_display.constData());
+    ::Display *dpy = XOpenDisplay(display.constData());
     if (!dpy)
         return false;
     XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
-    const bool ok = res && res->noutput > 0;
+    const bool ok = res && output >= 0 && res->noutput > output;
     if (ok)
-        XRRChangeOutputProperty(dpy, res->outputs[0], XInternAtom(dpy, "EDID", False), XA_INTEGER, 8,
+        XRRChangeOutputProperty(dpy, res->outputs[output], XInternAtom(dpy, "EDID", False), XA_INTEGER, 8,
                                 PropModeReplace, reinterpret_cast<const unsigned char *>(edid.constData()),
                                 edid.size());
     if (res)
@@ -52,6 +52,11 @@ bool Xvfb::setMonitorName(const QByteArray &name)
     XSync(dpy, False);
     XCloseDisplay(dpy);
     return ok;
+}
+
+bool Xvfb::setMonitorName(const QByteArray &name)
+{
+    return setOutputMonitorName(m_display, 0, name);
 }
 
 Xvfb::Xvfb(int width, int height) : m_width(width), m_height(height)

@@ -15,6 +15,11 @@ namespace quill::test {
 // `descriptors` (tag, up to 13 text bytes); a timing fills descriptor 0.
 QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descriptors);
 
+// Gives output `output` of the X server `display` the EDID a monitor named
+// `name` sends (RandR's output property "EDID"); false when the server has no
+// such output.
+bool setOutputMonitorName(const QByteArray &display, int output, const QByteArray &name);
+
 class Xvfb
 {
 public:

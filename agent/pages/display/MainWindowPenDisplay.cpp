@@ -260,7 +260,11 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
 
 void MainWindow::DisplaySwitchRorationChanged(CTablet *device, int quarterTurns)
 {
-    pendisplay::rotatePenDisplay(device, quarterTurns);
+    // A pen display without a screen of its own does not turn: the menu goes
+    // back to the orientation it has.
+    if (!pendisplay::rotatePenDisplay(device, quarterTurns) && isPenDisplayType(typeOf(device))
+        && device->m_nScreenIndex <= 0)
+        GetDisplaySwitchCMBIndex(device);
 }
 
 void MainWindow::onFlippingScreen(int)

@@ -86,8 +86,14 @@ bool rotatePenDisplay(CTablet *device, int quarterTurns)
         return false;
     const int q = ((quarterTurns % 4) + 4) % 4;
     MacDriverHandleClass().SetTeskScreenRotate(rotationToSend(q, isFlipped(device)), false);
-    if (isPenDisplayType(deviceType(device)))
-        changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = int16_t(q); });
+    if (!isPenDisplayType(deviceType(device)))
+        return true;
+    // A pen display without a screen of its own does not turn (the driver
+    // finds no screen of its name either, and says so): its orientation
+    // stays as its screen is.
+    if (device->m_nScreenIndex <= 0)
+        return false;
+    changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = int16_t(q); });
     return true;
 }
 

@@ -35,8 +35,10 @@ DisplaySwitchStep stepDisplaySwitch(CTablet *device);
 void sendScreenActive(CTablet *device, bool on);
 void setDisplaySwitchFlag(CTablet *device, bool on);
 
-// Rotation asked of the driver for the orientation the user chose; false
-// (nothing sent) without a record or a display name of three characters.
+// Rotation asked of the driver for the orientation the user chose, which
+// becomes a pen display's orientation: true. False without a record or a
+// display name of three characters (nothing sent), and while a pen display
+// has no screen of its own (sent, the orientation kept).
 bool rotatePenDisplay(CTablet *device, int quarterTurns);
 
 // The sleep time of the slider's position, sent to the device's own unit

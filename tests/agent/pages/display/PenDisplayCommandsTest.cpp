@@ -49,6 +49,7 @@ TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
 
 TEST_F(PenDisplayCommands, RotationOfAFlippedDisplayAndAShortName)
 {
+    tablet->m_nScreenIndex = 1;
     tablet->m_nStatus5_9 = 1;
     ASSERT_TRUE(rotatePenDisplay(tablet.get(), 1));
     const auto sent = posted("OnSendTeskScreenRotate");
@@ -56,9 +57,16 @@ TEST_F(PenDisplayCommands, RotationOfAFlippedDisplayAndAShortName)
     EXPECT_EQ(sent[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("270"));
     EXPECT_EQ(record().TabletConfig.Orientation, 1);
 
+    // No screen is the pen display's: the driver is asked all the same (it
+    // may know one the agent does not yet), but the orientation is kept.
+    tablet->m_nScreenIndex = 0;
+    EXPECT_FALSE(rotatePenDisplay(tablet.get(), 2));
+    EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 2);
+    EXPECT_EQ(record().TabletConfig.Orientation, 1);
+
     putText(record().DisplayName, sizeof record().DisplayName, "PD");
     EXPECT_FALSE(rotatePenDisplay(tablet.get(), 2));
-    EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 1);
+    EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 2);
 }
 
 TEST_F(PenDisplayCommands, SleepGoesToTheOwnUnitOnly)

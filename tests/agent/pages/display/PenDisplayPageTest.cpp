@@ -173,6 +173,22 @@ TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
     EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 1);
 }
 
+TEST_F(PenDisplayPage, ATurnWithoutTheDisplaysScreenIsNotShown)
+{
+    // No screen is the pen display's: the menu shows the orientation the
+    // display has, not the one chosen.
+    setScreens(2, 0);
+    record().TabletConfig.Orientation = 0;
+    {
+        const QSignalBlocker held(ui()->comboBox_DisplaySwitch);
+        ui()->comboBox_DisplaySwitch->setCurrentIndex(1);
+    }
+    window->on_DisplaySwitchIndexChanged(1);
+    EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 1);
+    EXPECT_EQ(record().TabletConfig.Orientation, 0);
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), 0);
+}
+
 TEST_F(PenDisplayPage, ApplyingPantoneConfirmsAndMarksItsRow)
 {
     window->SetPreferColorLisetViewItemForDevice(0x30);
