@@ -6,6 +6,7 @@
 # manager (shadows included). Without Xvfb or openbox the tool renders
 # offscreen onto a black backdrop, which shows transparent pixels as such a
 # server does. The tool gets a session bus of its own, ended with the run.
+# QUILLMERE_SCREENSHOTS_PLAIN=1 leaves the composited set out.
 #
 #   scripts/screenshots.sh <quillmere-screenshots> <output folder> [name ...]
 set -euo pipefail
@@ -63,7 +64,9 @@ set -e
 
 # The same windows with a compositing manager drawing shadows; the tool waits
 # until it owns its selection before it takes the first picture.
-if command -v picom >/dev/null 2>&1; then
+if [ -n "${QUILLMERE_SCREENSHOTS_PLAIN:-}" ]; then
+  exit 0
+elif command -v picom >/dev/null 2>&1; then
   picom --backend xrender --config /dev/null --shadow >"$work/compositor.log" 2>&1 &
   cm=$!
 elif command -v xcompmgr >/dev/null 2>&1; then

@@ -31,6 +31,8 @@ void ChangeScreenNameTips::ShowInfoText(QString text, int x, int y)
     if (text.isEmpty())
         return;
     textLabel->setText(text);
+    textLabel->move(0, 0);
+    resize(textLabel->size());
     move(x, y);
     show();
     timer->start(kShowMs);
@@ -42,10 +44,17 @@ void ChangeScreenNameTips::ShowInfoForever(QString text, int x, int y, int width
     if (text.isEmpty())
         return;
     textLabel->resize(width, height);
-    // The style sheet may hold the label to a minimum size.
-    resize(textLabel->size());
     textLabel->setText(text);
-    move(x, y);
+    // The text stands centred in the box it is given (the style sheet may
+    // hold the box to a minimum size), but the window holds only the text:
+    // the rest of the box catches no click meant for what lies under it, and
+    // a compositing manager draws no shadow over the screen there.
+    textLabel->move(0, 0);
+    const QRect ink = paintedBounds(textLabel);
+    const QRect held = ink.isEmpty() ? QRect(QPoint(0, 0), textLabel->size()) : ink;
+    textLabel->move(-held.topLeft());
+    resize(held.size());
+    move(x + held.x(), y + held.y());
     show();
     repaint();
 }

@@ -4,9 +4,13 @@
 
 #include <QBitmap>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -17,7 +21,30 @@ namespace quill {
 
 namespace {
 
+// Every pixel a widget and its children cover, however faintly.
+QRegion coveredRegion(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+    QImage covered(image.size(), QImage::Format_MonoLSB);
+    covered.setColorCount(2);
+    covered.setColor(0, qRgb(255, 255, 255));
+    covered.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *bits = covered.scanLine(y);
+        std::fill(bits, bits + covered.bytesPerLine(), 0);
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 0)
+                bits[x >> 3] |= uchar(1u << (x & 7));
+        }
+    }
+    return QRegion(QBitmap::fromImage(covered));
+}
+
 const char kRuleName[] = "quill_translucency_rule";
+const char kDesktopRuleName[] = "quill_desktop_behind_rule";
 
 // Keeps the window's mask on its shape as the window is shown, laid out and
 // (for a painted shape) drawn anew.
@@ -92,30 +119,16 @@ private:
         return largest;
     }
 
-    // Every pixel the window and its children cover, however faintly.
+    // What the window paints now; its own painting, asked for here, does
+    // not set the mask going anew.
     QRegion paintedRegion()
     {
         if (m_window->size().isEmpty())
             return {};
-        QImage image(m_window->size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
         m_rendering = true;
-        m_window->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
+        const QRegion region = coveredRegion(m_window);
         m_rendering = false;
-        QImage covered(image.size(), QImage::Format_MonoLSB);
-        covered.setColorCount(2);
-        covered.setColor(0, qRgb(255, 255, 255));
-        covered.setColor(1, qRgb(0, 0, 0));
-        for (int y = 0; y < image.height(); ++y) {
-            const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            uchar *bits = covered.scanLine(y);
-            std::fill(bits, bits + covered.bytesPerLine(), 0);
-            for (int x = 0; x < image.width(); ++x) {
-                if (qAlpha(row[x]) != 0)
-                    bits[x >> 3] |= uchar(1u << (x & 7));
-            }
-        }
-        return QRegion(QBitmap::fromImage(covered));
+        return region;
     }
 
     void apply()
@@ -155,10 +168,88 @@ private:
     QTimer m_pending;
 };
 
+// The picture of the screens under a window the user looks through, taken
+// as the window is shown on a server without a compositing manager.
+class DesktopBehind : public QObject
+{
+public:
+    explicit DesktopBehind(QWidget *window) : QObject(window), m_window(window)
+    {
+        setObjectName(QString::fromLatin1(kDesktopRuleName));
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Show comes before the window is on the screen, Hide after it has
+        // left: the picture is of what lies under it, and it lives no longer
+        // than the window is shown.
+        if (watched == m_window && event->type() == QEvent::Show && !platform::compositingManagerRunning())
+            take();
+        else if (watched == m_window && event->type() == QEvent::Hide)
+            m_picture = QPixmap();
+        return QObject::eventFilter(watched, event);
+    }
+
+    bool paint(QPainter &painter, const QRect &area) const
+    {
+        // Taken only where no compositing manager ran as the window was shown.
+        if (m_picture.isNull())
+            return false;
+        const QRect global = area.translated(m_window->mapToGlobal(QPoint(0, 0)));
+        painter.drawPixmap(area, m_picture, global.translated(-m_origin));
+        return true;
+    }
+
+private:
+    // Each screen the window lies on, at its place on the desktop; a screen
+    // grabs with coordinates of its own.
+    void take()
+    {
+        const QRect at = m_window->frameGeometry();
+        QRect covered;
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        for (QScreen *screen : screens) {
+            if (screen->geometry().intersects(at))
+                covered |= screen->geometry();
+        }
+        m_picture = QPixmap();
+        if (covered.isEmpty())
+            return;
+        QPixmap picture(covered.size());
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        bool any = false;
+        for (QScreen *screen : screens) {
+            if (!screen->geometry().intersects(at))
+                continue;
+            const QPixmap shot = screen->grabWindow(0);
+            if (shot.isNull())
+                continue;
+            painter.drawPixmap(QRect(screen->geometry().topLeft() - covered.topLeft(), screen->geometry().size()), shot);
+            any = true;
+        }
+        painter.end();
+        if (any) {
+            m_picture = picture;
+            m_origin = covered.topLeft();
+        }
+    }
+
+    QWidget *m_window;
+    QPixmap m_picture;
+    QPoint m_origin;
+};
+
+const QObject *ruleOf(const QWidget *window, const char *name)
+{
+    return window->findChild<QObject *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+}
+
 void install(QWidget *window, QWidget *panel, bool painted)
 {
     window->setAttribute(Qt::WA_TranslucentBackground, platform::compositingManagerRunning());
-    if (!window->findChild<QObject *>(QString::fromLatin1(kRuleName), Qt::FindDirectChildrenOnly))
+    if (!ruleOf(window, kRuleName))
         new WindowShape(window, panel, painted);
 }
 
@@ -174,11 +265,35 @@ void useTranslucencyCutToPaint(QWidget *window)
     install(window, nullptr, true);
 }
 
+QRect paintedBounds(QWidget *widget)
+{
+    return widget->size().isEmpty() ? QRect() : coveredRegion(widget).boundingRect();
+}
+
+void useDesktopBehindWhereNotComposited(QWidget *window, double opacity)
+{
+    window->setWindowOpacity(platform::compositingManagerRunning() ? opacity : 1.0);
+    if (!ruleOf(window, kDesktopRuleName))
+        new DesktopBehind(window);
+}
+
+bool paintDesktopBehind(QPainter &painter, const QWidget *window, const QRect &area)
+{
+    const auto *rule = static_cast<const DesktopBehind *>(ruleOf(window, kDesktopRuleName));
+    return rule && rule->paint(painter, area);
+}
+
 bool followsTranslucencyRule(const QWidget *window)
 {
-    if (!window->findChild<QObject *>(QString::fromLatin1(kRuleName), Qt::FindDirectChildrenOnly))
+    const bool shaped = ruleOf(window, kRuleName);
+    const bool desktopBehind = ruleOf(window, kDesktopRuleName);
+    const bool translucent = window->testAttribute(Qt::WA_TranslucentBackground);
+    const bool faded = window->windowOpacity() < 1.0;
+    if (!shaped && !desktopBehind)
         return false;
-    return !window->testAttribute(Qt::WA_TranslucentBackground) || platform::compositingManagerRunning();
+    if ((translucent && !shaped) || (faded && !desktopBehind))
+        return false;
+    return (!translucent && !faded) || platform::compositingManagerRunning();
 }
 
 } // namespace quill

@@ -41,7 +41,12 @@ WireHPMessage::WireHPMessage(QWidget *owner)
     , ui(new Ui::WireHPMessage)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // It takes no focus as it appears (it comes up while the user works
+    // elsewhere), yet it can take focus: it is modal, and Qt hands a modal
+    // window the focus the windows it blocks are given, with a warning for
+    // a window that refuses it.
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     SetQGraphicsDropShadowEffect(ui->MissAppMainWidget);
     setTexts();
     bDonotShowAgain = false;

@@ -2,9 +2,11 @@
 // size.
 
 #include "support/Bounds.h"
+#include "tools/screenshots/ShotRegistry.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSize>
@@ -310,5 +312,283 @@ TEST(Screenshots, PanelsShowNoBlackAroundThemAndShadowsTouchThem)
             longestRun = std::max(longestRun, desktopRun);
         }
         EXPECT_LT(longestRun, 3);
+    }
+}
+
+namespace {
+
+// Runs scripts/screenshots.sh for `names` (all with none) into `folder`, on
+// a server without a compositing manager only when `plainOnly`; its report
+// (the tool's standard output) and exit code.
+QString reportOnServer(const QString &folder, const QStringList &names, bool plainOnly, int *exitCode)
+{
+    QProcess script;
+    script.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (plainOnly)
+        env.insert(QStringLiteral("QUILLMERE_SCREENSHOTS_PLAIN"), QStringLiteral("1"));
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
+                                                     QStringLiteral(QUILLMERE_SCREENSHOTS), folder}
+                                             + names);
+    const bool finished = script.waitForFinished(quill::test::scaledMs(240000));
+    if (!finished) {
+        script.kill();
+        script.waitForFinished();
+    }
+    *exitCode = finished && script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    return QString::fromUtf8(script.readAllStandardOutput());
+}
+
+QStringList linesStarting(const QString &report, const QStringList &marks)
+{
+    QStringList found;
+    for (const QString &line : report.split(QLatin1Char('\n'))) {
+        for (const QString &mark : marks) {
+            if (line.startsWith(mark))
+                found << line;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+// Every registered window is built and shown, offscreen (as with a
+// compositing manager: translucent) and on a server without one and with
+// one: Qt logs no warning meanwhile, no picture leaves a window shown for
+// the next, and each composited picture holds its whole window (not a
+// corner of it).
+TEST(Screenshots, AFullRunBuildsEveryWindowCleanly)
+{
+    const QStringList marks = {QStringLiteral("qt: "), QStringLiteral("lingers: ")};
+    QTemporaryDir offscreen;
+    int code = 0;
+    const QString report = run({offscreen.path()}, &code);
+    QStringList faults = linesStarting(report, marks);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    EXPECT_EQ(code, 0);
+
+    if (!installed("Xvfb") || !installed("openbox"))
+        GTEST_SKIP() << "Xvfb and openbox are needed for a server's run";
+    QTemporaryDir onServer;
+    const QString serverReport = reportOnServer(onServer.path(), {}, false, &code);
+    faults = linesStarting(serverReport, marks);
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QLatin1Char('\n')));
+    EXPECT_EQ(code, 0);
+    if (!installed("picom") && !installed("xcompmgr"))
+        return;
+    const QStringList names = run({QStringLiteral("--list")}, &code).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &name : names) {
+        SCOPED_TRACE(qPrintable(name));
+        const QImage plain(onServer.path() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        const QImage composited(onServer.path() + QStringLiteral("/composited/") + name + QStringLiteral(".png"));
+        ASSERT_FALSE(plain.isNull());
+        ASSERT_FALSE(composited.isNull());
+        EXPECT_GE(composited.width(), plain.width());
+        EXPECT_GE(composited.height(), plain.height());
+    }
+}
+
+namespace {
+
+// The windows the user looks through, and the dialogs whose panel changes
+// size with their page, photographed once for the tests below: without a
+// compositing manager and, where one is installed, with it.
+class SeeThroughOnAServer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!installed("Xvfb") || !installed("openbox"))
+            return;
+        s_out = new QTemporaryDir;
+        int code = 0;
+        s_report = reportOnServer(s_out->path(),
+                                  {"SelectScreenArea", "TeskWorkAreaWidget_custom", "TeskWorkAreaWidget_showing",
+                                   "TeskScreenSelectArea", "ExportUserSettings_choice", "ExportUserSettings_name",
+                                   "ImportUserSettings_all", "ImportUserSettings_backupAll", "CopyDeviceSettings_confirm",
+                                   "CopyDeviceSettings_pick", "ModePreference_compact", "PenPressureDialog_eraser",
+                                   "RemovePairDevice"},
+                                  false, &code);
+        s_rendered = code == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_out;
+        s_out = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_out)
+            GTEST_SKIP() << "Xvfb and openbox are needed for pictures from a server";
+        ASSERT_TRUE(s_rendered) << qPrintable(s_report);
+    }
+
+    static QImage plain(const char *name)
+    {
+        return QImage(s_out->path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    static QImage composited(const char *name)
+    {
+        return QImage(s_out->path() + QStringLiteral("/composited/") + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    static bool withCompositing() { return installed("picom") || installed("xcompmgr"); }
+
+    static QTemporaryDir *s_out;
+    static QString s_report;
+    static bool s_rendered;
+};
+
+QTemporaryDir *SeeThroughOnAServer::s_out = nullptr;
+QString SeeThroughOnAServer::s_report;
+bool SeeThroughOnAServer::s_rendered = false;
+
+// The shots of windows laid over the desktop take the screen from 60, 60 on,
+// over the shots' desktop of stripes.
+constexpr int kDesktopOrigin = 60;
+constexpr int kStripe = quill::shots::ShotDesktop::kStripe;
+
+// How much lighter the desktop's light stripes show than its dark ones in
+// `area` of the picture: about nothing on a flat fill.
+int stripeContrast(const QImage &image, const QRect &area)
+{
+    qint64 light = 0, dark = 0;
+    int lights = 0, darks = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int screenX = x + kDesktopOrigin;
+            const int within = screenX % kStripe;
+            if (within < 4 || within > kStripe - 5)
+                continue;
+            const int grey = qGray(image.pixel(x, y));
+            if ((screenX / kStripe) % 2) {
+                light += grey;
+                ++lights;
+            } else {
+                dark += grey;
+                ++darks;
+            }
+        }
+    }
+    return lights && darks ? int(light / lights - dark / darks) : 0;
+}
+
+} // namespace
+
+// "define screen area", the virtual area in custom editing with its hint,
+// and the virtual area shown: the user sees the desktop where they lie, not
+// a flat fill, with a compositing manager and without one.
+TEST_F(SeeThroughOnAServer, TheDesktopShowsThroughWindowsLaidOverIt)
+{
+    const struct
+    {
+        const char *name;
+        const char *what;
+        QRect area; // in the picture
+    } cases[] = {
+        {"SelectScreenArea", "the dimmed screen", QRect(50, 50, 940, 580)},
+        {"TeskWorkAreaWidget_custom", "the area being edited", QRect(260, 340, 600, 320)},
+        {"TeskWorkAreaWidget_custom", "the hint's box", QRect(40, 40, 1280, 200)},
+        {"TeskWorkAreaWidget_showing", "the area shown", QRect(260, 340, 600, 320)},
+    };
+    for (const auto &c : cases) {
+        for (const bool withCompositor : {false, true}) {
+            if (withCompositor && !withCompositing())
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + c.what + (withCompositor ? ", composited" : ""));
+            const QImage image = withCompositor ? composited(c.name) : plain(c.name);
+            ASSERT_FALSE(image.isNull());
+            ASSERT_TRUE(image.rect().contains(c.area));
+            // A flat fill shows none; the virtual area's fill, 70 % opaque
+            // with a compositing manager, lets through less than half.
+            EXPECT_GT(stripeContrast(image, c.area), 25);
+        }
+    }
+}
+
+namespace {
+
+// How far a compositing manager's shadow may reach beyond what casts it
+// (picom's own reaches 30 pixels past a window's right and bottom edges).
+constexpr int kShadowReach = 36;
+
+} // namespace
+
+// With a compositing manager, nothing darkens the desktop further than a
+// shadow's reach from what a window draws: no band beside a panel narrower
+// than its window, no shade over the screen in the box a text was given.
+TEST_F(SeeThroughOnAServer, NothingIsShadedBeyondWhatAWindowDraws)
+{
+    if (!withCompositing())
+        GTEST_SKIP() << "no compositing manager is installed";
+    // Dialogs on the desktop of the run (white without a compositing manager,
+    // the compositing manager's own with one): past what the plain picture
+    // draws, right and below, only the desktop shows once the shadow is out
+    // of reach.
+    for (const char *name : {"ExportUserSettings_choice", "ExportUserSettings_name", "ImportUserSettings_all",
+                             "ImportUserSettings_backupAll", "CopyDeviceSettings_confirm", "CopyDeviceSettings_pick",
+                             "ModePreference_compact", "PenPressureDialog_eraser", "RemovePairDevice"}) {
+        SCOPED_TRACE(name);
+        const QImage before = plain(name), after = composited(name);
+        ASSERT_FALSE(before.isNull());
+        ASSERT_FALSE(after.isNull());
+        QRect drawn;
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (distance(before.pixel(x, y), qRgb(255, 255, 255)) > 30)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(drawn.isEmpty());
+        const int room = (after.width() - before.width()) / 2;
+        ASSERT_GT(room, 0);
+        const QRgb desktop = after.pixel(after.width() - 1, after.height() - 1);
+        int shaded = 0;
+        for (int y = 0; y < after.height(); ++y) {
+            for (int x = 0; x < after.width(); ++x) {
+                const bool beyond = x > room + drawn.right() + kShadowReach || y > room + drawn.bottom() + kShadowReach;
+                shaded += beyond && distance(after.pixel(x, y), desktop) > 6;
+            }
+        }
+        EXPECT_EQ(shaded, 0);
+    }
+    // A text over a screen, the hint of custom editing over the striped
+    // desktop (the same area of the screen in both pictures): in the box the
+    // text was given, away from the text and from the area's window below
+    // it, the composited picture shows the stripes as they are.
+    const struct
+    {
+        const char *name;
+        QRect box;   // the text's box, in the picture
+        QRect other; // another window in the box
+    } texts[] = {
+        {"TeskWorkAreaWidget_custom", QRect(40, 40, 1280, 300), QRect(233, 241, 654, 446)},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(t.name);
+        const QImage before = plain(t.name), after = composited(t.name);
+        ASSERT_FALSE(before.isNull());
+        ASSERT_EQ(before.size(), after.size());
+        const QRect near = t.other.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
+        QRect text;
+        for (int y = t.box.top(); y <= t.box.bottom(); ++y) {
+            for (int x = t.box.left(); x <= t.box.right(); ++x) {
+                const QRgb p = before.pixel(x, y);
+                if (!t.other.contains(x, y) && distance(p, quill::shots::ShotDesktop::dark().rgb()) > 12
+                    && distance(p, quill::shots::ShotDesktop::light().rgb()) > 12)
+                    text |= QRect(x, y, 1, 1);
+            }
+        }
+        ASSERT_FALSE(text.isEmpty());
+        const QRect shadowed = text.adjusted(-kShadowReach, -kShadowReach, kShadowReach, kShadowReach);
+        int shaded = 0;
+        for (int y = t.box.top(); y <= t.box.bottom(); ++y) {
+            for (int x = t.box.left(); x <= t.box.right(); ++x) {
+                if (!shadowed.contains(x, y) && !near.contains(x, y))
+                    shaded += distance(after.pixel(x, y), before.pixel(x, y)) > 8;
+            }
+        }
+        EXPECT_EQ(shaded, 0);
     }
 }

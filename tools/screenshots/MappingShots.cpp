@@ -7,6 +7,7 @@
 #include "agent/pages/display/PreferencesMapping.h"
 #include "agent/pages/display/ScreenSettingDialog.h"
 #include "agent/pages/display/ScreenTables.h"
+#include "agent/pages/display/SelectScreenArea.h"
 #include "agent/pages/display/WorkareaSettingDlg.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
@@ -77,6 +78,18 @@ const RegisterShot screenEditor("ScreenSettingDialog_portion", [] {
     int n = CGlobalData::ScreenNum;
     dialog.InitUI(CGlobalData::ScreenArray, n, QRect(2000, 100, 1200, 800), nullptr);
     return grabWindow(&dialog);
+});
+
+// "define screen area": the screens under a thin grey on which two corners
+// are clicked, over a desktop with something on it.
+const RegisterShot selectScreenArea("SelectScreenArea", [] {
+    const QRect screen(100, 100, 960, 600);
+    ShotDesktop desktop(screen.adjusted(-40, -40, 40, 40));
+    auto *overlay = new SelectScreenArea;
+    overlay->SetScreenArea(screen);
+    const QImage image = desktop.grab(overlay, {}, screen.adjusted(-40, -40, 40, 40));
+    overlay->close();
+    return image;
 });
 
 const RegisterShot workAreaEditor("WorkareaSettingDlg_portion", [] {

@@ -9,8 +9,11 @@
 //
 // With --cut-text, every label whose text does not fit where it is shown is
 // printed ("cut: <picture>: <label> ...") and fails the run. A window shown
-// translucent without the window rule of agent/widgets/TranslucentWindow.h
-// is printed ("translucent: <picture>: ...") and fails the run.
+// see-through without the window rule of agent/widgets/TranslucentWindow.h,
+// or reaching well beyond its shape, is printed ("translucent: <picture>:
+// ..."), as is every warning Qt logs while a picture's windows are built and
+// shown ("qt: <picture>: ...") and every window a picture leaves shown for
+// the next ("lingers: <picture>: ..."); each fails the run.
 
 #include "ShotRegistry.h"
 #include "TextFit.h"
@@ -24,9 +27,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
 #include <QThread>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdio>
 
@@ -36,6 +42,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStringList faults;
     quill::qtfaults::watchForFaults([&faults](const QString &message) { faults << message; });
+    // The warnings Qt logs while one picture is taken, from any thread.
+    QMutex warningsLock;
+    QStringList qtWarnings;
+    quill::qtfaults::watchForQtWarnings([&](const QString &message) {
+        QMutexLocker lock(&warningsLock);
+        qtWarnings << message;
+    });
+    // A run of its own: without a session's runtime folder, Qt would take a
+    // shared one and say so.
+    QTemporaryDir runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool cutText = args.value(0) == QLatin1String("--cut-text");
@@ -95,13 +113,35 @@ int main(int argc, char **argv)
     app.setStyleSheet(quill::applicationStyleSheet());
     quill::SetupLanguageConfig(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources"), QStringLiteral("English"));
 
-    int written = 0, failed = 0, cut = 0, bare = 0;
+    int written = 0, failed = 0, cut = 0, bare = 0, warned = 0, lingering = 0;
     for (const auto &shot : shots) {
         if (!only.isEmpty() && !only.contains(shot.name))
             continue;
         quill::shots::cutTextReport().clear();
         quill::shots::translucencyReport().clear();
+        {
+            QMutexLocker lock(&warningsLock);
+            qtWarnings.clear();
+        }
         const QImage image = shot.take();
+        // A window left shown would stand in the next pictures: it is named
+        // and closed, and what was closed is deleted before the next.
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            std::printf("lingers: %s: %s (%s)\n", qPrintable(shot.name), w->metaObject()->className(),
+                        qPrintable(w->objectName()));
+            ++lingering;
+            w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            QMutexLocker lock(&warningsLock);
+            for (const QString &line : qtWarnings) {
+                std::printf("qt: %s: %s\n", qPrintable(shot.name), qPrintable(line));
+                ++warned;
+            }
+        }
         for (const QString &line : quill::shots::translucencyReport()) {
             std::printf("translucent: %s: %s\n", qPrintable(shot.name), qPrintable(line));
             ++bare;
@@ -121,5 +161,5 @@ int main(int argc, char **argv)
     std::printf("%d screenshots written to %s\n", written, qPrintable(outDir));
     for (const QString &fault : faults)
         std::fprintf(stderr, "fault: %s\n", qPrintable(fault));
-    return failed || cut || bare || !faults.isEmpty() ? 1 : 0;
+    return failed || cut || bare || warned || lingering || !faults.isEmpty() ? 1 : 0;
 }

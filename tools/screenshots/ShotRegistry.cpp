@@ -7,12 +7,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace quill::shots {
 
@@ -61,6 +64,20 @@ bool onXServer()
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
+// A window's rectangle on the screen with the window manager's frame. While
+// the window manager takes a window over, the frame Qt reads may be a pixel
+// or lie off the window; the window's own rectangle stands in then.
+QRect frameRect(const QWidget *w)
+{
+    const QRect frame = w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+    return frame.contains(w->geometry()) ? frame : w->geometry();
+}
+
+bool frameSettled(const QWidget *w)
+{
+    return w->windowHandle() && w->windowHandle()->frameGeometry().contains(w->geometry());
+}
+
 // Until the windows are mapped and drawn: the server answers a picture
 // request only with what has reached it.
 void settle(const QList<QWidget *> &windows)
@@ -69,7 +86,7 @@ void settle(const QList<QWidget *> &windows)
     waited.start();
     auto exposed = [&] {
         for (QWidget *w : windows) {
-            if (!w->windowHandle() || !w->windowHandle()->isExposed())
+            if (!w->windowHandle() || !w->windowHandle()->isExposed() || !frameSettled(w))
                 return false;
         }
         return true;
@@ -128,20 +145,74 @@ QImage asShownWithoutCompositing(const QImage &picture, const QWidget *window)
     return shown;
 }
 
+// Moves the windows by one step so that their frames, grown by `room`, lie
+// on the first one's screen; whether they had to move.
+bool keepOnScreen(const QList<QWidget *> &windows, int room)
+{
+    QRect area;
+    for (QWidget *w : windows)
+        area |= frameRect(w);
+    area.adjust(-room, -room, room, room);
+    const QRect screen = windows.first()->screen()->geometry();
+    QPoint shift;
+    if (area.left() < screen.left())
+        shift.setX(screen.left() - area.left());
+    else if (area.right() > screen.right())
+        shift.setX(std::max(screen.right() - area.right(), screen.left() - area.left()));
+    if (area.top() < screen.top())
+        shift.setY(screen.top() - area.top());
+    else if (area.bottom() > screen.bottom())
+        shift.setY(std::max(screen.bottom() - area.bottom(), screen.top() - area.top()));
+    if (shift.isNull())
+        return false;
+    for (QWidget *w : windows)
+        w->move(w->pos() + shift);
+    return true;
+}
+
 QStringList &ruleReport()
 {
     static QStringList report;
     return report;
 }
 
-// Every window shown follows the one rule for translucent windows.
+// How far a window cut to its shape may reach beyond it: the room around a
+// dialog's panel. A compositing manager shades a window's whole rectangle,
+// so what lies further out shows as a band of shadow beside the shape.
+constexpr int kRoomAroundShape = 16;
+
+QString nameOf(const QWidget *w)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// Every window shown follows the one rule for translucent windows and for
+// window opacity, and reaches no further than a margin beyond its shape.
 void checkTranslucency()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->testAttribute(Qt::WA_TranslucentBackground) && !followsTranslucencyRule(w)) {
-            ruleReport() << QStringLiteral("%1 (%2) is translucent without the window rule")
-                                .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
-        }
+        if (!w->isVisible())
+            continue;
+        const bool seeThrough = w->testAttribute(Qt::WA_TranslucentBackground) || w->windowOpacity() < 1.0;
+        if (seeThrough && !followsTranslucencyRule(w))
+            ruleReport() << nameOf(w) + QStringLiteral(" is see-through without the window rule");
+        // Without a compositing manager nothing shades a window.
+        if (w->mask().isEmpty() || !platform::compositingManagerRunning())
+            continue;
+        const QRect shape = w->mask().boundingRect();
+        const QRect all = w->rect();
+        const int beyond = std::max({shape.left() - all.left(), all.right() - shape.right(), shape.top() - all.top(),
+                                     all.bottom() - shape.bottom()});
+        if (beyond > kRoomAroundShape)
+            ruleReport() << nameOf(w)
+                                + QStringLiteral(" reaches %1 pixels beyond its shape %2,%3 %4x%5 (window %6x%7)")
+                                      .arg(beyond)
+                                      .arg(shape.x())
+                                      .arg(shape.y())
+                                      .arg(shape.width())
+                                      .arg(shape.height())
+                                      .arg(all.width())
+                                      .arg(all.height());
     }
 }
 
@@ -168,96 +239,188 @@ QImage grabWindow(QWidget *window)
     return grabWithPopups(window, {});
 }
 
+namespace {
+
+// The windows as the screen shows them: see grabWithPopups and
+// ShotDesktop::grab. `region` (global) is the picture's area, null for the
+// windows' frames (with room for shadows where a compositing manager runs);
+// `fromScreen` takes the picture from the screen also without one.
+QImage grabShown(QWidget *window, const QList<QWidget *> &popups, const QRect &region, bool fromScreen);
+
+} // namespace
+
 QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups)
 {
+    return grabShown(window, popups, QRect(), false);
+}
+
+namespace {
+
+QImage grabShown(QWidget *window, const QList<QWidget *> &popups, const QRect &region, bool fromScreen)
+{
+    const QList<QWidget *> windows = QList<QWidget *>{window} + popups;
     if (!window->isVisible())
         window->show();
     // On the server the picture is what the screen shows there: the window
     // and its pop-ups above every other window of the run.
-    window->raise();
-    for (QWidget *popup : popups)
-        popup->raise();
-    settle(QList<QWidget *>{window} + popups);
+    for (QWidget *w : windows)
+        w->raise();
+    settle(windows);
+    const bool composited = onXServer() && platform::compositingManagerRunning();
+    // The picture holds the room for a compositing manager's shadow around
+    // the windows, which must lie on the screen: the windows move there
+    // together where it would not.
+    if (composited && region.isNull() && keepOnScreen(windows, kShadowRoom))
+        settle(windows);
     checkTranslucency();
     if (collectingCutTexts()) {
-        for (QWidget *w : QList<QWidget *>{window} + popups)
+        for (QWidget *w : windows)
             cutTextReport() << cutTexts(w);
     }
     // Painted now and sent to the server before the picture is asked for on
     // the same connection.
     if (onXServer()) {
-        window->repaint();
-        for (QWidget *popup : popups)
-            popup->repaint();
+        for (QWidget *w : windows)
+            w->repaint();
         QApplication::processEvents();
     }
-    QRect area = window->frameGeometry();
-    for (QWidget *popup : popups)
-        area = area.united(popup->geometry());
 
-    // Each window as the server shows it, its transparent pixels included;
-    // taken by its id, since the place Qt knows lags behind the window
-    // manager's while it places the window.
-    if (onXServer()) {
-        const bool composited = platform::compositingManagerRunning();
-        auto fromServer = [composited](QWidget *w) {
-            // A window the window manager has just mapped anew shows the
-            // desktop under it, one colour, until it is drawn again; on a
-            // busy server its parent may also come up after it and over it,
-            // so it is raised again.
-            auto take = [composited, w] {
-                if (!composited)
-                    return asShownWithoutCompositing(w->screen()->grabWindow(w->winId()).toImage(), w);
-                // What the compositing manager made of it, shadow included:
-                // the screen itself, once it has drawn the window anew.
-                QElapsedTimer drawn;
-                drawn.start();
-                while (drawn.elapsed() < 200) {
-                    QApplication::processEvents();
-                    QThread::msleep(20);
-                }
-                const QRect at = w->frameGeometry().adjusted(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
-                return w->screen()->grabWindow(0, at.x(), at.y(), at.width(), at.height()).toImage().convertToFormat(
-                    QImage::Format_RGB32);
-            };
-            QImage shot = take();
-            for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
+    if (onXServer() && (composited || fromScreen)) {
+        // What the screen shows, the compositing manager's shadows
+        // included: once it has drawn the windows anew.
+        QRect area = region;
+        if (area.isNull()) {
+            for (QWidget *w : windows)
+                area |= frameRect(w);
+            if (composited)
+                area.adjust(-kShadowRoom, -kShadowRoom, kShadowRoom, kShadowRoom);
+        }
+        QScreen *screen = window->screen();
+        auto take = [&] {
+            QElapsedTimer drawn;
+            drawn.start();
+            while (drawn.elapsed() < 200) {
+                QApplication::processEvents();
+                QThread::msleep(20);
+            }
+            const QPoint at = area.topLeft() - screen->geometry().topLeft();
+            return screen->grabWindow(0, at.x(), at.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QImage shot = take();
+        // A window the window manager has just mapped anew shows the desktop
+        // under it, one colour, until it is drawn again.
+        for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
+            for (QWidget *w : windows) {
                 w->raise();
                 w->repaint();
-                QApplication::processEvents();
-                QThread::msleep(50);
-                shot = take();
             }
-            return shot;
-        };
-        if (popups.isEmpty())
-            return fromServer(window);
-        const int room = composited ? kShadowRoom : 0;
-        area = window->geometry();
-        for (QWidget *popup : popups)
-            area = area.united(popup->geometry());
-        area.adjust(-room, -room, room, room);
-        QImage canvas(area.size(), QImage::Format_RGB32);
-        canvas.fill(kDesktop);
-        QPainter painter(&canvas);
-        const QPoint shift(room, room);
-        painter.drawImage(window->geometry().topLeft() - area.topLeft() - shift, fromServer(window));
-        for (QWidget *popup : popups)
-            painter.drawImage(popup->geometry().topLeft() - area.topLeft() - shift, fromServer(popup));
-        return canvas;
+            shot = take();
+        }
+        return shot;
     }
 
-    // Offscreen, a transparent pixel comes out black as on a server without
-    // a compositing manager, and the desktop shows where a window is cut away.
+    // Each window as the server shows it without a compositing manager, its
+    // transparent pixels included, taken by its id (the place Qt knows lags
+    // behind the window manager's while it places the window) and laid at
+    // its place; offscreen, a transparent pixel comes out black as on such a
+    // server. The desktop shows where a window is cut away.
+    auto shown = [](QWidget *w) {
+        if (!onXServer())
+            return asShownWithoutCompositing(w->grab().toImage(), w);
+        auto take = [w] { return asShownWithoutCompositing(w->screen()->grabWindow(w->winId()).toImage(), w); };
+        QImage shot = take();
+        for (int attempt = 0; attempt < 20 && isOneColour(shot); ++attempt) {
+            w->raise();
+            w->repaint();
+            QApplication::processEvents();
+            QThread::msleep(50);
+            shot = take();
+        }
+        return shot;
+    };
+    if (popups.isEmpty() && region.isNull())
+        return shown(window);
+    QRect area = region;
+    if (area.isNull()) {
+        for (QWidget *w : windows)
+            area |= w->geometry();
+    }
     QImage canvas(area.size(), QImage::Format_RGB32);
     canvas.fill(kDesktop);
     QPainter painter(&canvas);
-    painter.drawImage(window->geometry().topLeft() - area.topLeft(),
-                      asShownWithoutCompositing(window->grab().toImage(), window));
-    for (QWidget *popup : popups)
-        painter.drawImage(popup->geometry().topLeft() - area.topLeft(),
-                          asShownWithoutCompositing(popup->grab().toImage(), popup));
+    // Offscreen, what lies under the windows (a desktop of the shot's, then
+    // the other windows shown) is drawn first, as the screen would show it.
+    QList<QWidget *> under;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (fromScreen && w->isVisible() && !windows.contains(w) && w->geometry().intersects(area))
+            under.insert(w->objectName() == QLatin1String("ScreenshotDesktop") ? 0 : under.size(), w);
+    }
+    for (QWidget *w : under)
+        painter.drawImage(w->geometry().topLeft() - area.topLeft(), w->grab().toImage());
+    for (QWidget *w : windows) {
+        const QPoint at = w->geometry().topLeft() - area.topLeft();
+        if (!fromScreen) {
+            painter.drawImage(at, shown(w));
+            continue;
+        }
+        painter.save();
+        if (!w->mask().isEmpty())
+            painter.setClipRegion(w->mask().translated(at));
+        painter.drawImage(at, w->grab().toImage());
+        painter.restore();
+    }
     return canvas;
+}
+
+} // namespace
+
+namespace {
+
+// Draws the stripes of a shot's desktop, in global coordinates.
+class StripedDesktop : public QWidget
+{
+public:
+    StripedDesktop()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint | Qt::WindowDoesNotAcceptFocus)
+    {
+        setObjectName(QStringLiteral("ScreenshotDesktop"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const int first = x() / ShotDesktop::kStripe;
+        for (int i = first; i * ShotDesktop::kStripe < x() + width(); ++i)
+            painter.fillRect(i * ShotDesktop::kStripe - x(), 0, ShotDesktop::kStripe, height(),
+                             i % 2 ? ShotDesktop::light() : ShotDesktop::dark());
+    }
+};
+
+} // namespace
+
+ShotDesktop::ShotDesktop(const QRect &area) : m_desktop(new StripedDesktop)
+{
+    m_desktop->setGeometry(area);
+    m_desktop->show();
+    settle({m_desktop});
+    if (onXServer()) {
+        m_desktop->repaint();
+        QApplication::processEvents();
+    }
+}
+
+ShotDesktop::~ShotDesktop()
+{
+    delete m_desktop;
+}
+
+QImage ShotDesktop::grab(QWidget *window, const QList<QWidget *> &others, const QRect &region) const
+{
+    return grabShown(window, others, region, true);
 }
 
 QWidget *hostWidget(QWidget *widget, int width, int height)

@@ -12,8 +12,10 @@
 // style sheet and English.ini, and writes <output>/<name>.png for every
 // registered name.
 
+#include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -43,8 +45,38 @@ struct RegisterShot
 QImage grabWindow(QWidget *window);
 
 // A window with the pop-ups it opened (menus, notes), each drawn at its place
-// on the screen, on one picture covering them all.
+// on the screen, on one picture covering them all. With a compositing
+// manager the picture is the screen itself around them, and the windows
+// move together where the room for their shadows would leave the screen.
 QImage grabWithPopups(QWidget *window, const QList<QWidget *> &popups);
+
+// A desktop with something on it, for the windows the user looks through (a
+// screen dimmed under a grey, an area laid over a screen, a text over a
+// screen): vertical stripes, dark and light, each kStripe pixels wide from
+// the screen's left edge, under every window of the run at `area`, from
+// construction (before the window that takes a picture of the screens is
+// shown) to destruction.
+class ShotDesktop
+{
+public:
+    static constexpr int kStripe = 40;
+    static QColor dark() { return QColor(40, 70, 120); }
+    static QColor light() { return QColor(215, 225, 240); }
+
+    explicit ShotDesktop(const QRect &area);
+    ~ShotDesktop();
+    ShotDesktop(const ShotDesktop &) = delete;
+    ShotDesktop &operator=(const ShotDesktop &) = delete;
+
+    // The windows as the screen shows them over this desktop, taken from the
+    // screen (offscreen: drawn over it) over `region` (global; null for the
+    // windows' frames, with room for shadows where a compositing manager
+    // runs).
+    QImage grab(QWidget *window, const QList<QWidget *> &others = {}, const QRect &region = QRect()) const;
+
+private:
+    QWidget *m_desktop;
+};
 
 // The windows shown that set Qt::WA_TranslucentBackground without the window
 // rule of agent/widgets/TranslucentWindow.h, since the list was last cleared.

@@ -14,8 +14,6 @@
 #include "agent/store/TabletXMLData.h"
 #include "common/Bytes.h"
 
-#include <QPainter>
-
 #include <memory>
 
 namespace quill::shots {
@@ -73,21 +71,23 @@ QImage dialogShot(bool custom)
 const RegisterShot dialogPreset("EditVirtualControl_preset", [] { return dialogShot(false); });
 const RegisterShot dialogCustom("EditVirtualControl_custom", [] { return dialogShot(true); });
 
-// The overlay drawn onto a slice of the pen display's screen.
+// The overlay on the pen display's screen (1280 x 800 at 100, 100) with
+// the name or the custom-editing hint at the screen's top, over a desktop
+// with something on it: the picture is the screen and a margin around it.
 QImage overlayShot(bool custom)
 {
-    CGlobalData::LogicScreenArray[1] = QRect(0, 0, 1280, 800);
+    const QRect screen(100, 100, 1280, 800);
+    CGlobalData::LogicScreenArray[1] = screen;
+    ShotDesktop desktop(screen.adjusted(-40, -40, 40, 40));
     auto *overlay = new TeskWorkAreaWidget(0);
     overlay->SetBackColorStyle(0, 0.7f);
     overlay->SetInCustomResizeMode(custom, 1);
-    overlay->SetWorkArea(QRectF(200, 180, 640, 360), QStringLiteral("Studio Monitor"), 0, 0);
-    const QImage shot = grabWindow(overlay);
+    overlay->SetWorkArea(QRectF(300, 380, 640, 360), QStringLiteral("Studio Monitor"), screen.left(), screen.top());
+    overlay->show();
+    const QImage image = desktop.grab(overlay, {}, screen.adjusted(-40, -40, 40, 40));
     overlay->CloseWidget();
     delete overlay;
     CGlobalData::LogicScreenArray[1] = QRect();
-    QImage image(shot.size(), QImage::Format_ARGB32);
-    image.fill(QColor(90, 110, 140));
-    QPainter(&image).drawImage(0, 0, shot);
     return image;
 }
 
@@ -95,15 +95,15 @@ const RegisterShot overlayShowing("TeskWorkAreaWidget_showing", [] { return over
 const RegisterShot overlayCustom("TeskWorkAreaWidget_custom", [] { return overlayShot(true); });
 
 const RegisterShot screenArea("TeskScreenSelectArea", [] {
+    const QRect screen(100, 100, 480, 270);
+    ShotDesktop desktop(screen.adjusted(-40, -40, 40, 40));
     auto *window = new TeskScreenSelectArea;
     window->SetBackColorStyle(0, 0.7f);
-    window->SetScreenArea(QRect(0, 0, 480, 270), QStringLiteral("Studio Monitor"), false);
-    const QImage shot = grabWindow(window);
+    window->SetScreenArea(screen, QStringLiteral("Studio Monitor"), false);
+    window->show();
+    const QImage image = desktop.grab(window, {}, screen.adjusted(-40, -40, 40, 40));
     window->CloseWidget();
     delete window;
-    QImage image(shot.size(), QImage::Format_ARGB32);
-    image.fill(QColor(90, 110, 140));
-    QPainter(&image).drawImage(0, 0, shot);
     return image;
 });
 

@@ -94,14 +94,9 @@ QString RadialDialog::GetRadialName(const tagRadialBaseNode &node) const
     const QString data = assignment::readField(node);
     if (node.Actid != assignment::kKeyStrokeForm || data.isEmpty())
         return text;
-    // The name as stored, not its translation; a short string reads its
-    // missing fields as empty.
-    const QStringList fields = assignment::fields(data);
-    const QString name = fields.value(1);
-    if (!name.isEmpty())
-        return name;
-    const QString keys = fields.value(2);
-    return keys.size() >= 16 ? keys.left(15) : keys;
+    // Named as the pickers and the remote's page name it: its name, or its
+    // keys as this system's keyboards name them.
+    return assignment::displayName(node.Actid, data);
 }
 
 void RadialDialog::ReciveItemClicked(short sector)

@@ -3,10 +3,14 @@
 #include "ui_SelectScreenArea.h"
 
 #include "agent/pages/display/MappingGeometry.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace quill {
 
@@ -16,6 +20,10 @@ QCursor cornerCursor(const char *path)
 {
     return QCursor(QPixmap(QString::fromLatin1(path)), 32, 32);
 }
+
+// The grey lies this thinly over the screens, so that the user sees where
+// the corners are to be clicked.
+constexpr double kOpacity = 0.3;
 
 } // namespace
 
@@ -27,7 +35,7 @@ SelectScreenArea::SelectScreenArea(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setWindowOpacity(0.3);
+    useDesktopBehindWhereNotComposited(this, kOpacity);
     setCursor(cornerCursor(":/image/Res/leftTop.png"));
 }
 
@@ -41,6 +49,20 @@ void SelectScreenArea::SetScreenArea(QRect r)
     setFixedSize(r.size());
     move(r.topLeft());
     show();
+}
+
+void SelectScreenArea::paintEvent(QPaintEvent *)
+{
+    // Where a compositing manager runs, the window's opacity lets the
+    // screens through its grey; elsewhere the grey is laid as thinly over
+    // their picture.
+    QPainter painter(this);
+    if (!paintDesktopBehind(painter, this, rect()))
+        return;
+    painter.setOpacity(kOpacity);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void SelectScreenArea::mousePressEvent(QMouseEvent *event)

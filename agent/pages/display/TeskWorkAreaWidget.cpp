@@ -77,6 +77,10 @@ void TeskWorkAreaWidget::SetInCustomResizeMode(bool custom, int screen)
     ui->TeskWorkAreaSaveButton->setVisible(custom);
     m_inCustomResizeMode = custom;
     m_screenIndex = screen;
+    // Custom editing lays the area over a picture of its screen where no
+    // compositing manager runs; the picture is taken as the window is shown.
+    if (custom)
+        useDesktopBehindWhereNotComposited(this);
     update();
 }
 
@@ -191,6 +195,10 @@ void TeskWorkAreaWidget::paintEvent(QPaintEvent *)
     const double w = m_area.width(), h = m_area.height();
     const QRect frame(3, 75, int(w + 7), int(h + 7));
     if (m_inCustomResizeMode) {
+        // The area is dragged over the screen it is laid on, which shows
+        // through its grey: without a compositing manager the screen's
+        // picture goes under the grey.
+        paintDesktopBehind(painter, this, frame);
         QPen pen(QColor(59, 59, 60), 7, Qt::CustomDashLine, Qt::SquareCap, Qt::RoundJoin);
         pen.setDashPattern({6, 6});
         painter.setPen(pen);
@@ -239,6 +247,11 @@ void TeskWorkAreaWidget::paintEvent(QPaintEvent *)
     painter.setPen(dashed);
     painter.setBrush(Qt::transparent);
     painter.drawRect(frame);
+    // The overlay stays while the user works on the screen under it: without
+    // a compositing manager its fill would hide that screen (a picture of it
+    // would grow stale), so only the frame marks the area there.
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
     painter.setBrush(m_fillColour);
     painter.setPen(QPen(m_fillColour, 0));
     painter.drawRect(QRect(kSide, kTop, int(w), int(h)));

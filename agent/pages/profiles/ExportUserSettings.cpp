@@ -184,7 +184,10 @@ void ExportUserSettings::on_ExportButtonClicked()
 void ExportUserSettings::on_stackedWidget_currentChanged(int page)
 {
     if (page == 1) {
-        setFixedSize(590, 497);
+        // The window keeps the same 10-pixel margin around the narrower
+        // panel of this page: a compositing manager shades a window's whole
+        // rectangle, and would lay a band of shadow beside the panel.
+        setFixedSize(540, 497);
         ui->DefineKeystrokeWidget->resize(520, 477);
     } else if (page == 0) {
         setFixedSize(590, 352);

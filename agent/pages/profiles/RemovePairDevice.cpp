@@ -12,6 +12,12 @@ RemovePairDevice::RemovePairDevice(QWidget *parent)
     , ui(new Ui::RemovePairDevice)
 {
     ui->setupUi(this);
+    // Connected here rather than by object name: the binding by name takes
+    // the two answers (signals named on_...) for slots of objects the form
+    // does not have, and says so for each.
+    connect(ui->button_remove, &QPushButton::clicked, this, &RemovePairDevice::on_button_remove_clicked);
+    connect(ui->button_replace, &QPushButton::clicked, this, &RemovePairDevice::on_button_replace_clicked);
+    connect(ui->button_cancel, &QPushButton::clicked, this, &RemovePairDevice::on_button_cancel_clicked);
     SetQGraphicsDropShadowEffect(ui->RemoveDeviceWidget);
     setTranslatedText(ui->RemoveDeviceTitlelabel, "ChangePair.title");
     setTranslatedText(ui->button_cancel, "Common.cancel");

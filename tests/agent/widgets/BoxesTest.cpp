@@ -401,7 +401,10 @@ TEST(Boxes, TheWiredNoticeLinksToTheSupportPageAndRemembersTheTick)
         EXPECT_TRUE(label->openExternalLinks());
         EXPECT_TRUE(label->text().contains(
             QStringLiteral("<a style='color:darkblue;'  href=\"%1\">Learn more</a>").arg(kWiredSupportAddressDefault)));
-        EXPECT_TRUE(notice.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        // Shown without taking the focus, but modal, so able to take the
+        // focus Qt hands it from the windows it blocks.
+        EXPECT_TRUE(notice.testAttribute(Qt::WA_ShowWithoutActivating));
+        EXPECT_FALSE(notice.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
 
         notice.show();
         auto *tick = notice.findChild<QCheckBox *>("WiredConnectionTips1");

@@ -7,8 +7,11 @@
 #include "WidgetFixture.h"
 #include "support/Spin.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTextEdit>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,27 @@ TEST(Tips, TheScreenNameShowsForThreeSecondsAndIsOnlyDeletedByCloseTips)
     EXPECT_TRUE(tips->isVisible());
     EXPECT_FALSE(tips->hideTimer()->isActive());
     EXPECT_EQ(tips->label()->size(), QSize(300, 80));
+
+    // A text over a screen: it stands centred in the box it is given, and
+    // the window holds its letters and no more of the box (which would
+    // catch clicks and carry a compositing manager's shadow).
+    tips->SetCustomStyle(QStringLiteral("font-size:40px;font-weight:bold;color:rgba(202,30,30,1);background:transparent;"));
+    const QRect box(100, 50, 1000, 300);
+    tips->ShowInfoForever(QStringLiteral("Drag to move"), box.left(), box.top(), box.width(), box.height());
+    EXPECT_EQ(tips->label()->mapToGlobal(QPoint(0, 0)), box.topLeft()) << "the text stays where the box puts it";
+    QImage letters(box.size(), QImage::Format_ARGB32_Premultiplied);
+    letters.fill(Qt::transparent);
+    tips->label()->render(&letters, QPoint(), QRegion(), QWidget::DrawChildren);
+    QRect ink;
+    for (int y = 0; y < letters.height(); ++y) {
+        for (int x = 0; x < letters.width(); ++x) {
+            if (qAlpha(letters.pixel(x, y)))
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(std::abs(ink.center().x() - box.width() / 2), 4) << "centred";
+    EXPECT_EQ(tips->geometry(), ink.translated(box.topLeft()));
 
     tips->CloseTips();
     EXPECT_TRUE(quill::test::spinUntil([&] {

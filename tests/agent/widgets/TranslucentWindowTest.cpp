@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,35 @@ TEST(TranslucentWindow, TheRuleIsKnownFromTheWindow)
          },
          false},
         {"opaque, no rule", false, [](QWidget *) {}, false},
+        // Window opacity: only by the desktop-behind rule, and only where a
+        // compositing manager runs (the rule itself leaves it at 1 elsewhere).
+        {"opacity by hand", true, [](QWidget *w) { w->setWindowOpacity(0.3); }, false},
+        {"desktop-behind rule", true, [](QWidget *w) { useDesktopBehindWhereNotComposited(w, 0.3); }, true},
+        {"desktop-behind rule", false, [](QWidget *w) { useDesktopBehindWhereNotComposited(w, 0.3); }, true},
+        {"desktop-behind rule, then opacity by hand", false,
+         [](QWidget *w) {
+             useDesktopBehindWhereNotComposited(w, 0.3);
+             w->setWindowOpacity(0.3);
+         },
+         false},
+        {"painted rule, opacity by hand", true,
+         [](QWidget *w) {
+             useTranslucencyCutToPaint(w);
+             w->setWindowOpacity(0.5);
+         },
+         false},
+        {"painted and desktop-behind rules", false,
+         [](QWidget *w) {
+             useTranslucencyCutToPaint(w);
+             useDesktopBehindWhereNotComposited(w);
+         },
+         true},
+        {"desktop-behind rule, then translucency by hand", true,
+         [](QWidget *w) {
+             useDesktopBehindWhereNotComposited(w);
+             w->setAttribute(Qt::WA_TranslucentBackground);
+         },
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.what) + (c.compositing ? ", compositing" : ", no compositing"));
@@ -90,5 +120,28 @@ TEST(TranslucentWindow, TheRuleIsKnownFromTheWindow)
         QWidget window;
         c.make(&window);
         EXPECT_EQ(followsTranslucencyRule(&window), c.follows);
+    }
+}
+
+// The desktop-behind rule: with a compositing manager the window takes the
+// opacity and draws no picture of its own; without one it stays opaque
+// (the picture it then draws is judged on a real server, in the screenshot
+// tests).
+TEST(TranslucentWindow, ADesktopBehindIsTheCompositorsWhereOneRuns)
+{
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "compositing" : "no compositing");
+        platform::TestCompositing desktop(compositing);
+        QWidget window(nullptr, Qt::FramelessWindowHint);
+        useDesktopBehindWhereNotComposited(&window, 0.3);
+        EXPECT_NEAR(window.windowOpacity(), compositing ? 0.3 : 1.0, 0.01); // kept in 8 bits
+        window.setGeometry(50, 40, 100, 80);
+        window.show();
+        QCoreApplication::processEvents();
+        if (compositing) {
+            QImage drawn(100, 80, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&drawn);
+            EXPECT_FALSE(paintDesktopBehind(painter, &window, QRect(10, 10, 20, 20)));
+        }
     }
 }

@@ -186,7 +186,7 @@ TEST_F(RadialMenu, Labels)
     auto label = [this](int i) { return dialog->itemLabel(i)->text(); };
     EXPECT_EQ(label(0), QStringLiteral("Copy"));
     EXPECT_EQ(label(1), QStringLiteral("Function 505"));
-    EXPECT_EQ(label(4), QStringLiteral("Shift+Command+a")); // unnamed, cut to 15
+    EXPECT_EQ(label(4), QStringLiteral("Shift+Ctrl+abcd")); // unnamed: its keys as shown, cut to 15
     EXPECT_EQ(label(5), QString());                         // a short string's fields read empty
     EXPECT_TRUE(label(2).isEmpty());                        // id 0 is no function
     EXPECT_EQ(dialog->form() != nullptr, true);
@@ -196,6 +196,29 @@ TEST_F(RadialMenu, Labels)
     dialog->RelashLabel();
     EXPECT_TRUE(label(2).isEmpty());
     EXPECT_EQ(label(3), QStringLiteral("Function 601"));
+}
+
+// An unnamed key stroke is labelled with its keys as the rest of the agent
+// shows them on Linux (the pickers, the remote's page): Command is Ctrl,
+// Option Alt, Control Super, a letter key its capital.
+TEST_F(RadialMenu, AnUnnamedKeyStrokeNamesItsKeysAsThisSystemDoes)
+{
+    const struct
+    {
+        const char *data;
+        const char *label;
+    } cases[] = {
+        {"2||Shift+Command+z|16777248:56+16777250:55+90:6", "Shift+Ctrl+Z"},
+        {"2||Option+Control+f5|16777251:58+16777249:59+16777268:96", "Alt+Super+F5"},
+        {"2||Command+c,Command+v|16777250:55+67:8,16777250:55+86:9", "Ctrl+C,Ctrl+V"},
+        {"2|Paste twice|Command+v,Command+v|16777250:55+86:9", "Paste twice"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.data);
+        putKey(set->Items[0].node, 2, 2, c.data);
+        dialog->RelashLabel();
+        EXPECT_EQ(dialog->itemLabel(0)->text(), QString::fromUtf8(c.label));
+    }
 }
 
 // In the agent's look (18-pixel bold labels), every label shows its whole
@@ -222,7 +245,7 @@ TEST(RadialLabels, ShowTheirWholeNameInsideTheirOwnSector)
     const double radius = ring->width() / 2.0;
     for (int i = 0; i < kRadialItemCount; ++i) {
         WholeTextLabel *label = dialog->itemLabel(i);
-        const QString whole = i == 6 ? QStringLiteral("Shift+Command+z") : names[i];
+        const QString whole = i == 6 ? QStringLiteral("Shift+Ctrl+Z") : names[i];
         EXPECT_EQ(label->text(), whole);
         const QString shown = static_cast<QLabel *>(label)->text();
         EXPECT_EQ(QString(shown).remove(QChar(0x200B)), whole) << "not elided";
