@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quill;
 using namespace quill::test;
 
@@ -96,41 +98,66 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 1);
 }
 
-// A property list crafted to nest 65,000 levels behind a document type's
-// subset, laid where the user's flags are read at every start.
+// Property lists crafted against the reader, laid where the user's flags are
+// read at every start: one nests 65,000 levels behind a document type's
+// subset, one holds a NUL byte inside a string (the library's string getter
+// asserts on it). The agent refuses each, names why, and runs with its
+// defaults.
 TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
 {
-    const QString flags = env.home() + QStringLiteral("/.Quillmere/.guide/Info.plist");
-    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
-    const QByteArray crafted = subsetPropertyList();
+    const struct
     {
-        QFile f(flags);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(crafted), crafted.size());
-    }
+        const char *what;
+        QByteArray document;
+        QByteArray refusal;
+    } cases[] = {
+        {"a subset, then 65,000 arrays", subsetPropertyList(),
+         ": refused at line 2, column 1: a document type with an internal subset"},
+        {"a NUL byte inside a string", nulPropertyList(), ": refused at line 2, column 53: a NUL byte"},
+    };
+    const QString guideFolder = env.home() + QStringLiteral("/.Quillmere/.guide");
+    const QStringList flagFiles = {QStringLiteral("Info.plist"), QStringLiteral("com.quillmere.config_run.plist")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(env.home() + QStringLiteral("/.Quillmere")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(guideFolder));
+        for (const QString &name : flagFiles) {
+            QFile f(guideFolder + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.document), c.document.size());
+        }
 
-    NotificationLog log(bus.connect());
-    QProcess agentProcess;
-    agentProcess.setProcessChannelMode(QProcess::MergedChannels);
-    agentProcess.start(agent, {QStringLiteral("/mini")});
-    ASSERT_TRUE(agentProcess.waitForStarted(10000));
-    QByteArray output;
-    const QByteArray refusal = "Info.plist: refused at line 2, column 1: a document type with an internal subset";
-    const bool refused = spinUntil([&] {
+        NotificationLog log(bus.connect());
+        QProcess agentProcess;
+        agentProcess.setProcessChannelMode(QProcess::MergedChannels);
+        agentProcess.start(agent, {QStringLiteral("/mini")});
+        ASSERT_TRUE(agentProcess.waitForStarted(10000));
+        QByteArray output;
+        const auto refusedEach = [&] {
+            return std::all_of(flagFiles.begin(), flagFiles.end(),
+                               [&](const QString &name) { return output.contains(name.toUtf8() + c.refusal); });
+        };
+        const bool refused = spinUntil([&] {
+            output += agentProcess.readAll();
+            return refusedEach() || agentProcess.state() == QProcess::NotRunning;
+        }, 60000);
+        EXPECT_TRUE(refused && refusedEach()) << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000))
+            << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return QFile::exists(env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml")); },
+                              30000));
+        // The window's pages read the flags again once built.
+        spinFor(1000);
         output += agentProcess.readAll();
-        return output.contains(refusal) || agentProcess.state() == QProcess::NotRunning;
-    }, 60000);
-    EXPECT_TRUE(refused && output.contains(refusal)) << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000))
-        << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return QFile::exists(env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml")); },
-                          30000));
-    EXPECT_EQ(agentProcess.state(), QProcess::Running) << output.constData();
-    QFile kept(flags);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), crafted);
-    agentProcess.kill();
-    agentProcess.waitForFinished(10000);
+        EXPECT_EQ(agentProcess.state(), QProcess::Running) << output.constData();
+        for (const QString &name : flagFiles) {
+            QFile kept(guideFolder + QLatin1Char('/') + name);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.document) << qPrintable(name);
+        }
+        agentProcess.kill();
+        agentProcess.waitForFinished(10000);
+    }
 }
 
 } // namespace
