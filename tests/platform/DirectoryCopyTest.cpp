@@ -1,7 +1,7 @@
-// The folder copier: replacing files only with overwrite, through a copy
-// that leaves the old file when it fails; hidden entries and sub-folders.
+// The folder copier: replacing files only with overwrite; hidden entries and
+// sub-folders. A copy that fails on a full disk: SmallFilesTest.cpp.
 
-#include "common/DirectoryCopy.h"
+#include "platform/DirectoryCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace quill;
+using namespace quill::platform;
 
 namespace {
 
@@ -55,18 +55,4 @@ TEST(DirectoryCopy, CopiesFoldersLeavesHiddenAndReplacesOnlyWithOverwrite)
     EXPECT_TRUE(copyDirectoryFiles(dir.path() + QStringLiteral("/missing"), dir.path() + QStringLiteral("/empty"), true));
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/empty")).exists());
     EXPECT_FALSE(copyDirectoryFiles(from, dir.path() + QStringLiteral("/no/such/folder"), true));
-}
-
-TEST(DirectoryCopy, AFailedReplacementLeavesTheOldFile)
-{
-    QTemporaryDir dir;
-    const QString from = dir.path() + QStringLiteral("/from");
-    const QString to = dir.path() + QStringLiteral("/to");
-    write(from + QStringLiteral("/config.xml"), "factory");
-    write(to + QStringLiteral("/config.xml"), "the user's");
-    // The copy's temporary name is taken by a folder: the copy cannot be made.
-    ASSERT_TRUE(QDir().mkpath(to + QStringLiteral("/config.xml.copying/x")));
-
-    EXPECT_FALSE(copyDirectoryFiles(from, to, true));
-    EXPECT_EQ(read(to + QStringLiteral("/config.xml")), "the user's");
 }
