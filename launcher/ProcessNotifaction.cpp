@@ -137,7 +137,7 @@ int ProcessNotifaction::isFirstOpenQuillmGuide()
     platform::Processes &procs = platform::processes();
     const QList<platform::ProcessInfo> guides = procs.findByName(kGuideName);
     if (!guides.isEmpty())
-        procs.end(guides.front().pid, true);
+        procs.endBecause(guides.front().pid, true, "the first run starts again");
     QThread::msleep(10);
     // The installation may still be putting the flag file in place.
     const QString installed = guide::installedFlagFile();
@@ -181,7 +181,7 @@ void ProcessNotifaction::KillQuillmereAgent()
 {
     const QList<platform::ProcessInfo> agents = platform::processes().findByName(kAgentName);
     if (!agents.isEmpty())
-        platform::processes().end(agents.front().pid, true);
+        platform::processes().endBecause(agents.front().pid, true, "it runs without its driver");
 }
 
 void ProcessNotifaction::OpenLocationApp(const QString &bundlePath)
@@ -248,7 +248,8 @@ void OnQuitNotification()
         return;
     g_quitOnce = true;
     // By our own pid: a name would match any program called so.
-    platform::processes().end(platform::processes().selfPid(), true);
+    platform::processes().endBecause(platform::processes().selfPid(), true,
+                                     "this installation's agent asked it to quit (OnQuitQuillmereUI)");
 }
 
 void OnOpenNotification()

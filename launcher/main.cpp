@@ -8,6 +8,7 @@
 #include "launcher/ProcessNotifaction.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Workspace.h"
 #include "resources/ArtResources.h"
 
@@ -28,26 +29,27 @@ int main(int argc, char **argv)
     if (!platform::locateInstallation("Quillmere"))
         return 1;
     platform::nameLogLines("Quillmere");
+    platform::installEndingLog("Quillmere");
     const bool atLogin = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("/mini");
     qint64 running = 0;
     if (ProcessNotifaction().GetRunQuillmere(&running)) {
         // A login start finds its work done; opening a running program
         // activates it, unless the user's first run is still to come.
         if (atLogin)
-            return 0;
+            return platform::endWith(0, "a launcher runs already");
         if (FirstRunPending() && ProcessNotifaction().isFirstOpenQuillmGuide() == 0)
-            return 0;
+            return platform::endWith(0, "a launcher runs already; the first-run guide was started");
         {
             QCoreApplication app(argc, argv);
             if (platform::requestActivation(running))
-                return 0;
+                return platform::endWith(0, "a launcher runs already and was asked to show itself");
         }
         // One that takes no activation is on its way out: the first run's,
         // which has just started the guide that opened this one, or one the
         // user quit. Opening the program must not end in nothing, so this one
         // takes its place once it has gone; one that stays is left alone.
         if (!ProcessNotifaction().WaitForLauncherEnd(running, kEndingLauncherWaitMs))
-            return 0;
+            return platform::endWith(0, "a launcher that takes no activation did not end in time");
     }
     QApplication app(argc, argv);
     // The observers need the application object; they fire only once the
@@ -59,10 +61,11 @@ int main(int argc, char **argv)
     const Seeding seeding = SeedConfigurationFolder();
     const bool firstRun = seeding == Seeding::Created || (seeding == Seeding::Existing && FirstRunPending());
     if (!atLogin && firstRun && notifaction.isFirstOpenQuillmGuide() == 0)
-        return 0;
+        return platform::endWith(0, "the first-run guide was started");
     app.setQuitOnLastWindowClosed(false);
     auto *window = new MainWindow(atLogin ? MainWindow::Start::AtLogin : MainWindow::Start::Opened);
     const int code = app.exec();
+    platform::setEndingReason("its event loop was ended", true);
     delete window;
     return code;
 }

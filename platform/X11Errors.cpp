@@ -3,8 +3,12 @@
 #ifdef QUILLMERE_HAVE_X11LIBS
 
 #include "platform/LogCategories.h"
+#include "platform/ProgramEnd.h"
 
 #include <QDebug>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 
@@ -29,11 +33,29 @@ int logX11Error(Display *dpy, XErrorEvent *error)
     return 0;
 }
 
+XIOErrorHandler g_previousIOHandler = nullptr;
+
+// Xlib ends the program once its connection is lost, whatever the handler
+// does (Qt's, when there is one, says so first); the program's last line
+// says why.
+int endOnLostServer(Display *dpy)
+{
+    char why[160];
+    std::snprintf(why, sizeof why, "its connection to the X server %s was lost", DisplayString(dpy));
+    setEndingReason(why);
+    if (g_previousIOHandler)
+        return g_previousIOHandler(dpy);
+    std::exit(1);
+}
+
 } // namespace
 
 Display *openX11Display()
 {
     XSetErrorHandler(logX11Error);
+    const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
+    if (previous != endOnLostServer)
+        g_previousIOHandler = previous;
     return XOpenDisplay(nullptr);
 }
 
