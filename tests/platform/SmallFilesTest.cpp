@@ -9,6 +9,7 @@
 #include "support/CapturedLog.h"
 #include "support/SmallFilesystem.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,24 +22,8 @@
 using namespace quill;
 using namespace quill::platform;
 
-namespace {
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-// The file's bytes, or a mark that no file stands there.
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
-
-} // namespace
+using quill::test::readTestFile;
+using quill::test::writeTestFile;
 
 TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
 {
@@ -51,8 +36,8 @@ TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
     // failed could go unseen.
     const QByteArray fresh(12000, 'n');
     const QString source = env.path() + QStringLiteral("/source");
-    put(source + QStringLiteral("/Template.xml"), fresh);
-    put(source + QStringLiteral("/apps/Krita.xml"), fresh);
+    writeTestFile(source + QStringLiteral("/Template.xml"), fresh);
+    writeTestFile(source + QStringLiteral("/apps/Krita.xml"), fresh);
 
     const struct
     {
@@ -82,7 +67,7 @@ TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.old.isNull())
-            put(c.target, c.old);
+            writeTestFile(c.target, c.old);
         const QString folder = QFileInfo(c.target).absolutePath();
         ASSERT_TRUE(filesystem.fill());
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -93,13 +78,13 @@ TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
             EXPECT_EQ(log.warnings.filter(QStringLiteral("No space left on device")).size(), 1)
                 << qPrintable(log.warnings.join(QLatin1Char('\n')));
         }
-        EXPECT_EQ(contents(c.target), c.old.isNull() ? QByteArray("<no file>") : c.old);
+        EXPECT_EQ(readTestFile(c.target), c.old.isNull() ? QByteArray("<missing>") : c.old);
         // Nothing half written is left beside it.
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 
         filesystem.release();
         EXPECT_TRUE(c.write(c.target));
-        EXPECT_NE(contents(c.target), c.old.isNull() ? QByteArray("<no file>") : c.old);
-        EXPECT_TRUE(contents(c.target).contains(fresh));
+        EXPECT_NE(readTestFile(c.target), c.old.isNull() ? QByteArray("<missing>") : c.old);
+        EXPECT_TRUE(readTestFile(c.target).contains(fresh));
     }
 }
