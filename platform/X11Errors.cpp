@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/ProgramEnd.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cstdio>
@@ -48,14 +49,24 @@ int endOnLostServer(Display *dpy)
     std::exit(1);
 }
 
+// In front of whatever handler stands (Qt's, once its X connection is open).
+void sayWhenTheServerIsLost()
+{
+    const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
+    if (previous != endOnLostServer)
+        g_previousIOHandler = previous;
+}
+
 } // namespace
+
+// Qt opens its own X connection, and sets its handler, while the application
+// object is made; this runs right after.
+Q_COREAPP_STARTUP_FUNCTION(sayWhenTheServerIsLost)
 
 Display *openX11Display()
 {
     XSetErrorHandler(logX11Error);
-    const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
-    if (previous != endOnLostServer)
-        g_previousIOHandler = previous;
+    sayWhenTheServerIsLost();
     return XOpenDisplay(nullptr);
 }
 

@@ -53,6 +53,11 @@ ChildRun runInNamespace(const QString &unshare, const QString &test)
 
 } // namespace
 
+bool mountsAreTheTestsOwn()
+{
+    return qEnvironmentVariableIsSet(kChildVariable);
+}
+
 OwnMounts ownMounts(QString &why)
 {
     if (qEnvironmentVariableIsSet(kChildVariable))

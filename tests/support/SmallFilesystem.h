@@ -26,6 +26,10 @@ enum class OwnMounts
 // Decides where the current test runs; `why` says why mounting cannot work.
 OwnMounts ownMounts(QString &why);
 
+// True in the child that runs a test inside a mount namespace of its own,
+// where a mount changes nothing outside it (not so for root's fallback).
+bool mountsAreTheTestsOwn();
+
 // A tmpfs of `bytes` mounted over `folder` (made when missing) while it
 // lives.
 class SmallFilesystem
