@@ -54,6 +54,23 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// Gives the file `from` the name `to` only where nothing stands: a hard link
+// fails on an existing name; a filesystem without hard links gets a rename
+// once nothing stands there.
+bool placeWithoutReplacing(const char *from, const char *to)
+{
+    if (::link(from, to) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from, to) == 0;
+}
+
 } // namespace
 
 bool readSmallFile(const QString &path, QByteArray &out, qint64 limit)
@@ -153,10 +170,11 @@ bool writeSmallFile(const QString &path, const QByteArray &bytes, Existing exist
         error = errno;
     }
     if (!step) {
-        const bool placed = existing == Existing::Replace ? ::rename(temporary.constData(), name.constData()) == 0
-                                                          : ::link(temporary.constData(), name.constData()) == 0;
+        const char *from = temporary.constData();
+        const bool placed = existing == Existing::Replace ? ::rename(from, name.constData()) == 0
+                                                          : placeWithoutReplacing(from, name.constData());
         if (!placed) {
-            step = existing == Existing::Replace ? "renaming" : "linking";
+            step = existing == Existing::Replace ? "renaming" : "putting it in place";
             error = errno;
         }
     }

@@ -4,6 +4,8 @@
 // when a regular file no larger than a bound; written beside the target and
 // renamed over it, never through a link standing in its place. Anything
 // else is refused with one log line, and the caller keeps its defaults.
+// writeSmallFile is the one writer of every settings file and every file the
+// programs put in place, whatever its size.
 
 #include <QByteArray>
 #include <QString>
