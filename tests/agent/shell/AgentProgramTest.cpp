@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -76,9 +75,17 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(folder + QStringLiteral("/apps/Photoshop.xml")); }, 30000));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/config.xml")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Template.xml")));
-    const QStringList apps = QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden);
+    // Every file of the bundle's and no hidden one: what a copy in progress
+    // writes beside a name is gone once the copy is done.
+    const QStringList bundled =
+        QDir(env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/Resources/apps"))
+            .entryList(QDir::Files);
+    QStringList apps;
+    EXPECT_TRUE(spinUntil([&] {
+        apps = QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden);
+        return apps == bundled;
+    }, 10000)) << qPrintable(apps.join(QLatin1Char(' '))) << " / " << qPrintable(bundled.join(QLatin1Char(' ')));
     EXPECT_TRUE(apps.contains(QStringLiteral("Photoshop.xml")));
-    EXPECT_TRUE(apps.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
 
     EXPECT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 20000));
     ASSERT_TRUE(platform::readPropertyList(infoPlist, version));
