@@ -6,6 +6,7 @@
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
 #include "platform/Processes.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,6 +57,7 @@ int stAEHandler_QuitApplication(const platform::AppleEvent &, platform::AEParams
 void ForceQuit()
 {
     qCDebug(lcDriver, "QuillmereDriver quits");
+    platform::setEndingReason("asked to quit by a command");
     CTablet::Close();
     stAEStop();
     // The run loop stops once the reply of the event that asked for this is

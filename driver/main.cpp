@@ -6,9 +6,9 @@
 #include "driver/DriverNames.h"
 #include "driver/DriverProcess.h"
 #include "driver/ScreenRotation.h"
-#include "platform/CrashHandler.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SystemLog.h"
 
 #include <QCoreApplication>
@@ -20,13 +20,13 @@ int main(int argc, char **argv)
     if (!platform::locateInstallation("QuillmereDriver"))
         return 1;
     platform::nameLogLines("QuillmereDriver");
+    platform::installEndingLog(driver::kDriverName);
     // One driver per session: a second one leaves before it touches anything.
     if (driver::driverProcessCount() > 0)
-        return 0;
+        return platform::endWith(0, "another driver runs in this session");
 
     QCoreApplication app(argc, argv);
     platform::installSystemLog(driver::kDriverName);
-    platform::installCrashHandler(driver::kDriverName);
     driver::stAEStart();
     driver::CTablet::OpenHidDevice();
 
@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     driver::AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     int status = app.exec();
+    platform::setEndingReason("its event loop was ended", true);
     driver::CTablet::Close();
     driver::stAEStop();
     return status;

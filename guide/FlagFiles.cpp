@@ -59,14 +59,13 @@ bool EnsureRunFlagFile()
     if (QFileInfo::exists(runFlagFile()))
         return true;
     // The installed file is read as a small file, never through a link, and
-    // its bytes are written as they are.
-    QByteArray installed;
-    if (!platform::readSmallFile(installedFlagFile(), installed)
-        || !QDir().mkpath(QFileInfo(runFlagFile()).path()) || !platform::writeSmallFile(runFlagFile(), installed)) {
-        qWarning() << "The run flag file" << runFlagFile() << "cannot be made from the installed one";
+    // its bytes are put in place as they are; a failure says why in one line.
+    const QString folder = QFileInfo(runFlagFile()).path();
+    if (!QDir().mkpath(folder)) {
+        qWarning() << "The run flag file" << runFlagFile() << "cannot be made: its folder cannot be made";
         return false;
     }
-    return true;
+    return platform::copySmallFile(installedFlagFile(), runFlagFile());
 }
 
 qlonglong RunFlagValue(const QString &key)

@@ -8,6 +8,7 @@
 #include "guide/MacDriverHandleClass.h"
 #include "guide/WebPages.h"
 #include "agent/widgets/TranslucentWindow.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Workspace.h"
 
 #include <QButtonGroup>
@@ -339,6 +340,7 @@ void MainWindow::on_RemoteRadioBtnToggled(int id, bool checked)
 
 void MainWindow::on_FinishButton_clicked()
 {
+    platform::setEndingReason("the first run was finished");
     bool listSaved = false;
     {
         QMutexLocker locker(&CGlobalData::XMLMutex);

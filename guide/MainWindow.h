@@ -6,7 +6,7 @@
 // (MainWindowFiles.cpp) and the keyboard page (MainWindowKeyboard.cpp) are
 // parts of this one class.
 
-#include "common/DirectoryCopy.h"
+#include "platform/DirectoryCopy.h"
 #include "guide/GuideRecords.h"
 #include "guide/HidApi.h"
 
@@ -30,7 +30,7 @@ class CTablet;
 // whose files the guide leaves alone).
 QString LayoutLanguage(int keyboardIndex);
 
-using quill::copyDirectoryFiles;
+using quill::platform::copyDirectoryFiles;
 
 class MainWindow : public QMainWindow, public HotPlugReceiver
 {

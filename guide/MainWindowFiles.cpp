@@ -14,6 +14,7 @@
 #include "platform/Displays.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolders.h"
+#include "platform/SmallFiles.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -49,17 +50,15 @@ bool replaceFile(const QString &from, const QString &to)
     return false;
 }
 
-// A complete copy of `source` beside `target`, named `target` + ".new";
-// false (and nothing left behind) when it fails.
+// A complete copy of `source` beside `target`, named `target` + ".new",
+// on the disk before it is used; false (one log line, nothing left behind)
+// when it fails.
 bool stageCopy(const QString &source, const QString &target)
 {
     const QString staged = target + QStringLiteral(".new");
     QFile::remove(staged);
-    if (!QFile::exists(source) || !QFile::copy(source, staged)) {
-        qWarning() << "cannot copy" << source << "to" << target;
-        QFile::remove(staged);
+    if (!platform::copySmallFile(source, staged))
         return false;
-    }
     qCDebug(lcGuide) << "拷贝成功";
     return true;
 }

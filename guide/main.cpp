@@ -10,6 +10,7 @@
 #include "resources/ArtResources.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,8 +20,9 @@ int main(int argc, char **argv)
     if (!quill::platform::locateInstallation("QuillmereGuide"))
         return 1;
     quill::platform::nameLogLines("QuillmereGuide");
+    quill::platform::installEndingLog("QuillmereGuide");
     if (quill::guide::MacDriverHandleClass().GetQuillmereGuideRun())
-        return 0;
+        return quill::platform::endWith(0, "another guide runs");
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
     quill::guide::initGuideResources();
@@ -39,13 +41,16 @@ int main(int argc, char **argv)
         quill::useApplicationFont(quill::FontFace::Regular);
 
         if (window.FinishedAtStart()) {
+            quill::platform::setEndingReason("the first run finished at once: no device is attached");
             status = 0;
         } else if (showWizard) {
             window.show();
             window.activateWindow();
             window.setFocus();
             status = app.exec();
+            quill::platform::setEndingReason("its window was closed", true);
         } else {
+            quill::platform::setEndingReason("started without \"/mini\": it shows nothing");
             window.close();
         }
     }

@@ -2,15 +2,16 @@
 
 #include "guide/FlagFiles.h"
 #include "guide/MainWindow.h"
+#include "platform/DirectoryCopy.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolders.h"
+#include "platform/SmallFiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QResource>
-#include <QSaveFile>
 
 namespace quill::launcher {
 
@@ -22,35 +23,30 @@ void logCopied(bool copied)
         qCDebug(lcLauncher) << "拷贝成功";
 }
 
-// Never over an existing target.
-void copyFile(const QString &from, const QString &to)
+// Never over a file that stands there; a failed copy leaves no file.
+bool copyFile(const QString &from, const QString &to)
 {
-    logCopied(QFile::copy(from, to));
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        return true;
+    const bool copied = platform::copySmallFile(from, to, platform::Existing::Keep);
+    logCopied(copied);
+    return copied;
 }
 
-// The agent's copy written beside the old one and renamed over it, so a
-// failed copy leaves the old file whole.
+// The agent's copy put in place whole or not at all: a failed copy leaves
+// the old file as it was.
 void replaceFile(const QString &from, const QString &to)
 {
-    QFile source(from);
-    QSaveFile target(to);
-    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly)) {
-        qWarning() << "Template not restored:" << source.errorString() << target.errorString();
-        return;
-    }
-    const QByteArray data = source.readAll();
-    if (source.error() != QFileDevice::NoError || target.write(data) != data.size() || !target.commit()) {
-        qWarning() << "Template not restored:" << to << target.errorString();
-        return;
-    }
-    logCopied(true);
+    logCopied(platform::copySmallFile(from, to));
 }
 
+// Stops at the first file that cannot be put in place: a full disk fails
+// each of them alike, and one line says so.
 void seedMissing(const QString &resources, const QString &folder)
 {
-    copyFile(resources + QStringLiteral("/config.xml"), folder + QStringLiteral("/config.xml"));
-    copyFile(resources + QStringLiteral("/Template.xml"), folder + QStringLiteral("/Template.xml"));
-    guide::copyDirectoryFiles(resources + QStringLiteral("/apps"), folder + QStringLiteral("/apps"), false);
+    copyFile(resources + QStringLiteral("/config.xml"), folder + QStringLiteral("/config.xml"))
+        && copyFile(resources + QStringLiteral("/Template.xml"), folder + QStringLiteral("/Template.xml"))
+        && platform::copyDirectoryFiles(resources + QStringLiteral("/apps"), folder + QStringLiteral("/apps"), false);
 }
 
 } // namespace

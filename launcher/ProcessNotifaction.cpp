@@ -197,7 +197,7 @@ Reached ReachRunningLauncher(qint64 pid, int timeoutMs)
         qWarning("The running launcher (process %lld) did not answer within %d ms (%s): it is ended and this "
                  "opening takes its place",
                  holder, timeoutMs, why.isEmpty() ? "no reply" : qUtf8Printable(why));
-        procs.end(holder, true);
+        procs.endBecause(holder, true, "it took no activation while it held the launcher's place");
         // The kernel frees the claim once the process is gone.
         QElapsedTimer ending;
         ending.start();
@@ -213,7 +213,7 @@ int ProcessNotifaction::isFirstOpenQuillmGuide()
     platform::Processes &procs = platform::processes();
     const QList<platform::ProcessInfo> guides = procs.findByName(kGuideName);
     if (!guides.isEmpty())
-        procs.end(guides.front().pid, true);
+        procs.endBecause(guides.front().pid, true, "the first run starts again");
     QThread::msleep(10);
     // The installation may still be putting the flag file in place.
     const QString installed = guide::installedFlagFile();
@@ -257,7 +257,7 @@ void ProcessNotifaction::KillQuillmereAgent()
 {
     const QList<platform::ProcessInfo> agents = platform::processes().findByName(kAgentName);
     if (!agents.isEmpty())
-        platform::processes().end(agents.front().pid, true);
+        platform::processes().endBecause(agents.front().pid, true, "it runs without its driver");
 }
 
 void ProcessNotifaction::OpenLocationApp(const QString &bundlePath)
@@ -324,7 +324,8 @@ void OnQuitNotification()
         return;
     g_quitOnce = true;
     // By our own pid: a name would match any program called so.
-    platform::processes().end(platform::processes().selfPid(), true);
+    platform::processes().endBecause(platform::processes().selfPid(), true,
+                                     "this installation's agent asked it to quit (OnQuitQuillmereUI)");
 }
 
 void OnOpenNotification()

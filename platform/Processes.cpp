@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 
 #include <QDir>
 #include <QHash>
@@ -37,6 +38,18 @@ QString Processes::nameOfPid(qint64 pid) const
             return p.name;
     }
     return QString();
+}
+
+bool Processes::endBecause(qint64 pid, bool force, const char *why)
+{
+    if (pid == selfPid()) {
+        logEnding(why);
+    } else {
+        const QString name = nameOfPid(pid);
+        qWarning("Ending %s (process %lld) with %s: %s", qUtf8Printable(name.isEmpty() ? QStringLiteral("a program") : name),
+                 pid, force ? "SIGKILL" : "SIGTERM", why);
+    }
+    return end(pid, force);
 }
 
 bool Processes::isProgram(qint64 pid, const QString &name) const

@@ -45,6 +45,10 @@ public:
     }
     // Ends a process: asks it to end, or kills it when `force` is set.
     virtual bool end(qint64 pid, bool force) = 0;
+    // end(), said first in one log line naming the program and `why`: a
+    // program killed cannot say it itself. This process says it as its own
+    // end (platform/ProgramEnd.h).
+    bool endBecause(qint64 pid, bool force, const char *why);
     // The pid of the calling process.
     virtual qint64 selfPid() const = 0;
     // The name of the process `pid`; empty when there is none.

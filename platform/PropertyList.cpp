@@ -46,11 +46,11 @@ QVariant toVariant(plist_t node, int depth, bool &ok)
         return v;
     }
     case PLIST_STRING: {
-        char *v = nullptr;
-        plist_get_string_val(node, &v);
-        const QString text = QString::fromUtf8(v ? v : "");
-        std::free(v);
-        return text;
+        // Taken with its length: the library's copying getter aborts the
+        // process on a string that holds a NUL.
+        uint64_t length = 0;
+        const char *v = plist_get_string_ptr(node, &length);
+        return v ? QString::fromUtf8(v, int(length)) : QString();
     }
     case PLIST_DATA: {
         char *v = nullptr;
@@ -136,6 +136,15 @@ bool readPropertyList(const QString &path, QVariantMap &out)
         qWarning("Property list %s: binary form, not read", qUtf8Printable(path));
         return false;
     }
+    // XML allows no NUL character, and the library's XML reader keeps one
+    // inside a string, where its string getters assert that there is none.
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        const int line = int(bytes.left(nul).count('\n')) + 1;
+        const int column = nul - (bytes.lastIndexOf('\n', nul) + 1) + 1;
+        qWarning("Property list %s: refused at line %d, column %d: a NUL byte", qUtf8Printable(path), line, column);
+        return false;
+    }
     XmlRefusal refusal;
     if (XmlRefused(bytes, kMaxSmallFileNesting, refusal)) {
         qWarning("Property list %s: refused at line %d, column %d: %s", qUtf8Printable(path), refusal.line,
@@ -179,10 +188,9 @@ bool writePropertyList(const QString &path, const QVariantMap &dictionary)
         qWarning("Property list %s: cannot be encoded", qUtf8Printable(path));
         return false;
     }
+    // A failed write says why itself.
     const bool ok = writeSmallFile(path, QByteArray(xml, int(length)));
     plist_to_xml_free(xml);
-    if (!ok)
-        qWarning("Property list %s: cannot be written", qUtf8Printable(path));
     return ok;
 #else
     Q_UNUSED(dictionary)

@@ -54,6 +54,23 @@ bool writeAll(int fd, const char *data, qint64 size)
     return true;
 }
 
+// Gives the file `from` the name `to` only where nothing stands: a hard link
+// fails on an existing name; a filesystem without hard links gets a rename
+// once nothing stands there.
+bool placeWithoutReplacing(const char *from, const char *to)
+{
+    if (::link(from, to) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(to, &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from, to) == 0;
+}
+
 } // namespace
 
 bool readSmallFile(const QString &path, QByteArray &out, qint64 limit)
@@ -106,47 +123,77 @@ bool readSmallFile(const QString &path, QByteArray &out, qint64 limit)
     return true;
 }
 
-bool writeSmallFile(const QString &path, const QByteArray &bytes)
+bool writeSmallFile(const QString &path, const QByteArray &bytes, Existing existing, QString *reason)
 {
     const QByteArray name = QFile::encodeName(path);
-    mode_t mode = 0;
+    const auto fail = [&](const QString &why) {
+        qWarning("%s not written: %s; what stood there stays as it was", name.constData(), qUtf8Printable(why));
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    const auto failedStep = [](const char *step, int error) {
+        return QStringLiteral("%1 failed: %2").arg(QLatin1String(step), QString::fromLocal8Bit(std::strerror(error)));
+    };
+    mode_t mode = 0644;
     struct stat info {};
     if (::lstat(name.constData(), &info) == 0) {
-        if (!S_ISREG(info.st_mode)) {
-            qWarning("%s not written: %s stands there", name.constData(), kindOf(info.st_mode));
-            return false;
-        }
+        if (!S_ISREG(info.st_mode))
+            return fail(QStringLiteral("%1 stands there").arg(QLatin1String(kindOf(info.st_mode))));
+        if (existing == Existing::Keep)
+            return fail(QStringLiteral("a file stands there"));
         mode = info.st_mode & 07777;
     } else if (errno != ENOENT) {
-        qWarning("%s not written: %s", name.constData(), std::strerror(errno));
-        return false;
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     // The new content goes to a file of its own beside the target (made
-    // afresh, never opened through a link) and is renamed over the target:
+    // afresh, never opened through a link), written without a buffer that
+    // could fail unseen later, and synced before it takes the target's name:
     // rename replaces whatever name stands there, a link included, and never
     // writes through it.
-    QByteArray temporary = QFile::encodeName(QFileInfo(path).absolutePath()) + "/." + QFile::encodeName(QFileInfo(path).fileName())
+    const QFileInfo target(path);
+    QByteArray temporary = QFile::encodeName(target.absolutePath()) + "/." + QFile::encodeName(target.fileName())
         + ".XXXXXX";
-    Descriptor file;
-    file.fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (file.fd < 0) {
-        qWarning("%s not written: %s", name.constData(), std::strerror(errno));
-        return false;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(failedStep("making a file beside it", errno));
+    const char *step = nullptr;
+    if (::fchmod(fd, mode) != 0)
+        step = "setting its mode";
+    else if (!writeAll(fd, bytes.constData(), bytes.size()))
+        step = "writing";
+    else if (::fsync(fd) != 0)
+        step = "syncing";
+    int error = errno;
+    if (::close(fd) != 0 && !step) {
+        step = "closing";
+        error = errno;
     }
-    if (mode == 0) {
-        mode = 0644;
+    if (!step) {
+        const char *from = temporary.constData();
+        const bool placed = existing == Existing::Replace ? ::rename(from, name.constData()) == 0
+                                                          : placeWithoutReplacing(from, name.constData());
+        if (!placed) {
+            step = existing == Existing::Replace ? "renaming" : "putting it in place";
+            error = errno;
+        }
     }
-    const bool written = ::fchmod(file.fd, mode) == 0 && writeAll(file.fd, bytes.constData(), bytes.size())
-        && ::fsync(file.fd) == 0;
-    const int error = errno;
-    ::close(file.fd);
-    file.fd = -1;
-    if (!written || ::rename(temporary.constData(), name.constData()) != 0) {
-        qWarning("%s not written: %s", name.constData(), std::strerror(written ? errno : error));
+    if (step || existing == Existing::Keep)
         ::unlink(temporary.constData());
+    return step ? fail(failedStep(step, error)) : true;
+}
+
+bool copySmallFile(const QString &from, const QString &to, Existing existing, qint64 limit)
+{
+    QByteArray bytes;
+    if (!readSmallFile(from, bytes, limit)) {
+        // The reader says every cause but a missing file.
+        struct stat info {};
+        if (::lstat(QFile::encodeName(from).constData(), &info) != 0)
+            qWarning("%s not written: %s is missing", qUtf8Printable(to), qUtf8Printable(from));
         return false;
     }
-    return true;
+    return writeSmallFile(to, bytes, existing);
 }
 
 } // namespace quill::platform

@@ -3,8 +3,13 @@
 #ifdef QUILLMERE_HAVE_X11LIBS
 
 #include "platform/LogCategories.h"
+#include "platform/ProgramEnd.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <X11/Xlib.h>
 
@@ -29,11 +34,39 @@ int logX11Error(Display *dpy, XErrorEvent *error)
     return 0;
 }
 
+XIOErrorHandler g_previousIOHandler = nullptr;
+
+// Xlib ends the program once its connection is lost, whatever the handler
+// does (Qt's, when there is one, says so first); the program's last line
+// says why.
+int endOnLostServer(Display *dpy)
+{
+    char why[160];
+    std::snprintf(why, sizeof why, "its connection to the X server %s was lost", DisplayString(dpy));
+    setEndingReason(why);
+    if (g_previousIOHandler)
+        return g_previousIOHandler(dpy);
+    std::exit(1);
+}
+
+// In front of whatever handler stands (Qt's, once its X connection is open).
+void sayWhenTheServerIsLost()
+{
+    const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
+    if (previous != endOnLostServer)
+        g_previousIOHandler = previous;
+}
+
 } // namespace
+
+// Qt opens its own X connection, and sets its handler, while the application
+// object is made; this runs right after.
+Q_COREAPP_STARTUP_FUNCTION(sayWhenTheServerIsLost)
 
 Display *openX11Display()
 {
     XSetErrorHandler(logX11Error);
+    sayWhenTheServerIsLost();
     return XOpenDisplay(nullptr);
 }
 

@@ -26,7 +26,7 @@ namespace {
 void endAndWait(qint64 pid)
 {
     platform::Processes &procs = platform::processes();
-    if (!procs.end(pid, true))
+    if (!procs.endBecause(pid, true, "Quillmere is being removed"))
         return;
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {

@@ -1,5 +1,6 @@
 #include "uninstaller/Localization.h"
 
+#include "agent/store/IniFile.h"
 #include "platform/Paths.h"
 
 #include <QDebug>
@@ -18,9 +19,11 @@ const QStringList kCodes = {
     QStringLiteral("hi"), QStringLiteral("vi")};
 const QString kKey = QStringLiteral("UninstallQuillmere");
 
-QSettings settings()
+// Where QSettings keeps this program's INI file; read and written whole
+// through the store's INI writer, which a full disk cannot empty.
+QString settingsPath()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmere"), kKey);
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmere"), kKey).fileName();
 }
 
 // A quoted text from `i` (at its opening quote); false when unterminated.
@@ -78,14 +81,12 @@ void StoreLanguage(const QStringList &preferred)
     const QString code = ChooseLanguage(preferred);
     if (code.isEmpty())
         return;
-    QSettings s = settings();
-    s.setValue(kKey, code);
-    s.sync();
+    ini::WriteValues(settingsPath(), QStringLiteral("General"), {{kKey, code}});
 }
 
 QString StoredLanguage()
 {
-    return settings().value(kKey).toString();
+    return ini::ReadValue(settingsPath(), QStringLiteral("General"), kKey).toString();
 }
 
 bool ParseStrings(const QByteArray &data, QHash<QString, QString> &out)

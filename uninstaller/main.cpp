@@ -5,6 +5,7 @@
 #include "platform/Authorization.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SystemLog.h"
 #include "uninstaller/AppDelegate.h"
 #include "uninstaller/Removal.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     if (!platform::locateInstallation("UninstallQuillmere"))
         return 1;
     platform::nameLogLines("UninstallQuillmere");
+    platform::installEndingLog("UninstallQuillmere");
     if (argc == 2 && std::strcmp(argv[1], "--remove-elevated") == 0) {
         platform::installSystemLog("UninstallQuillmere");
         // The root comes from where this program lies, never from the
@@ -29,9 +31,11 @@ int main(int argc, char **argv)
         const QString root = ExecutableInstallRoot();
         if (root.isNull()) {
             qWarning("UninstallQuillmere: not run from its installed bundle; nothing is removed");
-            return 1;
+            return platform::endWith(1, "the elevated side was not run from its installed bundle");
         }
-        return platform::serveElevated([root](const QByteArray &request) { return AnswerRemoval(root, request); });
+        const int status =
+            platform::serveElevated([root](const QByteArray &request) { return AnswerRemoval(root, request); });
+        return platform::endWith(status, "the elevated side has answered");
     }
     QApplication app(argc, argv);
     platform::installSystemLog("UninstallQuillmere");
@@ -40,5 +44,5 @@ int main(int argc, char **argv)
     window.applicationDidFinishLaunching(QLocale::system().uiLanguages());
     window.show();
     app.exec();
-    return 0;
+    return platform::endWith(0, "its window was closed");
 }

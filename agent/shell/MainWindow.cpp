@@ -19,7 +19,7 @@
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TranslucentWindow.h"
-#include "common/DirectoryCopy.h"
+#include "platform/DirectoryCopy.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolders.h"
@@ -190,7 +190,7 @@ bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
 
 bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)
 {
-    return quill::copyDirectoryFiles(source, target, overwrite);
+    return platform::copyDirectoryFiles(source, target, overwrite);
 }
 
 bool MainWindow::Init()

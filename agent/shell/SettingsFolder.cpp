@@ -1,8 +1,9 @@
 #include "agent/shell/SettingsFolder.h"
 
 #include "agent/store/SettingsXml.h"
-#include "common/DirectoryCopy.h"
+#include "platform/DirectoryCopy.h"
 #include "platform/LogCategories.h"
+#include "platform/SmallFiles.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -53,10 +54,9 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
     const QString version = GetXMLFileVersion(paths.userConfig());
     if (!version.isEmpty()) {
         qCDebug(lcAgent) << "XmlVersion" << version;
-        if (QFileInfo::exists(paths.bundleTemplate())) {
-            QFile::remove(paths.userTemplate());
-            QFile::copy(paths.bundleTemplate(), paths.userTemplate());
-        }
+        // Replaced whole or not at all: a failed copy keeps the user's.
+        if (QFileInfo::exists(paths.bundleTemplate()))
+            platform::copySmallFile(paths.bundleTemplate(), paths.userTemplate());
     } else {
         qCDebug(lcAgent) << "GetConfigXMLFileVersion Error";
         // The user's file may still hold settings worth recovering by hand:
@@ -65,7 +65,7 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
         if (QFileInfo::exists(paths.userConfig())) {
             const QString backup = paths.userConfig() + QStringLiteral(".bad-")
                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            kept = QFile::copy(paths.userConfig(), backup);
+            kept = platform::copySmallFile(paths.userConfig(), backup, platform::Existing::Keep, kMaxSettingsFileBytes);
             if (kept)
                 qWarning("%s has no settings version; kept as %s and replaced by the factory settings",
                          qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));
@@ -74,9 +74,9 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
                          qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));
         }
         if (kept)
-            copyDirectoryFiles(paths.factoryFolder(), paths.userFolder(), true);
+            platform::copyDirectoryFiles(paths.factoryFolder(), paths.userFolder(), true);
     }
-    copyDirectoryFiles(paths.bundleApps(), paths.userFolder() + QStringLiteral("/apps/"), true);
+    platform::copyDirectoryFiles(paths.bundleApps(), paths.userFolder() + QStringLiteral("/apps/"), true);
     return version;
 }
 

@@ -8,6 +8,7 @@
 #include "agent/shell/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/ProgramEnd.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
@@ -22,13 +23,14 @@ int main(int argc, char **argv)
     if (!platform::locateInstallation("QuillmereAgent"))
         return 1;
     platform::nameLogLines("QuillmereAgent");
+    platform::installEndingLog("QuillmereAgent");
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     MacDriverHandleClass link;
     MacDriverHandleClass::InitMacDriver();
     const bool running = link.GetQuillmereAgentRun();
     qCDebug(lcAgent) << "GetQuillmereAgentRun:" << running;
     if (running)
-        return 0;
+        return platform::endWith(0, "another agent runs in this session");
 
     QApplication app(argc, argv);
     initArtResources();
@@ -58,6 +60,7 @@ int main(int argc, char **argv)
     else
         window->OnShowDriver();
     const int code = app.exec();
+    platform::setEndingReason("its event loop was ended", true);
     delete window;
     return code;
 }

@@ -4,10 +4,11 @@
 // custom virtual work area and its last mapping per number of screens). This
 // is its one reader and writer; every group goes through it.
 //
-// Keys are "group/key" pairs as QSettings names them in INI form. Readers
-// never create the file, and a missing key or a text where a number belongs
-// reads as 0 (or empty). A writer that finds no file starts it with its own
-// bare group line, so the file's first group is the one that made it.
+// Keys are "group/key" pairs as QSettings names them in INI form, read and
+// written through agent/store/IniFile.h. Readers never create the file, and
+// a missing key or a text where a number belongs reads as 0 (or empty). A
+// writer that finds no file starts it with its own group line, so the file's
+// first group is the one that made it.
 
 #include <QList>
 #include <QPair>
@@ -27,8 +28,8 @@ int ReadInt(const QString &group, const QString &key);
 float ReadFloat(const QString &group, const QString &key);
 
 using Values = QList<QPair<QString, QVariant>>;
-// Writes the keys into `group` and the file back whole; false with a log
-// line when the file could not be made or written.
+// Writes the keys into `group` and the file back whole; false with one log
+// line when the file could not be made or written, the file then as it was.
 bool Write(const QString &group, const Values &values);
 
 } // namespace quill::dialogpos

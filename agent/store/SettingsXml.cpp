@@ -5,7 +5,6 @@
 #include "common/XmlDepth.h"
 #include "platform/SmallFiles.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <QtDebug>
 #include <QXmlStreamReader>
@@ -132,23 +131,7 @@ int LimitApplications(QDomDocument &document)
 
 bool CommitSettingsFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    const auto failed = [&](const char *step) {
-        qWarning() << "cannot" << step << path << ":" << file.errorString();
-        if (error)
-            *error = file.errorString();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed("write");
-    if (file.write(bytes) != bytes.size()) {
-        failed("write");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return failed("put in place");
-    return true;
+    return platform::writeSmallFile(path, bytes, platform::Existing::Replace, error);
 }
 
 } // namespace quill

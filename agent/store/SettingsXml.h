@@ -40,9 +40,11 @@ bool ReadSettingsXmlFile(const QString &path, QDomDocument &document, XmlReadErr
 // profiles (App elements). Returns how many applications were left out.
 int LimitApplications(QDomDocument &document);
 
-// Puts `bytes` in place at `path`: written beside it and renamed over it only
-// when every byte was written, so on any failure the file that was there
-// stays whole. False with a log line and the reason in `error` when given.
+// Puts `bytes` in place at `path`: written beside it, synced, and renamed
+// over it only when every byte reached the disk, so on any failure (a full
+// disk too) the file that was there stays as it was. False with one log line
+// and the reason in `error` when given; a link standing at the path is
+// refused, never written through.
 bool CommitSettingsFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace quill

@@ -1,11 +1,18 @@
 #include "agent/widgets/TurningOffKeyvaneScreen.h"
 
+#include "agent/store/IniFile.h"
 #include "agent/widgets/LanguageText.h"
 #include "ui_TurningOffKeyvaneScreen.h"
 
-#include <QSettings>
 
 namespace quill {
+
+namespace {
+
+const QString kGroup = QStringLiteral("General");
+const QString kKey = QStringLiteral("ShowOffKeyvaneScreen");
+
+} // namespace
 
 TurningOffKeyvaneScreen::TurningOffKeyvaneScreen(QWidget *owner)
     : PentabletDialog(owner)
@@ -22,6 +29,11 @@ TurningOffKeyvaneScreen::TurningOffKeyvaneScreen(QWidget *owner)
     ui->WiredConnectionTips1->setText(
         languageText(QStringLiteral("NewDriverNeeds.Tips3"), QString::fromUtf8("Don\u2019t show this again")));
     ui->MissAppContinuePushButton->setText(languageText(QStringLiteral("Common.ok"), QStringLiteral("OK")));
+}
+
+bool TurningOffKeyvaneScreen::NotAskedAgain()
+{
+    return ini::ReadValue(ini::ProgramSettingsPath(), kGroup, kKey).toInt() == 2;
 }
 
 TurningOffKeyvaneScreen::~TurningOffKeyvaneScreen()
@@ -42,8 +54,7 @@ void TurningOffKeyvaneScreen::on_TitleMessageBox_cancel_clicked()
 void TurningOffKeyvaneScreen::on_WiredConnectionTips1_stateChanged(int state)
 {
     // Stored at once: the choice holds whether the user then confirms or not.
-    QSettings settings;
-    settings.setValue(QStringLiteral("ShowOffKeyvaneScreen"), state == Qt::Checked ? 2 : 1);
+    ini::WriteValues(ini::ProgramSettingsPath(), kGroup, {{kKey, state == Qt::Checked ? 2 : 1}});
 }
 
 } // namespace quill

@@ -19,6 +19,9 @@ public:
 
     Ui::TurningOffKeyvaneScreen *form() const { return ui; }
 
+    // True once the user asked not to be asked again.
+    static bool NotAskedAgain();
+
 private slots:
     void on_MissAppContinuePushButton_clicked();
     void on_TitleMessageBox_cancel_clicked();

@@ -9,13 +9,21 @@
 #include "support/Programs.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
+#include "support/Xvfb.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDir>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <signal.h>
 
 using namespace quill;
 using platform::AEParams;
@@ -216,4 +224,103 @@ TEST_F(DriverProgram, UnderGnomeOnWaylandThePenDisplayTurnsThroughGnomesDisplayC
     EXPECT_EQ(applied.last().logical[0].transform, 0u);
     EXPECT_EQ(applied.last().logical[1].monitors.value(0).connector, QStringLiteral("DP-1"));
     EXPECT_EQ(applied.last().logical[1].transform, 1u);
+}
+
+// Every way the real driver ends says why in its last line, on standard error
+// as on a user's journal: a quit command, a signal another program sends, the
+// X server it posts to going away, and its session bus closing, on which the
+// desktop settings' client (GLib's dconf) raises SIGTERM in the program
+// itself. Before, each of these ended it without a line.
+TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
+{
+    enum class Way { QuitCommand, Terminated, HungUp, XServerGoes, BusCloses };
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char *what;
+        Way way;
+        QString line; // "%1": the X server's name
+    } rows[] = {
+        {"a quit command", Way::QuitCommand, QStringLiteral("QuillmereDriver: ends: asked to quit by a command")},
+        {"SIGTERM from this test", Way::Terminated, QStringLiteral("QuillmereDriver: ends: SIGTERM from process ") + self},
+        {"SIGHUP from this test", Way::HungUp, QStringLiteral("QuillmereDriver: ends: SIGHUP from process ") + self},
+        {"its X server goes", Way::XServerGoes,
+         QStringLiteral("QuillmereDriver: ends: its connection to the X server %1 was lost")},
+        {"its session bus closes", Way::BusCloses, QStringLiteral("QuillmereDriver: ends: SIGTERM from itself")},
+    };
+    const QString driverPath = test::builtProgram(QStringLiteral("driver/QuillmereDriver"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TempEnvironment env;
+        auto bus = std::make_unique<test::PrivateBus>();
+        ASSERT_TRUE(bus->isRunning());
+        const QString hid = env.path() + QStringLiteral("/hid");
+        QDir().mkpath(hid);
+        QProcessEnvironment environment = test::driverEnvironment(hid);
+        std::unique_ptr<test::Xvfb> x;
+        QString line = row.line;
+        if (row.way == Way::XServerGoes) {
+            x = std::make_unique<test::Xvfb>(1024, 768);
+            if (!x->start())
+                GTEST_SKIP() << "Xvfb is not installed";
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x->display()));
+            line = line.arg(QString::fromLatin1(x->display()));
+        }
+        // The real desktop settings, as a login has them; without dconf they
+        // stay in memory and nothing ends the driver with its bus.
+        if (row.way == Way::BusCloses) {
+            const QStringList dconf = QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs);
+            if (std::none_of(dconf.begin(), dconf.end(), [](const QString &arch) {
+                    return QFile::exists(QStringLiteral("/usr/lib/%1/gio/modules/libdconfsettings.so").arg(arch));
+                }))
+                continue;
+            environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
+        }
+
+        QProcess driver;
+        driver.setProcessEnvironment(environment);
+        driver.setProcessChannelMode(QProcess::MergedChannels);
+        driver.start(driverPath, QStringList());
+        QDBusConnection connection = bus->connect();
+        ASSERT_TRUE(driver.waitForStarted(5000));
+        ASSERT_TRUE(test::waitForBusName(connection, platform::AppleEventWire::busName(driver.processId())));
+        // A device brings up the event port, which reads the desktop settings.
+        QProcess tablet;
+        ASSERT_TRUE(test::startSwitchedOnTablet(tablet, QStringLiteral(QUILLMERE_SIMULATOR), environment, hid));
+
+        switch (row.way) {
+        case Way::QuitCommand: {
+            platform::DBusAppleEventClient client(connection);
+            const AEParams params{{QStringLiteral("tbCm"), platform::codeData(commands::Quit)}};
+            EXPECT_TRUE(client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("tBcl"), QStringLiteral("tbCt"), params})
+                            .delivered);
+            break;
+        }
+        case Way::Terminated:
+            ::kill(pid_t(driver.processId()), SIGTERM);
+            break;
+        case Way::HungUp:
+            ::kill(pid_t(driver.processId()), SIGHUP);
+            break;
+        case Way::XServerGoes:
+            x.reset();
+            break;
+        case Way::BusCloses:
+            bus.reset();
+            break;
+        }
+        const bool ended = driver.waitForFinished(20000);
+        const QString output = QString::fromLocal8Bit(driver.readAll());
+        tablet.kill();
+        tablet.waitForFinished(3000);
+        if (!ended) {
+            driver.kill();
+            driver.waitForFinished(3000);
+            ADD_FAILURE() << "the driver did not end: " << qPrintable(output);
+            continue;
+        }
+        const QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("QuillmereDriver: ends: "));
+        ASSERT_EQ(lines.size(), 1) << qPrintable(output);
+        EXPECT_TRUE(lines.front().startsWith(line)) << qPrintable(output);
+    }
 }

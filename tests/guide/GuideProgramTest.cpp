@@ -142,30 +142,44 @@ TEST_F(GuideProgram, MiniInCapitalsBesideTheDriverOpensTheTabletButShowsAndWrite
     }, 10000));
 }
 
-// A property list crafted to nest 65,000 levels behind a document type's
-// subset, laid as the user's flag files: the guide refuses it and runs its
-// first run as without any.
+// Property lists crafted against the reader, laid as the user's flag files:
+// one nests 65,000 levels behind a document type's subset, one holds a NUL
+// byte inside a string (the library's string getter asserts on it). The
+// guide refuses each and runs its first run as without any.
 TEST_F(GuideProgram, ACraftedFlagFileIsRefusedAndTheGuideRunsWithItsDefaults)
 {
-    const QByteArray crafted = test::subsetPropertyList();
-    for (const QString &name : {QStringLiteral("Info.plist"), QStringLiteral("com.quillmere.config_run.plist")}) {
-        const QString path = env->home() + QStringLiteral("/.Quillmere/.guide/") + name;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(crafted), crafted.size());
+    const struct
+    {
+        const char *what;
+        QByteArray document;
+        const char *refusal;
+    } cases[] = {
+        {"a subset, then 65,000 arrays", test::subsetPropertyList(),
+         "com.quillmere.config_run.plist: refused at line 2, column 1: a document type with an internal subset"},
+        {"a NUL byte inside a string", test::nulPropertyList(),
+         "com.quillmere.config_run.plist: refused at line 2, column 53: a NUL byte"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env->home() + QStringLiteral("/launcher-started"));
+        for (const QString &name : {QStringLiteral("Info.plist"), QStringLiteral("com.quillmere.config_run.plist")}) {
+            const QString path = env->home() + QStringLiteral("/.Quillmere/.guide/") + name;
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(c.document), c.document.size());
+        }
+        QProcess guide;
+        guide.setProcessEnvironment(environment);
+        guide.setProcessChannelMode(QProcess::MergedChannels);
+        guide.start(QStringLiteral(QUILLMERE_GUIDE), QStringList());
+        ASSERT_TRUE(guide.waitForFinished(60000));
+        const QByteArray output = guide.readAll();
+        EXPECT_EQ(guide.exitStatus(), QProcess::NormalExit) << output.constData();
+        EXPECT_EQ(guide.exitCode(), 0) << output.constData();
+        EXPECT_TRUE(output.contains(c.refusal)) << output.constData();
+        EXPECT_EQ(readFile(runFlags()), c.document);
+        EXPECT_TRUE(
+            spinUntil([this] { return QFile::exists(env->home() + QStringLiteral("/launcher-started")); }, 10000));
     }
-    QProcess guide;
-    guide.setProcessEnvironment(environment);
-    guide.setProcessChannelMode(QProcess::MergedChannels);
-    guide.start(QStringLiteral(QUILLMERE_GUIDE), QStringList());
-    ASSERT_TRUE(guide.waitForFinished(60000));
-    const QByteArray output = guide.readAll();
-    EXPECT_EQ(guide.exitStatus(), QProcess::NormalExit) << output.constData();
-    EXPECT_EQ(guide.exitCode(), 0) << output.constData();
-    EXPECT_TRUE(output.contains("com.quillmere.config_run.plist: refused at line 2, column 1: a document type with an "
-                                "internal subset"))
-        << output.constData();
-    EXPECT_EQ(readFile(runFlags()), crafted);
-    EXPECT_TRUE(spinUntil([this] { return QFile::exists(env->home() + QStringLiteral("/launcher-started")); }, 10000));
 }

@@ -11,7 +11,9 @@
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "support/SmallFilesystem.h"
 #include "support/Spin.h"
+#include "support/SystemLogSocket.h"
 #include "support/TempEnvironment.h"
 
 #include "support/Xvfb.h"
@@ -537,3 +539,66 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
 }
 
 } // namespace
+
+// The end of a session as a user's look saw it: the launcher opened on a
+// private X server, through the first-run guide to the resident launcher, the
+// agent and the driver; their standard error is a pipe whose reader left
+// after the first line, as a session's may. When the session bus and then
+// the X server go, each program still says why it ended, in the system log
+// where a user's journal finds it (a socket of the test's own stands in for
+// /dev/log in a mount namespace of the test's own).
+TEST_F(LauncherProgram, WhenTheSessionEndsEveryProgramSaysWhyEvenWithNoOneReadingItsErrors)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    if (!test::mountsAreTheTestsOwn())
+        GTEST_SKIP() << "no mount namespace of the test's own for a system log of its own";
+    test::SystemLogSocket systemLog;
+    ASSERT_TRUE(systemLog.listening()) << qPrintable(systemLog.error());
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // Opened with its output and errors going to a reader that leaves once
+    // the programs run: each keeps that pipe as its standard error.
+    QProcess opening;
+    QProcess reader;
+    opening.setProcessChannelMode(QProcess::MergedChannels);
+    opening.setStandardOutputProcess(&reader);
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    reader.start(QStringLiteral("cat"), QStringList());
+    opening.start(launcher, QStringList());
+    ASSERT_TRUE(opening.waitForFinished(60000));
+    ASSERT_TRUE(spinUntil([&] {
+        return pidOf(QStringLiteral("Quillmere")) && pidOf(QStringLiteral("QuillmereAgent"))
+            && pidOf(QStringLiteral("QuillmereDriver"));
+    }, 60000)) << "the first run did not end in the launcher, the agent and the driver: "
+               << qPrintable(systemLog.lines().join(QLatin1Char('\n')));
+    const qint64 pids[] = {pidOf(QStringLiteral("Quillmere")), pidOf(QStringLiteral("QuillmereAgent")),
+                           pidOf(QStringLiteral("QuillmereDriver"))};
+    reader.kill();
+    reader.waitForFinished(3000);
+    spinFor(2000);
+
+    bus.stop();
+    spinFor(1000);
+    x.stop();
+    EXPECT_TRUE(spinUntil([&] {
+        return !pidOf(QStringLiteral("Quillmere")) && !pidOf(QStringLiteral("QuillmereAgent"))
+            && !pidOf(QStringLiteral("QuillmereDriver"));
+    }, 20000)) << "a program outlived its session";
+    const QStringList lines = systemLog.lines();
+    const struct
+    {
+        const char *program;
+        qint64 pid;
+    } programs[] = {{"Quillmere", pids[0]}, {"QuillmereAgent", pids[1]}, {"QuillmereDriver", pids[2]}};
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.program);
+        const QString lead = QStringLiteral("%1[%2]: ends: ").arg(QLatin1String(p.program)).arg(p.pid);
+        const QStringList said = lines.filter(lead);
+        ASSERT_EQ(said.size(), 1) << qPrintable(lines.join(QLatin1Char('\n')));
+        EXPECT_TRUE(said.front().contains(QLatin1String("its connection to the X server"))
+                    || said.front().contains(QLatin1String("SIGTERM from itself")))
+            << qPrintable(said.front());
+    }
+}

@@ -11,6 +11,8 @@
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
+#include "support/CapturedLog.h"
+#include "support/SmallFilesystem.h"
 #include "support/TempEnvironment.h"
 
 #include <QDir>
@@ -147,6 +149,62 @@ TEST_F(Launcher, AFailedTemplateCopyLeavesTheOldOne)
     EXPECT_EQ(SeedConfigurationFolder(), Seeding::Existing);
     EXPECT_EQ(readFile(folder() + QStringLiteral("/Template.xml")), "user template");
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2);
+}
+
+// The launcher's copies onto a filesystem with no space left: nothing half
+// copied stands anywhere, every file that was there stays byte for byte, one
+// log line says why; once there is space the next start seeds the folder.
+TEST_F(Launcher, OnAFullDiskTheSettingsFolderKeepsWhatItHadUntilThereIsSpace)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    test::SmallFilesystem disk(env->home(), 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+    const struct
+    {
+        const char *what;
+        bool folder;
+        QByteArray config, templ; // null: no file
+        Seeding seeding;
+        QByteArray configAfter, templateAfter;
+    } cases[] = {
+        {"a new settings folder", false, QByteArray(), QByteArray(), Seeding::Created, "agent config", "agent template"},
+        {"a folder without config.xml", true, QByteArray(), "older template", Seeding::Existing, "agent config",
+         "older template"},
+        {"a template refreshed", true, "user config", "user template", Seeding::Existing, "user config",
+         "agent template"},
+    };
+    const QString config = folder() + QStringLiteral("/config.xml");
+    const QString templ = folder() + QStringLiteral("/Template.xml");
+    const auto state = [&] {
+        return QStringList{QString::fromUtf8(QFile::exists(config) ? readFile(config) : "<no file>"),
+                           QString::fromUtf8(QFile::exists(templ) ? readFile(templ) : "<no file>")}
+            + QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(folder()).removeRecursively();
+        if (c.folder)
+            ASSERT_TRUE(QDir().mkpath(folder()));
+        if (!c.config.isNull())
+            writeFile(config, c.config);
+        if (!c.templ.isNull())
+            writeFile(templ, c.templ);
+        ASSERT_TRUE(disk.fill());
+        const QStringList before = state();
+        {
+            test::CapturedLog log;
+            EXPECT_EQ(SeedConfigurationFolder(), c.seeding);
+            EXPECT_EQ(log.warnings.size(), 1) << qPrintable(log.warnings.join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings.filter(QStringLiteral("No space left on device")).size(), 1);
+        }
+        EXPECT_EQ(state(), before);
+
+        disk.release();
+        EXPECT_EQ(SeedConfigurationFolder(), Seeding::Existing);
+        EXPECT_EQ(readFile(config), c.configAfter);
+        EXPECT_EQ(readFile(templ), c.templateAfter);
+        EXPECT_EQ(QFile::exists(folder() + QStringLiteral("/apps/Krita.xml")), c.configAfter == "agent config");
+    }
 }
 
 TEST_F(Launcher, AFolderThatCannotBeMadeIsNoFirstRun)

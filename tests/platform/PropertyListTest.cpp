@@ -141,6 +141,7 @@ TEST(SmallFiles, HostileFilesAreRefusedAtOnceAndWritesNeverGoThroughALink)
         {"a link to /dev/zero", zero},
         {"2 MiB", fileWith(QStringLiteral("big.plist"), big)},
         {"a binary property list", fileWith(QStringLiteral("binary.plist"), QByteArray("bplist00\xd0\x08", 10))},
+        {"a NUL byte inside a string", fileWith(QStringLiteral("nul.plist"), test::nulPropertyList())},
         {"a link to a good file", linked},
         {"a folder", dir},
     };

@@ -12,8 +12,11 @@ public:
     CapturedLog()
     {
         s_lines = &lines;
+        s_warnings = &warnings;
         s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
             s_lines->append(text);
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                s_warnings->append(text);
             if (s_previous)
                 s_previous(type, context, text);
         });
@@ -22,6 +25,7 @@ public:
     {
         qInstallMessageHandler(s_previous);
         s_lines = nullptr;
+        s_warnings = nullptr;
     }
     CapturedLog(const CapturedLog &) = delete;
     CapturedLog &operator=(const CapturedLog &) = delete;
@@ -29,9 +33,12 @@ public:
     QStringList matching(const QString &part) const { return lines.filter(part); }
 
     QStringList lines;
+    // The warnings and errors among them: what a user's log shows.
+    QStringList warnings;
 
 private:
     static inline QStringList *s_lines = nullptr;
+    static inline QStringList *s_warnings = nullptr;
     static inline QtMessageHandler s_previous = nullptr;
 };
 

@@ -28,4 +28,11 @@ QByteArray entityDocument(const QByteArray &root, int levels)
     return bytes;
 }
 
+QByteArray nulPropertyList()
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<plist version=\"1.0\"><dict><key>guide</key><string>1\0</string></dict></plist>\n",
+                      117);
+}
+
 } // namespace quill::test

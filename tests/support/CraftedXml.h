@@ -16,4 +16,9 @@ QByteArray subsetPropertyList(int levels = 65000);
 // nested under the root.
 QByteArray entityDocument(const QByteArray &root, int levels = 400);
 
+// A small property list whose one string holds a NUL byte: a document no
+// XML parser may accept, which the property-list library parses and then
+// asserts on.
+QByteArray nulPropertyList();
+
 } // namespace quill::test

@@ -31,8 +31,15 @@ PrivateBus::PrivateBus()
 
 PrivateBus::~PrivateBus()
 {
+    stop();
+    m_hadAddress ? qputenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+void PrivateBus::stop()
+{
     for (const QString &name : m_connections)
         QDBusConnection::disconnectFromBus(name);
+    m_connections.clear();
     if (m_daemon.state() != QProcess::NotRunning) {
         m_daemon.terminate();
         if (!m_daemon.waitForFinished(2000)) {
@@ -40,7 +47,6 @@ PrivateBus::~PrivateBus()
             m_daemon.waitForFinished(2000);
         }
     }
-    m_hadAddress ? qputenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 QDBusConnection PrivateBus::connect()

@@ -24,6 +24,8 @@ public:
     QString address() const { return m_address; }
     // A new connection of this process to the bus (each call a separate one).
     QDBusConnection connect();
+    // Ends the bus as a session's end does; the address stays set.
+    void stop();
 
 private:
     QTemporaryDir m_dir;

@@ -67,16 +67,21 @@ Xvfb::Xvfb(int width, int height) : m_width(width), m_height(height)
 
 Xvfb::~Xvfb()
 {
+    stop();
+    if (m_hadDisplay)
+        qputenv("DISPLAY", m_oldDisplay);
+    else
+        qunsetenv("DISPLAY");
+}
+
+void Xvfb::stop()
+{
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
         if (!m_process.waitForFinished(3000))
             m_process.kill();
         m_process.waitForFinished(1000);
     }
-    if (m_hadDisplay)
-        qputenv("DISPLAY", m_oldDisplay);
-    else
-        qunsetenv("DISPLAY");
 }
 
 bool Xvfb::start()

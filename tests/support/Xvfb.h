@@ -32,6 +32,9 @@ public:
     bool start();
     QByteArray display() const { return m_display; }
 
+    // Ends the server, as a session's end does; DISPLAY stays set.
+    void stop();
+
     // Gives the server's one output the EDID a monitor of that name sends
     // (RandR's output property "EDID"); false when the server has no output.
     bool setMonitorName(const QByteArray &name);

@@ -26,7 +26,6 @@
 #include <QDebug>
 #include <QMenu>
 #include <QMutexLocker>
-#include <QSettings>
 
 #include <cstring>
 #include <memory>
@@ -275,7 +274,7 @@ void RemoteWidget::SetOledBrightness(int id)
 {
     if (id < 501 || id > 504)
         return;
-    if (id == 501 && QSettings().value(QStringLiteral("ShowOffKeyvaneScreen")).toInt() != 2) {
+    if (id == 501 && !TurningOffKeyvaneScreen::NotAskedAgain()) {
         TurningOffKeyvaneScreen notice(nullptr);
         notice.ShowDialogInCenter();
         if (notice.exec() == 0)

@@ -15,9 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quill;
 using namespace quill::test;
@@ -74,9 +75,17 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     ASSERT_TRUE(spinUntil([&] { return QFile::exists(folder + QStringLiteral("/apps/Photoshop.xml")); }, 30000));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/config.xml")));
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Template.xml")));
-    const QStringList apps = QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden);
+    // Every file of the bundle's and no hidden one: what a copy in progress
+    // writes beside a name is gone once the copy is done.
+    const QStringList bundled =
+        QDir(env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/Resources/apps"))
+            .entryList(QDir::Files);
+    QStringList apps;
+    EXPECT_TRUE(spinUntil([&] {
+        apps = QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden);
+        return apps == bundled;
+    }, 10000)) << qPrintable(apps.join(QLatin1Char(' '))) << " / " << qPrintable(bundled.join(QLatin1Char(' ')));
     EXPECT_TRUE(apps.contains(QStringLiteral("Photoshop.xml")));
-    EXPECT_TRUE(apps.filter(QRegularExpression(QStringLiteral("^\\."))).isEmpty());
 
     EXPECT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 20000));
     ASSERT_TRUE(platform::readPropertyList(infoPlist, version));
@@ -96,41 +105,66 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 1);
 }
 
-// A property list crafted to nest 65,000 levels behind a document type's
-// subset, laid where the user's flags are read at every start.
+// Property lists crafted against the reader, laid where the user's flags are
+// read at every start: one nests 65,000 levels behind a document type's
+// subset, one holds a NUL byte inside a string (the library's string getter
+// asserts on it). The agent refuses each, names why, and runs with its
+// defaults.
 TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
 {
-    const QString flags = env.home() + QStringLiteral("/.Quillmere/.guide/Info.plist");
-    ASSERT_TRUE(QDir().mkpath(env.home() + QStringLiteral("/.Quillmere/.guide")));
-    const QByteArray crafted = subsetPropertyList();
+    const struct
     {
-        QFile f(flags);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(crafted), crafted.size());
-    }
+        const char *what;
+        QByteArray document;
+        QByteArray refusal;
+    } cases[] = {
+        {"a subset, then 65,000 arrays", subsetPropertyList(),
+         ": refused at line 2, column 1: a document type with an internal subset"},
+        {"a NUL byte inside a string", nulPropertyList(), ": refused at line 2, column 53: a NUL byte"},
+    };
+    const QString guideFolder = env.home() + QStringLiteral("/.Quillmere/.guide");
+    const QStringList flagFiles = {QStringLiteral("Info.plist"), QStringLiteral("com.quillmere.config_run.plist")};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(env.home() + QStringLiteral("/.Quillmere")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(guideFolder));
+        for (const QString &name : flagFiles) {
+            QFile f(guideFolder + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.document), c.document.size());
+        }
 
-    NotificationLog log(bus.connect());
-    QProcess agentProcess;
-    agentProcess.setProcessChannelMode(QProcess::MergedChannels);
-    agentProcess.start(agent, {QStringLiteral("/mini")});
-    ASSERT_TRUE(agentProcess.waitForStarted(10000));
-    QByteArray output;
-    const QByteArray refusal = "Info.plist: refused at line 2, column 1: a document type with an internal subset";
-    const bool refused = spinUntil([&] {
+        NotificationLog log(bus.connect());
+        QProcess agentProcess;
+        agentProcess.setProcessChannelMode(QProcess::MergedChannels);
+        agentProcess.start(agent, {QStringLiteral("/mini")});
+        ASSERT_TRUE(agentProcess.waitForStarted(10000));
+        QByteArray output;
+        const auto refusedEach = [&] {
+            return std::all_of(flagFiles.begin(), flagFiles.end(),
+                               [&](const QString &name) { return output.contains(name.toUtf8() + c.refusal); });
+        };
+        const bool refused = spinUntil([&] {
+            output += agentProcess.readAll();
+            return refusedEach() || agentProcess.state() == QProcess::NotRunning;
+        }, 60000);
+        EXPECT_TRUE(refused && refusedEach()) << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000))
+            << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return QFile::exists(env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml")); },
+                              30000));
+        // The window's pages read the flags again once built.
+        spinFor(1000);
         output += agentProcess.readAll();
-        return output.contains(refusal) || agentProcess.state() == QProcess::NotRunning;
-    }, 60000);
-    EXPECT_TRUE(refused && output.contains(refusal)) << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return log.count(QStringLiteral("OnShowQuillmereAgent")) == 1; }, 60000))
-        << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return QFile::exists(env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml")); },
-                          30000));
-    EXPECT_EQ(agentProcess.state(), QProcess::Running) << output.constData();
-    QFile kept(flags);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), crafted);
-    agentProcess.kill();
-    agentProcess.waitForFinished(10000);
+        EXPECT_EQ(agentProcess.state(), QProcess::Running) << output.constData();
+        for (const QString &name : flagFiles) {
+            QFile kept(guideFolder + QLatin1Char('/') + name);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.document) << qPrintable(name);
+        }
+        agentProcess.kill();
+        agentProcess.waitForFinished(10000);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "agent/shell/SettingsFolder.h"
 
 #include "support/CapturedLog.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,6 @@ using namespace quill;
 using namespace quill::test;
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QByteArray settings(const char *firstChild)
 {
@@ -46,11 +33,11 @@ protected:
         paths.contents = ContentsFolderOfProgramDir(dir.path() + QStringLiteral("/Agent.app/Contents/MacOS"));
         paths.home = dir.path() + QStringLiteral("/home");
         QDir().mkpath(paths.home);
-        write(paths.factoryFolder() + QStringLiteral("config.xml"), settings("<Devices version=\"1.0\"/>"));
-        write(paths.factoryFolder() + QStringLiteral("Template.xml"), "factory template");
-        write(paths.bundleTemplate(), "bundle template");
-        write(paths.bundleApps() + QStringLiteral("/Photoshop.xml"), "shipped");
-        write(paths.bundleApps() + QStringLiteral("/.DS_Store"), "hidden");
+        writeTestFile(paths.factoryFolder() + QStringLiteral("config.xml"), settings("<Devices version=\"1.0\"/>"));
+        writeTestFile(paths.factoryFolder() + QStringLiteral("Template.xml"), "factory template");
+        writeTestFile(paths.bundleTemplate(), "bundle template");
+        writeTestFile(paths.bundleApps() + QStringLiteral("/Photoshop.xml"), "shipped");
+        writeTestFile(paths.bundleApps() + QStringLiteral("/.DS_Store"), "hidden");
     }
     QStringList backups() const
     {
@@ -89,7 +76,7 @@ TEST(SettingsVersion, OfAFile)
         {"", ""},
     };
     for (const auto &c : cases) {
-        write(file, c.content);
+        writeTestFile(file, c.content);
         EXPECT_EQ(GetXMLFileVersion(file), QLatin1String(c.version)) << c.content.constData();
     }
     EXPECT_EQ(GetXMLFileVersion(dir.path() + QStringLiteral("/missing.xml")), QString());
@@ -98,8 +85,8 @@ TEST(SettingsVersion, OfAFile)
 TEST_F(SettingsFolder, AFreshHomeGetsTheFactoryFilesAndTheDefaults)
 {
     EXPECT_EQ(PrepareSettingsFolder(paths), QString());
-    EXPECT_EQ(read(paths.userConfig()), read(paths.factoryFolder() + QStringLiteral("config.xml")));
-    EXPECT_EQ(read(paths.userTemplate()), "factory template");
+    EXPECT_EQ(readTestFile(paths.userConfig()), readTestFile(paths.factoryFolder() + QStringLiteral("config.xml")));
+    EXPECT_EQ(readTestFile(paths.userTemplate()), "factory template");
     EXPECT_EQ(QDir(paths.userApps()).entryList(QDir::Files | QDir::Hidden), QStringList{"Photoshop.xml"});
     EXPECT_TRUE(backups().isEmpty());
     // The next start finds the factory file current.
@@ -109,16 +96,16 @@ TEST_F(SettingsFolder, AFreshHomeGetsTheFactoryFilesAndTheDefaults)
 TEST_F(SettingsFolder, ACurrentFileStaysAndItsTemplateIsRefreshed)
 {
     const QByteArray mine = settings("<Devices version=\"2.0.1\"/>");
-    write(paths.userConfig(), mine);
-    write(paths.userTemplate(), "old template");
-    write(paths.userApps() + QStringLiteral("Photoshop.xml"), "edited");
-    write(paths.userApps() + QStringLiteral("Mine.xml"), "mine");
+    writeTestFile(paths.userConfig(), mine);
+    writeTestFile(paths.userTemplate(), "old template");
+    writeTestFile(paths.userApps() + QStringLiteral("Photoshop.xml"), "edited");
+    writeTestFile(paths.userApps() + QStringLiteral("Mine.xml"), "mine");
 
     EXPECT_EQ(PrepareSettingsFolder(paths), QStringLiteral("2.0"));
-    EXPECT_EQ(read(paths.userConfig()), mine);
-    EXPECT_EQ(read(paths.userTemplate()), "bundle template");
-    EXPECT_EQ(read(paths.userApps() + QStringLiteral("Photoshop.xml")), "shipped");
-    EXPECT_EQ(read(paths.userApps() + QStringLiteral("Mine.xml")), "mine");
+    EXPECT_EQ(readTestFile(paths.userConfig()), mine);
+    EXPECT_EQ(readTestFile(paths.userTemplate()), "bundle template");
+    EXPECT_EQ(readTestFile(paths.userApps() + QStringLiteral("Photoshop.xml")), "shipped");
+    EXPECT_EQ(readTestFile(paths.userApps() + QStringLiteral("Mine.xml")), "mine");
     EXPECT_TRUE(backups().isEmpty());
 }
 
@@ -128,18 +115,18 @@ TEST_F(SettingsFolder, AFileWithoutAVersionIsKeptAsABackupAndReplaced)
                                 settings("<Devices version=\"2.0.1\"/>").left(50)};
     for (const QByteArray &bad : cases) {
         QDir(paths.userFolder()).removeRecursively();
-        write(paths.userConfig(), bad);
+        writeTestFile(paths.userConfig(), bad);
         CapturedLog log;
         EXPECT_EQ(PrepareSettingsFolder(paths), QString());
-        EXPECT_EQ(read(paths.userConfig()), read(paths.factoryFolder() + QStringLiteral("config.xml")));
-        EXPECT_EQ(read(paths.userTemplate()), "factory template");
+        EXPECT_EQ(readTestFile(paths.userConfig()), readTestFile(paths.factoryFolder() + QStringLiteral("config.xml")));
+        EXPECT_EQ(readTestFile(paths.userTemplate()), "factory template");
         ASSERT_EQ(backups().size(), 1);
-        EXPECT_EQ(read(paths.userFolder() + QLatin1Char('/') + backups().front()), bad);
+        EXPECT_EQ(readTestFile(paths.userFolder() + QLatin1Char('/') + backups().front()), bad);
         EXPECT_FALSE(log.matching(QStringLiteral("kept as")).isEmpty());
     }
     // The half file's parse error is logged with its place.
     QDir(paths.userFolder()).removeRecursively();
-    write(paths.userConfig(), cases[1]);
+    writeTestFile(paths.userConfig(), cases[1]);
     CapturedLog log;
     PrepareSettingsFolder(paths);
     ASSERT_EQ(log.matching(QStringLiteral("parse file failed at line")).size(), 1);

@@ -4,6 +4,7 @@
 // box while clicking one of its buttons.
 
 #include "agent/store/GlobalData.h"
+#include "agent/store/IniFile.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
@@ -84,7 +85,11 @@ public:
         QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
         QCoreApplication::setApplicationName(QStringLiteral("Driver"));
     }
-    QVariant value(const QString &key) const { return QSettings().value(key); }
+    // Read as the agent reads it, from the file as it is now.
+    QVariant value(const QString &key) const
+    {
+        return ini::ReadValue(ini::ProgramSettingsPath(), QStringLiteral("General"), key);
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,17 @@
+#pragma once
+// The folder copier shared by the agent, the guide and the launcher.
+
+#include <QString>
+
+namespace quill::platform {
+
+// Copies the folder `source` into `target` (made when missing, one level),
+// entries in name order without regard to case, hidden ones left out. Each
+// file is put in place as writeSmallFile puts it (platform/SmallFiles.h):
+// whole or not at all, an existing one replaced only with `overwrite`. False
+// at the first failure, which stops the rest of the copy and leaves every
+// file that stood in `target` as it was. A missing source copies nothing and
+// succeeds.
+bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
+
+} // namespace quill::platform

@@ -1,0 +1,210 @@
+#include "platform/ProgramEnd.h"
+
+#include "platform/CrashHandler.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace quill::platform {
+
+namespace {
+
+char g_program[64] = "program";
+// The system log's socket, connected at the start: the line goes there too,
+// for a program's standard error may be a pipe that nobody reads any more
+// (a program started detached keeps the one of whoever started it).
+int g_systemLog = -1;
+char g_reason[256] = "exit() was called";
+bool g_reasonGiven = false;
+std::atomic<bool> g_said{false};
+
+const struct
+{
+    int number;
+    const char *name;
+} kEndingSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
+    {SIGPIPE, "SIGPIPE"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+};
+
+// A line built from pieces without allocating: what a signal handler may do.
+class Line
+{
+public:
+    Line &operator<<(const char *text)
+    {
+        while (text && *text && m_size + 1 < sizeof m_text)
+            m_text[m_size++] = *text++;
+        return *this;
+    }
+    Line &operator<<(long long value)
+    {
+        char digits[24];
+        int count = 0;
+        const bool negative = value < 0;
+        unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
+        do {
+            digits[count++] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest && count < int(sizeof digits));
+        if (negative)
+            *this << "-";
+        while (count > 0 && m_size + 1 < sizeof m_text)
+            m_text[m_size++] = digits[--count];
+        return *this;
+    }
+    // Writes the line, ended by a newline, with one plain write.
+    void write()
+    {
+        m_text[m_size++] = '\n';
+        ssize_t ignored = ::write(STDERR_FILENO, m_text, m_size);
+        (void)ignored;
+        m_size--;
+    }
+    // Sends the text as one message to a datagram socket.
+    void send(int fd) const
+    {
+        ssize_t ignored = ::send(fd, m_text, m_size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        (void)ignored;
+    }
+    const char *text()
+    {
+        m_text[m_size] = '\0';
+        return m_text;
+    }
+
+private:
+    char m_text[512];
+    size_t m_size = 0;
+};
+
+// The line on standard error and, as a warning of the user's facility, in
+// the system log.
+void say(const char *what, const char *detail1 = nullptr, const char *detail2 = nullptr)
+{
+    Line line;
+    (line << g_program << ": ends: " << what << detail1 << detail2).write();
+    if (g_systemLog >= 0) {
+        Line entry;
+        entry << "<12>" << g_program << "[" << static_cast<long long>(::getpid()) << "]: ends: " << what << detail1
+              << detail2;
+        entry.send(g_systemLog);
+    }
+}
+
+void sayEnding(const char *why)
+{
+    if (!g_said.exchange(true))
+        say(why);
+}
+
+// The name the kernel keeps for process `pid` (/proc/<pid>/comm), read with
+// plain calls; empty when it cannot be read.
+void commandOf(long long pid, char *name, size_t size)
+{
+    name[0] = '\0';
+    Line path;
+    path << "/proc/" << pid << "/comm";
+    const int fd = ::open(path.text(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const ssize_t n = ::read(fd, name, size - 1);
+    ::close(fd);
+    if (n <= 0)
+        return;
+    name[n] = '\0';
+    if (name[n - 1] == '\n')
+        name[n - 1] = '\0';
+}
+
+void onEndingSignal(int signal, siginfo_t *info, void *)
+{
+    const char *name = "a signal";
+    for (const auto &s : kEndingSignals) {
+        if (s.number == signal)
+            name = s.name;
+    }
+    if (!g_said.exchange(true)) {
+        Line from;
+        // A code above zero: the kernel sent it (SIGHUP when a terminal
+        // hangs up). A process's own: raised by itself, as GLib's bus
+        // connections do when the session bus closes, or SIGPIPE on a write
+        // into a pipe or socket that nobody reads any more.
+        if (!info || info->si_code > 0) {
+            from << " from the kernel";
+        } else if (info->si_pid == ::getpid()) {
+            from << " from itself";
+        } else {
+            char command[32];
+            commandOf(info->si_pid, command, sizeof command);
+            from << " from process " << static_cast<long long>(info->si_pid);
+            if (command[0])
+                from << " (" << command << ")";
+        }
+        say(name, from.text(), signal == SIGPIPE ? " (a write into a pipe or socket that nobody reads any more)" : nullptr);
+    }
+    // The default action ends the program as this signal always did.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void onExit()
+{
+    sayEnding(g_reason);
+}
+
+} // namespace
+
+void installEndingLog(const char *program)
+{
+    std::snprintf(g_program, sizeof g_program, "%s", program);
+    g_systemLog = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+    if (g_systemLog >= 0 && ::connect(g_systemLog, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(g_systemLog);
+        g_systemLog = -1;
+    }
+    installCrashHandler(program);
+    for (const auto &s : kEndingSignals) {
+        struct sigaction before {};
+        if (::sigaction(s.number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_sigaction = onEndingSignal;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(s.number, &action, nullptr);
+    }
+    std::atexit(onExit);
+}
+
+void setEndingReason(const char *why, bool keepGiven)
+{
+    if (keepGiven && g_reasonGiven)
+        return;
+    g_reasonGiven = true;
+    std::snprintf(g_reason, sizeof g_reason, "%s", why);
+}
+
+int endWith(int status, const char *why)
+{
+    setEndingReason(why);
+    return status;
+}
+
+void logEnding(const char *why)
+{
+    sayEnding(why);
+}
+
+} // namespace quill::platform

@@ -1,0 +1,120 @@
+// A program's last line: each way a program ends, in a process of its own,
+// and the one line it leaves on standard error.
+
+#include "platform/ProgramEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
+
+using namespace quill::platform;
+
+namespace {
+
+// The program as it starts: SIGPIPE at its default, whatever the test's own
+// parent left it at.
+void start()
+{
+    std::signal(SIGPIPE, SIG_DFL);
+    installEndingLog("QuillmereTest");
+}
+
+} // namespace
+
+TEST(ProgramEndDeathTest, AReturnOrExitSaysTheReasonGivenLast)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            start();
+            std::exit(endWith(0, "another agent runs in this session"));
+        },
+        ::testing::ExitedWithCode(0), "QuillmereTest: ends: another agent runs in this session\n$");
+    // The end of the event loop keeps the reason a quit gave before it.
+    EXPECT_EXIT(
+        {
+            start();
+            setEndingReason("asked to quit by a command");
+            setEndingReason("its event loop was ended", true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "QuillmereTest: ends: asked to quit by a command\n$");
+    // A library's exit(), with no reason given.
+    EXPECT_EXIT(
+        {
+            start();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "QuillmereTest: ends: exit\\(\\) was called\n$");
+    // An end said before a SIGKILL the program sends itself, and only once.
+    EXPECT_EXIT(
+        {
+            start();
+            logEnding("this installation's agent asked it to quit");
+            setEndingReason("not said");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "QuillmereTest: ends: this installation's agent asked it to quit\n$");
+}
+
+TEST(ProgramEndDeathTest, ASignalSaysItselfAndWhoSentItThenEndsTheProgramAsBefore)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        int signal;
+        const char *line;
+    } raised[] = {
+        {SIGTERM, "QuillmereTest: ends: SIGTERM from itself\n$"},
+        {SIGINT, "QuillmereTest: ends: SIGINT from itself\n$"},
+        {SIGHUP, "QuillmereTest: ends: SIGHUP from itself\n$"},
+        {SIGUSR1, "QuillmereTest: ends: SIGUSR1 from itself\n$"},
+    };
+    for (const auto &r : raised) {
+        SCOPED_TRACE(r.signal);
+        EXPECT_EXIT(
+            {
+                start();
+                std::raise(r.signal);
+            },
+            ::testing::KilledBySignal(r.signal), r.line);
+    }
+    // Sent by another process: its pid and name ("kill" is the shell's).
+    EXPECT_EXIT(
+        {
+            start();
+            const int ignored = std::system("kill -TERM $PPID; sleep 5");
+            (void)ignored;
+        },
+        ::testing::KilledBySignal(SIGTERM), "QuillmereTest: ends: SIGTERM from process [0-9]+ \\(sh\\)\n$");
+    // A write into a pipe nobody reads.
+    EXPECT_EXIT(
+        {
+            start();
+            int ends[2];
+            if (::pipe(ends) == 0) {
+                ::close(ends[0]);
+                const ssize_t ignored = ::write(ends[1], "x", 1);
+                (void)ignored;
+            }
+        },
+        ::testing::KilledBySignal(SIGPIPE),
+        "QuillmereTest: ends: SIGPIPE from itself \\(a write into a pipe or socket that nobody reads any more\\)\n$");
+}
+
+TEST(ProgramEndDeathTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // As nohup starts a program: its hang-up is no end.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            start();
+            std::raise(SIGHUP);
+            std::exit(endWith(0, "it went on"));
+        },
+        ::testing::ExitedWithCode(0), "QuillmereTest: ends: it went on\n$");
+}
