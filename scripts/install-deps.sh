@@ -15,7 +15,7 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libxi-dev libxres-dev libglib2.0-dev
   libevdev-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  dbus dbus-bin xvfb xauth python3
+  dbus dbus-bin xvfb xserver-xephyr xauth python3
   openbox picom
   umockdev libumockdev-dev
   clang libclang-rt-dev

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <csignal>
@@ -32,10 +33,21 @@ QString compositorProgram(RealDesktop::Kind kind)
     switch (kind) {
     case RealDesktop::Kind::Gnome: return QStandardPaths::findExecutable(QStringLiteral("gnome-shell"));
     case RealDesktop::Kind::KWin: return QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
-    case RealDesktop::Kind::X11: return QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    case RealDesktop::Kind::X11: return QStandardPaths::findExecutable(QStringLiteral("Xephyr"));
+    case RealDesktop::Kind::Xvfb: return QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     }
     return QString();
 }
+
+bool isWayland(RealDesktop::Kind kind)
+{
+    return kind == RealDesktop::Kind::Gnome || kind == RealDesktop::Kind::KWin;
+}
+
+// The size of the X11 desktop's panel: Xephyr turns its output only into the
+// sizes it lists (none beyond 1600x1200) and its own, so the panel stands
+// upright as 800x1280 and turns to 1280x800.
+constexpr int kPanelWidth = 800, kPanelHeight = 1280;
 
 bool copyFolder(const QString &from, const QString &to)
 {
@@ -96,6 +108,20 @@ bool startBus(QProcess &daemon, const QProcessEnvironment &environment, const QS
     }
     *address = QString::fromUtf8(daemon.readLine()).trimmed();
     return true;
+}
+
+// The display an X server started with "-displayfd 1" took: it prints the
+// number once it takes clients. Empty when it ended or said nothing in time.
+QString displayOf(QProcess &server)
+{
+    QByteArray number;
+    spinUntil(
+        [&] {
+            number += server.readAllStandardOutput();
+            return number.contains('\n') || server.state() == QProcess::NotRunning;
+        },
+        kStartMs);
+    return number.contains('\n') ? QLatin1Char(':') + QString::fromLatin1(number.trimmed()) : QString();
 }
 
 // Gone, or a zombie nobody reaps yet (its parent ended before it).
@@ -206,6 +232,8 @@ RealDesktop::~RealDesktop()
         end(*program);
     if (m_compositor)
         end(*m_compositor);
+    if (m_panelServer)
+        end(*m_panelServer);
     if (m_systemBus)
         end(*m_systemBus);
     endSessionClients();
@@ -254,13 +282,17 @@ QString RealDesktop::missing(Kind kind)
 {
     QStringList gone;
     if (compositorProgram(kind).isEmpty()) {
-        gone << (kind == Kind::Gnome ? QStringLiteral("gnome-shell")
+        gone << (kind == Kind::Gnome  ? QStringLiteral("gnome-shell")
                  : kind == Kind::KWin ? QStringLiteral("kwin_wayland")
+                 : kind == Kind::X11  ? QStringLiteral("Xephyr")
                                       : QStringLiteral("Xvfb"));
     }
+    // Xephyr's window goes on an Xvfb.
+    if (kind == Kind::X11 && QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        gone << QStringLiteral("Xvfb");
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         gone << QStringLiteral("dbus-daemon");
-    if (kind == Kind::X11)
+    if (!isWayland(kind))
         return gone.join(QStringLiteral(", "));
     if (kind == Kind::KWin && QStandardPaths::findExecutable(QStringLiteral("kscreen-doctor")).isEmpty())
         gone << QStringLiteral("kscreen-doctor");
@@ -294,7 +326,7 @@ QProcessEnvironment RealDesktop::environment(bool waylandClient) const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/.config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home + QStringLiteral("/.cache"));
-    if (m_kind == Kind::X11) {
+    if (!isWayland(m_kind)) {
         env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11"));
         env.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -326,7 +358,7 @@ QProcessEnvironment RealDesktop::environment(bool waylandClient) const
 void RealDesktop::setProcessEnvironment()
 {
     const QByteArray bus = ProcessSession::existing()->busAddress().toUtf8();
-    const bool wayland = m_kind != Kind::X11;
+    const bool wayland = isWayland(m_kind);
     const QList<QPair<QByteArray, QByteArray>> values = {
         {"DBUS_SESSION_BUS_ADDRESS", bus},
         {"WAYLAND_DISPLAY", wayland ? (m_runtime + QLatin1Char('/') + m_socket).toUtf8() : QByteArray()},
@@ -399,11 +431,23 @@ bool RealDesktop::startCompositor(QString *why)
     }
     case Kind::X11:
         if (m_monitors != 1) {
+            *why = QStringLiteral("Xephyr turns one output");
+            return false;
+        }
+        if (!startPanel(why))
+            return false;
+        // -displayfd: the server takes a free display and says which once it
+        // takes clients; -noreset keeps what a test sets on it (an EDID), and
+        // spares Xephyr 21.1 its crash at a reset after a turn.
+        arguments << QStringLiteral("-displayfd") << QStringLiteral("1") << QStringLiteral("-screen")
+                  << QStringLiteral("%1x%2").arg(kPanelWidth).arg(kPanelHeight) << QStringLiteral("-sw-cursor")
+                  << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+        break;
+    case Kind::Xvfb:
+        if (m_monitors != 1) {
             *why = QStringLiteral("Xvfb gives one output");
             return false;
         }
-        // -displayfd: the server takes a free display and says which once it
-        // takes clients; -noreset keeps what a test sets on it (an EDID).
         arguments << QStringLiteral("-displayfd") << QStringLiteral("1") << QStringLiteral("-screen") << QStringLiteral("0")
                   << QStringLiteral("1280x800x24") << QStringLiteral("-nolisten") << QStringLiteral("tcp")
                   << QStringLiteral("-noreset");
@@ -412,27 +456,20 @@ bool RealDesktop::startCompositor(QString *why)
     m_compositor = ProcessSession::existing()->process();
     QProcessEnvironment compositorEnvironment = environment(false);
     compositorEnvironment.remove(QStringLiteral("QT_QPA_PLATFORM")); // KWin picks its own
+    if (m_kind == Kind::X11)
+        compositorEnvironment.insert(QStringLiteral("DISPLAY"), m_panelDisplay); // where its window goes
     m_compositor->setProcessEnvironment(compositorEnvironment);
-    m_compositor->setProcessChannelMode(m_kind == Kind::X11 ? QProcess::SeparateChannels : QProcess::MergedChannels);
+    m_compositor->setProcessChannelMode(isWayland(m_kind) ? QProcess::MergedChannels : QProcess::SeparateChannels);
     m_compositor->start(program, arguments);
     if (!m_compositor->waitForStarted(10000)) {
         *why = program + QStringLiteral(" did not start");
         return false;
     }
-    if (m_kind == Kind::X11) {
-        QByteArray number;
-        spinUntil(
-            [&] {
-                number += m_compositor->readAllStandardOutput();
-                return number.contains('\n') || m_compositor->state() == QProcess::NotRunning;
-            },
-            kStartMs);
-        if (!number.contains('\n')) {
-            *why = QStringLiteral("Xvfb did not come up: ") + log();
-            return false;
-        }
-        m_x11Display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
-        return true;
+    if (!isWayland(m_kind)) {
+        m_x11Display = displayOf(*m_compositor);
+        if (m_x11Display.isEmpty())
+            *why = QFileInfo(program).fileName() + QStringLiteral(" did not come up: ") + log();
+        return !m_x11Display.isEmpty();
     }
 
     QDBusConnection bus = connect();
@@ -463,6 +500,26 @@ bool RealDesktop::startCompositor(QString *why)
         return false;
     }
     return true;
+}
+
+bool RealDesktop::startPanel(QString *why)
+{
+    // Xephyr's window fills this server's screen, which is then the panel:
+    // Xephyr paints the picture into it turned as its output is.
+    m_panelServer = ProcessSession::existing()->process();
+    QProcessEnvironment env = environment(false);
+    env.remove(QStringLiteral("DISPLAY"));
+    m_panelServer->setProcessEnvironment(env);
+    m_panelServer->setProcessChannelMode(QProcess::SeparateChannels);
+    m_panelServer->start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(kPanelWidth).arg(kPanelHeight), QStringLiteral("-nolisten"),
+                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (m_panelServer->waitForStarted(10000))
+        m_panelDisplay = displayOf(*m_panelServer);
+    if (m_panelDisplay.isEmpty())
+        *why = QStringLiteral("Xvfb did not come up: ") + QString::fromUtf8(m_panelServer->readAllStandardError());
+    return !m_panelDisplay.isEmpty();
 }
 
 bool RealDesktop::waitForXWayland(QString *why)
@@ -534,7 +591,7 @@ bool RealDesktop::start(QString *why)
     setProcessEnvironment();
     if (!startCompositor(why))
         return false;
-    if (m_kind != Kind::X11 && m_xwayland && !waitForXWayland(why))
+    if (isWayland(m_kind) && m_xwayland && !waitForXWayland(why))
         return false;
     if (m_x11Display.isEmpty())
         return true;
@@ -544,6 +601,14 @@ bool RealDesktop::start(QString *why)
     const bool takes = spinUntil(
         [&] {
             ::Display *dpy = XOpenDisplay(display.constData());
+            if (dpy && m_kind == Kind::X11) {
+                // Xephyr's RandR (a driver's of before RandR 1.2) has no
+                // output or CRTC until a client first probes it, as a
+                // session's display settings do at login; the current
+                // resources, which the programs read, stay empty till then.
+                if (XRRScreenResources *res = XRRGetScreenResources(dpy, DefaultRootWindow(dpy)))
+                    XRRFreeScreenResources(res);
+            }
             if (dpy)
                 XCloseDisplay(dpy);
             return dpy != nullptr;

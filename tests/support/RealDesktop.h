@@ -3,8 +3,9 @@
 // --headless --wayland with virtual monitors, a private bus as its system
 // bus) or KWin (kwin_wayland --virtual, run from a copy of the binary, which
 // a container lets start without the file capability Debian gives it), each
-// with XWayland where asked; or a plain X server (Xvfb, whose RandR has one
-// output, which does not turn). While the object lives, this process's
+// with XWayland where asked; or a plain X server: Xephyr, whose RandR turns
+// its one output, shown in the window it opens on an Xvfb of its own, or
+// Xvfb, whose one output does not turn. While the object lives, this process's
 // DBUS_SESSION_BUS_ADDRESS, WAYLAND_DISPLAY, XDG_RUNTIME_DIR, XDG_SESSION_TYPE,
 // XDG_CURRENT_DESKTOP, DISPLAY and XAUTHORITY name that desktop, so that the
 // platform code under test and every program the test starts are its
@@ -31,7 +32,7 @@ namespace quill::test {
 class RealDesktop
 {
 public:
-    enum class Kind { Gnome, KWin, X11 };
+    enum class Kind { Gnome, KWin, X11, Xvfb };
 
     RealDesktop(Kind kind, int monitors = 1);
     ~RealDesktop();
@@ -59,6 +60,9 @@ public:
     // need (empty where it takes any local client); empty without one.
     QString x11Display() const { return m_x11Display; }
     QString xauthority() const { return m_xauthority; }
+    // Under plain X11, the X server whose screen is the panel: it shows the
+    // picture as the turned output puts it on the panel. Empty otherwise.
+    QString panelDisplay() const { return m_panelDisplay; }
 
     // The environment of a program of this desktop's session; `waylandClient`
     // makes a Qt program a Wayland client (else it runs offscreen).
@@ -79,6 +83,7 @@ public:
 private:
     bool startSystemBus(QString *why);
     bool startCompositor(QString *why);
+    bool startPanel(QString *why);
     bool waitForXWayland(QString *why);
     void setProcessEnvironment();
     void endSessionClients();
@@ -88,9 +93,9 @@ private:
     bool m_xwayland = false;
     QTemporaryDir m_dir;
     QString m_home, m_runtime, m_socket;
-    std::unique_ptr<QProcess> m_systemBus, m_compositor;
+    std::unique_ptr<QProcess> m_systemBus, m_compositor, m_panelServer;
     QString m_systemAddress;
-    QString m_x11Display, m_xauthority;
+    QString m_x11Display, m_xauthority, m_panelDisplay;
     QStringList m_extensions;
     QStringList m_connections;
     std::vector<std::unique_ptr<QProcess>> m_programs;

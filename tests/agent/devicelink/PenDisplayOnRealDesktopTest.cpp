@@ -1,11 +1,12 @@
 // The pen display on the desktops people use: the real driver and the
 // agent's display class on GNOME Shell and KWin with XWayland, and on a plain
-// X server, with the pen display played by the simulator. Its screen is found
-// by the monitor name in its connector's EDID (a sysfs tree of the test's
-// own: a virtual monitor has none), turned as the settings page turns it,
-// and a pen report at each corner of the panel lands where the desktop says
-// its picture shows that corner. The desktop's answer is read, and its angle
-// understood, here, not through the programs' own tables.
+// X server (Xephyr, whose RandR turns; Xvfb, whose does not), with the pen
+// display played by the simulator. Its screen is found by the monitor name in its EDID (under
+// Wayland a sysfs tree of the test's own for the connector: a virtual monitor
+// has none; under X11 its output's property), turned as the settings page
+// turns it, and a pen report at each corner of the panel lands where the
+// desktop says its picture shows that corner. The desktop's answer is read,
+// and its angle understood, here, not through the programs' own tables.
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "common/DeviceTable.h"
@@ -32,8 +33,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Last: Xlib's macros (None, Status, Bool) would rename what comes after.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
 using namespace quill;
@@ -190,6 +194,63 @@ QPointF pictureAt(QPointF panel, int turns)
     return panel;
 }
 
+// Under plain X11 the panel is a screen of its own (the window Xephyr paints
+// its picture into): a marker at the picture's top-left corner shows at the
+// panel's points whose picture point, by pictureAt(), is inside the marker,
+// and at no other. So the test's own reading of the server's angle is held to
+// the picture itself, not only to RandR's name for the angle.
+class PictureMarker
+{
+public:
+    static constexpr unsigned long kColour = 0xFF2020;
+    static constexpr int kSize = 200; // pixels of the picture, from its top-left corner
+
+    explicit PictureMarker(const QString &display) : m_dpy(XOpenDisplay(display.toLatin1().constData()))
+    {
+        if (!m_dpy)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixel = kColour;
+        attributes.override_redirect = True;
+        m_window = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, kSize, kSize, 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+        XMapRaised(m_dpy, m_window);
+        XSync(m_dpy, False);
+    }
+    ~PictureMarker()
+    {
+        if (m_dpy) {
+            XDestroyWindow(m_dpy, m_window);
+            XCloseDisplay(m_dpy);
+        }
+    }
+    PictureMarker(const PictureMarker &) = delete;
+    PictureMarker &operator=(const PictureMarker &) = delete;
+    bool shown() const { return m_dpy != nullptr; }
+
+private:
+    ::Display *m_dpy;
+    Window m_window = 0;
+};
+
+// Whether the panel's point at `percent` (of its width and height) shows the
+// marker's colour just now; nullopt when the panel cannot be read.
+std::optional<bool> panelShowsMarker(const QString &panel, QPoint percent)
+{
+    ::Display *dpy = XOpenDisplay(panel.toLatin1().constData());
+    if (!dpy)
+        return std::nullopt;
+    const int screen = DefaultScreen(dpy);
+    const int x = DisplayWidth(dpy, screen) * percent.x() / 100, y = DisplayHeight(dpy, screen) * percent.y() / 100;
+    std::optional<bool> marked;
+    if (XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap)) {
+        marked = (XGetPixel(image, 0, 0) & 0xFFFFFF) == PictureMarker::kColour;
+        XDestroyImage(image);
+    }
+    XCloseDisplay(dpy);
+    return marked;
+}
+
 // A fake /sys with a card folder and EDID for each connector.
 bool addConnector(const QString &sysfs, const QString &connector, const QByteArray &monitorName)
 {
@@ -254,7 +315,8 @@ private:
 
 void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
 {
-    const bool x11 = kind == RealDesktop::Kind::X11;
+    const bool x11 = kind == RealDesktop::Kind::X11 || kind == RealDesktop::Kind::Xvfb;
+    const bool serverTurns = kind != RealDesktop::Kind::Xvfb;
     const int monitors = x11 ? 1 : 2;
     RealDesktop desktop(kind, monitors);
     desktop.setXWayland(true);
@@ -268,7 +330,9 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
                   log = work.filePath(QStringLiteral("events.jsonl"));
     QDir().mkpath(hid);
 
-    // The pen display is the right one of two: its picture starts at x 1280.
+    // Under GNOME and KWin the pen display is the right one of two: its
+    // picture starts at x 1280. A plain X server has one output, the pen
+    // display's.
     const QList<Screen> upright = screensOf(kind, desktop);
     ASSERT_EQ(upright.size(), monitors) << qPrintable(desktop.log());
     const QString penOutput = upright.last().name;
@@ -328,20 +392,33 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
 
     // Portrait, landscape flipped, portrait flipped and back, as the page
     // asks for them.
-    for (int turns : {1, 2, 3, 0}) {
-        SCOPED_TRACE(turns);
-        facade.SetTeskScreenRotate(turns, false);
+    for (int asked : {1, 2, 3, 0}) {
+        SCOPED_TRACE(asked);
+        facade.SetTeskScreenRotate(asked, false);
         Screen shown;
-        if (x11) {
+        if (serverTurns) {
+            test::spinUntil([&] { return named(screensOf(kind, desktop), penOutput).turns == asked; }, 20000);
+            shown = named(screensOf(kind, desktop), penOutput);
+            ASSERT_EQ(shown.turns, asked) << "the desktop did not turn the picture counter-clockwise";
+        } else {
             // Xvfb's one output does not turn: the server refuses, and the
             // pen must stay with the upright picture.
             test::spinFor(500);
             shown = named(screensOf(kind, desktop), penOutput);
             EXPECT_EQ(shown.turns, 0);
-        } else {
-            test::spinUntil([&] { return named(screensOf(kind, desktop), penOutput).turns == turns; }, 20000);
-            shown = named(screensOf(kind, desktop), penOutput);
-            ASSERT_EQ(shown.turns, turns) << "the desktop did not turn the picture counter-clockwise";
+        }
+        if (!desktop.panelDisplay().isEmpty()) {
+            const PictureMarker marker(desktop.x11Display());
+            ASSERT_TRUE(marker.shown());
+            for (const QPoint percent : {QPoint(5, 5), QPoint(95, 5), QPoint(95, 95), QPoint(5, 95)}) {
+                const QPointF at = pictureAt(QPointF(percent) / 100, shown.turns);
+                const bool inMarker = at.x() * shown.rect.width() < PictureMarker::kSize
+                    && at.y() * shown.rect.height() < PictureMarker::kSize;
+                std::optional<bool> marked;
+                test::spinUntil([&] { return (marked = panelShowsMarker(desktop.panelDisplay(), percent)) == inMarker; }, 3000);
+                EXPECT_EQ(marked, std::optional<bool>(inMarker))
+                    << "the panel's point at " << percent.x() << " %, " << percent.y() << " %";
+            }
         }
         // The first corner waits for the driver to follow the turn; the
         // others land at once.
@@ -370,7 +447,12 @@ TEST(RealDesktop, KWinWithXWaylandTurnsThePenDisplayAndItsPenLandsUnderThePictur
     thePenLandsWhereThePictureIs(RealDesktop::Kind::KWin);
 }
 
-TEST(RealDesktop, X11ThePenDisplaysPenLandsUnderThePictureAsTheServerHasIt)
+TEST(RealDesktop, X11TurnsThePenDisplayAndItsPenLandsUnderThePicture)
 {
     thePenLandsWhereThePictureIs(RealDesktop::Kind::X11);
+}
+
+TEST(RealDesktop, X11ThePenDisplaysPenLandsUnderThePictureAsTheServerHasIt)
+{
+    thePenLandsWhereThePictureIs(RealDesktop::Kind::Xvfb);
 }
