@@ -31,8 +31,8 @@ const struct
     int number;
     const char *name;
 } kEndingSignals[] = {
-    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
-    {SIGPIPE, "SIGPIPE"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
+    {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},   {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
 };
 
 // A line built from pieces without allocating: what a signal handler may do.
@@ -136,8 +136,7 @@ void onEndingSignal(int signal, siginfo_t *info, void *)
         Line from;
         // A code above zero: the kernel sent it (SIGHUP when a terminal
         // hangs up). A process's own: raised by itself, as GLib's bus
-        // connections do when the session bus closes, or SIGPIPE on a write
-        // into a pipe or socket that nobody reads any more.
+        // connections do when the session bus closes.
         if (!info || info->si_code > 0) {
             from << " from the kernel";
         } else if (info->si_pid == ::getpid()) {
@@ -149,7 +148,7 @@ void onEndingSignal(int signal, siginfo_t *info, void *)
             if (command[0])
                 from << " (" << command << ")";
         }
-        say(name, from.text(), signal == SIGPIPE ? " (a write into a pipe or socket that nobody reads any more)" : nullptr);
+        say(name, from.text(), nullptr);
     }
     // The default action ends the program as this signal always did.
     std::signal(signal, SIG_DFL);
@@ -175,6 +174,10 @@ void installEndingLog(const char *program)
         g_systemLog = -1;
     }
     installCrashHandler(program);
+    // A standard error whose reader has left (a session's log, the pipe of
+    // whoever started the first program) must not end the program at its
+    // next log line: such a write fails instead, and the program goes on.
+    std::signal(SIGPIPE, SIG_IGN);
     for (const auto &s : kEndingSignals) {
         struct sigaction before {};
         if (::sigaction(s.number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)

@@ -6,10 +6,12 @@
 // - A return from main, or exit() from anywhere: the reason the program gave
 //   last (setEndingReason), or that exit() was called.
 // - A signal whose default action ends a program (SIGTERM, SIGINT, SIGHUP,
-//   SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM): its name, and the process
+//   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM): its name, and the process
 //   that sent it (itself, as GLib does on a lost bus, or the kernel). The
 //   program then ends as the signal would have ended it. A signal that was
-//   ignored when the program started stays ignored.
+//   ignored when the program started stays ignored. SIGPIPE is ignored: a
+//   write to a pipe or socket nobody reads any more fails, and the program
+//   goes on.
 // - A crash: the crash handler's lines (platform/CrashHandler.h).
 // SIGKILL and SIGSTOP cannot be caught: a program of ours that sends SIGKILL
 // says so itself, a program that ends itself so calls logEnding first.

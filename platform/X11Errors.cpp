@@ -49,12 +49,33 @@ int endOnLostServer(Display *dpy)
     std::exit(1);
 }
 
+QtMessageHandler g_previousMessageHandler = nullptr;
+
+// Qt's own X connection does not go through Xlib: when it breaks, Qt says so
+// in a warning and calls exit() itself.
+void noteQtsLostServer(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        char why[160];
+        std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
+                      qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
+        setEndingReason(why);
+    }
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+}
+
 // In front of whatever handler stands (Qt's, once its X connection is open).
 void sayWhenTheServerIsLost()
 {
     const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
     if (previous != endOnLostServer)
         g_previousIOHandler = previous;
+    const QtMessageHandler before = qInstallMessageHandler(noteQtsLostServer);
+    if (before != noteQtsLostServer)
+        g_previousMessageHandler = before;
 }
 
 } // namespace

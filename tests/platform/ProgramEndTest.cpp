@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -90,19 +91,19 @@ TEST(ProgramEndDeathTest, ASignalSaysItselfAndWhoSentItThenEndsTheProgramAsBefor
             (void)ignored;
         },
         ::testing::KilledBySignal(SIGTERM), "QuillmereTest: ends: SIGTERM from process [0-9]+ \\(sh\\)\n$");
-    // A write into a pipe nobody reads.
+    // A write into a pipe nobody reads (a standard error whose reader has
+    // left) fails, and the program goes on.
     EXPECT_EXIT(
         {
             start();
             int ends[2];
             if (::pipe(ends) == 0) {
                 ::close(ends[0]);
-                const ssize_t ignored = ::write(ends[1], "x", 1);
-                (void)ignored;
+                if (::write(ends[1], "x", 1) < 0 && errno == EPIPE)
+                    std::exit(endWith(0, "it went on after a write nobody read"));
             }
         },
-        ::testing::KilledBySignal(SIGPIPE),
-        "QuillmereTest: ends: SIGPIPE from itself \\(a write into a pipe or socket that nobody reads any more\\)\n$");
+        ::testing::ExitedWithCode(0), "QuillmereTest: ends: it went on after a write nobody read\n$");
 }
 
 TEST(ProgramEndDeathTest, ASignalIgnoredAtTheStartStaysIgnored)
