@@ -100,6 +100,8 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             return;
         if (!sameDevice(*tablet, path, address))
             continue;
+        // The windows let go of the device while all it holds is still there.
+        tablet->Leave();
         // The worker finds the slot empty at its next record; its executor
         // lets go of the device's profiles, and what a record in hand still
         // reads stays until that record ends.
