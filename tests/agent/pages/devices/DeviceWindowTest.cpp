@@ -140,14 +140,9 @@ TEST_F(DeviceWindowTest, TheCableNoticeRunsAfterTheArrivalOnceUntilTickedAndAcce
 
 TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
 {
-    driver->devices = {listedDevice(1, 0x5211, kDongle, "dongle", 0x80)};
-    openWindow();
+    openOnDongleWithPairedTablet(kDongle, kTablet);
     CTablet *dongle = CGlobalData::TabletArray[0];
     ASSERT_NE(dongle, nullptr);
-    // The dongle reports the tablet paired to it.
-    tagDeviceInfo paired = deviceInfo(kTablet, 0x12);
-    paired.bConnect = true;
-    ASSERT_TRUE(dongle->AddDevice(paired));
     ASSERT_EQ(window->devicePages().size(), 1);
     EXPECT_EQ(window->devicePages()[0]->GetWidgetTablet(), dongle);
     EXPECT_EQ(window->CurrentDevice(), dongle);
@@ -178,13 +173,9 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
 // sanitizers a write into the freed part would end the test.
 TEST_F(DeviceWindowTest, WhatHeldThePenTabletBehindADongleLetsGoWhenTheTabletLeavesIt)
 {
-    driver->devices = {listedDevice(1, 0x5211, kDongle, "dongle", 0x80)};
-    openWindow();
+    const tagDeviceInfo paired = openOnDongleWithPairedTablet(kDongle, kTablet);
     CTablet *dongle = CGlobalData::TabletArray[0];
     ASSERT_NE(dongle, nullptr);
-    tagDeviceInfo paired = deviceInfo(kTablet, 0x12);
-    paired.bConnect = true;
-    ASSERT_TRUE(dongle->AddDevice(paired));
     ASSERT_EQ(window->CurrentDevice(), dongle);
     PreferencesMapping *mapping = ui->widget_mapping;
     mapping->InitTablet(dongle, false);
