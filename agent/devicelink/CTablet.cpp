@@ -249,6 +249,11 @@ bool CTablet::LoadXML(tagDeviceInfo summary)
 
 void CTablet::DelDevice(tagDeviceInfo summary)
 {
+    // Told before the hold: a window that closes may still talk to the driver.
+    tagDeviceInfo listed;
+    if (isPenTablet(summary.DevType) && m_pDevicesXMLData && m_pDevicesXMLData->pTabletData &&
+        FindDevice(listed, summary.MacAddr))
+        Leave();
     devicelink::WorkerHold hold;
     for (int i = 0; i < m_DeviceList.size(); ++i) {
         tagDeviceInfo *d = m_DeviceList[i];
@@ -459,6 +464,8 @@ void CTablet::ReflashDongleDevice()
 {
     if (!isDongleClass(DeviceTypeCode()))
         return;
+    if (!m_DeviceList.isEmpty() && m_pDevicesXMLData && m_pDevicesXMLData->pTabletData)
+        Leave();
     {
         devicelink::WorkerHold hold;
         if (!m_DeviceList.isEmpty() && m_pDevicesXMLData) {

@@ -67,6 +67,10 @@ public:
     void SetResetFalg(bool on) { m_bResetFlag = on; }
     bool ChangeRemoteDefaultGroupForQZ(int group);
     uint8_t DeviceTypeCode() const { return m_DeviceAttributes.DeviceType[1]; }
+    // Tells whoever holds this object or one of its settings records that
+    // they are about to go (Leaving). The removal calls it first, while the
+    // slot still names the object.
+    void Leave() { emit Leaving(); }
 
     // Device commands.
     void SetColor(int r, int g, int b, tagDeviceInfo *target);
@@ -179,6 +183,12 @@ signals:
     void PenTabletDeviceConnect(int slot, short type);
     void DeviceDisconnect(int slot, int type, QString key);
     void RemoteDeviceConnect(int slot, short type, quill::tagRemote_XMLData *remote);
+    // The settings records this object holds are about to be freed: its
+    // device left (the object itself is deleted after), or the pen tablet
+    // behind its receiver did (its tablet part goes). A window that keeps
+    // the object or one of its records closes or lets go of it here; what
+    // it reads afterwards it asks the object for again.
+    void Leaving();
     void SendDeviceChangeMsg(ushort, ushort, short, char *);
 
 public slots:

@@ -49,8 +49,8 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     if (!isDongleClass(type) && DeviceInSlots(path, address))
         return;
     const uint16_t productId = uint16_t(identity.vend_pid);
-    const tagOketDevice *row = findOketDevice(productId);
-    if (uint16_t(identity.vend_vid) != kVendorId || !row)
+    const tagOketDevice *row = ArrivingRow(identity);
+    if (!row)
         return;
     const int slot = FreeTabletSlot();
     if (slot < 0) {
@@ -100,6 +100,8 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
             return;
         if (!sameDevice(*tablet, path, address))
             continue;
+        // The windows let go of the device while all it holds is still there.
+        tablet->Leave();
         // The worker finds the slot empty at its next record; its executor
         // lets go of the device's profiles, and what a record in hand still
         // reads stays until that record ends.
@@ -189,6 +191,15 @@ bool NeedsCableNotice(const tagDeviceAttributes &identity)
 {
     const uint32_t productId = uint32_t(identity.vend_pid);
     return identity.vend_vid == 0 && (productId == 0x520C || productId == 0x520D);
+}
+
+const tagOketDevice *ArrivingRow(const tagDeviceAttributes &identity)
+{
+    const uint16_t productId = uint16_t(identity.vend_pid);
+    const tagOketDevice *row = productId ? findOketDevice(productId) : nullptr;
+    if (!row)
+        return nullptr;
+    return uint16_t(identity.vend_vid) == kVendorId || NeedsCableNotice(identity) ? row : nullptr;
 }
 
 bool DeviceInSlots(const char *path, const char *address)

@@ -50,6 +50,12 @@ void ScanDongle(MacDriverHandleClass &facade, const tagDeviceInfo &summary);
 // A pen display seen without its pen area (vendor id 0): the window offers
 // the use-the-cable notice for it.
 bool NeedsCableNotice(const tagDeviceAttributes &identity);
+// The device table's row for a device that arrives, null when it is not
+// served: a product of the table with our vendor id, or with vendor id 0
+// when it is a pen display seen without its pen area (the driver clears the
+// id then; the start-up listing, which compares the product id only, serves
+// it as well).
+const tagOketDevice *ArrivingRow(const tagDeviceAttributes &identity);
 
 // Whether a device object with this device path and address is in a slot.
 bool DeviceInSlots(const char *path, const char *address);

@@ -132,6 +132,12 @@ void RadialDialog::on_BtnClose_clicked()
     close();
 }
 
+void RadialDialog::LetGo()
+{
+    m_pRadial = nullptr;
+    close();
+}
+
 void RadialDialog::OnFinished()
 {
     if (m_bCloseHandled)

@@ -56,6 +56,9 @@ public slots:
     void on_BtnLock_2_clicked();
     void on_BtnSetting_clicked() { emit ShowRadialPage(); }
     void on_BtnClose_clicked();
+    // The record's device is leaving: the menu forgets the record and
+    // closes; until Init gives it another, it runs and shows nothing.
+    void LetGo();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

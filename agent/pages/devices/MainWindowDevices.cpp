@@ -856,6 +856,7 @@ void MainWindow::ReloadDevices()
         if (!device)
             continue;
         const uint8_t type = device->DeviceTypeCode();
+        device->Leave();
         {
             devicelink::WorkerHold hold;
             devicelink::ForgetDeviceInWorker(device->m_pDevicesXMLData.get());
@@ -1100,6 +1101,7 @@ void MainWindow::OpenRadialMenu(int slot)
     m_devices.m_pRadialDialog->setModal(!first);
     m_devices.m_pRadialDialog->SetTabletId(slot);
     if (current && current->m_pDevicesXMLData) {
+        connect(current, &CTablet::Leaving, m_devices.m_pRadialDialog, &RadialDialog::LetGo);
         m_devices.m_pRadialDialog->Init(&current->m_pDevicesXMLData->RadialData.Common.Sets[0]);
         m_devices.m_pRadialDialog->show();
     }

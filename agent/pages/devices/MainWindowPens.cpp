@@ -462,6 +462,7 @@ void MainWindow::OpenPressureDialog(int pen)
     links << connect(dialog, &PenPressureDialog::PenRightMouseDuration, this,
                      write([](tagPenNode &r, float v) { r.Duration = v; }));
     links << connect(this, &MainWindow::PenTabletChange, dialog, &PenPressureDialog::onCloseDialog);
+    links << connect(device, &CTablet::Leaving, dialog, &PenPressureDialog::onCloseDialog);
 
     QSlider *slider = pen == 0 ? ui->horizontalSlider_large : ui->horizontalSlider_thin;
     dialog->SetPenPoint(node.PenCurve, slider->value());

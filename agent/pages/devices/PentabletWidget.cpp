@@ -72,6 +72,9 @@ PentabletWidget::PentabletWidget(CTablet *device, short type, QWidget *parent)
     // Names from settings and imported files: never markup.
     for (QLabel *name : {ui->PenDisplayNameLabel, ui->DisplayAPPNameLabel})
         name->setTextFormat(Qt::PlainText);
+    // The page's own boxes and pickers close before the device's records go.
+    if (device)
+        connect(device, &CTablet::Leaving, this, &PentabletWidget::PenTabletChange);
     InitLanguageUI();
     InitUI();
 }

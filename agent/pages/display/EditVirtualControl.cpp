@@ -72,6 +72,11 @@ void EditVirtualControl::InitPentablet(CTablet *tablet, bool custom)
     m_record = tablet ? tablet->GetTabletXMLData() : nullptr;
     if (!m_record)
         return;
+    connect(tablet, &CTablet::Leaving, this, [this] {
+        m_record = nullptr;
+        m_tablet = nullptr;
+        reject();
+    });
     m_attributes = tablet->m_DeviceAttributes;
     ui->EditVirtualControlPic->SetDisplayType(QString::fromUtf8(
         m_attributes.ConfigName, int(strnlen(m_attributes.ConfigName, sizeof m_attributes.ConfigName))));
@@ -124,7 +129,7 @@ void EditVirtualControl::on_EditVirtualControlCMB_activated(int preset)
     if (preset >= 0 && preset < virtualarea::kCustomPreset) {
         const QRectF a = virtualarea::presetArea(preset, Aw, Ah);
         x = float(a.x()); y = float(a.y()); w = float(a.width()); h = float(a.height());
-    } else if (preset == virtualarea::kCustomPreset && m_tablet) {
+    } else if (preset == virtualarea::kCustomPreset && m_tablet && m_record) {
         if (m_tablet->LoadCustomVirtualWorkArea(x, y, w, h)) {
             const tagTabletConfig &c = m_record->TabletConfig;
             if ((c.Orientation == 1 || c.Orientation == 3) && Aw > 0 && Ah > 0) {

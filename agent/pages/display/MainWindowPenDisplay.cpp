@@ -633,6 +633,10 @@ void MainWindow::on_RecalibrateBtn_clicked()
         for (auto signal : {&MainWindow::PenTabletChange, &MainWindow::HideDialog, &MainWindow::TskDisConnect})
             connect(this, signal, m_penDisplay.m_pScreenCalibrate, &QWidget::close);
     }
+    // The window is kept between openings: it follows the device it calibrates.
+    if (m_penDisplay.m_pCalibrateDevice && m_penDisplay.m_pCalibrateDevice != device)
+        disconnect(m_penDisplay.m_pCalibrateDevice, &CTablet::Leaving, m_penDisplay.m_pScreenCalibrate, nullptr);
+    connect(device, &CTablet::Leaving, m_penDisplay.m_pScreenCalibrate, &QWidget::close, Qt::UniqueConnection);
     m_penDisplay.m_pCalibrateDevice = device;
     const pendisplay::CalibrationFactors f = pendisplay::recordCalibration(device);
     m_penDisplay.m_pScreenCalibrate->GetPreferFKXY(f.kx, f.ky, f.xlc, f.ylc);
@@ -669,6 +673,7 @@ void MainWindow::on_DisplayControlLabel3_clicked()
     connect(this, &MainWindow::PenMovePos, &dialog, &CursorOffset::OnShowCursorOffset);
     connect(this, &MainWindow::PenTabletChange, &dialog, &QDialog::close);
     connect(this, &MainWindow::HideDialog, &dialog, &QDialog::close);
+    connect(device.data(), &CTablet::Leaving, &dialog, &QDialog::close);
     changeMapping(*record, [](tagTabletConfig &c, bool &) { c.PenOffSet = 0; });
     MacDriverHandleClass().sendMouseEvent(13, true, productId);
     const int result = dialog.exec();

@@ -98,6 +98,9 @@ void PreferencesMapping::InitTablet(CTablet *device, bool reset)
 {
     if (!device || device->m_DeviceList.isEmpty() || !device->GetTabletXMLData())
         return;
+    if (m_device && m_device != device)
+        disconnect(m_device, &CTablet::Leaving, this, nullptr);
+    connect(device, &CTablet::Leaving, this, &PreferencesMapping::LetGoOfDevice, Qt::UniqueConnection);
     m_device = device;
     m_record = device->GetTabletXMLData();
     m_attributes = device->m_DeviceAttributes;
@@ -414,6 +417,15 @@ void PreferencesMapping::on_comb_tablet_activated(int t)
 
 void PreferencesMapping::OnHideDialog()
 {
+    emit PenTabletChange();
+}
+
+void PreferencesMapping::LetGoOfDevice()
+{
+    if (m_device)
+        disconnect(m_device, &CTablet::Leaving, this, nullptr);
+    m_device = nullptr;
+    m_record = nullptr;
     emit PenTabletChange();
 }
 

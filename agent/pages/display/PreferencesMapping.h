@@ -56,6 +56,9 @@ public slots:
     void on_comb_screen_activated(int k);
     void on_comb_tablet_activated(int t);
     void OnHideDialog();
+    // The device is leaving: the page drops it and its record and closes
+    // its editors; it shows the next device InitTablet gives it.
+    void LetGoOfDevice();
 
 signals:
     void PenTabletChange();
@@ -87,7 +90,7 @@ private:
     QPixmap m_tabletPicture;
     QString m_picturePath;
     // The device may leave while a dialog of the page runs; the record is
-    // its, so both are dropped together.
+    // its, so both are dropped together (LetGoOfDevice).
     QPointer<CTablet> m_device;
     tagTablet_XMLData *m_record = nullptr;
     tagDeviceAttributes m_attributes;

@@ -45,6 +45,8 @@ void WorkareaSettingDlg::InitUI(CTablet *tablet, QRect tabletRect, QRectF workAr
 {
     m_tablet = tablet;
     m_productId = tablet ? uint16_t(tablet->m_DeviceAttributes.vend_pid) : 0;
+    if (tablet)
+        connect(tablet, &CTablet::Leaving, this, &QWidget::close);
     ui->workareasetting_widget->InitUI(tabletRect, workArea, pagePictureRect, imagePath, rotation);
 }
 

@@ -147,6 +147,8 @@ void DiagnosisFunction::on_DiagnosisDevicecomboBox_currentIndexChanged(const QSt
         ui->diagnosis_ConnectDut2->setText(second);
     };
     if (!d.found) {
+        // A device that left names no slot: a later one there is not it.
+        m_nSelectedSlot = -1;
         ui->diagnosis_Pid->clear();
         ui->diagnosis_ICVersion->clear();
         ui->labeldiagnosis_DeviceName->setEnabled(false);

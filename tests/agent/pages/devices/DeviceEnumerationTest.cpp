@@ -3,6 +3,7 @@
 
 #include "agent/devicelink/TabletFixture.h"
 
+#include "agent/devicelink/DeviceArrival.h"
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/pages/devices/DeviceEnumeration.h"
 #include "common/Bytes.h"
@@ -154,4 +155,52 @@ TEST_F(Enumeration, AKnownDeviceFoundWithAllSlotsTakenGetsNoObject)
         EXPECT_NE(CGlobalData::TabletArray[slot], nullptr);
     EXPECT_EQ(window.calls.size(), 5);
     EXPECT_FALSE(log.matching(QStringLiteral("slots are taken")).isEmpty());
+}
+
+// A pen display the driver saw without its pen area reports vendor id 0:
+// the start-up listing (which compares the product id only) and an arrival
+// while the agent runs both serve it, with the use-the-cable notice offered;
+// the arrival alone refuses any other vendor id.
+TEST_F(Enumeration, APenDisplayWithoutItsPenAreaIsServedAtStartAndWhenItArrives)
+{
+    setDeviceLinkReceiver(&window);
+    const struct
+    {
+        int productId;
+        int vendor;
+        uint8_t type;
+        bool arrives; // served by an arrival; the listing serves every case
+        bool cableNotice;
+    } cases[] = {
+        {0x520C, 0, 0x32, true, true},          // the smaller pen display without its pen area
+        {0x520D, 0, 0x30, true, true},          // the larger one
+        {0x520C, kVendorId, 0x32, true, false}, // with its pen area
+        {0x520A, 0, 0x30, false, false},        // a model whose vendor id the driver never clears
+        {0x5203, 0x1234, 0x10, false, false},   // another vendor's product id
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("0x%1 vendor 0x%2").arg(c.productId, 0, 16).arg(c.vendor, 0, 16).toStdString());
+        const QByteArray key = "M5c1028bd" + QByteArray::number(c.productId, 16);
+        driver.devices = {listed(1, c.productId, key.constData(), c.type, c.vendor)};
+        for (const bool listing : {true, false}) {
+            SCOPED_TRACE(listing ? "listing" : "arrival");
+            if (listing) {
+                pages::EnumerateDevices(window);
+            } else {
+                QByteArray path("path");
+                ReceiveTabletAddRemoveDeviceNotification(window, path.data(), 1, key.constData());
+            }
+            CTablet *served = CGlobalData::TabletArray[0];
+            EXPECT_EQ(served != nullptr, listing || c.arrives);
+            if (served) {
+                EXPECT_EQ(served->m_bDongleFlag != 0, c.cableNotice);
+            }
+            for (CTablet *&slot : CGlobalData::TabletArray) {
+                delete slot;
+                slot = nullptr;
+            }
+            window.SetCurrentDevice(nullptr);
+        }
+    }
+    setDeviceLinkReceiver(nullptr);
 }

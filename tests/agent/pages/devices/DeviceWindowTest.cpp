@@ -4,6 +4,10 @@
 
 #include "WindowFixture.h"
 
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/pages/devices/ActionMessages.h"
+#include "agent/pages/display/PreferencesMapping.h"
+
 #include "agent/widgets/BatteryWidget.h"
 #include "agent/widgets/QPrefenceItemWidget.h"
 #include "agent/widgets/TipsToolButton.h"
@@ -136,14 +140,9 @@ TEST_F(DeviceWindowTest, TheCableNoticeRunsAfterTheArrivalOnceUntilTickedAndAcce
 
 TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
 {
-    driver->devices = {listedDevice(1, 0x5211, kDongle, "dongle", 0x80)};
-    openWindow();
+    openOnDongleWithPairedTablet(kDongle, kTablet);
     CTablet *dongle = CGlobalData::TabletArray[0];
     ASSERT_NE(dongle, nullptr);
-    // The dongle reports the tablet paired to it.
-    tagDeviceInfo paired = deviceInfo(kTablet, 0x12);
-    paired.bConnect = true;
-    ASSERT_TRUE(dongle->AddDevice(paired));
     ASSERT_EQ(window->devicePages().size(), 1);
     EXPECT_EQ(window->devicePages()[0]->GetWidgetTablet(), dongle);
     EXPECT_EQ(window->CurrentDevice(), dongle);
@@ -167,6 +166,35 @@ TEST_F(DeviceWindowTest, APairedTabletsPageMovesToItsCableAndBack)
     EXPECT_EQ(window->CurrentDevice(), dongle);
     EXPECT_NE(dongle->GetTabletXMLData(), nullptr);
     EXPECT_EQ(tileIcons(), (QStringList{"Home_PenTablet12.png", "Thin Pen12.png", "Large Pen12.png"}));
+}
+
+// The pen tablet behind a dongle leaves it: the dongle's object stays, its
+// tablet part goes. What held that part lets go of it first; under the
+// sanitizers a write into the freed part would end the test.
+TEST_F(DeviceWindowTest, WhatHeldThePenTabletBehindADongleLetsGoWhenTheTabletLeavesIt)
+{
+    const tagDeviceInfo paired = openOnDongleWithPairedTablet(kDongle, kTablet);
+    CTablet *dongle = CGlobalData::TabletArray[0];
+    ASSERT_NE(dongle, nullptr);
+    ASSERT_EQ(window->CurrentDevice(), dongle);
+    PreferencesMapping *mapping = ui->widget_mapping;
+    mapping->InitTablet(dongle, false);
+    ASSERT_EQ(mapping->Tablet(), dongle);
+    window->ReceivActionMsg(0, pages::kMsgRadialMenu, 0);
+    RadialDialog *menu = window->radialMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QByteArray before = config();
+
+    dongle->DelDevice(paired);
+    EXPECT_EQ(CGlobalData::TabletArray[0], dongle);
+    EXPECT_EQ(dongle->GetTabletXMLData(), nullptr);
+    EXPECT_EQ(mapping->Tablet(), nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    mapping->on_comb_tablet_activated(0);
+    mapping->on_comb_tablet_activated(2);
+    mapping->on_comb_screen_activated(0);
+    EXPECT_EQ(config(), before) << "the page's choices reach no device";
 }
 
 TEST_F(DeviceWindowTest, AnOpenHelpNoteClosesWhenItsDeviceGoes)

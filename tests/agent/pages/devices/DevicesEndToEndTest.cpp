@@ -8,8 +8,10 @@
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/pages/devices/HomePenInfoWidget.h"
 #include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/widgets/QPrefenceItemWidget.h"
+#include "common/DeviceTable.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/TestDisplays.h"
@@ -115,4 +117,77 @@ TEST_F(DevicesEndToEnd, ATabletAndADongleAtStartThenTheTabletUnplugged)
     EXPECT_EQ(ui->listWidget_left->currentItem(), window->homeItem());
     EXPECT_TRUE(ui->preference_items->models().isEmpty());
     EXPECT_EQ(window->largePenItem()->listWidget(), nullptr);
+}
+
+// Each kind of device unplugged and plugged back again and again while the
+// agent runs, its own page open before every unplug: it is served and
+// listed after every return.
+TEST_F(DevicesEndToEnd, EveryKindOfDeviceIsListedAfterEachOfManyPlugCycles)
+{
+    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+    window = std::make_unique<MainWindow>();
+    window->show();
+    Ui::MainWindow *ui = window->form();
+
+    const struct
+    {
+        const char *name;
+        const char *product;
+        bool remote;
+        bool withoutPenArea; // the driver then reports vendor id 0
+    } kinds[] = {
+        {"pen display", "520A", false, false},
+        {"pen display seen without its pen area", "520C", false, true},
+        {"pen tablet", "5201", false, false},
+        {"remote", "5202", true, false},
+    };
+    constexpr int kCycles = 20;
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        platform::VirtualDeviceIdentity identity = sampleDevice(kind.product);
+        if (kind.withoutPenArea) {
+            std::vector<uint8_t> &parameters = identity.strings[kDescriptorTabletParameters];
+            ASSERT_GE(parameters.size(), 16u);
+            for (size_t i : {2, 3, 14, 15}) // the width's four bytes
+                parameters[i] = 0;
+        }
+        const int productId = QByteArray(kind.product).toInt(nullptr, 16);
+        // The device's page, when it is listed.
+        auto page = [&]() -> QWidget * {
+            CTablet *served = nullptr;
+            for (CTablet *t : CGlobalData::TabletArray)
+                if (t && t->m_nPid == productId)
+                    served = t;
+            if (!served)
+                return nullptr;
+            if (kind.remote)
+                return window->remotePages().size() == 1 ? window->remotePages()[0] : nullptr;
+            const QList<PentabletWidget *> &pages = window->devicePages();
+            return pages.size() == 1 && pages[0]->GetWidgetTablet() == served ? pages[0] : nullptr;
+        };
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            auto device = std::make_unique<platform::VirtualHidDevice>(identity);
+            ASSERT_TRUE(device->plugIn(hidDir.path(), QLatin1String(kind.product)));
+            ASSERT_TRUE(spinUntil([&] { return page() != nullptr; }, 10000)) << "cycle " << cycle;
+            QListWidgetItem *entry = nullptr;
+            for (int row = 0; row < ui->listWidget_left->count() && !entry; ++row)
+                if (window->pageOf(ui->listWidget_left->item(row)) == page())
+                    entry = ui->listWidget_left->item(row);
+            ASSERT_NE(entry, nullptr) << "cycle " << cycle;
+            window->onTurnHomeClickedWidget(entry);
+            EXPECT_EQ(ui->tabWidget->currentWidget(), page()) << "cycle " << cycle;
+            if (!kind.remote) {
+                EXPECT_FALSE(tiles().isEmpty()) << "cycle " << cycle;
+            }
+
+            device->unplug();
+            ASSERT_TRUE(spinUntil([&] {
+                for (CTablet *t : CGlobalData::TabletArray)
+                    if (t)
+                        return false;
+                return page() == nullptr;
+            }, 10000)) << "cycle " << cycle;
+        }
+    }
 }

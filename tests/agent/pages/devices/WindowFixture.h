@@ -64,6 +64,23 @@ protected:
         window->show();
     }
 
+    // The window on a dongle alone (`dongleKey`, slot 0), which then reports
+    // the pen tablet paired to it (`tabletKey`, connected); that tablet's
+    // summary.
+    tagDeviceInfo openOnDongleWithPairedTablet(const char *dongleKey, const char *tabletKey)
+    {
+        driver->devices = {listedDevice(1, 0x5211, dongleKey, "dongle", 0x80)};
+        openWindow();
+        tagDeviceInfo paired = deviceInfo(tabletKey, 0x12);
+        paired.bConnect = true;
+        CTablet *dongle = CGlobalData::TabletArray[0];
+        EXPECT_NE(dongle, nullptr);
+        if (dongle) {
+            EXPECT_TRUE(dongle->AddDevice(paired));
+        }
+        return paired;
+    }
+
     // The device link's own arrival (state 1) or removal (state 2).
     void notify(const char *path, int state, const char *key)
     {

@@ -1,0 +1,311 @@
+// A device leaving while windows that hold it or its settings are open,
+// with the real window, the real driver on a private bus and simulated
+// devices: every such window closes or lets go of the device before its
+// records and the device object go, and nothing it does afterwards reaches
+// them (a sanitizer build or valgrind reports any such read or write).
+
+#include "agent/pages/WindowDriverFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/pickers/RadialDialog.h"
+#include "agent/pages/devices/ActionMessages.h"
+#include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/display/EditVirtualControl.h"
+#include "agent/pages/display/PreferencesMapping.h"
+#include "agent/pages/display/ScreenCalibrate.h"
+#include "agent/pages/profiles/DiagnosisFunction.h"
+#include "agent/pages/remote/RemoteWidget.h"
+#include "agent/shell/MainWindow.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/Programs.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+#include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+// Runs `open`, which runs a modal window, and `whileOpen` while that window
+// is the modal one; `whileOpen` leaves it closed.
+void modal(const std::function<void()> &open, const std::function<void(QWidget *)> &whileOpen)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        const QPointer<QWidget> opened = QApplication::activeModalWidget();
+        whileOpen(opened);
+        // One that failed to close must not keep the test waiting.
+        if (opened && opened->isVisible())
+            opened->close();
+    });
+    open();
+    EXPECT_TRUE(ran);
+}
+
+class DeviceLeavingEndToEnd : public WindowDriverTest
+{
+protected:
+    std::unique_ptr<platform::VirtualHidDevice> plugged;
+
+    void SetUp() override
+    {
+        WindowDriverTest::SetUp();
+        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+        ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+
+    // The device (a pen display unless said) plugged in and served, with its
+    // page listed; a pen tablet or pen display is the window's current device.
+    CTablet *plugDevice(const char *product = "520A")
+    {
+        plugged = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
+        EXPECT_TRUE(plugged->plugIn(hidDir.path(), QLatin1String(product)));
+        const int productId = QByteArray(product).toInt(nullptr, 16);
+        CTablet *served = nullptr;
+        spinUntil([&] {
+            for (CTablet *t : CGlobalData::TabletArray)
+                if (t && t->m_nPid == productId && pageOfDevice())
+                    served = t;
+            return served != nullptr && (!served->GetTabletXMLData() || window->CurrentDevice() == served);
+        }, 20000);
+        return served;
+    }
+
+    // The one device page listed (a pen page or a remote page), else null.
+    QWidget *pageOfDevice() const
+    {
+        if (window->devicePages().size() + window->remotePages().size() != 1)
+            return nullptr;
+        if (!window->devicePages().isEmpty())
+            return window->devicePages()[0];
+        return window->remotePages()[0];
+    }
+
+    // Unplugged; true once no slot holds a device and no page is listed.
+    bool unplugDevice()
+    {
+        plugged->unplug();
+        return spinUntil([&] {
+            for (CTablet *t : CGlobalData::TabletArray)
+                if (t)
+                    return false;
+            return pageOfDevice() == nullptr && window->remotePages().isEmpty();
+        }, 10000);
+    }
+
+    void showPageOf(QWidget *page)
+    {
+        QListWidget *list = window->form()->listWidget_left;
+        for (int row = 0; row < list->count(); ++row)
+            if (window->pageOf(list->item(row)) == page)
+                window->onTurnHomeClickedWidget(list->item(row));
+        EXPECT_EQ(window->form()->tabWidget->currentWidget(), page);
+    }
+};
+
+// One window that holds the device or one of its records: how it is opened,
+// and what is used of it once the device has left, where a window that kept
+// a freed record would read or write it.
+struct HoldingWindow
+{
+    const char *name;
+    const char *product; // what the window is for: a pen display or a pen tablet
+    // Opens the window and calls `whileOpen` with it while it is open.
+    std::function<void(MainWindow &, const std::function<void(QWidget *)> &whileOpen)> open;
+    // After the device left: the window is still usable (a kept window) or
+    // closed; what it does must touch nothing of the device.
+    std::function<void(MainWindow &, QWidget *window)> afterLeaving;
+    bool staysOpen = false;
+};
+
+const HoldingWindow kHoldingWindows[] = {
+    {"radial menu", "520A",
+     [](MainWindow &w, const auto &whileOpen) {
+         w.ReceivActionMsg(w.CurrentDevice()->m_nIndex, pages::kMsgRadialMenu, 0);
+         ASSERT_NE(w.radialMenu(), nullptr);
+         ASSERT_TRUE(w.radialMenu()->isVisible());
+         whileOpen(w.radialMenu());
+     },
+     [](MainWindow &, QWidget *opened) {
+         auto *menu = qobject_cast<RadialDialog *>(opened);
+         ASSERT_NE(menu, nullptr);
+         for (short sector = 0; sector < kRadialItemCount; ++sector)
+             menu->ReciveItemClicked(sector);
+         menu->RelashLabel();
+         menu->on_BtnLock_2_clicked();
+         menu->on_BtnLock_clicked();
+     }},
+    {"diagnostic window", "520A",
+     [](MainWindow &w, const auto &whileOpen) { modal([&] { w.onDiagnosisFun(); }, whileOpen); },
+     [](MainWindow &, QWidget *opened) {
+         auto *diagnosis = qobject_cast<DiagnosisFunction *>(opened);
+         ASSERT_NE(diagnosis, nullptr);
+         EXPECT_EQ(diagnosis->form()->DiagnosisDevicecomboBox->count(), 0) << "the list lets go of the display";
+         diagnosis->SetLogLagModeBoxState(true, 0);
+         diagnosis->form()->LogLagMode->click();
+         diagnosis->accept();
+     },
+     true},
+    {"Edit Virtual Control", "520A",
+     [](MainWindow &w, const auto &whileOpen) { modal([&] { w.EditVirtualControlShow(0); }, whileOpen); },
+     [](MainWindow &, QWidget *opened) {
+         auto *dialog = qobject_cast<EditVirtualControl *>(opened);
+         ASSERT_NE(dialog, nullptr);
+         dialog->on_EditVirtualControlRadioButton1_toggled(false); // the custom area
+         dialog->on_EditVirtualControlCMB_activated(2);
+     }},
+    {"pen page's restore box", "520A",
+     [](MainWindow &w, const auto &whileOpen) {
+         PentabletWidget *page = w.devicePages().value(0);
+         ASSERT_NE(page, nullptr);
+         auto *restore = page->findChild<QPushButton *>(QStringLiteral("PenDisplayRestoreBtn"));
+         ASSERT_NE(restore, nullptr);
+         modal([&] { restore->click(); }, whileOpen);
+     },
+     [](MainWindow &, QWidget *) {}},
+    {"pressure dialog", "520A",
+     [](MainWindow &w, const auto &whileOpen) { modal([&] { w.on_LargePenPresspushButton_clicked(); }, whileOpen); },
+     [](MainWindow &, QWidget *) {}},
+    {"cursor offset", "520A",
+     [](MainWindow &w, const auto &whileOpen) { modal([&] { w.on_DisplayControlLabel3_clicked(); }, whileOpen); },
+     [](MainWindow &, QWidget *) {}},
+    {"calibration", "520A",
+     [](MainWindow &w, const auto &whileOpen) {
+         w.on_RecalibrateBtn_clicked();
+         auto *calibration = w.findChild<ScreenCalibrate *>();
+         ASSERT_NE(calibration, nullptr);
+         ASSERT_TRUE(calibration->isVisible());
+         whileOpen(calibration);
+     },
+     [](MainWindow &, QWidget *) {}},
+    {"remote page's key-set rename", "5202",
+     [](MainWindow &w, const auto &whileOpen) {
+         RemoteWidget *page = w.remotePages().value(0);
+         ASSERT_NE(page, nullptr);
+         modal([&] { page->OptionMenuSelectedAction(QString(), 7); }, whileOpen);
+     },
+     [](MainWindow &, QWidget *) {}},
+    {"work-area editor of the mapping page", "5201",
+     [](MainWindow &w, const auto &whileOpen) {
+         modal([&] { w.form()->widget_mapping->on_comb_tablet_activated(1); }, whileOpen);
+     },
+     [](MainWindow &w, QWidget *) {
+         // The page stays; its choices now write to no record.
+         PreferencesMapping *mapping = w.form()->widget_mapping;
+         mapping->on_comb_tablet_activated(0);
+         mapping->on_comb_tablet_activated(2);
+         mapping->on_comb_screen_activated(0);
+     }},
+};
+
+} // namespace
+
+TEST_F(DeviceLeavingEndToEnd, EachWindowHoldingADeviceLetsGoOfItWhenTheDeviceLeaves)
+{
+    for (const HoldingWindow &held : kHoldingWindows) {
+        SCOPED_TRACE(held.name);
+        CTablet *device = plugDevice(held.product);
+        ASSERT_NE(device, nullptr);
+        showPageOf(pageOfDevice());
+        const QPointer<CTablet> watched(device);
+        bool reached = false;
+        held.open(*window, [&](QWidget *opened) {
+            ASSERT_NE(opened, nullptr);
+            reached = true;
+            const QPointer<QWidget> openedWindow(opened);
+            ASSERT_TRUE(unplugDevice());
+            // The object goes once no record of the worker holds it.
+            EXPECT_TRUE(spinUntil([&] { return watched.isNull(); }, 5000));
+            if (held.staysOpen) {
+                ASSERT_FALSE(openedWindow.isNull());
+                EXPECT_TRUE(openedWindow->isVisible());
+            } else {
+                EXPECT_TRUE(openedWindow.isNull() || !openedWindow->isVisible()) << "still open on a gone device";
+            }
+            if (!openedWindow.isNull())
+                held.afterLeaving(*window, openedWindow.data());
+        });
+        ASSERT_TRUE(reached);
+        spinFor(50); // the page and the dialogs' own deferred deletes
+        EXPECT_EQ(pageOfDevice(), nullptr);
+        EXPECT_EQ(window->CurrentDevice(), nullptr);
+    }
+}
+
+TEST_F(DeviceLeavingEndToEnd, ARadialMenuTheDiagnosticWindowEditVirtualControlAndAPenPageOpenWhenThePenDisplayLeaves)
+{
+    CTablet *device = plugDevice();
+    ASSERT_NE(device, nullptr);
+    PentabletWidget *page = window->devicePages().value(0);
+    showPageOf(page);
+    const QPointer<PentabletWidget> pageWatch(page);
+    const QPointer<CTablet> watched(device);
+
+    window->ReceivActionMsg(device->m_nIndex, pages::kMsgRadialMenu, 0);
+    QPointer<RadialDialog> menu = window->radialMenu();
+    ASSERT_FALSE(menu.isNull());
+    ASSERT_TRUE(menu->isVisible());
+
+    bool reached = false;
+    modal([&] { window->onDiagnosisFun(); }, [&](QWidget *diagnosisWindow) {
+        QPointer<DiagnosisFunction> diagnosis = qobject_cast<DiagnosisFunction *>(diagnosisWindow);
+        ASSERT_FALSE(diagnosis.isNull());
+        modal([&] { window->EditVirtualControlShow(0); }, [&](QWidget *editorWindow) {
+            QPointer<EditVirtualControl> editor = qobject_cast<EditVirtualControl *>(editorWindow);
+            ASSERT_FALSE(editor.isNull());
+            reached = true;
+
+            ASSERT_TRUE(unplugDevice());
+            EXPECT_TRUE(spinUntil([&] { return watched.isNull(); }, 5000));
+
+            // Closed: the menu and the editor; the diagnostic window stays
+            // with a list that no longer names the display.
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_TRUE(editor.isNull() || !editor->isVisible());
+            ASSERT_FALSE(diagnosis.isNull());
+            EXPECT_TRUE(diagnosis->isVisible());
+            EXPECT_EQ(diagnosis->form()->DiagnosisDevicecomboBox->count(), 0);
+
+            // What each still does touches nothing of the display.
+            for (short sector = 0; sector < kRadialItemCount; ++sector)
+                menu->ReciveItemClicked(sector);
+            menu->RelashLabel();
+            menu->on_BtnLock_2_clicked();
+            if (!editor.isNull()) {
+                editor->on_EditVirtualControlRadioButton1_toggled(false);
+                editor->on_EditVirtualControlCMB_activated(2);
+            }
+            diagnosis->form()->LogLagMode->click();
+        });
+        diagnosis->accept();
+    });
+    ASSERT_TRUE(reached);
+    spinFor(50);
+    EXPECT_TRUE(pageWatch.isNull()) << "the page went with its device";
+    EXPECT_EQ(window->diagnosisWindow(), nullptr);
+
+    // A new menu on the device that comes back holds the new object's record.
+    CTablet *again = plugDevice();
+    ASSERT_NE(again, nullptr);
+    window->ReceivActionMsg(again->m_nIndex, pages::kMsgRadialMenu, 0);
+    ASSERT_NE(window->radialMenu(), nullptr);
+    EXPECT_TRUE(window->radialMenu()->isVisible());
+}
