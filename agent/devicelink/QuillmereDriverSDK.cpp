@@ -113,11 +113,17 @@ QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 
 // ---- Tablet list -------------------------------------------------------------
 
-int QuillmereDriverSDK::getConnectCount()
+int QuillmereDriverSDK::getConnectCount(bool *complete)
 {
     // The driver is asked without the lock: a command of another thread
     // picks its tablet from the old list meanwhile instead of waiting.
     const int count = CTBLDeviceControl::GetDeviceConnected();
+    if (complete)
+        *complete = count >= 0;
+    // A driver that did not answer has not said its devices went: the list
+    // stays as it was, for the commands of the devices already served.
+    if (count < 0)
+        return -1;
     std::vector<TabletPtr> listed;
     listed.reserve(32);
     for (int index = 0; index < count; ++index) {
@@ -127,9 +133,13 @@ int QuillmereDriverSDK::getConnectCount()
         // device, so a tablet without its own handle is left out.
         if (status != 0 || handle == 0) {
             qWarning("Driver list: no handle for position %d (%d); left out", index, status);
+            if (complete)
+                *complete = false;
             continue;
         }
         listed.push_back(std::make_shared<CTabletInfo>(handle));
+        if (complete && !listed.back()->identified())
+            *complete = false;
     }
     QMutexLocker locker(&m_lock);
     deviceCount = count;
