@@ -6,14 +6,18 @@
 namespace quill::test {
 
 // The log lines written while it lives; they go on to the handler before it.
+// Given a text, it keeps only the lines that hold it (a long run that logs
+// much keeps no more than it is asked for).
 class CapturedLog
 {
 public:
-    CapturedLog()
+    explicit CapturedLog(const QString &onlyHolding = QString())
     {
         s_lines = &lines;
+        s_onlyHolding = onlyHolding;
         s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            s_lines->append(text);
+            if (s_onlyHolding.isEmpty() || text.contains(s_onlyHolding))
+                s_lines->append(text);
             if (s_previous)
                 s_previous(type, context, text);
         });
@@ -32,6 +36,7 @@ public:
 
 private:
     static inline QStringList *s_lines = nullptr;
+    static inline QString s_onlyHolding;
     static inline QtMessageHandler s_previous = nullptr;
 };
 
