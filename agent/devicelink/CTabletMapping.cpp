@@ -10,6 +10,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ bool CTablet::LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h)
 
 bool CTablet::BindScreenIDWithScreenDevice(int)
 {
-    QMutexLocker locker(&CGlobalData::XMLMutex);
+    SanitizedLocker<QRecursiveMutex> locker(&CGlobalData::XMLMutex);
     m_nScreenIndex = 0;
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
     const int screens = std::min(CGlobalData::ScreenNum, kDisplayEntries - 1);

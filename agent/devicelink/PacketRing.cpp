@@ -425,6 +425,11 @@ uint64_t DroppedPackets()
     return g_droppedTotal.load();
 }
 
+bool PacketsAllTaken()
+{
+    return loadRead() == loadWrite();
+}
+
 void ResetPacketRing()
 {
     while (g_wake.tryAcquire())

@@ -54,6 +54,8 @@ bool IsPenMovement(const TabletDataEX &record);
 bool IsKeyPress(const TabletDataEX &record);
 // Records dropped since the last reset.
 uint64_t DroppedPackets();
+// Whether the consumer has taken every record put in; from any thread.
+bool PacketsAllTaken();
 // Empties the ring and starts both counters again at 0; only while neither
 // end is in use.
 void ResetPacketRing();

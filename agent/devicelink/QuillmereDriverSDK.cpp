@@ -4,6 +4,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/NotificationCenter.h"
@@ -141,7 +142,7 @@ int QuillmereDriverSDK::getConnectCount(bool *complete)
         if (complete && !listed.back()->identified())
             *complete = false;
     }
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     deviceCount = count;
     deviceArray.swap(listed);
     return count;
@@ -149,7 +150,7 @@ int QuillmereDriverSDK::getConnectCount(bool *complete)
 
 bool QuillmereDriverSDK::getHardDeviceInformation(tagDeviceAttributes *out, const char *path, const char *)
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     for (size_t i = 0; i < deviceArray.size(); ++i) {
         const tagDeviceAttributes &attributes = deviceArray[i]->m_DeviceAttributes;
         const QByteArray devicePath = fieldText(attributes.DevicePath, sizeof attributes.DevicePath);
@@ -178,7 +179,7 @@ bool QuillmereDriverSDK::getHardDeviceInformation(tagDeviceAttributes *out, cons
 
 std::vector<tagDeviceAttributes> QuillmereDriverSDK::listedTablets() const
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     std::vector<tagDeviceAttributes> out;
     for (const TabletPtr &t : deviceArray)
         out.push_back(t->m_DeviceAttributes);
@@ -205,7 +206,7 @@ int32_t QuillmereDriverSDK::withTablet(int productId, const char *key,
 {
     TabletPtr tablet;
     {
-        QMutexLocker locker(&m_lock);
+        SanitizedLocker<QMutex> locker(&m_lock);
         tablet = getCurrentTablet(productId, key);
     }
     if (!tablet) {
@@ -420,7 +421,7 @@ void QuillmereDriverSDK::OnDriverPresence(qint64 pid, bool running)
     }
     qWarning("the driver (pid %lld) left the bus: its devices are taken out", static_cast<long long>(pid));
     {
-        QMutexLocker lock(&m_lock);
+        SanitizedLocker<QMutex> lock(&m_lock);
         deviceArray.clear();
         mTabletInfo.reset();
     }
@@ -458,7 +459,7 @@ void QuillmereDriverSDK::OnTabletDeviceRemoved(const platform::Notification &n)
         callBackTable().g_callBack(path.data(), 2, key.data());
     if (!path.present || path.bytes.isEmpty())
         return;
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     for (auto it = deviceArray.begin(); it != deviceArray.end(); ++it) {
         const tagDeviceAttributes &a = (*it)->m_DeviceAttributes;
         const QByteArray stored = fieldText(a.DevicePath, sizeof a.DevicePath);

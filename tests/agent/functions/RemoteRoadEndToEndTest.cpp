@@ -156,7 +156,7 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
         }
     }
     last = main.elapsed();
-    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
+    ASSERT_TRUE(spinUntil([&] { return devicelink::PacketsAllTaken() && main.elapsed() > 2000; },
                           60000));
     ticker.stop();
     std::fprintf(stderr, "longest turn of the window's loop: %lld ms\n", static_cast<long long>(longestTurn));
