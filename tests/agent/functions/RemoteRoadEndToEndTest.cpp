@@ -288,10 +288,8 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
                 return true;
         return false;
     };
-    // Served within 5 s of the flood's end at the latest.
-    const bool served = spinUntil([&] {
-        return secondServed() || (lastReportMs.load() >= 0 && clock.elapsed() > lastReportMs.load() + 5000);
-    }, int(kFloodMs) + 30000) && secondServed();
+    // Served while the flood goes on.
+    const bool served = spinUntil(secondServed, test::scaledMs(10000));
     const qint64 servedMs = clock.elapsed();
     ASSERT_TRUE(spinUntil([&] { return lastReportMs.load() >= 0; }, int(kFloodMs) + 5000));
     flooder.run([&] { delete pump; });
@@ -299,7 +297,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
     std::fprintf(stderr, "flood: %lld reports in %lld ms; the second remote, plugged at %lld ms, %s at %lld ms\n",
                  static_cast<long long>(sent.load()), static_cast<long long>(lastReport),
                  static_cast<long long>(pluggedMs), served ? "served" : "not served", static_cast<long long>(servedMs));
-    EXPECT_TRUE(served) << "the second remote is served within 5 s of the flood's end";
+    EXPECT_TRUE(served) << "the second remote was not served during the flood";
     // What the agent holds, before the test reads the event log.
     test::expectGrowthBelow(memory, qint64(16) << 20, "the agent's memory during the flood");
 
