@@ -1,5 +1,6 @@
 #include "driver/CTablet.h"
 
+#include "platform/Clock.h"
 #include "platform/HidManager.h"
 #include "platform/LogCategories.h"
 
@@ -18,7 +19,19 @@ uint64_t g_nextHandle = 0x1000;
 } // namespace
 
 CTablet::CTablet(unsigned service)
-    : m_ServiceID(service), m_Handle(g_nextHandle++)
+    : m_ServiceID(service), m_Handle(g_nextHandle++),
+      m_Gate([this](const uint8_t *report, int length) { PostPacketNotification(report, length); },
+             [handle = m_Handle](int delayMs) {
+                 Schedule(delayMs, [handle] {
+                     if (CTablet *device = FindDeviceByHandle(handle))
+                         device->m_Gate.flush(platform::clock().monotonicMs());
+                 });
+             },
+             [this](uint64_t passedOver) {
+                 qWarning("Device 0x%04X %.14s sent reports faster than the agent takes them; %llu of them "
+                          "gave their place to a later report",
+                          m_ProductID, m_DeviceAttributes.mac, static_cast<unsigned long long>(passedOver));
+             })
 {
 }
 

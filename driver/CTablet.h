@@ -19,6 +19,7 @@
 #include "driver/CEventPort.h"
 #include "driver/CHotCellHotKey.h"
 #include "driver/HotCellInfo.h"
+#include "driver/ReportGate.h"
 
 #include <QVariantMap>
 
@@ -180,6 +181,8 @@ public:
     // ---- Notifications (CTabletNotifications.cpp) ----------------------
 
     void NotifyApplication(int what);
+    // A report for the agent: posted now, or held back a moment when the
+    // device sends faster than the agent takes reports (ReportGate.h).
     void SendPostNotifactionToUI(const uint8_t *report, int length);
     // Whether `report` is a key report of the remote that repeats the key
     // state last passed on, without a dial step: it tells the agent nothing.
@@ -353,7 +356,11 @@ private:
     // device gives for its output reports; refused when they do not fit.
     bool writeOutputReport(unsigned target, const uint8_t *report, size_t used, const char *what);
 
+    // The packet notification itself.
+    void PostPacketNotification(const uint8_t *report, int length);
+
     uint64_t m_Handle;
+    ReportGate m_Gate;
     std::vector<uint8_t> m_PassCopy; // the 0xA0 pass before an 0xA1 report
     std::vector<uint8_t> m_KeyState; // the last key report passed on, its dial step cleared
 };

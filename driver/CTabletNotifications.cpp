@@ -2,6 +2,7 @@
 
 #include "driver/CTablet.h"
 #include "driver/DriverNames.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 
 #include <QTextCodec>
@@ -43,6 +44,11 @@ void CTablet::NotifyApplication(int what)
 }
 
 void CTablet::SendPostNotifactionToUI(const uint8_t *report, int length)
+{
+    m_Gate.pass(report, length, ReportGate::isReplaceable(report, length), platform::clock().monotonicMs());
+}
+
+void CTablet::PostPacketNotification(const uint8_t *report, int length)
 {
     QString key;
     m_curPointDicts.clear();

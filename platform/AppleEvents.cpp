@@ -1,4 +1,6 @@
 #include "platform/AppleEvents.h"
+
+#include "common/SanitizerLocks.h"
 #include "platform/BusCallers.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/Processes.h"
@@ -116,6 +118,8 @@ QList<LocalAppleEventServer *> &localServers()
 // Set on a local client's own thread, whose events need not wait for
 // themselves.
 thread_local bool t_inLocalOutbox = false;
+// What the thread sanitizer is told the outbox hands over (SanitizerLocks.h).
+const char g_outboxHandOver = 0;
 
 AppleEventReply deliverLocally(const QString &processName, const AppleEvent &event)
 {
@@ -177,8 +181,10 @@ LocalAppleEventClient::~LocalAppleEventClient()
 
 void LocalAppleEventClient::waitForSent() const
 {
-    if (!t_inLocalOutbox)
+    if (!t_inLocalOutbox) {
         m_outbox->waitForDone();
+        handOverTo(&g_outboxHandOver);
+    }
 }
 
 AppleEventReply LocalAppleEventClient::send(const QString &processName, const AppleEvent &event, int)
@@ -195,18 +201,25 @@ void LocalAppleEventClient::sendAsync(const QString &processName, const AppleEve
     QFutureInterface<AppleEventReply> promise;
     promise.reportStarted();
     auto *watcher = new QFutureWatcher<AppleEventReply>(context);
+    // The event goes to the outbox's thread and the reply comes back through
+    // Qt's own queues: the hand-overs are marked for the thread sanitizer.
     QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        handOverTo(&g_outboxHandOver);
         watcher->deleteLater();
         done(watcher->result());
     });
     watcher->setFuture(promise.future());
-    m_outbox->start([promise, processName, event]() mutable {
+    std::function<void()> task = [promise, processName, event]() mutable {
+        handOverTo(&g_outboxHandOver);
         t_inLocalOutbox = true;
         const AppleEventReply reply = deliverLocally(processName, event);
-        promise.reportResult(reply);
-        promise.reportFinished();
         t_inLocalOutbox = false;
-    });
+        promise.reportResult(reply);
+        handOverFrom(&g_outboxHandOver);
+        promise.reportFinished();
+    };
+    handOverFrom(&g_outboxHandOver);
+    m_outbox->start(std::move(task));
 }
 
 // ---- Session bus -------------------------------------------------------------

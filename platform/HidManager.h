@@ -29,6 +29,11 @@ inline bool isValidServiceId(uint32_t id) { return id >= kFirstServiceId && id <
 // above it, announced by a device, is cut to it.
 constexpr int kMaxReportSize = 65536;
 
+// How many input reports of one device are handed on in one turn of the
+// main thread's event loop before other work gets its turn: a device that
+// floods delays a command, a timer or another device by no more than these.
+constexpr int kReportsPerTurn = 32;
+
 struct HidMatch {
     uint16_t vendorId = 0;
     uint16_t productId = 0; // 0: any product of the vendor

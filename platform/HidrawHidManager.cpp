@@ -1,4 +1,5 @@
 #include "platform/HidrawHidManager.h"
+#include "platform/ReportQueue.h"
 
 #include "platform/KernelInputGrabs.h"
 
@@ -34,6 +35,10 @@
 namespace quill::platform {
 
 namespace {
+
+// Reports read from one device that may wait for the main thread; the
+// kernel's own buffer of a hidraw reader holds 64.
+constexpr size_t kQueuedReports = 256;
 
 // One short item of a report descriptor.
 struct DescriptorItem {
@@ -443,6 +448,7 @@ private:
         uint16_t language = 0;   // the first language of string descriptor 0
 #endif
         std::thread reader;
+        std::shared_ptr<ReportQueue> reports;
         std::shared_ptr<std::atomic<bool>> stopReader = std::make_shared<std::atomic<bool>>(false);
         InputReportCallback onInput;
         bool heldInput = false; // its kernel input nodes are held from the desktop
@@ -647,34 +653,59 @@ private:
 
     void startReader(Entry &e)
     {
-        // hidapi reads block: one thread per open device hands each report to
-        // the main thread, where it is dropped if the device has gone since.
-        // The buffer is the largest input report: hidraw cuts a longer one.
+        // hidapi reads block: one thread per open device reads its reports
+        // into a queue of its own (ReportQueue.h), which the main thread
+        // empties in turns; a report is dropped there if the device has gone
+        // since. The buffer is the largest input report: hidraw cuts a longer
+        // one.
         QPointer<QObject> self(this);
         hid_device *dev = e.hid;
         const uint32_t id = e.serviceId;
         auto stopFlag = e.stopReader;
         const size_t size = static_cast<size_t>(e.props.maxInputReportSize > 0 ? e.props.maxInputReportSize : 64);
-        e.reader = std::thread([this, self, dev, id, stopFlag, size] {
+        e.reports = std::make_shared<ReportQueue>(size, kQueuedReports);
+        auto reports = e.reports;
+        e.reader = std::thread([self, dev, id, stopFlag, size, reports] {
             std::vector<uint8_t> buf(size);
+            const std::function<void()> wake = [self, id, stopFlag, reports] {
+                QMetaObject::invokeMethod(self, [self, id, stopFlag, reports] {
+                    if (auto *manager = static_cast<HidrawHidManager *>(self.data()))
+                        manager->handOn(id, stopFlag, reports);
+                }, Qt::QueuedConnection);
+            };
             while (!*stopFlag) {
                 const int n = hid_read_timeout(dev, buf.data(), buf.size(), 200);
                 if (n < 0)
                     break; // unplugged: udev's removal follows
                 if (n == 0)
                     continue;
-                QByteArray report(reinterpret_cast<const char *>(buf.data()), n);
-                QMetaObject::invokeMethod(self, [this, id, stopFlag, report] {
-                    if (*stopFlag)
-                        return;
-                    auto it = m_devices.find(id);
-                    if (it == m_devices.end() || it->second->stopReader != stopFlag || !it->second->onInput)
-                        return;
-                    const InputReportCallback cb = it->second->onInput;
-                    cb(id, reinterpret_cast<const uint8_t *>(report.constData()), static_cast<size_t>(report.size()));
-                }, Qt::QueuedConnection);
+                if (!reports->put(buf.data(), size_t(n), wake))
+                    break;
             }
         });
+    }
+
+    // Hands a device's queued reports on, kReportsPerTurn in one turn of the
+    // event loop; the rest in the next, after what else came meanwhile.
+    void handOn(uint32_t id, const std::shared_ptr<std::atomic<bool>> &stopFlag,
+                const std::shared_ptr<ReportQueue> &reports)
+    {
+        for (int n = 0; n < kReportsPerTurn; ++n) {
+            if (*stopFlag)
+                return;
+            if (!reports->take(m_report))
+                return;
+            auto it = m_devices.find(id);
+            if (it == m_devices.end() || it->second->stopReader != stopFlag || !it->second->onInput)
+                continue;
+            const InputReportCallback cb = it->second->onInput; // the callback may replace itself
+            cb(id, m_report.data(), m_report.size());
+        }
+        QPointer<QObject> self(this);
+        QMetaObject::invokeMethod(this, [self, id, stopFlag, reports] {
+            if (auto *manager = static_cast<HidrawHidManager *>(self.data()))
+                manager->handOn(id, stopFlag, reports);
+        }, Qt::QueuedConnection);
     }
 
     void closeEntry(Entry &e)
@@ -683,6 +714,8 @@ private:
             m_grabs->release(e.syspath);
         e.heldInput = false;
         *e.stopReader = true;
+        if (e.reports)
+            e.reports->stop();
         if (e.reader.joinable())
             e.reader.join();
         if (e.hid)
@@ -703,6 +736,8 @@ private:
     udev_monitor *m_monitor = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     ServiceIdPool m_ids;
+    // The report being handed on; it keeps its room from one to the next.
+    std::vector<uint8_t> m_report = std::vector<uint8_t>(size_t(kMaxReportSize));
     std::map<uint32_t, std::unique_ptr<Entry>> m_devices;
     // Devices of ours that could not be used, by sysfs path: logged once, tried
     // again when they are plugged in again.

@@ -23,19 +23,35 @@ QByteArray encodeFrame(char type, const QByteArray &payload)
     return encodeFrame(type, reinterpret_cast<const uint8_t *>(payload.constData()), static_cast<size_t>(payload.size()));
 }
 
+FrameStatus readFrame(const QByteArray &buffer, int &offset, char &type, const char *&payload, int &length)
+{
+    const int left = buffer.size() - offset;
+    if (left < 4)
+        return FrameStatus::NeedMore;
+    const char *at = buffer.constData() + offset;
+    const uint32_t frameLength = getLE<uint32_t>(reinterpret_cast<const uint8_t *>(at));
+    if (frameLength == 0 || frameLength > kMaxFrameLength)
+        return FrameStatus::Corrupt;
+    if (static_cast<uint32_t>(left) - 4 < frameLength)
+        return FrameStatus::NeedMore;
+    type = at[4];
+    payload = at + 5;
+    length = static_cast<int>(frameLength - 1);
+    offset += static_cast<int>(4 + frameLength);
+    return FrameStatus::Complete;
+}
+
 FrameStatus takeFrame(QByteArray &buffer, char &type, QByteArray &payload)
 {
-    if (buffer.size() < 4)
-        return FrameStatus::NeedMore;
-    const uint32_t length = getLE<uint32_t>(reinterpret_cast<const uint8_t *>(buffer.constData()));
-    if (length == 0 || length > kMaxFrameLength)
-        return FrameStatus::Corrupt;
-    if (static_cast<uint32_t>(buffer.size()) - 4 < length)
-        return FrameStatus::NeedMore;
-    type = buffer.at(4);
-    payload = buffer.mid(5, static_cast<int>(length - 1));
-    buffer.remove(0, static_cast<int>(4 + length));
-    return FrameStatus::Complete;
+    int offset = 0;
+    const char *data = nullptr;
+    int length = 0;
+    const FrameStatus status = readFrame(buffer, offset, type, data, length);
+    if (status == FrameStatus::Complete) {
+        payload = QByteArray(data, length);
+        buffer.remove(0, offset);
+    }
+    return status;
 }
 
 QByteArray identityToJson(const VirtualDeviceIdentity &id)

@@ -26,6 +26,10 @@ enum class FrameStatus { Complete, NeedMore, Corrupt };
 
 // Takes the first complete frame off `buffer`.
 FrameStatus takeFrame(QByteArray &buffer, char &type, QByteArray &payload);
+// Reads the frame at `offset` of `buffer` and moves `offset` past it; the
+// payload is left where it is (`payload` points into `buffer`). A reader
+// taking many frames from one buffer thus moves no bytes per frame.
+FrameStatus readFrame(const QByteArray &buffer, int &offset, char &type, const char *&payload, int &length);
 
 // The identity a virtual device announces.
 struct VirtualDeviceIdentity {

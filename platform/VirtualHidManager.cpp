@@ -16,6 +16,10 @@ namespace quill::platform {
 
 namespace {
 
+// What a device's socket may hold read and not yet handed on: some
+// thousands of reports.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
 // A socket file's identity, so that a new socket under an old name is tried.
 QString socketKey(const QString &path)
 {
@@ -116,6 +120,7 @@ void VirtualHidManager::connectTo(const QString &path)
     c->path = path;
     c->socket = socket;
     m_connections[socket] = std::move(c);
+    socket->setReadBufferSize(kReadBufferBytes);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
     // Removal is handled from the event loop, never inside a write or a
     // callback of the code that uses the device.
@@ -148,17 +153,32 @@ void VirtualHidManager::connectTo(const QString &path)
 
 void VirtualHidManager::onReadyRead(QLocalSocket *socket)
 {
+    drain(socket);
+}
+
+void VirtualHidManager::drain(QLocalSocket *socket)
+{
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
     Connection *c = it->second.get();
-    c->buffer += socket->readAll();
-    for (;;) {
+    c->drainQueued = false;
+    for (int handed = 0;;) {
         char type = 0;
-        QByteArray payload;
-        const FrameStatus status = takeFrame(c->buffer, type, payload);
-        if (status == FrameStatus::NeedMore)
-            return;
+        const char *payload = nullptr;
+        int length = 0;
+        const FrameStatus status = readFrame(c->buffer, c->taken, type, payload, length);
+        if (status == FrameStatus::NeedMore) {
+            // Only what is taken is read: the socket's own buffer is bounded,
+            // so a device that sends faster than its reports are handled
+            // waits in its own sending, never in this program's memory.
+            if (socket->bytesAvailable() <= 0)
+                return;
+            c->buffer.remove(0, c->taken);
+            c->taken = 0;
+            c->buffer += socket->readAll();
+            continue;
+        }
         if (status == FrameStatus::Corrupt) {
             qWarning() << "Virtual device" << c->path << "sent a broken frame; it is dropped";
             m_rejected.insert(socketKey(c->path));
@@ -167,7 +187,7 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
         }
         if (!c->identified) {
             QString error;
-            if (type != kFrameIdentity || !identityFromJson(payload, c->identity, &error)) {
+            if (type != kFrameIdentity || !identityFromJson(QByteArray(payload, length), c->identity, &error)) {
                 qWarning() << "Virtual device" << c->path << "did not identify itself:"
                            << (type != kFrameIdentity ? QStringLiteral("first frame is not 'D'") : error);
                 m_rejected.insert(socketKey(c->path));
@@ -190,14 +210,15 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
             deliverArrival(id);
             settleFirstScan(socket);
         } else if (type == kFrameInput) {
-            if (c->serviceId && c->onInput && !payload.isEmpty()) {
+            if (c->serviceId && c->onInput && length > 0) {
                 // A hidraw read into a buffer of the declared size cuts a longer
                 // report the same way.
                 const int declared = c->identity.properties.maxInputReportSize;
-                const int size = std::min(payload.size(), declared > 0 ? declared : kMaxReportSize);
+                const int size = std::min(length, declared > 0 ? declared : kMaxReportSize);
                 const InputReportCallback cb = c->onInput; // the callback may replace itself
-                cb(c->serviceId, reinterpret_cast<const uint8_t *>(payload.constData()), static_cast<size_t>(size));
+                cb(c->serviceId, reinterpret_cast<const uint8_t *>(payload), static_cast<size_t>(size));
             }
+            ++handed;
         } else {
             qWarning() << "Virtual device" << c->path << "sent an unknown frame type" << int(type);
         }
@@ -206,6 +227,16 @@ void VirtualHidManager::onReadyRead(QLocalSocket *socket)
         if (it == m_connections.end())
             return;
         c = it->second.get();
+        if (handed == kReportsPerTurn) {
+            // The rest waits for the next turn of the event loop, so that what
+            // came meanwhile (a command, another device) is not held up by a
+            // device that floods.
+            if (!c->drainQueued) {
+                c->drainQueued = true;
+                QMetaObject::invokeMethod(this, [this, socket] { drain(socket); }, Qt::QueuedConnection);
+            }
+            return;
+        }
     }
 }
 

@@ -41,6 +41,8 @@ private:
         QString path;
         QLocalSocket *socket = nullptr;
         QByteArray buffer;
+        int taken = 0; // the bytes of `buffer` already handled
+        bool drainQueued = false;
         bool identified = false;
         uint32_t serviceId = 0; // 0 until it arrived (or when it is not matched)
         VirtualDeviceIdentity identity;
@@ -50,6 +52,9 @@ private:
     void scan();
     void connectTo(const QString &path);
     void onReadyRead(QLocalSocket *socket);
+    // Hands on the device's frames, at most kReportsPerTurn input reports in
+    // one turn of the event loop.
+    void drain(QLocalSocket *socket);
     void onClosed(QLocalSocket *socket);
     void drop(QLocalSocket *socket, bool deliver);
     Connection *byService(uint32_t serviceId);

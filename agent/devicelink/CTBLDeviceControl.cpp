@@ -56,7 +56,7 @@ int CTBLDeviceControl::GetDeviceConnected()
 {
     uint8_t reply[commandOutputSize(cmd::TDvg)] = {};
     if (TabletDeviceIOControl(cmd::TDvg, nullptr, 0, reply, sizeof reply) != 0)
-        return 0;
+        return -1;
     return qFromLittleEndian<int32_t>(reply);
 }
 

@@ -26,7 +26,7 @@ public:
     CTBLDeviceControl(const CTBLDeviceControl &) = delete;
     CTBLDeviceControl &operator=(const CTBLDeviceControl &) = delete;
 
-    // 'TDvg': the driver's device count; 0 when the command fails.
+    // 'TDvg': the driver's device count; -1 when the command fails.
     static int GetDeviceConnected();
     // 'TbID': the handle of list position `index`; the status of the command.
     static int32_t GetDeviceId(uint64_t index, uint64_t *handle);

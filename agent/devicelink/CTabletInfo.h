@@ -15,6 +15,9 @@ public:
     // the first reply has no device key.
     explicit CTabletInfo(uint64_t handle);
 
+    // Whether the driver answered the identity request.
+    bool identified() const { return m_bIdentified; }
+
     int32_t DoSendConfigFileInfoToDriver(tagTabletConfig *c) { return m_DevControl->SendConfigFileInfoToDriver(c); }
     int32_t DoSendPenPressureData(tagPenNode *p) { return m_DevControl->SendPenPressureData(p); }
     int32_t DoSetChangeBEMode(uint32_t f) { return m_DevControl->SetChangeBEMode(f); }
@@ -33,6 +36,9 @@ public:
     uint64_t DevId = 0;
     std::unique_ptr<CTBLDeviceControl> m_DevControl;
     tagDeviceAttributes m_DeviceAttributes;
+
+private:
+    bool m_bIdentified = false;
 };
 
 } // namespace quill::devicelink

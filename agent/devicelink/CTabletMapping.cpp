@@ -10,6 +10,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ bool CTablet::LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h)
     y = dialogpos::ReadFloat(key, QStringLiteral("PannelY"));
     w = dialogpos::ReadFloat(key, QStringLiteral("PannelW"));
     h = dialogpos::ReadFloat(key, QStringLiteral("PannelH"));
-    const int orientation = tablet->TabletConfig.Orientation;
+    const int orientation = readMapping(*tablet).config.Orientation;
     if (orientation == 1 || orientation == 3) {
         const float W = m_DeviceAttributes.Width, H = m_DeviceAttributes.Height;
         if (W == 0 || H == 0) {
@@ -127,7 +128,7 @@ bool CTablet::LoadCustomVirtualWorkArea(float &x, float &y, float &w, float &h)
 
 bool CTablet::BindScreenIDWithScreenDevice(int)
 {
-    QMutexLocker locker(&CGlobalData::XMLMutex);
+    SanitizedLocker<QRecursiveMutex> locker(&CGlobalData::XMLMutex);
     m_nScreenIndex = 0;
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
     const int screens = std::min(CGlobalData::ScreenNum, kDisplayEntries - 1);
@@ -254,7 +255,7 @@ void CTablet::SetAreaAction(TabletDataEX &record)
         return;
     const int64_t W = m_DeviceAttributes.Width, H = m_DeviceAttributes.Height;
     int64_t out[4] = {x, y, w, h};
-    switch (tablet->TabletConfig.Orientation) {
+    switch (readMapping(*tablet).config.Orientation) {
     case 1: out[0] = H - y - h; out[1] = x; out[2] = h; out[3] = w; break;
     case 2: out[0] = W - x - w; out[1] = H - y - h; break;
     case 3: out[0] = y; out[1] = W - x - w; out[2] = h; out[3] = w; break;

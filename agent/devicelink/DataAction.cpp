@@ -6,6 +6,7 @@
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/DeviceTable.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 
 #include <QCoreApplication>
@@ -100,12 +101,14 @@ void endRecord(CAction *action)
 WorkerHold::WorkerHold()
 {
     g_workerLock.lock();
+    handOverTo(&g_workerLock);
     ++t_holdDepth;
 }
 
 WorkerHold::~WorkerHold()
 {
     --t_holdDepth;
+    handOverFrom(&g_workerLock);
     g_workerLock.unlock();
 }
 
@@ -115,16 +118,20 @@ WorkerWait::WorkerWait()
         return;
     m_released = t_holdDepth;
     t_holdDepth = 0;
-    for (int i = 0; i < m_released; ++i)
+    for (int i = 0; i < m_released; ++i) {
+        handOverFrom(&g_workerLock);
         g_workerLock.unlock();
+    }
 }
 
 WorkerWait::~WorkerWait()
 {
     if (!m_released)
         return;
-    for (int i = 0; i < m_released; ++i)
+    for (int i = 0; i < m_released; ++i) {
         g_workerLock.lock();
+        handOverTo(&g_workerLock);
+    }
     t_holdDepth = m_released;
     pinRemotes();
 }
@@ -236,6 +243,8 @@ void DataAction::run()
         if (g_workerAction == m_pAction)
             g_workerAction = nullptr;
     }
+    // Whoever waits for the thread's end may touch what the worker did.
+    handOverFrom(thread());
     thread()->quit();
 }
 
@@ -325,6 +334,7 @@ bool StopPacketWorker(PacketWorker &worker, unsigned long timeoutMs)
         worker.action->RequestStop();
     if (!worker.thread->wait(timeoutMs))
         return false;
+    handOverTo(worker.thread);
     delete worker.thread;
     worker = PacketWorker();
     return true;

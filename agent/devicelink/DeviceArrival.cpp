@@ -11,10 +11,14 @@
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginSession.h"
+#include "platform/MainThread.h"
 
+#include <QSet>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quill::devicelink {
 
@@ -35,13 +39,119 @@ bool sameDevice(const CTablet &tablet, const char *path, const char *address)
     return fieldText(a.mac, sizeof a.mac) == QByteArray(address ? address : "");
 }
 
+// Arrivals the driver has not answered for yet (a question of the list's
+// rebuild went unanswered, and the device was not in what came back): asked
+// again after a pause that grows to kLongestAskPauseMs, until the driver
+// answers or the device leaves. Main thread only; each window's go with it.
+struct UnservedArrival
+{
+    DeviceLinkReceiver *window = nullptr;
+    QByteArray path;
+    QByteArray address;
+    bool hasAddress = false;
+    int attempts = 0;
+    uint64_t turn = 0; // the pause whose end asks again
+};
+std::vector<UnservedArrival> g_unserved;
+uint64_t g_nextTurn = 0;
+QSet<DeviceLinkReceiver *> g_watchedWindows;
+
+constexpr int kFirstAskPauseMs = 250;
+constexpr int kLongestAskPauseMs = 2000;
+
+bool sameArrival(const UnservedArrival &u, const DeviceLinkReceiver &window, const char *path, const char *address)
+{
+    return u.window == &window && u.path == QByteArray(path ? path : "") && u.hasAddress == (address != nullptr) &&
+           (!address || u.address == QByteArray(address));
+}
+
+std::vector<UnservedArrival>::iterator findUnserved(const DeviceLinkReceiver &window, const char *path,
+                                                    const char *address)
+{
+    return std::find_if(g_unserved.begin(), g_unserved.end(),
+                        [&](const UnservedArrival &u) { return sameArrival(u, window, path, address); });
+}
+
+void Arrive(DeviceLinkReceiver &window, char *path, const char *address);
+
+// The arrival of `path` and `address` is asked again after a pause.
+void AskAgainLater(DeviceLinkReceiver &window, const char *path, const char *address)
+{
+    auto it = findUnserved(window, path, address);
+    if (it == g_unserved.end()) {
+        DeviceLinkReceiver *w = &window;
+        if (!g_watchedWindows.contains(w)) {
+            g_watchedWindows.insert(w);
+            QObject::connect(window.signalContext(), &QObject::destroyed, [w] {
+                g_watchedWindows.remove(w);
+                g_unserved.erase(std::remove_if(g_unserved.begin(), g_unserved.end(),
+                                                [w](const UnservedArrival &u) { return u.window == w; }),
+                                 g_unserved.end());
+            });
+        }
+        UnservedArrival u;
+        u.window = w;
+        u.path = QByteArray(path ? path : "");
+        u.hasAddress = address != nullptr;
+        u.address = QByteArray(address ? address : "");
+        it = g_unserved.insert(g_unserved.end(), u);
+    }
+    const int attempts = ++it->attempts;
+    const int pauseMs = std::min(kLongestAskPauseMs, kFirstAskPauseMs << std::min(attempts - 1, 8));
+    // Said when the pauses grow, then seldom: a driver that never answers
+    // would otherwise fill the log.
+    if ((attempts & (attempts - 1)) == 0)
+        qWarning("ReceiveUsbMsg: the driver did not answer for %s (%s), %d time(s); asked again in %d ms",
+                 address ? address : "no address", path ? path : "", attempts, pauseMs);
+    const uint64_t turn = it->turn = ++g_nextTurn;
+    DeviceLinkReceiver *w = &window;
+    platform::runOnMainThread(pauseMs, [w, turn] {
+        auto due = std::find_if(g_unserved.begin(), g_unserved.end(),
+                                [turn](const UnservedArrival &u) { return u.turn == turn; });
+        if (due == g_unserved.end())
+            return; // served or gone meanwhile
+        QByteArray path = due->path;
+        const QByteArray address = due->address;
+        const bool hasAddress = due->hasAddress;
+        Arrive(*w, path.data(), hasAddress ? address.constData() : nullptr);
+    }, window.signalContext());
+}
+
+// The device left: its arrival needs asking no more.
+void ForgetUnserved(const DeviceLinkReceiver &window, const char *path, const char *address)
+{
+    g_unserved.erase(std::remove_if(g_unserved.begin(), g_unserved.end(),
+                                    [&](const UnservedArrival &u) {
+                                        // A removal without a path names the device by its address alone.
+                                        return path ? sameArrival(u, window, path, address)
+                                                    : u.window == &window && u.hasAddress && address &&
+                                                          u.address == QByteArray(address);
+                                    }),
+                     g_unserved.end());
+}
+
 void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
 {
     window.ShowTabWidget();
     MacDriverHandleClass facade;
-    facade.InitBackstageDriver();
+    bool answered = false;
+    facade.InitBackstageDriver(&answered);
     tagDeviceAttributes identity;
-    facade.GetTabletDeviceInfo(&identity, path, address);
+    const bool listed = facade.GetTabletDeviceInfo(&identity, path, address);
+    if (!listed && !answered) {
+        // A driver busy with a flood of reports may answer late; the device
+        // is served once it does. One that answered all without the device
+        // has lost it already: its removal follows.
+        AskAgainLater(window, path, address);
+        return;
+    }
+    auto asked = findUnserved(window, path, address);
+    if (asked != g_unserved.end()) {
+        if (listed)
+            qWarning("ReceiveUsbMsg: the driver gave the identity of %s after %d unanswered request(s)",
+                     address ? address : "no address", asked->attempts);
+        g_unserved.erase(asked);
+    }
     const uint8_t type = identity.DeviceType[1];
     identity.TabletType = type;
     window.EnumDisplay(false);
@@ -92,6 +202,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
 
 void Remove(DeviceLinkReceiver &window, char *path, const char *address)
 {
+    ForgetUnserved(window, path, address);
     for (int slot = 0; slot < kUsedTabletSlots; ++slot) {
         CTablet *tablet = CGlobalData::TabletArray[slot];
         if (!tablet)
@@ -214,6 +325,8 @@ bool DeviceInSlots(const char *path, const char *address)
 
 void DriverWentAway()
 {
+    // A driver that comes back lists its devices anew.
+    g_unserved.clear();
     // Each device leaves as its removal notification would take it, so the
     // pages, the list and the tiles let go of it the usual way.
     for (int slot = 0; slot < kUsedTabletSlots; ++slot) {

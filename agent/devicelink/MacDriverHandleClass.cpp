@@ -83,9 +83,9 @@ void MacDriverHandleClass::InitMacDriver()
     registerScreenChangeCallBack(ReceviceScreenChangeHandleNoti);
 }
 
-int MacDriverHandleClass::InitBackstageDriver()
+int MacDriverHandleClass::InitBackstageDriver(bool *complete)
 {
-    return sdk().getConnectCount();
+    return sdk().getConnectCount(complete);
 }
 
 bool MacDriverHandleClass::GetTabletDeviceInfo(tagDeviceAttributes *out, const char *path, const char *key)

@@ -27,7 +27,9 @@ public:
 
     // Set-up.
     static void InitMacDriver();
-    int InitBackstageDriver();
+    // The driver's device count (-1 when it did not answer); `complete` as
+    // QuillmereDriverSDK::getConnectCount gives it.
+    int InitBackstageDriver(bool *complete = nullptr);
     // False when no listed tablet matches; `out` is then untouched.
     bool GetTabletDeviceInfo(tagDeviceAttributes *out, const char *path, const char *key);
 

@@ -1,5 +1,8 @@
 #include "agent/devicelink/PacketRing.h"
 
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+
 #include <QSemaphore>
 #include <QtGlobal>
 
@@ -24,6 +27,9 @@ constexpr int kKeys = int(sizeof(tagDevKeyData::CurKey));
 constexpr uint64_t kReserved = kPacketRingReserve;
 // The longest the main thread waits for the worker to free a record.
 constexpr auto kLongestWait = std::chrono::milliseconds(1);
+// A flood is over, and its drops told in one line, after this long with
+// nothing dropped: the ring may fill and drain many times within one.
+constexpr int64_t kQuietMs = 1000;
 // When the records it knew of run out, the consumer pauses this long (a
 // microsecond or a few) before each look at the producer's counter. A
 // consumer as quick as the producer would otherwise look after every record
@@ -96,6 +102,8 @@ struct DropRun
     uint64_t movements = 0;
     uint64_t presses = 0;
     uint64_t others = 0;
+    int64_t lastDropMs = 0;
+    bool lookAsked = false; // a look at the run is due on the main thread
     uint64_t total() const { return movements + presses + others; }
 };
 
@@ -182,13 +190,6 @@ uint32_t pressedKeys(const TabletDataEX &r)
     return pressed;
 }
 
-void countDrop(uint64_t DropRun::*kind)
-{
-    ++(g_producer.run.*kind);
-    // Relaxed: a count for the record, which orders nothing else.
-    g_droppedTotal.fetch_add(1, std::memory_order_relaxed);
-}
-
 void endDropRun()
 {
     DropRun &run = g_producer.run;
@@ -196,7 +197,44 @@ void endDropRun()
              "(%llu pen movements, %llu key presses with their releases, %llu others)",
              static_cast<unsigned long long>(run.total()), static_cast<unsigned long long>(run.movements),
              static_cast<unsigned long long>(run.presses), static_cast<unsigned long long>(run.others));
+    const bool lookAsked = run.lookAsked;
     run = DropRun();
+    run.lookAsked = lookAsked;
+}
+
+bool floodOver(int64_t nowMs)
+{
+    return nowMs - g_producer.run.lastDropMs >= kQuietMs;
+}
+
+// The run is told once it is over, also when no record comes after it:
+// a look on the producer's thread (the main thread) a second after the
+// last drop.
+void lookAtRunLater(int64_t delayMs)
+{
+    g_producer.run.lookAsked = true;
+    platform::runOnMainThread(int(delayMs), [] {
+        DropRun &run = g_producer.run;
+        run.lookAsked = false;
+        if (!run.total())
+            return;
+        const int64_t now = platform::clock().monotonicMs();
+        if (floodOver(now))
+            endDropRun();
+        else
+            lookAtRunLater(run.lastDropMs + kQuietMs - now);
+    });
+}
+
+void countDrop(uint64_t DropRun::*kind)
+{
+    DropRun &run = g_producer.run;
+    ++(run.*kind);
+    run.lastDropMs = platform::clock().monotonicMs();
+    if (!run.lookAsked)
+        lookAtRunLater(kQuietMs);
+    // Relaxed: a count for the record, which orders nothing else.
+    g_droppedTotal.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint64_t freeRecords(uint64_t written)
@@ -285,8 +323,9 @@ bool PutPacket(const TabletDataEX &given)
             return false;
         }
     }
-    // The run ends when the ring takes what it dropped again.
-    if (g_producer.run.total() && room > kReserved)
+    // The run ends when the flood is over, however often the ring drained
+    // and filled again within it.
+    if (g_producer.run.total() && room > kReserved && floodOver(platform::clock().monotonicMs()))
         endDropRun();
     slotAt(written) = record;
     publishSlot(written);
@@ -384,6 +423,11 @@ void WakePacketConsumer()
 uint64_t DroppedPackets()
 {
     return g_droppedTotal.load();
+}
+
+bool PacketsAllTaken()
+{
+    return loadRead() == loadWrite();
 }
 
 void ResetPacketRing()

@@ -15,8 +15,8 @@
 // pen movement or a key press is dropped at once, a press together with its
 // release, so that no key stays held. Releases and every other record keep a
 // reserve of the ring to themselves; only when even that is full does the
-// producer wait, for at most a millisecond. Each run of drops is counted and
-// logged once, when it ends.
+// producer wait, for at most a millisecond. The drops of one flood are
+// counted and logged once, when a second has gone by without a drop.
 
 #include "agent/store/GlobalData.h"
 
@@ -54,6 +54,8 @@ bool IsPenMovement(const TabletDataEX &record);
 bool IsKeyPress(const TabletDataEX &record);
 // Records dropped since the last reset.
 uint64_t DroppedPackets();
+// Whether the consumer has taken every record put in; from any thread.
+bool PacketsAllTaken();
 // Empties the ring and starts both counters again at 0; only while neither
 // end is in use.
 void ResetPacketRing();

@@ -4,6 +4,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DriverCallbacks.h"
 #include "agent/devicelink/TabletDeviceIOControl.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 #include "platform/MacKeyCodes.h"
 #include "platform/NotificationCenter.h"
@@ -113,11 +114,17 @@ QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 
 // ---- Tablet list -------------------------------------------------------------
 
-int QuillmereDriverSDK::getConnectCount()
+int QuillmereDriverSDK::getConnectCount(bool *complete)
 {
     // The driver is asked without the lock: a command of another thread
     // picks its tablet from the old list meanwhile instead of waiting.
     const int count = CTBLDeviceControl::GetDeviceConnected();
+    if (complete)
+        *complete = count >= 0;
+    // A driver that did not answer has not said its devices went: the list
+    // stays as it was, for the commands of the devices already served.
+    if (count < 0)
+        return -1;
     std::vector<TabletPtr> listed;
     listed.reserve(32);
     for (int index = 0; index < count; ++index) {
@@ -127,11 +134,15 @@ int QuillmereDriverSDK::getConnectCount()
         // device, so a tablet without its own handle is left out.
         if (status != 0 || handle == 0) {
             qWarning("Driver list: no handle for position %d (%d); left out", index, status);
+            if (complete)
+                *complete = false;
             continue;
         }
         listed.push_back(std::make_shared<CTabletInfo>(handle));
+        if (complete && !listed.back()->identified())
+            *complete = false;
     }
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     deviceCount = count;
     deviceArray.swap(listed);
     return count;
@@ -139,7 +150,7 @@ int QuillmereDriverSDK::getConnectCount()
 
 bool QuillmereDriverSDK::getHardDeviceInformation(tagDeviceAttributes *out, const char *path, const char *)
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     for (size_t i = 0; i < deviceArray.size(); ++i) {
         const tagDeviceAttributes &attributes = deviceArray[i]->m_DeviceAttributes;
         const QByteArray devicePath = fieldText(attributes.DevicePath, sizeof attributes.DevicePath);
@@ -168,7 +179,7 @@ bool QuillmereDriverSDK::getHardDeviceInformation(tagDeviceAttributes *out, cons
 
 std::vector<tagDeviceAttributes> QuillmereDriverSDK::listedTablets() const
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     std::vector<tagDeviceAttributes> out;
     for (const TabletPtr &t : deviceArray)
         out.push_back(t->m_DeviceAttributes);
@@ -195,7 +206,7 @@ int32_t QuillmereDriverSDK::withTablet(int productId, const char *key,
 {
     TabletPtr tablet;
     {
-        QMutexLocker locker(&m_lock);
+        SanitizedLocker<QMutex> locker(&m_lock);
         tablet = getCurrentTablet(productId, key);
     }
     if (!tablet) {
@@ -410,7 +421,7 @@ void QuillmereDriverSDK::OnDriverPresence(qint64 pid, bool running)
     }
     qWarning("the driver (pid %lld) left the bus: its devices are taken out", static_cast<long long>(pid));
     {
-        QMutexLocker lock(&m_lock);
+        SanitizedLocker<QMutex> lock(&m_lock);
         deviceArray.clear();
         mTabletInfo.reset();
     }
@@ -448,7 +459,7 @@ void QuillmereDriverSDK::OnTabletDeviceRemoved(const platform::Notification &n)
         callBackTable().g_callBack(path.data(), 2, key.data());
     if (!path.present || path.bytes.isEmpty())
         return;
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     for (auto it = deviceArray.begin(); it != deviceArray.end(); ++it) {
         const tagDeviceAttributes &a = (*it)->m_DeviceAttributes;
         const QByteArray stored = fieldText(a.DevicePath, sizeof a.DevicePath);

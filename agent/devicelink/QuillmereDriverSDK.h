@@ -60,8 +60,11 @@ public:
     // it listens to the services in use at that moment (see listen).
     static QuillmereDriverSDK *shareInstance();
 
-    // Rebuilds the tablet list from the driver; the driver's device count.
-    int getConnectCount();
+    // Rebuilds the tablet list from the driver; the driver's device count,
+    // or -1, with the list left as it was, when the driver did not answer.
+    // `complete`, when given, says whether the driver answered every
+    // question of the rebuild (the count, each handle, each identity).
+    int getConnectCount(bool *complete = nullptr);
     // Copies the identity of list position n ("PID_" followed by n) or of
     // the tablet whose device path equals `path`. False when none matches;
     // `out` is then untouched. `key` is not used.

@@ -346,9 +346,14 @@ void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bo
         qCDebug(lcAgent) << "!ptabletXmlData";
         return;
     }
-    const tagTabletConfig &c = tablet->TabletConfig;
     if ((record.wFlags & kPenData) && m_bChangeStatus)
         EraserChange();
+    // What follows reads the mapping record, which the window changes while
+    // the worker runs: one copy serves the record. A pen movement needs
+    // none of it, so the pen's path takes no copy.
+    if (!(record.wFlags & (kPenButtons | kKeys)))
+        return;
+    const tagTabletConfig c = readMapping(*tablet).config;
     // Pen buttons and keys of a turned pen display do nothing.
     if (c.RotateDisableKey && penDisplay && c.Orientation != 0)
         return;

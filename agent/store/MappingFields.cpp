@@ -1,20 +1,19 @@
 #include "agent/store/MappingFields.h"
 
 #include "agent/store/GlobalData.h"
-
-#include <QMutexLocker>
+#include "common/SanitizerLocks.h"
 
 namespace quill {
 
 tagMappingFields readMapping(const tagTablet_XMLData &tablet)
 {
-    QMutexLocker locker(&CGlobalData::XMLMutex);
+    SanitizedLocker<QRecursiveMutex> locker(&CGlobalData::XMLMutex);
     return tagMappingFields{tablet.TabletConfig, tablet.ScreenActive};
 }
 
 tagMappingFields changeMapping(tagTablet_XMLData &tablet, const MappingChange &change)
 {
-    QMutexLocker locker(&CGlobalData::XMLMutex);
+    SanitizedLocker<QRecursiveMutex> locker(&CGlobalData::XMLMutex);
     change(tablet.TabletConfig, tablet.ScreenActive);
     return tagMappingFields{tablet.TabletConfig, tablet.ScreenActive};
 }

@@ -4,6 +4,7 @@
 #include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
 #include "common/Bytes.h"
+#include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
 #include "platform/SmallFiles.h"
 
@@ -452,7 +453,7 @@ bool XMLHelp::LoadTabletPart(tagDevicesXMLData *record, const tagDeviceInfo &dev
     {
         // The capability values and the preferences share the mapping record
         // that the packet worker reads.
-        QMutexLocker lock(&CGlobalData::XMLMutex);
+        SanitizedLocker<QRecursiveMutex> lock(&CGlobalData::XMLMutex);
         for (QDomNode n = capabilities.firstChild(); !n.isNull(); n = n.nextSibling()) {
             QDomElement e = n.toElement();
             const QString tag = e.tagName();

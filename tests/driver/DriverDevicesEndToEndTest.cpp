@@ -25,6 +25,7 @@
 
 #include "support/Spin.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -320,6 +321,55 @@ TEST_F(DriverDevices, AnInputReportLongerThanDeclaredReachesTheAgentCutToTheDecl
     tablet->device->sendInputReport(huge);
     ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceReceivedPacketByOket") == 1; }, 10000));
     EXPECT_EQ(notes.back().userInfo.value(QStringLiteral("TabletPacket")).toByteArray(), huge.left(12));
+}
+
+// A remote that sends changing key reports far faster than the agent could
+// take them (no report repeats the one before, so none is a repeat the
+// driver may drop): the agent hears it at the pace a device may keep, its
+// last report always and last, and a reply that follows it at once after it.
+TEST_F(DriverDevices, AFloodingRemoteReachesTheAgentAtAPaceItKeepsEndingWithItsLastReport)
+{
+    auto remote = plug(test::sampleDevice("5202"), QStringLiteral("remote"));
+    startDriver();
+    ASSERT_TRUE(spinUntil([&] { return count("OnDevErorezEdeDeviceArrivedByOket") == 1 && remote->received.size() >= 2; }));
+    auto packets = [&] { return count("OnDevErorezEdeDeviceReceivedPacketByOket"); };
+    auto keys = [](uint8_t state, int n) {
+        QByteArray r = hex("02 F0") + QByteArray(30, '\0');
+        r[2] = char(state);
+        r[24] = char(n);
+        r[25] = char(n >> 8);
+        return r;
+    };
+    constexpr int kReports = 20000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; n < kReports; ++n) {
+        remote->device->sendInputReport(keys(n % 2 ? 0x03 : 0x01, n));
+        if (n % 1000 == 999)
+            QCoreApplication::processEvents();
+    }
+    const QByteArray last = keys(0x00, 0xFFFF);
+    const QByteArray reply = hex("02 B5 00 05 09 01 01 00");
+    remote->device->sendInputReport(last);
+    remote->device->sendInputReport(reply);
+    auto packet = [&](int fromEnd) {
+        int seen = 0;
+        for (auto it = notes.crbegin(); it != notes.crend(); ++it)
+            if (it->name == QLatin1String("OnDevErorezEdeDeviceReceivedPacketByOket") && seen++ == fromEnd)
+                return it->userInfo.value(QStringLiteral("TabletPacket")).toByteArray();
+        return QByteArray();
+    };
+    ASSERT_TRUE(spinUntil([&] { return packet(0) == reply; }, 30000));
+    const qint64 elapsedMs = clock.elapsed();
+    EXPECT_EQ(packet(1), last);
+    // A slower machine stretches the flood and what the pace allows with it.
+    const int heard = packets();
+    std::fprintf(stderr, "%d of %d reports reached the agent in %lld ms\n", heard, kReports + 2,
+                 static_cast<long long>(elapsedMs));
+    EXPECT_LE(heard, 200 + 2000 * (elapsedMs / 1000 + 1)) << "heard in " << elapsedMs << " ms";
+    EXPECT_LT(heard, kReports / 2);
+    // The driver still answers at once.
+    EXPECT_EQ(command("TDvg", QByteArray()).size(), 4);
 }
 
 // The user's own process floods the driver with reports of the active

@@ -426,3 +426,32 @@ TEST(VirtualHid, TheFirstScanIsDoneOnceTheDevicesThereHaveArrivedOrFailed)
     none.manager.start();
     EXPECT_TRUE(spinUntil([&] { return none.manager.firstScanDone(); }));
 }
+
+TEST(VirtualHid, ADeviceThatFloodsLetsOtherWorkRunBetweenItsReportsAndLosesNone)
+{
+    QTemporaryDir dir;
+    Host host(dir.path());
+    ASSERT_TRUE(host.manager.start());
+    VirtualHidDevice device(penDisplay());
+    ASSERT_TRUE(device.plugIn(dir.path(), QStringLiteral("flood")));
+    ASSERT_TRUE(spinUntil([&] { return host.arrived.size() == 1 && device.hostCount() == 1; }));
+
+    // Work that comes while the first report is handed on (a command of the
+    // agent, say) runs before the flood's other reports have all been.
+    constexpr int kReports = 3000;
+    int handedBeforeWork = -1;
+    const uint32_t id = host.arrived[0];
+    host.manager.setInputReportCallback(id, [&](uint32_t sid, const uint8_t *r, size_t n) {
+        host.inputs.push_back({sid, QByteArray(reinterpret_cast<const char *>(r), int(n))});
+        if (host.inputs.size() == 1)
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [&] { handedBeforeWork = int(host.inputs.size()); }, Qt::QueuedConnection);
+    });
+    for (int n = 0; n < kReports; ++n)
+        device.sendInputReport(QByteArray("\x02\xF0", 2) + QByteArray::number(n));
+    ASSERT_TRUE(spinUntil([&] { return host.inputs.size() == size_t(kReports); }, 10000));
+    EXPECT_GE(handedBeforeWork, 1);
+    EXPECT_LE(handedBeforeWork, kReportsPerTurn) << "the flood held the event loop";
+    for (int n = 0; n < kReports; ++n)
+        ASSERT_EQ(host.inputs[size_t(n)].second, QByteArray("\x02\xF0", 2) + QByteArray::number(n)) << n;
+}

@@ -6,15 +6,19 @@
 namespace quill::test {
 
 // The log lines written while it lives; they go on to the handler before it.
+// Given a text, it keeps only the lines that hold it (a long run that logs
+// much keeps no more than it is asked for).
 class CapturedLog
 {
 public:
-    CapturedLog()
+    explicit CapturedLog(const QString &onlyHolding = QString())
     {
         s_lines = &lines;
         s_warnings = &warnings;
+        s_onlyHolding = onlyHolding;
         s_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-            s_lines->append(text);
+            if (s_onlyHolding.isEmpty() || text.contains(s_onlyHolding))
+                s_lines->append(text);
             if (type != QtDebugMsg && type != QtInfoMsg)
                 s_warnings->append(text);
             if (s_previous)
@@ -39,6 +43,7 @@ public:
 private:
     static inline QStringList *s_lines = nullptr;
     static inline QStringList *s_warnings = nullptr;
+    static inline QString s_onlyHolding;
     static inline QtMessageHandler s_previous = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/Displays.h"
 #include "platform/EventSink.h"
 #include "platform/LoginSession.h"
+#include "platform/MainThread.h"
 #include "platform/ModifierMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Opener.h"
@@ -56,6 +57,7 @@ public:
         platform::setAppleEventClient(nullptr);
         platform::setAuthorization(nullptr);
         platform::setClock(nullptr);
+        platform::setManualMainQueue(nullptr);
         platform::setDisplays(nullptr);
         platform::setDocumentOpener(nullptr);
         platform::setEventSink(nullptr);

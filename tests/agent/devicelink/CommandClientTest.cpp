@@ -244,6 +244,7 @@ TEST_F(CommandClient, RepliesAreReadWholeOrNotAtAll)
          },
          kStatusCommandFailed},
     };
+    list();
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         driver.replies[QStringLiteral("TDvg")] = r.reply;
@@ -252,9 +253,12 @@ TEST_F(CommandClient, RepliesAreReadWholeOrNotAtAll)
         const QByteArray got(reinterpret_cast<const char *>(out), 4);
         EXPECT_EQ(got, r.status == 0 ? QByteArray("\x01\x02\x03\x04", 4) : QByteArray(4, '\xAA'));
     }
-    // A failed count lists nothing.
-    EXPECT_EQ(client->getConnectCount(), 0);
-    EXPECT_TRUE(client->listedTablets().empty());
+    // A count the driver did not give says nothing of its devices: the list
+    // stays as it was, and the rebuild says it was not answered.
+    bool complete = true;
+    EXPECT_EQ(client->getConnectCount(&complete), -1);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(client->listedTablets().size(), 2u);
 }
 
 namespace {

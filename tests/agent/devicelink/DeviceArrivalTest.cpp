@@ -8,8 +8,11 @@
 #include "common/Bytes.h"
 #include "common/DeviceKey.h"
 #include "common/DeviceTable.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
 
 #include <QPointer>
+#include <QtEndian>
 #include <QSettings>
 
 using namespace quill;
@@ -73,6 +76,8 @@ protected:
 
     void TearDown() override
     {
+        platform::setManualMainQueue(nullptr);
+        platform::setClock(nullptr);
         setDeviceLinkReceiver(nullptr);
         setSleeper(nullptr);
         CGlobalData::Name_Config = nullptr;
@@ -82,6 +87,20 @@ protected:
         for (CTablet *slot : CGlobalData::TabletArray)
             delete slot;
         StoreTest::TearDown();
+    }
+
+    // Time moves, and what waits for it runs, when the test says so.
+    platform::TestClock clock;
+    platform::ManualMainQueue later;
+    void useManualTime()
+    {
+        platform::setClock(&clock);
+        platform::setManualMainQueue(&later);
+    }
+    void passMs(int64_t ms)
+    {
+        clock.advanceMs(ms);
+        later.runDue(clock.monotonicMs());
     }
 
     void notify(const char *path, int state, const char *key)
@@ -333,4 +352,111 @@ TEST_F(DeviceArrival, PlugCyclesLeaveNoDeviceObjectBehind)
     EXPECT_TRUE(dongle.isNull());
     EXPECT_EQ(CGlobalData::TabletArray[2], nullptr) << "a deleted object is left in its slot";
     EXPECT_EQ(CGlobalData::TabletArray[0], kept.data());
+}
+
+namespace {
+
+// The driver leaves one question of the list's rebuild unanswered while
+// `silent` is set: its reply carries no result.
+struct Silence
+{
+    const char *question;
+    const char *path;
+    void (*makeSilent)(FakeDriver &driver, const bool &silent);
+};
+
+void silenceCount(FakeDriver &driver, const bool &silent)
+{
+    driver.replies[QStringLiteral("TDvg")] = [&driver, &silent](platform::AEParams &reply) {
+        if (silent) {
+            reply.clear();
+            return;
+        }
+        QByteArray count(4, '\0');
+        qToLittleEndian<int32_t>(driver.devices.size(), count.data());
+        reply.insert(QStringLiteral("tbCD"), count);
+    };
+}
+
+} // namespace
+
+TEST_F(DeviceArrival, AnArrivalTheDriverLeavesUnansweredIsAskedAgainUntilItIsServed)
+{
+    useManualTime();
+    // Each remote arrives on a path of its own: the driver client's list
+    // keeps what it last heard when the driver does not answer.
+    const Silence silences[] = {
+        {"the count", "remote-count", silenceCount},
+        {"the handle", "remote-handle", [](FakeDriver &d, const bool &silent) {
+             d.failingIds = silent ? QList<uint64_t>{7} : QList<uint64_t>{};
+         }},
+        {"the identity", "remote-identity", [](FakeDriver &d, const bool &silent) {
+             if (silent)
+                 d.replies[QStringLiteral("tbF6")] = [](platform::AEParams &reply) { reply.clear(); };
+             else
+                 d.replies.remove(QStringLiteral("tbF6"));
+         }},
+    };
+    for (const Silence &s : silences) {
+        SCOPED_TRACE(s.question);
+        driver.devices = QList<FakeDevice>{listedDevice(7, 0x5202, "M5c1028bd5202", s.path, 0x20)};
+        driver.replies.clear();
+        driver.failingIds.clear();
+        bool silent = true;
+        s.makeSilent(driver, silent);
+        window.calls.clear();
+        notify(s.path, 1, "M5c1028bd5202");
+        EXPECT_EQ(occupied(), 0);
+        EXPECT_EQ(window.calls, QStringList{"tabs"});
+
+        // It is asked again, and served once the driver answers.
+        passMs(250);
+        EXPECT_EQ(occupied(), 0);
+        silent = false;
+        s.makeSilent(driver, silent);
+        passMs(499);
+        EXPECT_EQ(occupied(), 0) << "the second pause is longer";
+        passMs(1);
+        ASSERT_EQ(occupied(), 1);
+        EXPECT_EQ(window.calls, (QStringList{"tabs", "tabs", "tabs", "displays 0", "remote 0 20"}));
+        // Served once: nothing more is asked.
+        const int rebuilds = driver.commandsOf("TDvg").size();
+        passMs(10000);
+        EXPECT_EQ(driver.commandsOf("TDvg").size(), rebuilds);
+        notify(s.path, 2, "M5c1028bd5202");
+        ASSERT_EQ(occupied(), 0);
+    }
+}
+
+TEST_F(DeviceArrival, AskingAgainWaitsLongerEachTimeUpToTwoSecondsAndEndsWhenTheDeviceOrTheDriverLeaves)
+{
+    useManualTime();
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x5202, "M5c1028bd52a0", "remote-never", 0x20)};
+    const bool silent = true;
+    silenceCount(driver, silent);
+    auto asked = [&] { return driver.commandsOf("TDvg").size(); };
+
+    notify("remote-never", 1, "M5c1028bd52a0");
+    ASSERT_EQ(asked(), 1);
+    for (int pause : {250, 500, 1000, 2000, 2000, 2000}) {
+        const int before = asked();
+        passMs(pause - 1);
+        EXPECT_EQ(asked(), before) << "asked again before a pause of " << pause << " ms";
+        passMs(1);
+        EXPECT_EQ(asked(), before + 1) << "not asked again after a pause of " << pause << " ms";
+    }
+    // The device leaves: nothing more is asked for it.
+    notify("remote-never", 2, "M5c1028bd52a0");
+    int before = asked();
+    passMs(10000);
+    EXPECT_EQ(asked(), before);
+    EXPECT_EQ(later.pending(), 0);
+
+    // Nor when the driver leaves: it lists its devices anew when it is back.
+    notify("remote-never", 1, "M5c1028bd52a0");
+    DriverWentAway();
+    before = asked();
+    passMs(10000);
+    EXPECT_EQ(asked(), before);
+    EXPECT_EQ(occupied(), 0);
 }

@@ -144,11 +144,11 @@ TEST_F(DriverLink, ListsCommandsAndHearsTheDevicesOfTheRealDriver)
     // Without a driver nothing is sent.
     driver.kill();
     driver.waitForFinished(5000);
-    EXPECT_EQ(CTBLDeviceControl::GetDeviceConnected(), 0);
+    EXPECT_EQ(CTBLDeviceControl::GetDeviceConnected(), -1);
     uint64_t handle = 7;
     EXPECT_EQ(CTBLDeviceControl::GetDeviceId(0, &handle), platform::procNotFound);
     EXPECT_EQ(handle, 7u);
     EXPECT_EQ(QuillmereDriverSDK::shareInstance()->setRemoteTabletColor(report, 0x5202, "M5c1028bd5202"),
               platform::procNotFound);
-    EXPECT_EQ(facade.InitBackstageDriver(), 0);
+    EXPECT_EQ(facade.InitBackstageDriver(), -1);
 }

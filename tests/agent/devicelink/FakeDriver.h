@@ -108,6 +108,9 @@ public:
                 out << c;
         return out;
     }
+    // Returns once the driver has taken every command sent without waiting:
+    // a test may then change how it answers, which it reads while it serves.
+    void waitUntilServed() const { m_client.waitForSent(); }
     void clear()
     {
         m_client.waitForSent();

@@ -48,24 +48,26 @@ struct Sink : ActionSink
         bool pressed;
         int16_t keyIndex;
     };
-    mutable QMutex lock;
+    // A lock the thread sanitizer sees whole, also when the worker and the
+    // test wait for each other.
+    mutable std::mutex lock;
     QList<Key> keys;
     QList<TabletDataEX> remoteKeys;
 
     void keyFunction(CAction &a, int16_t, int16_t, const char *data, bool pressed, bool) override
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         keys << Key{QString::fromUtf8(data), pressed, a.m_MultiData.nKeyIndex};
     }
     void remoteKey(CAction &, const TabletDataEX &record, tagRemote_XMLData *) override
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         remoteKeys << record;
     }
     template <typename T>
     T read(const T &field) const
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         return field;
     }
 };

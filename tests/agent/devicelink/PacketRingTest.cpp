@@ -1,9 +1,11 @@
 // The packet ring between the packet entry and the worker: records come out
-// in order past the ring's size, a flood never holds the main thread, and no
-// key is left held by what the flood drops.
+// in order past the ring's size, a flood never holds the main thread, no
+// key is left held by what the flood drops, and a flood is told in one line.
 
 #include "agent/devicelink/PacketRing.h"
 
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "support/CapturedLog.h"
 #include "support/ProcessStateGuard.h"
 
@@ -47,6 +49,21 @@ class PacketRingTest : public ::testing::Test
 {
 protected:
     test::ProcessStateGuard processState;
+    // Time moves, and the ring's look at a flood runs, when a test says so.
+    platform::TestClock clock;
+    platform::ManualMainQueue later;
+
+    PacketRingTest()
+    {
+        platform::setClock(&clock);
+        platform::setManualMainQueue(&later);
+    }
+
+    void passMs(int64_t ms)
+    {
+        clock.advanceMs(ms);
+        later.runDue(clock.monotonicMs());
+    }
 
     // Hover up to where the reserve begins.
     static void fillToTheReserve()
@@ -146,7 +163,7 @@ TEST_F(PacketRingTest, AStopWakesASleepingWorkerAndLeavesTheRingAsItWas)
     EXPECT_EQ(CGlobalData::g_readIndex, 0u);
 }
 
-TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndLogsEachRunOnce)
+TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndIsToldOnceOver)
 {
     ASSERT_TRUE(PutPacket(keys({4}, {})));           // queued before the flood: its release must come
     for (int n = 1; n < kTaken; ++n)
@@ -164,11 +181,15 @@ TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndL
     // bound only leaves room for a loaded machine.
     EXPECT_LT(timer.elapsed(), kRoomForALoadedMachineMs);
     EXPECT_EQ(DroppedPackets(), 2u);
-    EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty()) << "told when the run ends";
+    EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty()) << "told when the flood is over";
 
-    // Once the worker has caught up, the run is told in one line.
+    // The worker has caught up, but the flood may go on: told once a second
+    // has gone by without a drop.
     const std::vector<TabletDataEX> out = takeAll();
     ASSERT_TRUE(PutPacket(numbered(2, 0x01)));
+    passMs(999);
+    EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty());
+    clock.advanceMs(1);
     ASSERT_TRUE(PutPacket(numbered(3, 0x01)));
     const QStringList told = log.matching(QStringLiteral("records were dropped"));
     ASSERT_EQ(told.size(), 1);
@@ -184,6 +205,37 @@ TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndL
     EXPECT_EQ(release.KeyData.CurKey[6] | release.KeyData.PreKey[6], 0);
     EXPECT_EQ(other.nIndex, 1);
     EXPECT_EQ(other.KeyData.PreKey[6], 1);
+}
+
+TEST_F(PacketRingTest, AFloodIsToldInOneLineHoweverOftenTheRingFillsAndDrainsWithinIt)
+{
+    CapturedLog log;
+    // A worker a little slower than the reports: the ring fills, drops a
+    // movement and drains again, every 300 ms.
+    for (int swing = 0; swing < 5; ++swing) {
+        fillToTheReserve();
+        EXPECT_FALSE(PutPacket(numbered(0, 0x01)));
+        takeAll();
+        passMs(300);
+    }
+    EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty());
+    // No report follows the flood: it is told all the same.
+    passMs(1000);
+    QStringList told = log.matching(QStringLiteral("records were dropped"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("5 records were dropped (5 pen movements, 0 key presses")))
+        << told[0].toStdString();
+    EXPECT_EQ(DroppedPackets(), 5u);
+
+    // A later flood is a flood of its own.
+    fillToTheReserve();
+    EXPECT_FALSE(PutPacket(keys({3}, {})));
+    takeAll();
+    passMs(1000);
+    told = log.matching(QStringLiteral("records were dropped"));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[1].contains(QStringLiteral("1 records were dropped (0 pen movements, 1 key presses")))
+        << told[1].toStdString();
 }
 
 TEST_F(PacketRingTest, AFullRingHoldsTheMainThreadAMillisecondAtMostAndOverwritesNothing)

@@ -10,6 +10,7 @@
 #include "agent/functions/CAction.h"
 #include "agent/devicelink/PacketRing.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/MappingFields.h"
 #include "common/Bytes.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
 
 using namespace quill;
 using namespace quill::devicelink;
@@ -76,35 +78,37 @@ struct Sink : ActionSink
         bool pressed;
         bool onMainThread;
     };
-    mutable QMutex lock;
+    // A lock the thread sanitizer sees whole, also when the worker and the
+    // test wait for each other.
+    mutable std::mutex lock;
     QList<Key> keys;
     QList<TabletDataEX> remoteKeys;
     int toggles = 0;
 
     void keyFunction(CAction &a, int16_t, int16_t, const char *data, bool pressed, bool) override
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         keys << Key{a.m_nTabletId, QString::fromUtf8(data), pressed, QThread::currentThread() == qApp->thread()};
     }
     void remoteKey(CAction &, const TabletDataEX &record, tagRemote_XMLData *) override
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         remoteKeys << record;
     }
     void screenActiveToggle(CAction &a, bool pressed, bool remote) override
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         if (pressed && !remote && a.m_nTabletId >= 0)
             ++toggles;
     }
     QList<Key> keysSoFar() const
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         return keys;
     }
     int remoteKeyCount() const
     {
-        QMutexLocker l(&lock);
+        std::lock_guard<std::mutex> l(lock);
         return remoteKeys.size();
     }
 };
@@ -224,7 +228,7 @@ TEST_F(PacketWorkerTest, AFullRingDropsHoverWithoutWaitingAndGoesOnPastItsSize)
     EXPECT_FALSE(sink.keysSoFar()[0].onMainThread);
     EXPECT_TRUE(sink.keysSoFar()[0].pressed);
     EXPECT_FALSE(sink.keysSoFar()[1].pressed);
-    EXPECT_EQ(CGlobalData::g_readIndex, uint64_t(kPacketRingSize) + 2);
+    EXPECT_EQ(__atomic_load_n(&CGlobalData::g_readIndex, __ATOMIC_ACQUIRE), uint64_t(kPacketRingSize) + 2);
     EXPECT_FALSE(window.offMainThread);
 }
 
@@ -281,6 +285,37 @@ TEST_F(PacketWorkerTest, EachObjectGetsItsOwnReportsAndItsOwnKeyState)
     EXPECT_FALSE(got[2].pressed);
 }
 
+// The window writes the mapping record again and again (as its pages do when
+// they apply a setting) while the worker plays the tablet's keys: the worker
+// reads the record only through readMapping, under the lock the window
+// writes it under, which a build with the thread sanitizer judges; every key
+// that went down comes up.
+TEST_F(PacketWorkerTest, KeysPlayWhileTheWindowWritesTheMappingRecordAndEachComesUp)
+{
+    CTablet *t = add(0, 0x5201, "M00000000000a");
+    tagTablet_XMLData &settings = *t->m_pDevicesXMLData->pTabletData;
+    start();
+    constexpr int kPresses = 300;
+    for (int n = 0; n < kPresses; ++n) {
+        feed(keys(0x01), 0x5201, "M00000000000a");
+        feed(keys(0x00), 0x5201, "M00000000000a");
+        changeMapping(settings, [](tagTabletConfig &c, bool &) {
+            c.DisableQuickKey = 0;
+            c.RotateDisableKey = 0;
+            c.Orientation = 0;
+        });
+    }
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() >= 2 * kPresses; }, 20000))
+        << sink.keysSoFar().size();
+    ASSERT_TRUE(spinUntil([] { return PacketsAllTaken(); }, 5000));
+    const QList<Sink::Key> got = sink.keysSoFar();
+    ASSERT_EQ(got.size(), 2 * kPresses);
+    for (int n = 0; n < got.size(); ++n) {
+        EXPECT_EQ(got[n].data, QStringLiteral("M00000000000a key 1")) << n;
+        EXPECT_EQ(got[n].pressed, n % 2 == 0) << n;
+    }
+}
+
 TEST_F(PacketWorkerTest, DevicesBehindOneDongleKeepTheirOwnKeyState)
 {
     CTablet *dongle = add(0, 0x520C, "M0000000520c", 0x80);
@@ -307,7 +342,7 @@ TEST_F(PacketWorkerTest, DevicesBehindOneDongleKeepTheirOwnKeyState)
     feed(fromRemote(0x00, 0x0a), 0x520C, "M0000000520c");
     ASSERT_TRUE(spinUntil([&] { return sink.remoteKeyCount() == 2; }));
     spinFor(100);
-    QMutexLocker l(&sink.lock);
+    std::lock_guard<std::mutex> l(sink.lock);
     ASSERT_EQ(sink.remoteKeys.size(), 2);
     EXPECT_STREQ(sink.remoteKeys[0].DevKey, "M0a0a0a0a0a0a");
     EXPECT_EQ(sink.remoteKeys[0].KeyData.CurKey[0], 1);
@@ -359,7 +394,7 @@ TEST_F(PacketWorkerTest, AStopEndsTheWorkerAndANewOneStartsCleanly)
     feed(keys(0x01), 0x5201, "M00000000000a");
     start();
     ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 1; }));
-    EXPECT_EQ(CGlobalData::g_readIndex, CGlobalData::g_writeIndex);
+    EXPECT_TRUE(PacketsAllTaken());
 }
 
 TEST_F(PacketWorkerTest, StatusRepliesReachTheWindowOnTheMainThread)

@@ -13,6 +13,7 @@
 #include "agent/devicelink/DeviceLinkReceiver.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/functions/CAction.h"
 #include "agent/store/GlobalData.h"
 #include "common/Bytes.h"
@@ -151,7 +152,7 @@ TEST_F(WorkerHoldTest, WhileTheDriverHoldsItsAnswerTheWindowsActionsAreDone)
     // then is the device object deleted.
     EXPECT_FALSE(remote.isNull());
     ASSERT_TRUE(spinUntil([&] { return screenCommands.load() >= kScreenCommands; }, 10000));
-    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return devicelink::PacketsAllTaken(); }, 5000));
     EXPECT_TRUE(spinUntil([&] { return remote.isNull(); }, 5000));
     spinFor(50);
     EXPECT_EQ(screenCommands.load(), kScreenCommands);
@@ -191,7 +192,7 @@ TEST_F(WorkerHoldTest, TheMainThreadsHoldIsTakenInsideEveryDeviceCommandOfASetKe
             answers.let();
         }
     }
-    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return devicelink::PacketsAllTaken(); }, 5000));
     EXPECT_EQ(screenCommands.load(), kPresses * kScreenCommands);
 }
 

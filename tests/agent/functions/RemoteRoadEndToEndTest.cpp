@@ -11,6 +11,7 @@
 #include "agent/store/GlobalData.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/Bounds.h"
+#include "support/CapturedLog.h"
 #include "support/SampleDevices.h"
 
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
         }
     }
     last = main.elapsed();
-    ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex && main.elapsed() > 2000; },
+    ASSERT_TRUE(spinUntil([&] { return devicelink::PacketsAllTaken() && main.elapsed() > 2000; },
                           60000));
     ticker.stop();
     std::fprintf(stderr, "longest turn of the window's loop: %lld ms\n", static_cast<long long>(longestTurn));
@@ -213,11 +214,14 @@ QByteArray remoteReport(uint8_t keys, const QByteArray &address)
 
 } // namespace
 
-TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsServed)
+TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsServed)
 {
-    // 25,000 reports a second for 20 s from one remote whose key 1 (Command+C)
-    // is held throughout; a second remote is plugged halfway.
-    constexpr int kReportsPerMs = 25;
+    // 20,000 reports a second for 20 s from one remote whose key 1
+    // (Command+C) is held throughout while key 2 (Zoom Out) goes down and up
+    // with every other report, so that no report repeats the one before and
+    // the driver passes every one on to its pace; a second remote is plugged
+    // halfway.
+    constexpr int kReportsPerMs = 20;
     constexpr qint64 kFloodMs = 20000;
     const QByteArray floodAddress = hex("5c 10 28 bd 52 02");
     DeviceOnThread flooder(test::sampleDevice("5202"));
@@ -235,6 +239,7 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
     ASSERT_TRUE(spinUntil([&] { return switchedOn.load() && remoteSlot() >= 0; }, 15000));
     QCoreApplication::processEvents();
     const test::MemoryWatch memory;
+    const test::CapturedLog drops(QStringLiteral("packet ring:"));
 
     // The flood runs on the device's thread, caught up every millisecond.
     QElapsedTimer clock;
@@ -247,7 +252,8 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
         pump->setTimerType(Qt::PreciseTimer);
         pump->setInterval(1);
         const QByteArray held = remoteReport(0x01, floodAddress);
-        QObject::connect(pump, &QTimer::timeout, [&, held] {
+        const QByteArray both = remoteReport(0x03, floodAddress);
+        QObject::connect(pump, &QTimer::timeout, [&, held, both] {
             const qint64 now = clock.elapsed();
             if (now >= kFloodMs) {
                 flooder.device()->sendInputReport(remoteReport(0, floodAddress));
@@ -256,13 +262,12 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
                 return;
             }
             for (qint64 due = now * kReportsPerMs; sent < due; ++sent)
-                flooder.device()->sendInputReport(held);
+                flooder.device()->sendInputReport(sent % 2 ? both : held);
         });
         pump->start();
     });
 
-    // Halfway, a second remote is plugged; it is served although the flood
-    // goes on.
+    // Halfway, a second remote is plugged.
     ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= kFloodMs / 2; }, int(kFloodMs)));
     platform::VirtualDeviceIdentity second = test::sampleDevice("5202");
     second.strings[103] = {0x08, 0x03, 0x5c, 0x10, 0x28, 0xbd, 0x52, 0xab};
@@ -272,27 +277,34 @@ TEST_F(RemoteRoad, AFloodWithAChordKeyHeldEndsCleanAndARemotePluggedMeanwhileIsS
         if (r.startsWith(hex("02 B0 04")))
             secondSwitchedOn = true;
     });
+    const qint64 pluggedMs = clock.elapsed();
     ASSERT_TRUE(secondRemote.plugIn(hidDir.path(), QStringLiteral("second")));
-    auto secondServed = [] {
+    auto secondServed = [&] {
+        if (!secondSwitchedOn)
+            return false;
         for (CTablet *t : CGlobalData::TabletArray)
             if (t && QByteArray(t->m_DeviceAttributes.mac) == "M5c1028bd52ab" && t->m_pDevicesXMLData &&
                 !t->m_pDevicesXMLData->RemoteDataList.isEmpty())
                 return true;
         return false;
     };
-    EXPECT_TRUE(spinUntil([&] { return secondSwitchedOn && secondServed(); }, 10000))
-        << "the second remote was not served during the flood";
-
+    // Served while the flood goes on.
+    const bool served = spinUntil(secondServed, test::scaledMs(10000));
+    const qint64 servedMs = clock.elapsed();
     ASSERT_TRUE(spinUntil([&] { return lastReportMs.load() >= 0; }, int(kFloodMs) + 5000));
     flooder.run([&] { delete pump; });
     const qint64 lastReport = lastReportMs.load();
-    auto balanced = [&] {
-        const QStringList k = keyLog();
-        return !k.isEmpty() && k.filter(QLatin1String("v")).size() == k.filter(QLatin1String("^")).size();
-    };
-    EXPECT_TRUE(spinUntil(balanced, 30000)) << keyLog().join(' ').toStdString();
-    EXPECT_LE(clock.elapsed() - lastReport, 1000) << "every key that went down comes up within 1 s of the last report";
-    std::fprintf(stderr, "flood: %lld reports in %lld ms\n", static_cast<long long>(sent.load()),
-                 static_cast<long long>(lastReport));
-    test::expectGrowthBelow(memory, qint64(64) << 20, "the agent's memory during the flood");
+    std::fprintf(stderr, "flood: %lld reports in %lld ms; the second remote, plugged at %lld ms, %s at %lld ms\n",
+                 static_cast<long long>(sent.load()), static_cast<long long>(lastReport),
+                 static_cast<long long>(pluggedMs), served ? "served" : "not served", static_cast<long long>(servedMs));
+    EXPECT_TRUE(served) << "the second remote was not served during the flood";
+    // What the agent holds, before the test reads the event log.
+    test::expectGrowthBelow(memory, qint64(16) << 20, "the agent's memory during the flood");
+
+    // Every key that went down comes up again, soon after the last report.
+    EXPECT_TRUE(spinUntil([&] { return heldKeys().isEmpty(); }, 30000)) << heldKeys().join(' ').toStdString();
+    EXPECT_LE(clock.elapsed() - lastReport, test::scaledMs(1000)) << "the keys came up late";
+    // What the ring dropped, if anything, is told once for the flood.
+    spinUntil([] { return false; }, 1500);
+    EXPECT_LE(drops.lines.size(), 2) << drops.lines.join('\n').toStdString();
 }

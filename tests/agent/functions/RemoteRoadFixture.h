@@ -117,6 +117,22 @@ protected:
         return out;
     }
 
+    // The keys the agent's key events leave held down, by key code.
+    QStringList heldKeys() const
+    {
+        QStringList down;
+        for (const QString &event : keyLog()) {
+            const QString code = event.chopped(1);
+            if (event.endsWith(QLatin1Char('v'))) {
+                if (!down.contains(code))
+                    down << code;
+            } else {
+                down.removeAll(code);
+            }
+        }
+        return down;
+    }
+
     // The agent's key events: key code, then "v" down or "^" up.
     QStringList keyLog() const
     {

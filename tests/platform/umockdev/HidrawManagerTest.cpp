@@ -7,8 +7,12 @@
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/input.h>
@@ -284,4 +288,33 @@ TEST_F(HidrawManager, ANodeAnotherProgramHoldsIsSaidOnceAndTheOthersAreHeld)
     manager->holdKernelInput(id, true);
     EXPECT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
     ::close(other);
+}
+
+TEST_F(HidrawManager, AFloodLargerThanWhatMayWaitForTheMainThreadLosesNoReportAndKeepsTheirOrder)
+{
+    test::EmulatedHidDevice device(*kernel, tablet(), test::EmulatedHidDevice::vendorReportDescriptor(12, 32));
+    ASSERT_TRUE(device.plugIn());
+    ASSERT_TRUE(manager->start());
+    ASSERT_TRUE(spinUntil([&] { return arrived.size() == 1; }));
+    ASSERT_EQ(manager->open(arrived[0]), kHidOk);
+    auto report = [](int n) {
+        QByteArray r = QByteArray::fromHex("02f0000000000000000000");
+        r.append(char(n & 0xFF));
+        r[10] = char(n >> 8);
+        return r;
+    };
+    // The device writes on a thread of its own: its node holds only so much,
+    // and a full one waits for the reader, as a device's does.
+    constexpr int kReports = 3000;
+    std::atomic<bool> written{true};
+    std::thread flood([&] {
+        for (int n = 0; n < kReports; ++n)
+            written = written && device.sendInputReport(report(n));
+    });
+    const bool all = spinUntil([&] { return inputs.size() == size_t(kReports); }, 20000);
+    flood.join();
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(all) << inputs.size();
+    for (int n = 0; n < kReports; ++n)
+        ASSERT_EQ(inputs[size_t(n)], report(n)) << n;
 }

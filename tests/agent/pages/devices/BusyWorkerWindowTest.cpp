@@ -9,6 +9,7 @@
 #include "WindowFixture.h"
 
 #include "agent/devicelink/DataAction.h"
+#include "agent/devicelink/PacketRing.h"
 #include "agent/pages/devices/CustomizeMenu.h"
 #include "support/Gate.h"
 #include "support/Spin.h"
@@ -54,6 +55,7 @@ protected:
     // window's own commands are not counted.
     void slowDriver()
     {
+        driver->waitUntilServed();
         screenCommands = 0;
         for (const char *code : {"tbFp", "tbFV"})
             driver->replies.insert(QLatin1String(code), [this](platform::AEParams &) {
@@ -73,7 +75,7 @@ protected:
     void waitForTheRewrite()
     {
         ASSERT_TRUE(spinUntil([&] { return screenCommands.load() >= kScreenCommands; }, 15000));
-        ASSERT_TRUE(spinUntil([&] { return CGlobalData::g_readIndex == CGlobalData::g_writeIndex; }, 5000));
+        ASSERT_TRUE(spinUntil([&] { return devicelink::PacketsAllTaken(); }, 5000));
         spinFor(100);
     }
 };
