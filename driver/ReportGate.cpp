@@ -8,8 +8,46 @@ namespace {
 
 constexpr int64_t kCost = 1000; // one report, in the credit's thousandths
 constexpr int64_t kFullCredit = int64_t(ReportGate::kBurst) * kCost;
+// How far a device's changes of state may run ahead of its pace.
+constexpr int64_t kMostOwed = kFullCredit;
 
-constexpr uint8_t kStatusWireless = 0xF8;
+constexpr uint8_t kStatusKeysAndDial = 0xF0;
+constexpr uint8_t kStatusPenOut = 0xC0;
+constexpr uint8_t kReportTabletKeys = 0x06;
+
+// The bytes that say which keys or pen buttons are down, and whether the
+// report steps the dial, by the report's kind; false for a report that says
+// more than how things stand.
+bool discreteBytes(const uint8_t *report, int length, int *first, int *count, bool *dialStep)
+{
+    if (!report || length < 2)
+        return false;
+    *dialStep = false;
+    if (report[0] == kReportTabletKeys) {
+        *first = 1;
+        *count = 4;
+        return true;
+    }
+    const uint8_t status = report[1];
+    if (status == kStatusKeysAndDial) {
+        *first = 2;
+        *count = 5;
+        *dialStep = length > 7 && report[7] != 0;
+        return true;
+    }
+    // The pen: its buttons and tip are in the status.
+    if (status == kStatusPenOut || (status & 0x30) == 0x20) {
+        *first = 1;
+        *count = 1;
+        return true;
+    }
+    return false;
+}
+
+uint8_t byteAt(const uint8_t *report, int length, int i)
+{
+    return i < length ? report[i] : 0;
+}
 
 } // namespace
 
@@ -20,11 +58,24 @@ ReportGate::ReportGate(Post post, Later later, Tell tell)
 
 bool ReportGate::isReplaceable(const uint8_t *report, int length)
 {
-    if (!report || length < 2)
+    int first = 0, count = 0;
+    bool dialStep = false;
+    return discreteBytes(report, length, &first, &count, &dialStep);
+}
+
+bool ReportGate::supersedes(const uint8_t *held, int heldLength, const uint8_t *later, int laterLength)
+{
+    int first = 0, count = 0, laterFirst = 0, laterCount = 0;
+    bool dialStep = false, laterDialStep = false;
+    if (!discreteBytes(held, heldLength, &first, &count, &dialStep)
+        || !discreteBytes(later, laterLength, &laterFirst, &laterCount, &laterDialStep) || dialStep
+        || held[0] != later[0] || held[1] != later[1])
         return false;
-    const uint8_t status = report[1];
-    const bool reply = status >= 0xB0 && status <= 0xBF;
-    return !reply && status != kStatusWireless;
+    for (int i = first; i < first + count; ++i) {
+        if (byteAt(held, heldLength, i) != byteAt(later, laterLength, i))
+            return false;
+    }
+    return true;
 }
 
 void ReportGate::refill(int64_t nowMs)
@@ -35,10 +86,15 @@ void ReportGate::refill(int64_t nowMs)
         m_creditMs = nowMs;
 }
 
+void ReportGate::spend()
+{
+    m_credit = std::max<int64_t>(-kMostOwed, m_credit - kCost);
+}
+
 void ReportGate::sendHeld()
 {
     m_holding = false;
-    m_credit = std::max<int64_t>(0, m_credit - kCost);
+    spend();
     m_post(m_held.data(), int(m_held.size()));
 }
 
@@ -52,7 +108,7 @@ void ReportGate::pass(const uint8_t *report, int length, bool replaceable, int64
         // that the agent reads the two in the order they came.
         if (m_holding)
             sendHeld();
-        m_credit = std::max<int64_t>(0, m_credit - kCost);
+        spend();
         m_post(report, length);
         return;
     }
@@ -62,8 +118,14 @@ void ReportGate::pass(const uint8_t *report, int length, bool replaceable, int64
         return;
     }
     if (m_holding) {
-        ++m_passedOver;
-        m_lastPassedOverMs = nowMs;
+        if (!supersedes(m_held.data(), int(m_held.size()), report, length) && m_credit > -kMostOwed) {
+            // A change of state: what the held report says goes now, on
+            // credit.
+            sendHeld();
+        } else {
+            ++m_passedOver;
+            m_lastPassedOverMs = nowMs;
+        }
     }
     // The buffer keeps its room from one report to the next.
     m_held.assign(report, report + std::max(0, length));

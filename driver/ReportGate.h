@@ -7,9 +7,14 @@
 // commands) waiting behind the pile. No person's device comes near the rate
 // allowed here; above it, a report that only says how things stand now (the
 // keys held, the pen's place and buttons) waits for its turn and gives its
-// place to a later one of the same kind, which says how things stand then.
-// Replies and the wireless link's reports, which say what no later report
-// repeats, always go at once and in order.
+// place to a later one that says the same and more: the same keys and pen
+// buttons down, only a newer place. A later report that says otherwise (a
+// key pressed or let go, a tap, a step of the dial) sends the one held at
+// once, on credit the device pays back before anything more of it goes, so
+// no press, release or step is lost; only a device that changes faster than
+// that credit covers (no person's) loses some. Replies and the wireless
+// link's reports, which say what no later report repeats, always go at once
+// and in order.
 //
 // Plain code on the driver's main thread: the owner says what time it is and
 // runs flush() when asked to.
@@ -48,16 +53,22 @@ public:
 
     // Whether `report` (its status in byte 1) only says how things stand.
     static bool isReplaceable(const uint8_t *report, int length);
+    // Whether `later` says all that `held` says: both only say how things
+    // stand, with the same keys and pen buttons down, and `held` turns no
+    // dial.
+    static bool supersedes(const uint8_t *held, int heldLength, const uint8_t *later, int laterLength);
 
 private:
     void refill(int64_t nowMs);
+    void spend();
     void sendHeld();
     void askLater(int64_t nowMs);
 
     Post m_post;
     Later m_later;
     Tell m_tell;
-    // In thousandths of a report, so that each millisecond adds whole ones.
+    // In thousandths of a report, so that each millisecond adds whole ones;
+    // below zero while what a change of state sent on credit is paid back.
     int64_t m_credit;
     int64_t m_creditMs = -1;
     std::vector<uint8_t> m_held;

@@ -74,6 +74,8 @@ TEST_F(ReportGateTest, WhatOnlyOneReportSaysIsNeverReplaced)
         {"a picture reply", QByteArray::fromHex("02b5000509010100"), false},
         {"a battery reply", QByteArray::fromHex("02b1020a01000000"), false},
         {"the wireless link", QByteArray::fromHex("02f8030120000000"), false},
+        {"the battery's level", QByteArray::fromHex("02f2016400000000"), false},
+        {"the tablet's keys", QByteArray::fromHex("0601000000"), true},
         {"a report without a status", QByteArray::fromHex("02"), false},
     };
     for (const Case &c : cases)
@@ -95,7 +97,7 @@ TEST_F(ReportGateTest, ABurstGoesAtOnceAFloodAtTheGatesPaceAndItsLastReportAlway
     const int before = posted.size();
     for (int ms = 0; ms < 1000; ++ms) {
         for (int n = 0; n < 20; ++n)
-            pass(keys(uint8_t(n % 2 ? 0x03 : 0x01), uint8_t(n)));
+            pass(keys(0x01, uint8_t(n)));
         passMs(1);
     }
     const int perSecond = posted.size() - before;
@@ -112,13 +114,13 @@ TEST_F(ReportGateTest, AReplyGoesAtOnceAfterTheReportHeldBeforeIt)
 {
     for (int n = 0; n < ReportGate::kBurst; ++n)
         pass(keys(0x01, uint8_t(n)));
-    pass(keys(0x03, 1)); // held: no credit left
-    pass(keys(0x01, 2)); // takes its place
+    pass(keys(0x01, 0xF1)); // held: no credit left
+    pass(keys(0x01, 0xF2)); // says the same and more: takes its place
     const QByteArray reply = QByteArray::fromHex("02b5000509010100");
     pass(reply);
     ASSERT_GE(posted.size(), 2);
-    EXPECT_EQ(posted.mid(posted.size() - 2), (QList<QByteArray>{keys(0x01, 2), reply}));
-    EXPECT_EQ(posted.count(keys(0x03, 1)), 0);
+    EXPECT_EQ(posted.mid(posted.size() - 2), (QList<QByteArray>{keys(0x01, 0xF2), reply}));
+    EXPECT_EQ(posted.count(keys(0x01, 0xF1)), 0);
     // Nothing is left to send.
     const int sent = posted.size();
     passMs(1000);
@@ -128,7 +130,7 @@ TEST_F(ReportGateTest, AReplyGoesAtOnceAfterTheReportHeldBeforeIt)
 TEST_F(ReportGateTest, AReportHeldAfterALullWaitsItsTurnNotTheLookAtTheFloodsEnd)
 {
     for (int n = 0; n < ReportGate::kBurst + 10; ++n)
-        pass(keys(uint8_t(n % 2), uint8_t(n)));
+        pass(keys(0x01, uint8_t(n)));
     passMs(300); // the held report went; a look at the flood's end is due later
     for (int n = 0; n < ReportGate::kBurst + 1; ++n)
         pass(keys(0x01, uint8_t(n)));
@@ -142,7 +144,7 @@ TEST_F(ReportGateTest, AFloodIsToldOnceASecondAfterItEndsWithTheReportsItPassedO
     // Two floods with a short lull in between are one flood.
     for (int round = 0; round < 2; ++round) {
         for (int n = 0; n < ReportGate::kBurst + 100; ++n)
-            pass(keys(uint8_t(n % 2), uint8_t(n)));
+            pass(keys(0x01, uint8_t(n)));
         passMs(500);
     }
     EXPECT_TRUE(told.isEmpty());
@@ -154,4 +156,51 @@ TEST_F(ReportGateTest, AFloodIsToldOnceASecondAfterItEndsWithTheReportsItPassedO
     passMs(5000);
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(flushes.empty());
+}
+
+TEST_F(ReportGateTest, NoPressReleaseTapOrDialStepIsLostInAFlood)
+{
+    // A flood of reports with nothing down, and now and then a change: each
+    // change arrives, and so does the state after it (the key let go, the
+    // pen lifted), however little credit the flood leaves.
+    QByteArray dial = keys(0x00, 0);
+    dial[7] = 0x01;
+    const QByteArray penTip = QByteArray::fromHex("02a1100020003000");
+    const QByteArray penHover = QByteArray::fromHex("02a0100020003000");
+    const struct
+    {
+        const char *what;
+        QList<QByteArray> changes;
+    } cases[] = {
+        {"a key pressed, let go by the flood's next report", {keys(0x02, 0xA1)}},
+        {"two steps of the dial", {dial, dial}},
+        {"a tap of the pen", {penTip, penHover}},
+    };
+    constexpr int kRounds = 50;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        posted.clear();
+        passMs(10000);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int n = 0; n < 40; ++n)
+                pass(keys(0x00, uint8_t(n)));
+            for (const QByteArray &change : c.changes)
+                pass(change);
+            passMs(1);
+        }
+        pass(keys(0x00, 0xEE));
+        passMs(1000);
+        for (const QByteArray &change : c.changes)
+            EXPECT_EQ(posted.count(change), kRounds * c.changes.count(change));
+        // What came after each change's last report arrives after it.
+        for (int i = 0; i < posted.size(); ++i) {
+            if (posted[i] != c.changes.last())
+                continue;
+            ASSERT_LT(i + 1, posted.size()) << "nothing after the last change";
+            EXPECT_EQ(posted[i + 1].left(3), keys(0x00).left(3)) << i;
+        }
+        // The flood's pace still holds: its burst, 50 ms at the gate's rate
+        // and what the changes took on credit.
+        EXPECT_LE(posted.size(), 2 * ReportGate::kBurst + ReportGate::kReportsPerSecond / 20 + 2);
+    }
 }
