@@ -303,9 +303,13 @@ TEST_F(HidrawManager, AFloodLargerThanWhatMayWaitForTheMainThreadLosesNoReportAn
         r[10] = char(n >> 8);
         return r;
     };
-    // The device writes on a thread of its own: its node holds only so much,
-    // and a full one waits for the reader, as a device's does.
-    constexpr int kReports = 3000;
+    // The device writes on a thread of its own, faster than the main thread
+    // takes the reports: the reader waits for room in what may wait for the
+    // main thread (256 reports) while the rest waits in the node. The
+    // emulated node is a terminal whose 4 KiB buffer cuts a report in two
+    // once it is full (a real hidraw node keeps whole reports), so the flood
+    // stays within what waits in both: about twice the reader's queue.
+    constexpr int kReports = 480;
     std::atomic<bool> written{true};
     std::thread flood([&] {
         for (int n = 0; n < kReports; ++n)
