@@ -73,16 +73,26 @@ void sayWhenTheServerIsLost()
     const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
     if (previous != endOnLostServer)
         g_previousIOHandler = previous;
-    const QtMessageHandler before = qInstallMessageHandler(noteQtsLostServer);
-    if (before != noteQtsLostServer)
-        g_previousMessageHandler = before;
+}
+
+// As an application object is made. The message handler goes in once per
+// process: one put back on top later would stand in front of a handler that
+// passes its lines on to it, and each would hand every line to the other.
+void noteWhenQtLosesTheServer()
+{
+    sayWhenTheServerIsLost();
+    static const bool installed = [] {
+        g_previousMessageHandler = qInstallMessageHandler(noteQtsLostServer);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace
 
 // Qt opens its own X connection, and sets its handler, while the application
 // object is made; this runs right after.
-Q_COREAPP_STARTUP_FUNCTION(sayWhenTheServerIsLost)
+Q_COREAPP_STARTUP_FUNCTION(noteWhenQtLosesTheServer)
 
 Display *openX11Display()
 {
