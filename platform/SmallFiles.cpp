@@ -193,6 +193,15 @@ bool copySmallFile(const QString &from, const QString &to, Existing existing, qi
             qWarning("%s not written: %s is missing", qUtf8Printable(to), qUtf8Printable(from));
         return false;
     }
+    // A copy refreshed at every start mostly finds what it would write: that
+    // costs no write and no sync.
+    if (existing == Existing::Replace) {
+        struct stat info {};
+        QByteArray current;
+        if (::lstat(QFile::encodeName(to).constData(), &info) == 0 && S_ISREG(info.st_mode)
+            && info.st_size == bytes.size() && readSmallFile(to, current, limit) && current == bytes)
+            return true;
+    }
     return writeSmallFile(to, bytes, existing);
 }
 

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace quill;
 using namespace quill::platform;
 
@@ -87,4 +89,27 @@ TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
         EXPECT_NE(readTestFile(c.target), c.old.isNull() ? QByteArray("<missing>") : c.old);
         EXPECT_TRUE(readTestFile(c.target).contains(fresh));
     }
+}
+
+TEST(SmallFiles, ACopyThatFindsItsBytesThereWritesNothing)
+{
+    test::TempEnvironment env;
+    const QString from = env.path() + QStringLiteral("/Template.xml");
+    const QString to = env.path() + QStringLiteral("/placed.xml");
+    writeTestFile(from, "the factory template");
+    ASSERT_TRUE(copySmallFile(from, to));
+    const auto inode = [](const QString &path) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const ino_t placed = inode(to);
+    ASSERT_NE(placed, ino_t(0));
+    // The same bytes: the file stays the one that was placed.
+    EXPECT_TRUE(copySmallFile(from, to));
+    EXPECT_EQ(inode(to), placed);
+    // Other bytes, of the same length too: replaced.
+    writeTestFile(from, "the factory templatE");
+    EXPECT_TRUE(copySmallFile(from, to));
+    EXPECT_NE(inode(to), placed);
+    EXPECT_EQ(readTestFile(to), QByteArray("the factory templatE"));
 }
