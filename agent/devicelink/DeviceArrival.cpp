@@ -9,6 +9,7 @@
 #include "agent/store/MappingFields.h"
 #include "common/Bytes.h"
 #include "common/DeviceTable.h"
+#include "platform/Clock.h"
 #include "platform/LogCategories.h"
 #include "platform/LoginSession.h"
 #include "platform/MainThread.h"
@@ -42,7 +43,10 @@ bool sameDevice(const CTablet &tablet, const char *path, const char *address)
 // Arrivals the driver has not answered for yet (a question of the list's
 // rebuild went unanswered, and the device was not in what came back): asked
 // again after a pause that grows to kLongestAskPauseMs, until the driver
-// answers or the device leaves. Main thread only; each window's go with it.
+// answers or the device leaves. The questions are asked on the main thread,
+// so a driver that keeps the window waiting on them (one that hangs until
+// each question's time runs out) is asked only after a pause several times
+// as long as that wait. Main thread only; each window's go with it.
 struct UnservedArrival
 {
     DeviceLinkReceiver *window = nullptr;
@@ -58,6 +62,10 @@ QSet<DeviceLinkReceiver *> g_watchedWindows;
 
 constexpr int kFirstAskPauseMs = 250;
 constexpr int kLongestAskPauseMs = 2000;
+// The pause after an unanswered round that kept the window waiting, against
+// that wait, and its bound.
+constexpr int kPausePerWait = 4;
+constexpr int kLongestPauseAfterAWaitMs = 60000;
 
 bool sameArrival(const UnservedArrival &u, const DeviceLinkReceiver &window, const char *path, const char *address)
 {
@@ -74,8 +82,9 @@ std::vector<UnservedArrival>::iterator findUnserved(const DeviceLinkReceiver &wi
 
 void Arrive(DeviceLinkReceiver &window, char *path, const char *address);
 
-// The arrival of `path` and `address` is asked again after a pause.
-void AskAgainLater(DeviceLinkReceiver &window, const char *path, const char *address)
+// The arrival of `path` and `address` is asked again after a pause; the
+// round that went unanswered kept the window `waitedMs`.
+void AskAgainLater(DeviceLinkReceiver &window, const char *path, const char *address, qint64 waitedMs)
 {
     auto it = findUnserved(window, path, address);
     if (it == g_unserved.end()) {
@@ -97,7 +106,8 @@ void AskAgainLater(DeviceLinkReceiver &window, const char *path, const char *add
         it = g_unserved.insert(g_unserved.end(), u);
     }
     const int attempts = ++it->attempts;
-    const int pauseMs = std::min(kLongestAskPauseMs, kFirstAskPauseMs << std::min(attempts - 1, 8));
+    const int pauseMs = std::max<qint64>(std::min(kLongestAskPauseMs, kFirstAskPauseMs << std::min(attempts - 1, 8)),
+                                         std::min<qint64>(kLongestPauseAfterAWaitMs, waitedMs * kPausePerWait));
     // Said when the pauses grow, then seldom: a driver that never answers
     // would otherwise fill the log.
     if ((attempts & (attempts - 1)) == 0)
@@ -135,6 +145,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
     window.ShowTabWidget();
     MacDriverHandleClass facade;
     bool answered = false;
+    const int64_t askedAtMs = platform::clock().monotonicMs();
     facade.InitBackstageDriver(&answered);
     tagDeviceAttributes identity;
     const bool listed = facade.GetTabletDeviceInfo(&identity, path, address);
@@ -142,7 +153,7 @@ void Arrive(DeviceLinkReceiver &window, char *path, const char *address)
         // A driver busy with a flood of reports may answer late; the device
         // is served once it does. One that answered all without the device
         // has lost it already: its removal follows.
-        AskAgainLater(window, path, address);
+        AskAgainLater(window, path, address, platform::clock().monotonicMs() - askedAtMs);
         return;
     }
     auto asked = findUnserved(window, path, address);

@@ -428,6 +428,31 @@ TEST_F(DeviceArrival, AnArrivalTheDriverLeavesUnansweredIsAskedAgainUntilItIsSer
     }
 }
 
+TEST_F(DeviceArrival, ADriverThatKeepsTheWindowWaitingIsAskedAgainOnlyAfterSeveralTimesThatWait)
+{
+    useManualTime();
+    driver.devices = QList<FakeDevice>{listedDevice(7, 0x5202, "M5c1028bd52a0", "remote-hung", 0x20)};
+    // Each unanswered question holds the window until its time runs out.
+    int waitMs = 2000;
+    driver.replies[QStringLiteral("TDvg")] = [&](platform::AEParams &reply) {
+        clock.advanceMs(waitMs);
+        reply.clear();
+    };
+    auto asked = [&] { return driver.commandsOf("TDvg").size(); };
+    notify("remote-hung", 1, "M5c1028bd52a0");
+    ASSERT_EQ(asked(), 1);
+    // The pause after each round, and how long the round after it waits.
+    for (const auto &round : {std::make_pair(8000, 8000), std::make_pair(32000, 30000), std::make_pair(60000, 30000)}) {
+        waitMs = round.second;
+        const int before = asked();
+        passMs(round.first - 1);
+        EXPECT_EQ(asked(), before) << "asked again within " << round.first << " ms";
+        passMs(1);
+        EXPECT_EQ(asked(), before + 1) << "not asked again after " << round.first << " ms";
+    }
+    notify("remote-hung", 2, "M5c1028bd52a0");
+}
+
 TEST_F(DeviceArrival, AskingAgainWaitsLongerEachTimeUpToTwoSecondsAndEndsWhenTheDeviceOrTheDriverLeaves)
 {
     useManualTime();
