@@ -13,6 +13,9 @@ let focusHandler = 0;
 let createdHandler = 0;
 let querySubscription = 0;
 let windowsPending = 0;
+// Each followed window and its handler, taken off when the window goes or
+// the extension is disabled.
+const followed = new Map();
 
 // A pid of 0 says that no window has the focus (GNOME starts in its overview):
 // the programs then know that the extension runs.
@@ -55,9 +58,14 @@ function reportAll() {
 function init() {
 }
 
-// Each window tells when it goes; the handler goes with the window.
+// Each window tells when it goes.
 function follow(window) {
-    window.connect('unmanaged', windowsChanged);
+    if (followed.has(window))
+        return;
+    followed.set(window, window.connect('unmanaged', () => {
+        followed.delete(window);
+        windowsChanged();
+    }));
 }
 
 function enable() {
@@ -81,6 +89,8 @@ function disable() {
         Gio.DBus.session.signal_unsubscribe(querySubscription);
     if (windowsPending)
         GLib.source_remove(windowsPending);
+    followed.forEach((handler, window) => window.disconnect(handler));
+    followed.clear();
     focusHandler = 0;
     createdHandler = 0;
     querySubscription = 0;
