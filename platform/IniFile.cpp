@@ -1,4 +1,4 @@
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 
 #include "platform/SmallFiles.h"
 

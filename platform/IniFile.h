@@ -1,12 +1,15 @@
 #pragma once
 // Small INI files in the form QSettings reads and writes them (dialogpos.ini,
-// the agent's Driver.conf), edited a group at a time and put in place whole
-// by platform's small-file writer: a full disk or any failed write leaves
-// the file as it was, which QSettings' own writer does not (it can rename an
-// empty file over a good one and report success). Lines a write does not
-// name keep their text, so values QSettings wrote in its own encodings read
-// back as before. Read without a cache: what was written last is what is
-// read next, in this process or any other.
+// the agent's Driver.conf, the uninstaller's language file), for keys of
+// letters, digits, dots, dashes and underscores, which QSettings writes as
+// they are (it escapes any other character; nothing here does). A group is
+// edited at a time and the file put in place whole by platform's small-file
+// writer: a full disk or any failed write leaves the file as it was, which
+// QSettings' own writer does not (it can rename an empty file over a good one
+// and report success). Lines a write does not name keep their text, so
+// values QSettings wrote in its own encodings read back as before. Read
+// without a cache: what was written last is what is read next, in this
+// process or any other.
 
 #include <QByteArray>
 #include <QList>

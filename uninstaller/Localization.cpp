@@ -1,6 +1,6 @@
 #include "uninstaller/Localization.h"
 
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "agent/store/DialogPos.h"
 
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 #include "platform/PrivateFolders.h"
 
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 // is its one reader and writer; every group goes through it.
 //
 // Keys are "group/key" pairs as QSettings names them in INI form, read and
-// written through agent/store/IniFile.h. Readers never create the file, and
+// written through platform/IniFile.h. Readers never create the file, and
 // a missing key or a text where a number belongs reads as 0 (or empty). A
 // writer that finds no file starts it with its own group line, so the file's
 // first group is the one that made it.

@@ -1,6 +1,6 @@
 #include "agent/widgets/TurningOffKeyvaneScreen.h"
 
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 #include "agent/widgets/LanguageText.h"
 #include "ui_TurningOffKeyvaneScreen.h"
 

@@ -2,7 +2,7 @@
 // back the same through QSettings, what QSettings wrote reads back the same
 // here, and a write leaves every line it does not name as it was.
 
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 #include "support/TempEnvironment.h"
 
 #include <QFile>

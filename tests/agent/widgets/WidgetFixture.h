@@ -4,7 +4,7 @@
 // box while clicking one of its buttons.
 
 #include "agent/store/GlobalData.h"
-#include "agent/store/IniFile.h"
+#include "platform/IniFile.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
