@@ -202,14 +202,25 @@ bool findRemote(const QDomDocument &document, const tagRemote_XMLData &remote, R
     return true;
 }
 
-// One application's profile into its App: the App there is, or a new one at
-// the end of the container when the profile is one of the remote's own and
-// config.xml lacks its App (another program took it out, or the store that
-// should have made it failed): stored nowhere, the user's change would be
-// lost at the next start while the save reported success. False (logged)
-// when it cannot be stored.
-bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemote_XMLData &remote,
-              const tagRemoteAppConfigNode &profile)
+// How a profile whose App config.xml lacks gets one. config.xml may lack the
+// App of a listed application (another program took it out, or the store that
+// should have made it failed): stored nowhere, the user's change would be lost
+// at the next start while the save reported success.
+enum class NewApp
+{
+    // Stored only where its App stands.
+    None,
+    // As a store of the whole remote makes it: the profile's own id.
+    WithTheProfilesId,
+    // As an added application's: the ids of the App it copies.
+    CopyingTheFirst,
+};
+
+// One application's profile into its App: the App there is (a second App of
+// the same path would be dropped by the next load, so the profile goes into
+// the one there is), or a new one at the end of the container. False
+// (logged) when it cannot be stored.
+bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemoteAppConfigNode &profile, NewApp how)
 {
     const QString path = fromUtf8(profile.path);
     QDomElement app = FindAppByPath(open.parts.appContainer, path);
@@ -217,7 +228,7 @@ bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemote_XMLDa
         writer.writeProfile(app, profile);
         return true;
     }
-    if (!remote.AppConfigs.contains(path)) {
+    if (how == NewApp::None) {
         qCDebug(lcAgent) << "no App element for" << path;
         return true;
     }
@@ -226,7 +237,13 @@ bool storeApp(RemoteDocument &open, ProfileWriter &writer, const tagRemote_XMLDa
                    << "is not stored";
         return false;
     }
-    // As a store of the whole remote would make it.
+    if (how == NewApp::CopyingTheFirst) {
+        app = writer.appendApp(open.parts.appContainer, path);
+        if (app.isNull())
+            return false;
+        writer.writeProfile(app, profile);
+        return true;
+    }
     app = writer.makeApp(open.parts.appContainer, path, profile);
     if (app.isNull())
         return false;
@@ -477,7 +494,11 @@ bool XMLHelp::SaveRemoteConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNode
 
     if (profile == &remote->CommonAppConfig) {
         writer.writeProfile(open.parts.commonProfile, *profile);
-    } else if (!storeApp(open, writer, *remote, *profile)) {
+    } else if (!storeApp(open, writer, *profile,
+                         // An application no longer listed (deleted
+                         // meanwhile) gets no App again.
+                         remote->AppConfigs.contains(fromUtf8(profile->path)) ? NewApp::WithTheProfilesId
+                                                                              : NewApp::None)) {
         return false;
     }
     return WriteConfigDocument(open.document, open.original);
@@ -497,23 +518,10 @@ bool XMLHelp::AddRemoteAPPConfig(tagRemote_XMLData *remote, tagRemoteAppConfigNo
         return false;
     }
     qCDebug(lcAgent) << "APPS Num:" << ChildElements(open.parts.appContainer).size();
-
-    const QString path = fromUtf8(profile->path);
-    QDomElement app = FindAppByPath(open.parts.appContainer, path);
-    if (!app.isNull()) {
-        // A second App of the same path would be dropped by the next load
-        // anyway; the profile goes into the one there is.
-        qCDebug(lcAgent) << "App for" << path << "already present; stored in place";
-        writer.writeProfile(app, *profile);
-        return WriteConfigDocument(open.document, open.original);
-    }
-
-    // Its id and its K's id (the current set) are those of the App copied.
-    app = writer.appendApp(open.parts.appContainer, path);
-    if (app.isNull())
-        return false;
-    writer.writeProfile(app, *profile);
-    return WriteConfigDocument(open.document, open.original);
+    // A new App's id and its K's id (the current set) are those of the App
+    // copied.
+    return storeApp(open, writer, *profile, NewApp::CopyingTheFirst)
+        && WriteConfigDocument(open.document, open.original);
 }
 
 QDomElement XMLHelp::MakeRemoteApp(QDomDocument &document, const QDomElement &appContainer,
