@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-// GLib names a structure member "signals", a word Qt takes for itself.
-#pragma push_macro("signals")
-#undef signals
-#include <umockdev.h>
-#pragma pop_macro("signals")
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -80,13 +74,15 @@ bool EmulatedEventNode::attach()
     if (m_handler || !m_kernel.testbed())
         return false;
     m_handler = umockdev_ioctl_base_new();
-    g_signal_connect(m_handler, "handle-ioctl", G_CALLBACK(onIoctl), this);
-    g_signal_connect(m_handler, "handle-read", G_CALLBACK(onRead), this);
-    g_signal_connect(m_handler, "client-connected", G_CALLBACK(onConnected), this);
+    m_gate = std::make_unique<HandlerGate<EmulatedEventNode>>(this);
+    m_gate->connect<&EmulatedEventNode::onIoctl>(m_handler, "handle-ioctl");
+    m_gate->connect<&EmulatedEventNode::onRead>(m_handler, "handle-read");
+    m_gate->connect<&EmulatedEventNode::onConnected>(m_handler, "client-connected");
     GError *error = nullptr;
     if (!umockdev_testbed_attach_ioctl(m_kernel.testbed(), m_devnode.constData(), m_handler, &error)) {
         ADD_FAILURE() << (error ? error->message : "cannot attach ") << m_devnode.constData();
         g_clear_error(&error);
+        m_gate.reset();
         g_object_unref(m_handler);
         m_handler = nullptr;
         return false;
@@ -98,6 +94,8 @@ void EmulatedEventNode::detach()
 {
     if (!m_handler)
         return;
+    // A call still on its way answers as a gone node from now on.
+    m_gate.reset();
     GError *error = nullptr;
     umockdev_testbed_detach_ioctl(m_kernel.testbed(), m_devnode.constData(), &error);
     g_clear_error(&error);

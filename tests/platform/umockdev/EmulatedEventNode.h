@@ -7,11 +7,13 @@
 // EventNodeReader reads them as the desktop's input stack does.
 
 #include "EmulatedHidDevice.h"
+#include "HandlerGate.h"
 
 #include <linux/input.h>
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,6 +57,7 @@ private:
     std::string m_name;
     uint16_t m_vendor, m_product;
     UMockdevIoctlBase *m_handler = nullptr;
+    std::unique_ptr<HandlerGate<EmulatedEventNode>> m_gate;
 
     // The handlers run on umockdev's own thread.
     mutable std::mutex m_lock;

@@ -8,11 +8,7 @@
 
 #include <gtest/gtest.h>
 
-// GLib names a structure member "signals", a word Qt takes for itself.
-#pragma push_macro("signals")
-#undef signals
-#include <umockdev.h>
-#pragma pop_macro("signals")
+#include "HandlerGate.h"
 
 #include <chrono>
 #include <dlfcn.h>
@@ -212,14 +208,15 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
             m_identity.properties.vendorId, m_identity.properties.productId));
         m_eventNodes.back()->attach();
     }
+    m_gate = std::make_unique<HandlerGate<EmulatedHidDevice>>(this);
     m_hidrawHandler = umockdev_ioctl_base_new();
-    g_signal_connect(m_hidrawHandler, "handle-ioctl", G_CALLBACK(onHidrawIoctl), this);
-    g_signal_connect(m_hidrawHandler, "handle-write", G_CALLBACK(onHidrawWrite), this);
+    m_gate->connect<&EmulatedHidDevice::onHidrawIoctl>(m_hidrawHandler, "handle-ioctl");
+    m_gate->connect<&EmulatedHidDevice::onHidrawWrite>(m_hidrawHandler, "handle-write");
     umockdev_testbed_attach_ioctl(m_kernel.testbed(), m_hidrawNode.constData(), m_hidrawHandler, &error);
     g_clear_error(&error);
     if (usbAccess) {
         m_usbHandler = umockdev_ioctl_base_new();
-        g_signal_connect(m_usbHandler, "handle-ioctl", G_CALLBACK(onUsbIoctl), this);
+        m_gate->connect<&EmulatedHidDevice::onUsbIoctl>(m_usbHandler, "handle-ioctl");
         umockdev_testbed_attach_ioctl(m_kernel.testbed(), m_usbNode.constData(), m_usbHandler, &error);
         g_clear_error(&error);
     }
@@ -293,6 +290,8 @@ void EmulatedHidDevice::unplug()
             umockdev_testbed_uevent(m_kernel.testbed(), path.constData(), "remove");
         path.truncate(path.lastIndexOf('/'));
     }
+    // A call still on its way answers as a gone device from now on.
+    m_gate.reset();
     GError *error = nullptr;
     umockdev_testbed_detach_ioctl(m_kernel.testbed(), m_hidrawNode.constData(), &error);
     g_clear_error(&error);

@@ -26,6 +26,8 @@ typedef struct _UMockdevIoctlClient UMockdevIoctlClient;
 namespace quill::test {
 
 class EmulatedEventNode;
+template <typename Owner>
+class HandlerGate;
 
 // The test bed every emulated device of a test lives in; it redirects /sys,
 // /dev and udev of this process and of the programs it starts.
@@ -114,6 +116,7 @@ private:
     int m_number = 0;
     UMockdevIoctlBase *m_hidrawHandler = nullptr;
     UMockdevIoctlBase *m_usbHandler = nullptr;
+    std::unique_ptr<HandlerGate<EmulatedHidDevice>> m_gate;
     int m_master = -1;
     qint64 m_pluggedAt = 0;
 
