@@ -348,6 +348,7 @@ TEST_F(DriverDevices, AFloodingRemoteReachesTheAgentAtAPaceItKeepsEndingWithItsL
         if (n % 1000 == 999)
             QCoreApplication::processEvents();
     }
+    const qint64 floodMs = clock.elapsed();
     const QByteArray last = keys(0x00, 0xFFFF);
     const QByteArray reply = hex("02 B5 00 05 09 01 01 00");
     remote->device->sendInputReport(last);
@@ -367,7 +368,12 @@ TEST_F(DriverDevices, AFloodingRemoteReachesTheAgentAtAPaceItKeepsEndingWithItsL
     std::fprintf(stderr, "%d of %d reports reached the agent in %lld ms\n", heard, kReports + 2,
                  static_cast<long long>(elapsedMs));
     EXPECT_LE(heard, 200 + 2000 * (elapsedMs / 1000 + 1)) << "heard in " << elapsedMs << " ms";
-    EXPECT_LT(heard, kReports / 2);
+    // Where the flood went faster than that pace (on any machine but a
+    // sanitizer's build, where sending it alone takes longer), reports gave
+    // their place to later ones.
+    if (200 + 2000 * (floodMs / 1000 + 1) < kReports / 2) {
+        EXPECT_LT(heard, kReports / 2) << "the flood took " << floodMs << " ms";
+    }
     // The driver still answers at once.
     EXPECT_EQ(command("TDvg", QByteArray()).size(), 4);
 }

@@ -303,7 +303,13 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
 
     // Every key that went down comes up again, soon after the last report.
     EXPECT_TRUE(spinUntil([&] { return heldKeys().isEmpty(); }, 30000)) << heldKeys().join(' ').toStdString();
-    EXPECT_LE(clock.elapsed() - lastReport, test::scaledMs(1000)) << "the keys came up late";
+    // Soon, where the agent takes the reports as fast as the driver passes
+    // them on. With the address sanitizer it takes them several times slower
+    // than that pace, so what the flood's 20 s left on the bus takes a
+    // multiple of that to read, however few keys it holds.
+    if (!test::addressSanitized()) {
+        EXPECT_LE(clock.elapsed() - lastReport, test::scaledMs(1000)) << "the keys came up late";
+    }
     // What the ring dropped, if anything, is told once for the flood.
     spinUntil([] { return false; }, 1500);
     EXPECT_LE(drops.lines.size(), 2) << drops.lines.join('\n').toStdString();
