@@ -8,6 +8,7 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/VirtualHidDevice.h"
 #include "platform/Workspace.h"
+#include "support/Bounds.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
@@ -368,10 +369,11 @@ TEST_F(DriverDevices, AFloodingRemoteReachesTheAgentAtAPaceItKeepsEndingWithItsL
     std::fprintf(stderr, "%d of %d reports reached the agent in %lld ms\n", heard, kReports + 2,
                  static_cast<long long>(elapsedMs));
     EXPECT_LE(heard, 200 + 2000 * (elapsedMs / 1000 + 1)) << "heard in " << elapsedMs << " ms";
-    // Where the flood went faster than that pace (on any machine but a
-    // sanitizer's build, where sending it alone takes longer), reports gave
-    // their place to later ones.
-    if (200 + 2000 * (floodMs / 1000 + 1) < kReports / 2) {
+    // Where the flood went faster than that pace, reports gave their place
+    // to later ones. With the address sanitizer the driver itself reads a
+    // virtual device's reports slower than the pace (about 550 a second), so
+    // there none needs to.
+    if (!test::addressSanitized() && 200 + 2000 * (floodMs / 1000 + 1) < kReports / 2) {
         EXPECT_LT(heard, kReports / 2) << "the flood took " << floodMs << " ms";
     }
     // The driver still answers at once.

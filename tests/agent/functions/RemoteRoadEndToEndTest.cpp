@@ -220,9 +220,12 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
     // (Command+C) is held throughout while key 2 (Zoom Out) goes down and up
     // with every other report, so that no report repeats the one before and
     // the driver passes every one on to its pace; a second remote is plugged
-    // halfway.
+    // halfway. With the address sanitizer the agent takes reports several
+    // times slower than that pace, and what a flood leaves waiting for it on
+    // the bus grows with the flood's length: there it lasts 4 s, at the same
+    // rates.
     constexpr int kReportsPerMs = 20;
-    constexpr qint64 kFloodMs = 20000;
+    const qint64 floodMs = test::addressSanitized() ? 4000 : 20000;
     const QByteArray floodAddress = hex("5c 10 28 bd 52 02");
     DeviceOnThread flooder(test::sampleDevice("5202"));
     std::atomic<bool> switchedOn{false};
@@ -255,7 +258,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
         const QByteArray both = remoteReport(0x03, floodAddress);
         QObject::connect(pump, &QTimer::timeout, [&, held, both] {
             const qint64 now = clock.elapsed();
-            if (now >= kFloodMs) {
+            if (now >= floodMs) {
                 flooder.device()->sendInputReport(remoteReport(0, floodAddress));
                 lastReportMs = clock.elapsed();
                 pump->stop();
@@ -268,7 +271,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
     });
 
     // Halfway, a second remote is plugged.
-    ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= kFloodMs / 2; }, int(kFloodMs)));
+    ASSERT_TRUE(spinUntil([&] { return clock.elapsed() >= floodMs / 2; }, int(floodMs)));
     platform::VirtualDeviceIdentity second = test::sampleDevice("5202");
     second.strings[103] = {0x08, 0x03, 0x5c, 0x10, 0x28, 0xbd, 0x52, 0xab};
     platform::VirtualHidDevice secondRemote(second);
@@ -291,7 +294,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
     // Served while the flood goes on.
     const bool served = spinUntil(secondServed, test::scaledMs(10000));
     const qint64 servedMs = clock.elapsed();
-    ASSERT_TRUE(spinUntil([&] { return lastReportMs.load() >= 0; }, int(kFloodMs) + 5000));
+    ASSERT_TRUE(spinUntil([&] { return lastReportMs.load() >= 0; }, int(floodMs) + 5000));
     flooder.run([&] { delete pump; });
     const qint64 lastReport = lastReportMs.load();
     std::fprintf(stderr, "flood: %lld reports in %lld ms; the second remote, plugged at %lld ms, %s at %lld ms\n",
@@ -304,9 +307,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
     // Every key that went down comes up again, soon after the last report.
     EXPECT_TRUE(spinUntil([&] { return heldKeys().isEmpty(); }, 30000)) << heldKeys().join(' ').toStdString();
     // Soon, where the agent takes the reports as fast as the driver passes
-    // them on. With the address sanitizer it takes them several times slower
-    // than that pace, so what the flood's 20 s left on the bus takes a
-    // multiple of that to read, however few keys it holds.
+    // them on; with the address sanitizer, once it has read what waited.
     if (!test::addressSanitized()) {
         EXPECT_LE(clock.elapsed() - lastReport, test::scaledMs(1000)) << "the keys came up late";
     }
