@@ -9,6 +9,7 @@
 #include "agent/functions/MyLrc.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/PentabletWidget.h"
+#include "agent/pages/display/JingXiMode.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/LanguageSetup.h"
@@ -19,6 +20,7 @@
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
 #include "agent/widgets/TranslucentWindow.h"
+#include "agent/widgets/WireHPMessage.h"
 #include "platform/DirectoryCopy.h"
 #include "platform/Displays.h"
 #include "platform/Paths.h"
@@ -120,7 +122,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 MainWindow::~MainWindow()
 {
     RadialDialog::SetCloseHandler(nullptr);
+    // The windows it keeps without being their parent go with it.
     delete m_devices.m_pRadialDialog.data();
+    delete m_devices.m_pWireNotice.data();
+    delete m_devices.m_pJingXiMode.data();
     MacDriverHandleClass().SendPostQuitUI();
     if (&devicelink::deviceLinkReceiver() == static_cast<devicelink::DeviceLinkReceiver *>(this))
         devicelink::setDeviceLinkReceiver(nullptr);
