@@ -45,8 +45,8 @@ fuzz: deps
 	bash scripts/fuzz.sh
 
 # Every program and test built with the address and undefined-behaviour
-# sanitizers in build-sanitize/, then the whole suite run there (about 70
-# minutes of test time: 10 minutes on 8 jobs; `make sanitize JOBS=3`).
+# sanitizers in build-sanitize/, then the whole suite run there (about 110
+# minutes of test time: 23 minutes on 7 jobs; `make sanitize JOBS=3`).
 sanitize: deps
 	bash scripts/sanitize.sh $(JOBS)
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the whole system and every test with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of its own (build-sanitize),
-# then runs every test (about 1,100: the window suites, the real driver and
+# then runs every test (about 1,180: the window suites, the real driver and
 # the package's programs included) under a private session bus. Any
 # sanitizer finding ends the process that made it, so its test fails.
-# Heavy: about 70 minutes of test time (10 minutes on 8 jobs, 25 on 3) after
+# Heavy: about 110 minutes of test time (23 minutes on 7 jobs) after
 # a build of about 25 minutes on 3 jobs, so CI leaves it out. Usage:
 # scripts/sanitize.sh [jobs]
 set -euo pipefail
