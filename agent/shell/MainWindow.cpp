@@ -102,10 +102,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         CGlobalData::g_pxmlHelp->LoadApplist();
         CGlobalData::g_pxmlHelp->LoadEditApplist();
     }
+    // The pen-display page's set-up fills what the text pass left empty, and
+    // makes the display-switch boxes' group before a device found in Init
+    // fills them.
+    InitDisplayView();
     EnumDisplay(true);
     Init();
-    // The pen-display page's set-up fills what the text pass left empty.
-    InitDisplayView();
     UpdateDefaultUI();
     ui->MainWindowTitWidget->hide();
     ui->main_widget->setGeometry(0, -35, 996, 727);

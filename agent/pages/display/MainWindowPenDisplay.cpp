@@ -158,10 +158,6 @@ void MainWindow::onCatchHotKey()
 
 void MainWindow::RepaintPreferenceDisplayCheckBox()
 {
-    // A pen display found while the window is still being built arrives
-    // before the page's boxes exist; InitDisplayView makes them afterwards.
-    if (!m_penDisplay.m_pDisplaySwitchGroup || !m_penDisplay.m_pDisplaySwitchLayout)
-        return;
     for (QAbstractButton *b : m_penDisplay.m_pDisplaySwitchGroup->buttons())
         m_penDisplay.m_pDisplaySwitchGroup->removeButton(b);
     while (QLayoutItem *item = m_penDisplay.m_pDisplaySwitchLayout->takeAt(0)) {
