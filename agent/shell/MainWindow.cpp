@@ -119,6 +119,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->pushButton_editApp_LargePen->hide();
     ui->pushButton_editApp_ThinPen->hide();
     connect(m_penDisplay.m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
+    // Queued: a change may come while a control of the page is in its own
+    // handler (a turn the agent makes itself).
+    platform::displays().addReconfigurationCallback(
+        this, [this] { QMetaObject::invokeMethod(this, &MainWindow::FollowDisplays, Qt::QueuedConnection); });
 }
 
 MainWindow::~MainWindow()
