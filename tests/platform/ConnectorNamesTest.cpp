@@ -8,6 +8,7 @@
 #include "support/CapturedLog.h"
 #include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
+#include "support/ScopedVariables.h"
 #include "support/Spin.h"
 #include "support/Xvfb.h"
 
@@ -63,33 +64,6 @@ DisplayRecord xwaylandOutput(const char *name, QRect bounds)
     d.info.height = bounds.height();
     return d;
 }
-
-// Sets environment variables while it lives.
-class Session
-{
-public:
-    explicit Session(const QList<QPair<QByteArray, QByteArray>> &variables)
-    {
-        for (const auto &v : variables) {
-            m_before.append({v.first, qEnvironmentVariableIsSet(v.first.constData()), qgetenv(v.first.constData())});
-            qputenv(v.first.constData(), v.second);
-        }
-    }
-    ~Session()
-    {
-        for (const Before &b : m_before)
-            b.was ? qputenv(b.name.constData(), b.value) : qunsetenv(b.name.constData());
-    }
-
-private:
-    struct Before
-    {
-        QByteArray name;
-        bool was;
-        QByteArray value;
-    };
-    QList<Before> m_before;
-};
 
 } // namespace
 
@@ -206,7 +180,7 @@ TEST(ConnectorNames, XWaylandsOutputIsNamedOnceACompositorSilentAtStartAnswers)
     ASSERT_TRUE(bus.isRunning());
     SysfsTree sys;
     sys.add(QStringLiteral("card0-eDP-1"), monitor("Pen DisplayZiruz"));
-    const Session session({{"XDG_SESSION_TYPE", "wayland"},
+    const test::ScopedVariables session({{"XDG_SESSION_TYPE", "wayland"},
                            {"XDG_CURRENT_DESKTOP", "GNOME"},
                            {"WAYLAND_DISPLAY", "wayland-0"},
                            {"QUILLMERE_SYSFS", sys.root().toLocal8Bit()}});

@@ -2,6 +2,7 @@
 // driver is the window's current device, the page's controls are clicked,
 // and what reaches the driver, the record and dialogpos.ini is checked.
 
+#include "OrientationMenu.h"
 #include "PenDisplayWindowFixture.h"
 
 #include "agent/pages/display/CursorOffset.h"
@@ -218,7 +219,7 @@ TEST_F(PenDisplayPage, TheMenuAndTheOrientationFollowTheScreenNotTheRequest)
         displays.setLayout(layout);
         followDisplays();
     };
-    ui()->comboBox_DisplaySwitch->setCurIndex(1);
+    ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
     const auto rotations = posted("OnSendTeskScreenRotate");
     ASSERT_EQ(rotations.size(), 1);
     EXPECT_EQ(rotations[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("90"));

@@ -6,6 +6,8 @@
 // while they are set to stop on a turned display. The same where no screen
 // is the pen display's: its name is on none.
 
+#include "OrientationMenu.h"
+
 #include "agent/pages/WindowDriverFixture.h"
 
 #include "agent/devicelink/CTablet.h"
@@ -24,12 +26,8 @@
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDomDocument>
-#include <QMenu>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -68,24 +66,6 @@ protected:
     {
         said += driver.readAll();
         return said;
-    }
-
-    // Picks `position` in the orientation menu as a user does: a press on
-    // the box opens its menu, a click takes the entry.
-    void chooseOrientation(int position)
-    {
-        MenuCombox *box = window->form()->comboBox_DisplaySwitch;
-        bool picked = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu || position >= menu->actions().size())
-                return;
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                              menu->actionGeometry(menu->actions()[position]).center());
-            picked = true;
-        });
-        QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-        ASSERT_TRUE(picked) << "the orientation menu did not open";
     }
 
     // The pen display's stored orientation in config.xml; -1 without one.
@@ -171,7 +151,7 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
     ASSERT_EQ(display->GetTabletXMLData()->TabletConfig.RotateDisableKey, 1);
 
     // Portrait, chosen on the page; the driver cannot make it.
-    ASSERT_NO_FATAL_FAILURE(chooseOrientation(1));
+    ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
     ASSERT_TRUE(spinUntil([&] { return driverSaid().contains(c.driverSays); }, 20000))
         << driverSaid().right(3000).constData();
     EXPECT_EQ(ui->comboBox_DisplaySwitch->currentIndex(), 0);
