@@ -54,9 +54,9 @@ QHash<QString, ConnectorName> connectorNames(const std::vector<DisplayRecord> &d
                                              const QList<CompositorOutput> &outputs, const QString &sysfs)
 {
     QHash<QString, ConnectorName> names;
-    std::vector<bool> named(displays.size(), false);
+    std::vector<bool> grouped(displays.size(), false);
     for (size_t i = 0; i < displays.size(); ++i) {
-        if (named[i])
+        if (grouped[i])
             continue;
         // Outputs at one place with one size show one picture (mirrored
         // monitors), and the compositor has as many connectors there: each
@@ -66,9 +66,9 @@ QHash<QString, ConnectorName> connectorNames(const std::vector<DisplayRecord> &d
         const QRect bounds = boundsOf(displays[i]);
         std::vector<size_t> here;
         for (size_t j = i; j < displays.size(); ++j) {
-            if (!named[j] && boundsOf(displays[j]) == bounds) {
+            if (!grouped[j] && boundsOf(displays[j]) == bounds) {
                 here.push_back(j);
-                named[j] = true;
+                grouped[j] = true;
             }
         }
         QList<ConnectorName> connectors;

@@ -251,10 +251,6 @@ public:
     void ReceviceScreenChangeTimeout() override;
     void onDeskScreenChanged(int productId);
     void RecvScreenChangeTimeout();
-    // The window's own display service changed its layout (a screen turned,
-    // turned back, or named late by the compositor): the pen displays' screens
-    // and orientations follow it.
-    void FollowDisplays();
     void CloseTskYellowArea() override;
     void RePaintScreenYellowArea(CTablet *device);
     // The screens' sleep and wake, which tests set as a wake would leave them.
@@ -263,6 +259,10 @@ private:
     // The screen tables anew and every device bound to its screen again;
     // whether a pen display found one.
     bool RebindScreens();
+    // The window's own display service changed its layout (a screen turned,
+    // turned back, or named late by the compositor): the pen displays' screens
+    // and orientations follow it.
+    void FollowDisplays();
     pages::ScreensArea m_screens;
     QPoint m_screenPositions[kMaxWindowScreens + 1];
 public:
