@@ -146,18 +146,17 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
     ASSERT_EQ(display->m_nOwnScreen, c.ownScreen);
     Ui::MainWindow *ui = window->form();
 
-    // The keys are to stop while the display is turned.
-    ui->DisplaySwitchControl->click();
-    ASSERT_EQ(display->GetTabletXMLData()->TabletConfig.RotateDisableKey, 1);
-
     // Portrait, chosen on the page; the driver cannot make it.
     ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
     ASSERT_TRUE(spinUntil([&] { return driverSaid().contains(c.driverSays); }, 20000))
         << driverSaid().right(3000).constData();
     EXPECT_EQ(ui->comboBox_DisplaySwitch->currentIndex(), 0);
     EXPECT_EQ(display->GetTabletXMLData()->TabletConfig.Orientation, 0);
-    // The settings, saved now, keep it upright too.
-    display->SavePreferencesConfig();
+
+    // The keys are to stop while the display is turned; the box saves the
+    // settings, which keep the display upright.
+    ui->DisplaySwitchControl->click();
+    ASSERT_EQ(display->GetTabletXMLData()->TabletConfig.RotateDisableKey, 1);
     EXPECT_EQ(storedOrientation(), 0);
 
     // Key 2 (Command and "=") pressed and released on the display.
