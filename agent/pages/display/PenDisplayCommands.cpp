@@ -96,7 +96,7 @@ bool rotatePenDisplay(CTablet *device, int quarterTurns)
     if (device->m_nOwnScreen <= 0)
         qWarning("Rotation: no screen is %s's own; it is shown and kept at %d degrees", name.constData(), shown * 90);
     else
-        qCDebug(lcAgent, "Rotation: %s asked to turn to %d degrees; shown at %d degrees until its screen has turned",
+        qCInfo(lcAgent, "Rotation: %s asked to turn to %d degrees; shown at %d degrees until its screen has turned",
                 name.constData(), q * 90, shown * 90);
     return device->m_nOwnScreen > 0;
 }

@@ -219,12 +219,14 @@ TEST_F(PenDisplayPage, TheMenuAndTheOrientationFollowTheScreenNotTheRequest)
         displays.setLayout(layout);
         followDisplays();
     };
+    CapturedLog log;
     ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
     const auto rotations = posted("OnSendTeskScreenRotate");
     ASSERT_EQ(rotations.size(), 1);
     EXPECT_EQ(rotations[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("90"));
     EXPECT_EQ(record().TabletConfig.Orientation, 0);
     EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), 0);
+    EXPECT_EQ(log.matching(QStringLiteral("asked to turn to 90 degrees; shown at 0 degrees")).size(), 1);
 
     struct Step
     {
