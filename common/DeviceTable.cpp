@@ -1,5 +1,7 @@
 #include "common/DeviceTable.h"
 
+#include <QString>
+
 #include <cstring>
 #include <limits>
 
@@ -153,6 +155,15 @@ const tagOketDevice *guideDeviceRows(size_t *count)
     if (count)
         *count = sizeof kGuideRows / sizeof kGuideRows[0];
     return kGuideRows;
+}
+
+bool isPenDisplayMonitorName(const QString &name)
+{
+    for (const char *n : {"Pen Display", "RPX1612", "QMD2412", "QMD1612"}) {
+        if (name.contains(QLatin1String(n)))
+            return true;
+    }
+    return false;
 }
 
 } // namespace quill

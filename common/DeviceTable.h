@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class QString;
+
 namespace quill {
 
 constexpr uint16_t kVendorId = 0x28BD;
@@ -52,6 +54,11 @@ inline bool isPenTabletClass(uint8_t c) { return c >= kClassPenTabletFirst && c 
 inline bool isRemoteClass(uint8_t c) { return c == kClassRemote || c == kClassRemote2; }
 inline bool isDongleClass(uint8_t c) { return c == kClassDongle; }
 inline bool isPenDisplayClass(uint8_t c) { return c == kClassLargePenDisplay || c == kClassSmallPenDisplay; }
+
+// Whether a monitor's name (its EDID's) is one of the family's pen displays:
+// the screen the driver turns, and the connector XWayland's mirrored outputs
+// must not lose.
+bool isPenDisplayMonitorName(const QString &name);
 
 // A size correction that applies when the size read from descriptor 100 lies
 // outside what the model can have: width below minWidth or above maxWidth, or

@@ -1,5 +1,6 @@
 #include "driver/AppDelegate.h"
 
+#include "common/DeviceTable.h"
 #include "driver/CTablet.h"
 #include "driver/CommandChannel.h"
 #include "driver/DriverNames.h"
@@ -35,16 +36,6 @@ bool readInteger(const Notification &n, const char *key, int *value)
     if (!ok)
         qWarning("%s: \"%s\" is not a number", qUtf8Printable(n.name), key);
     return ok;
-}
-
-bool isPenDisplayName(const QString &name)
-{
-    static const char *const names[] = {"Pen Display", "RPX1612", "QMD2412", "QMD1612"};
-    for (const char *n : names) {
-        if (name.contains(QLatin1String(n)))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -142,7 +133,7 @@ void AppDelegate::OnTeskScreenRotate(const Notification &n)
     } else {
         const QList<RotatableScreen> screens = g_rotationHook->screens();
         const auto pen = std::find_if(screens.begin(), screens.end(),
-                                      [](const RotatableScreen &s) { return isPenDisplayName(s.name); });
+                                      [](const RotatableScreen &s) { return isPenDisplayMonitorName(s.name); });
         if (pen == screens.end()) {
             QStringList names;
             for (const RotatableScreen &s : screens)

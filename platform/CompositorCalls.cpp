@@ -122,11 +122,11 @@ bool CompositorCalls::turn(RotationWay way, const std::vector<DisplayRecord> &la
     return true;
 }
 
-CompositorCalls::Call CompositorCalls::outputsOf(RotationWay way)
+CompositorCalls::Call CompositorCalls::outputsOf(RotationWay way, bool quiet)
 {
-    return [way] {
+    return [way, quiet] {
         CompositorAnswer answer;
-        answer.answered = compositorOutputs(way, &answer.outputs);
+        answer.answered = compositorOutputs(way, &answer.outputs, quiet);
         return answer;
     };
 }

@@ -55,8 +55,9 @@ public:
     bool turn(RotationWay way, const std::vector<DisplayRecord> &layout, uint32_t id, int degrees, bool readBack,
               Done done);
 
-    // The outputs of the compositor of `way` (the call of most asks).
-    static Call outputsOf(RotationWay way);
+    // The outputs of the compositor of `way` (the call of most asks);
+    // `quiet` as compositorOutputs() takes it.
+    static Call outputsOf(RotationWay way, bool quiet = false);
 
 private:
     std::atomic<bool> m_ending{false};

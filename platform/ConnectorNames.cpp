@@ -1,8 +1,12 @@
 #include "platform/ConnectorNames.h"
 
+#include "common/DeviceTable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace quill::platform {
 
@@ -10,6 +14,11 @@ namespace {
 
 // An EDID is at most 256 blocks of 128 bytes; the name is in the first.
 constexpr qint64 kMostEdidBytes = 256 * 128;
+
+QRect boundsOf(const DisplayRecord &d)
+{
+    return QRect(qRound(d.info.x), qRound(d.info.y), qRound(d.info.width), qRound(d.info.height));
+}
 
 } // namespace
 
@@ -45,14 +54,39 @@ QHash<QString, ConnectorName> connectorNames(const std::vector<DisplayRecord> &d
                                              const QList<CompositorOutput> &outputs, const QString &sysfs)
 {
     QHash<QString, ConnectorName> names;
-    for (const DisplayRecord &d : displays) {
-        const QRect bounds(qRound(d.info.x), qRound(d.info.y), qRound(d.info.width), qRound(d.info.height));
+    std::vector<bool> grouped(displays.size(), false);
+    for (size_t i = 0; i < displays.size(); ++i) {
+        if (grouped[i])
+            continue;
+        // Outputs at one place with one size show one picture (mirrored
+        // monitors), and the compositor has as many connectors there: each
+        // output takes one of its own, so that no monitor is lost, and the
+        // first in the layout (the one a program walking the displays finds
+        // first) a pen display's, whose screen the programs look for by name.
+        const QRect bounds = boundsOf(displays[i]);
+        std::vector<size_t> here;
+        for (size_t j = i; j < displays.size(); ++j) {
+            if (!grouped[j] && boundsOf(displays[j]) == bounds) {
+                here.push_back(j);
+                grouped[j] = true;
+            }
+        }
+        QList<ConnectorName> connectors;
         for (const CompositorOutput &o : outputs) {
             if (o.bounds != bounds)
                 continue;
-            names.insert(d.outputName, {o.name, connectorMonitorName(sysfs, o.name)});
-            break;
+            for (const QString &connector : QStringList(o.name) + o.mirrors) {
+                if (std::none_of(connectors.begin(), connectors.end(),
+                                 [&](const ConnectorName &c) { return c.connector == connector; }))
+                    connectors.append({connector, connectorMonitorName(sysfs, connector)});
+            }
         }
+        if (connectors.isEmpty())
+            continue;
+        std::stable_partition(connectors.begin(), connectors.end(),
+                              [](const ConnectorName &c) { return isPenDisplayMonitorName(c.monitorName); });
+        for (size_t k = 0; k < here.size(); ++k)
+            names.insert(displays[here[k]].outputName, connectors[int(std::min(k, size_t(connectors.size() - 1)))]);
     }
     return names;
 }

@@ -36,7 +36,9 @@ struct ConnectorName
 
 // For each display of `displays` (by its output name): the compositor's
 // output at the same place with the same size, with that connector's
-// monitor name. A display no output matches is left out.
+// monitor name. Displays at one place (mirrored) take the connectors there
+// one each, in the layout's order, a pen display's first; a display no
+// output matches is left out.
 QHash<QString, ConnectorName> connectorNames(const std::vector<DisplayRecord> &displays,
                                              const QList<CompositorOutput> &outputs, const QString &sysfs);
 

@@ -50,7 +50,7 @@ struct MutterState
     QVariantMap properties;
 };
 
-bool readMutterState(const QDBusConnection &bus, MutterState *state)
+bool readMutterState(const QDBusConnection &bus, MutterState *state, bool quiet = false)
 {
     registerMutterTypes();
     QDBusConnection connection(bus);
@@ -59,8 +59,9 @@ bool readMutterState(const QDBusConnection &bus, MutterState *state)
         QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 4
         || reply.signature() != QLatin1String("ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv}")) {
-        qWarning("Displays: GNOME's display configuration gives no current state (%s)",
-                 qUtf8Printable(reply.errorMessage().isEmpty() ? reply.signature() : reply.errorMessage()));
+        if (!quiet)
+            qWarning("Displays: GNOME's display configuration gives no current state (%s)",
+                     qUtf8Printable(reply.errorMessage().isEmpty() ? reply.signature() : reply.errorMessage()));
         return false;
     }
     state->serial = reply.arguments().at(0).toUInt();
@@ -83,7 +84,8 @@ const MutterMode *currentModeOf(const QList<MutterMonitor> &monitors, const QStr
     return nullptr;
 }
 
-// Each logical monitor as an output: named after its first monitor, as big
+// Each logical monitor as an output: named after its first monitor (the
+// others, showing the same picture, are its mirrors), as big
 // as that monitor's current mode (divided by its scale where the layout is
 // logical), turned by its transform. An output without a current mode is
 // left out of the list, so the lists' places may differ: `logicalIndex`
@@ -101,7 +103,10 @@ QList<CompositorOutput> outputsOf(const MutterState &state, QList<int> *logicalI
         QSize size(qRound(mode->width / scale), qRound(mode->height / scale));
         if (l.transform % 2 != 0)
             size.transpose();
-        out.append({l.monitors[0].connector, QRect(QPoint(l.x, l.y), size), degreesFor(l.transform)});
+        QStringList mirrors;
+        for (int m = 1; m < l.monitors.size(); ++m)
+            mirrors << l.monitors[m].connector;
+        out.append({l.monitors[0].connector, QRect(QPoint(l.x, l.y), size), degreesFor(l.transform), mirrors});
         if (logicalIndex)
             logicalIndex->append(i);
     }
@@ -246,10 +251,10 @@ QList<QPoint> placesAfterTurn(const QList<QRect> &rects, int index, const QSize 
     return places;
 }
 
-bool mutterOutputs(const QDBusConnection &bus, QList<CompositorOutput> *out)
+bool mutterOutputs(const QDBusConnection &bus, QList<CompositorOutput> *out, bool quiet)
 {
     MutterState state;
-    if (!readMutterState(bus, &state))
+    if (!readMutterState(bus, &state, quiet))
         return false;
     *out = outputsOf(state);
     return true;
@@ -358,14 +363,15 @@ bool parseKScreenDoctorJson(const QByteArray &json, QList<CompositorOutput> *out
     return true;
 }
 
-bool kscreenDoctorOutputs(QList<CompositorOutput> *out)
+bool kscreenDoctorOutputs(QList<CompositorOutput> *out, bool quiet)
 {
     QByteArray json;
     const int status = processes().startAndRead(QStringLiteral("kscreen-doctor"),
                                                 kKScreenDoctorPlatform + QStringList{QStringLiteral("-j")},
                                                 kCallTimeoutMs * 2, &json);
     if (status != 0) {
-        qWarning("Displays: kscreen-doctor did not list the outputs (status %d)", status);
+        if (!quiet)
+            qWarning("Displays: kscreen-doctor did not list the outputs (status %d)", status);
         return false;
     }
     return parseKScreenDoctorJson(json, out);
@@ -434,11 +440,11 @@ bool rotateThroughCompositor(RotationWay way, const DisplayRecord &display, int 
     return false;
 }
 
-bool compositorOutputs(RotationWay way, QList<CompositorOutput> *out)
+bool compositorOutputs(RotationWay way, QList<CompositorOutput> *out, bool quiet)
 {
     switch (way) {
-    case RotationWay::MutterDisplayConfig: return mutterOutputs(QDBusConnection::sessionBus(), out);
-    case RotationWay::KScreenDoctor: return kscreenDoctorOutputs(out);
+    case RotationWay::MutterDisplayConfig: return mutterOutputs(QDBusConnection::sessionBus(), out, quiet);
+    case RotationWay::KScreenDoctor: return kscreenDoctorOutputs(out, quiet);
     default: return false;
     }
 }

@@ -21,6 +21,7 @@
 #include <QMetaType>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 class QDBusConnection;
@@ -37,18 +38,21 @@ const char *rotationWayName(RotationWay way);
 
 // One output as the compositor has it now: its name (the connector), its
 // place and size in the desktop's coordinates (as turned) and its rotation
-// in degrees counter-clockwise.
+// in degrees counter-clockwise. GNOME keeps monitors that show one picture
+// (mirrored) in one output: `mirrors` are the connectors beside `name`.
 struct CompositorOutput
 {
     QString name;
     QRect bounds;
     int rotation = 0;
+    QStringList mirrors;
 };
 
 // The compositor's outputs; false with a log line where it cannot be asked
-// or answers nothing this system reads.
-bool mutterOutputs(const QDBusConnection &bus, QList<CompositorOutput> *out);
-bool kscreenDoctorOutputs(QList<CompositorOutput> *out);
+// or answers nothing this system reads (`quiet`: without the line where it
+// cannot be asked, for a caller that asks again until it can).
+bool mutterOutputs(const QDBusConnection &bus, QList<CompositorOutput> *out, bool quiet = false);
+bool kscreenDoctorOutputs(QList<CompositorOutput> *out, bool quiet = false);
 // kscreen-doctor's JSON listing (-j) read into outputs; false when it is none.
 bool parseKScreenDoctorJson(const QByteArray &json, QList<CompositorOutput> *out);
 
@@ -72,7 +76,7 @@ bool rotateThroughMutter(const QDBusConnection &bus, const DisplayRecord &displa
 bool rotateThroughKScreenDoctor(const DisplayRecord &display, int degrees);
 
 // The outputs of the compositor of `way`; false where it has none to give.
-bool compositorOutputs(RotationWay way, QList<CompositorOutput> *out);
+bool compositorOutputs(RotationWay way, QList<CompositorOutput> *out, bool quiet = false);
 
 // Gives each display of `layout` that is one of `outputs` the output's name,
 // place, size and rotation; whether anything changed.

@@ -85,8 +85,13 @@ QString Displays::uuid(uint32_t id) const
 int Displays::addReconfigurationCallback(Callback callback)
 {
     const int handle = m_nextHandle++;
-    m_callbacks.emplace(handle, std::move(callback));
+    m_callbacks.emplace(handle, Registered{std::move(callback), false, nullptr});
     return handle;
+}
+
+void Displays::addReconfigurationCallback(QObject *context, Callback callback)
+{
+    m_callbacks.emplace(m_nextHandle++, Registered{std::move(callback), true, context});
 }
 
 void Displays::removeReconfigurationCallback(int handle)
@@ -115,7 +120,11 @@ void Displays::fireCallbacks()
         auto it = m_callbacks.find(handle);
         if (it == m_callbacks.end())
             continue;
-        Callback callback = it->second; // the callback may erase its own entry
+        if (it->second.guarded && !it->second.context) {
+            m_callbacks.erase(it);
+            continue;
+        }
+        Callback callback = it->second.callback; // the callback may erase its own entry
         callback();
     }
 }

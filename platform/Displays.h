@@ -8,6 +8,7 @@
 // The list queries copy into a caller's array and never allocate: the pen
 // path asks for the active displays on every move.
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-class QObject;
 
 namespace quill::platform {
 
@@ -67,6 +66,9 @@ public:
     // Returns a handle for removeReconfigurationCallback.
     int addReconfigurationCallback(Callback callback);
     void removeReconfigurationCallback(int handle);
+    // The same for as long as `context` lives: its owner need not remove it,
+    // nor outlive this service.
+    void addReconfigurationCallback(QObject *context, Callback callback);
 
     // Turns a display to `degrees` (0, 90, 180, 270, counter-clockwise); false with a
     // log line when the backend cannot. Where a Wayland compositor turns it,
@@ -85,7 +87,13 @@ protected:
 
 private:
     std::vector<DisplayRecord> m_layout;
-    std::map<int, Callback> m_callbacks;
+    struct Registered
+    {
+        Callback callback;
+        bool guarded = false;
+        QPointer<QObject> context;
+    };
+    std::map<int, Registered> m_callbacks;
     int m_nextHandle = 1;
 };
 

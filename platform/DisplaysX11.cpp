@@ -29,6 +29,11 @@ namespace {
 // How long a program's first look at the displays waits for the compositor's
 // names of XWayland's outputs; a later answer renames them with a change.
 constexpr int kFirstNamesWaitMs = 2000;
+// A compositor that does not answer yet (it may still be starting with the
+// session, as the programs are) is asked again after a pause that doubles
+// from the first to the longest, then at the longest, until it answers.
+constexpr int kFirstNamesPauseMs = 250;
+constexpr int kLongestNamesPauseMs = 8000;
 
 // RandR's angles are the display service's: the picture turned
 // counter-clockwise (RR_Rotate_90 is xrandr's "left").
@@ -81,6 +86,8 @@ public:
         // turns the displays and knows which monitor each output is.
         if (compositorTurnsDisplays(m_way)) {
             m_calls = std::make_unique<CompositorCalls>();
+            m_namesAgain.setSingleShot(true);
+            QObject::connect(&m_namesAgain, &QTimer::timeout, &m_context, [this] { askNames(true); });
             m_calls->askAndWait(CompositorCalls::outputsOf(m_way), kFirstNamesWaitMs,
                                 [this](const CompositorAnswer &answer) { takeNames(answer); });
         }
@@ -95,8 +102,7 @@ public:
             m_randr = query();
             publish();
             if (m_calls)
-                m_calls->ask(CompositorCalls::outputsOf(m_way),
-                             [this](const CompositorAnswer &answer) { takeNames(answer); });
+                askNames(false);
         });
     }
 
@@ -195,10 +201,28 @@ private:
         applyLayout(std::move(layout));
     }
 
+    // `quiet`: a compositor that cannot be asked yet says so once, not at
+    // every try.
+    void askNames(bool quiet)
+    {
+        m_calls->ask(CompositorCalls::outputsOf(m_way, quiet),
+                     [this](const CompositorAnswer &answer) { takeNames(answer); });
+    }
+
     void takeNames(const CompositorAnswer &answer)
     {
-        if (!answer.answered)
+        if (!answer.answered) {
+            if (m_namesAgain.isActive())
+                return;
+            if (m_namesPauseMs == 0)
+                qWarning("Displays: XWayland's outputs keep their own names until the compositor answers; "
+                         "it is asked again until it does");
+            m_namesPauseMs = m_namesPauseMs == 0 ? kFirstNamesPauseMs : std::min(m_namesPauseMs * 2, kLongestNamesPauseMs);
+            m_namesAgain.start(m_namesPauseMs);
             return;
+        }
+        m_namesAgain.stop();
+        m_namesPauseMs = 0;
         std::vector<DisplayRecord> unnamed;
         for (const DisplayRecord &d : m_randr) {
             if (d.productName.isEmpty())
@@ -338,6 +362,8 @@ private:
     QObject m_context;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_settle;
+    QTimer m_namesAgain;
+    int m_namesPauseMs = 0; // the last pause before the compositor was asked again; 0 once it answered
 };
 
 } // namespace

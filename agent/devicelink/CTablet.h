@@ -151,6 +151,11 @@ public:
     int8_t m_cInfo7 = 0;
 
     int16_t m_nScreenIndex = 0;
+    // The screen of the pen display's own name that the screen binding bound
+    // (1..n); 0 when none is. m_nScreenIndex falls back to screen 1 for the
+    // mapping where no screen has the name, but that screen is not the pen
+    // display's: it does not turn when the pen display is turned.
+    int16_t m_nOwnScreen = 0;
     int16_t m_nSwitchScreen = 1;
     // Set while the device is used through a remote desktop (the login
     // session is a remote one); a pen display's picture controls are then

@@ -130,6 +130,7 @@ bool CTablet::BindScreenIDWithScreenDevice(int)
 {
     SanitizedLocker<QRecursiveMutex> locker(&CGlobalData::XMLMutex);
     m_nScreenIndex = 0;
+    m_nOwnScreen = 0;
     tagTablet_XMLData *tablet = m_pDevicesXMLData ? m_pDevicesXMLData->pTabletData.get() : nullptr;
     const int screens = std::min(CGlobalData::ScreenNum, kDisplayEntries - 1);
     if (tablet && isPenDisplayClass(uint8_t(m_DeviceAttributes.TabletType))) {
@@ -147,6 +148,7 @@ bool CTablet::BindScreenIDWithScreenDevice(int)
             if (free) {
                 screen.Binding = int16_t(m_nIndex + 1);
                 m_nScreenIndex = int16_t(i);
+                m_nOwnScreen = int16_t(i);
                 return true;
             }
             matched = true;

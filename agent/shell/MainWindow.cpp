@@ -102,10 +102,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         CGlobalData::g_pxmlHelp->LoadApplist();
         CGlobalData::g_pxmlHelp->LoadEditApplist();
     }
+    // The pen-display page's set-up fills what the text pass left empty, and
+    // makes the display-switch boxes' group before a device found in Init
+    // fills them.
+    InitDisplayView();
     EnumDisplay(true);
     Init();
-    // The pen-display page's set-up fills what the text pass left empty.
-    InitDisplayView();
     UpdateDefaultUI();
     ui->MainWindowTitWidget->hide();
     ui->main_widget->setGeometry(0, -35, 996, 727);
@@ -117,6 +119,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->pushButton_editApp_LargePen->hide();
     ui->pushButton_editApp_ThinPen->hide();
     connect(m_penDisplay.m_pDisplaySwitchHotKey, &platform::GlobalHotKey::activated, this, &MainWindow::onCatchHotKey);
+    // Queued: a change may come while a control of the page is in its own
+    // handler (a turn the agent makes itself).
+    platform::displays().addReconfigurationCallback(
+        this, [this] { QMetaObject::invokeMethod(this, &MainWindow::FollowDisplays, Qt::QueuedConnection); });
 }
 
 MainWindow::~MainWindow()

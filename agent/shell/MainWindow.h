@@ -256,6 +256,13 @@ public:
     // The screens' sleep and wake, which tests set as a wake would leave them.
     pages::ScreensArea &screens() { return m_screens; }
 private:
+    // The screen tables anew and every device bound to its screen again;
+    // whether a pen display found one.
+    bool RebindScreens();
+    // The window's own display service changed its layout (a screen turned,
+    // turned back, or named late by the compositor): the pen displays' screens
+    // and orientations follow it.
+    void FollowDisplays();
     pages::ScreensArea m_screens;
     QPoint m_screenPositions[kMaxWindowScreens + 1];
 public:

@@ -3,7 +3,13 @@
 // the test's own.
 
 #include "platform/ConnectorNames.h"
+#include "platform/DisplaysX11.h"
 
+#include "support/CapturedLog.h"
+#include "support/MutterStandIn.h"
+#include "support/PrivateBus.h"
+#include "support/ScopedVariables.h"
+#include "support/Spin.h"
 #include "support/Xvfb.h"
 
 #include <QDir>
@@ -11,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace quill;
 using namespace quill::platform;
@@ -113,4 +121,88 @@ TEST(ConnectorNames, EachOutputTakesTheConnectorAtItsPlaceWithItsSize)
     EXPECT_EQ(names.value(QStringLiteral("XWAYLAND2")).connector, QStringLiteral("Meta-2"));
     EXPECT_TRUE(names.value(QStringLiteral("XWAYLAND2")).monitorName.isEmpty());
     EXPECT_FALSE(names.contains(QStringLiteral("XWAYLAND3")));
+}
+
+TEST(ConnectorNames, MirroredOutputsTakeTheConnectorsAtTheirPlaceThePenDisplaysFirst)
+{
+    // Two monitors showing one picture: XWayland has two outputs at one
+    // place with one size; GNOME one output with the other connector as its
+    // mirror, KDE two outputs.
+    SysfsTree sys;
+    sys.add(QStringLiteral("card0-DP-1"), monitor("Office"));
+    sys.add(QStringLiteral("card0-HDMI-A-1"), monitor("Pen DisplayZiruz"));
+    sys.add(QStringLiteral("card0-DP-2"), monitor("Wall"));
+    const QRect place(0, 0, 1920, 1080);
+    const CompositorOutput gnomePenSecond{QStringLiteral("DP-1"), place, 0, {QStringLiteral("HDMI-A-1")}};
+    const CompositorOutput gnomePenFirst{QStringLiteral("HDMI-A-1"), place, 0, {QStringLiteral("DP-1")}};
+    const CompositorOutput kdeOffice{QStringLiteral("DP-1"), place, 0, {}};
+    const CompositorOutput kdePen{QStringLiteral("HDMI-A-1"), place, 0, {}};
+    const CompositorOutput gnomeThree{QStringLiteral("DP-2"), place, 0, {QStringLiteral("DP-1"), QStringLiteral("HDMI-A-1")}};
+    struct Case
+    {
+        const char *what;
+        QList<CompositorOutput> outputs;
+        int xwaylandOutputs;
+        QStringList connectors; // of XWAYLAND0, XWAYLAND1, ...
+    };
+    const Case cases[] = {
+        {"GNOME, the pen display the mirror", {gnomePenSecond}, 2, {"HDMI-A-1", "DP-1"}},
+        {"GNOME, the pen display the first", {gnomePenFirst}, 2, {"HDMI-A-1", "DP-1"}},
+        {"KDE, the pen display the second output", {kdeOffice, kdePen}, 2, {"HDMI-A-1", "DP-1"}},
+        {"KDE, the pen display the first output", {kdePen, kdeOffice}, 2, {"HDMI-A-1", "DP-1"}},
+        {"three monitors, the pen display last", {gnomeThree}, 3, {"HDMI-A-1", "DP-2", "DP-1"}},
+        {"more outputs than connectors", {kdeOffice, kdePen}, 3, {"HDMI-A-1", "DP-1", "DP-1"}},
+        {"one output of a mirror", {gnomePenSecond}, 1, {"HDMI-A-1"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<DisplayRecord> displays;
+        for (int i = 0; i < c.xwaylandOutputs; ++i)
+            displays.push_back(xwaylandOutput(qPrintable(QStringLiteral("XWAYLAND%1").arg(i)), place));
+        const QHash<QString, ConnectorName> names = connectorNames(displays, c.outputs, sys.root());
+        ASSERT_EQ(names.size(), c.xwaylandOutputs) << c.what;
+        for (int i = 0; i < c.xwaylandOutputs; ++i) {
+            const ConnectorName n = names.value(QStringLiteral("XWAYLAND%1").arg(i));
+            EXPECT_EQ(n.connector, c.connectors[i]) << c.what << ": XWAYLAND" << i;
+            EXPECT_EQ(n.monitorName, connectorMonitorName(sys.root(), c.connectors[i])) << c.what << ": XWAYLAND" << i;
+        }
+    }
+}
+
+TEST(ConnectorNames, XWaylandsOutputIsNamedOnceACompositorSilentAtStartAnswers)
+{
+    // GNOME's session with XWayland (here Xvfb, whose output has no EDID, as
+    // XWayland's have none) while GNOME Shell is still starting: its display
+    // configuration is not on the bus yet when the display service starts.
+    quill::test::Xvfb xvfb(1920, 1080);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    SysfsTree sys;
+    sys.add(QStringLiteral("card0-eDP-1"), monitor("Pen DisplayZiruz"));
+    const test::ScopedVariables session({{"XDG_SESSION_TYPE", "wayland"},
+                           {"XDG_CURRENT_DESKTOP", "GNOME"},
+                           {"WAYLAND_DISPLAY", "wayland-0"},
+                           {"QUILLMERE_SYSFS", sys.root().toLocal8Bit()}});
+    test::CapturedLog log;
+
+    std::unique_ptr<Displays> displays = createX11Displays();
+    ASSERT_TRUE(displays);
+    ASSERT_EQ(displays->layout().size(), 1u);
+    const QString own = displays->layout()[0].outputName;
+    EXPECT_NE(own, QStringLiteral("eDP-1"));
+    // Asked again and again while nobody answers.
+    test::spinFor(1500);
+    EXPECT_EQ(displays->layout()[0].outputName, own);
+
+    // GNOME comes up (its built-in monitor eDP-1 is where the output is):
+    // the output takes its name with no change of the displays.
+    test::MutterStandIn mutter(bus);
+    ASSERT_TRUE(mutter.isServing());
+    ASSERT_TRUE(test::spinUntil([&] { return displays->layout()[0].outputName == QLatin1String("eDP-1"); }, 20000))
+        << qPrintable(displays->layout()[0].outputName);
+    EXPECT_EQ(displays->productName(displays->layout()[0].info.id), QStringLiteral("Pen DisplayZiruz"));
+    // One line says it waits for the compositor; the tries say nothing each.
+    EXPECT_EQ(log.matching(QStringLiteral("asked again until it does")).size(), 1) << qPrintable(log.lines.join('\n'));
+    EXPECT_LE(log.matching(QStringLiteral("gives no current state")).size(), 1) << qPrintable(log.lines.join('\n'));
 }

@@ -4,7 +4,11 @@
 
 #include "support/Xvfb.h"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xlib.h>
@@ -99,6 +103,19 @@ TEST(Displays, EachCompletedChangeCallsEveryCallbackOnce)
     displays.removeReconfigurationCallback(ha);
     displays.fireReconfiguration();
     EXPECT_EQ(a, 2);
+}
+
+TEST(Displays, ACallbackGoesWithItsContext)
+{
+    TestDisplays displays;
+    int calls = 0;
+    auto context = std::make_unique<QObject>();
+    displays.addReconfigurationCallback(context.get(), [&] { ++calls; });
+    displays.fireReconfiguration();
+    EXPECT_EQ(calls, 1);
+    context.reset();
+    displays.fireReconfiguration();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(Displays, FixedLayoutCannotRotate)

@@ -7,8 +7,11 @@
 
 #include "platform/DisplayRotation.h"
 #include "platform/Displays.h"
+#include "platform/DisplaysX11.h"
 
+#include "support/DesktopScreens.h"
 #include "support/RealDesktop.h"
+#include "support/ScopedVariables.h"
 #include "support/Spin.h"
 
 #include <QDBusMessage>
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +283,94 @@ void everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind kind)
     EXPECT_TRUE(listsWithin(asking, probe, false, 10000)) << listedApplications(asking).join(' ').toStdString();
 }
 
+
+// Two monitors made to show one picture (mirrored), as the desktop's own
+// settings make them: GNOME one logical monitor of both (a temporary
+// configuration, which asks nobody to keep it), KDE the second output moved
+// onto the first.
+bool mirrorTwoMonitors(RealDesktop::Kind kind, RealDesktop &desktop, const QList<test::DesktopScreen> &screens)
+{
+    if (kind == RealDesktop::Kind::KWin) {
+        QProcess doctor;
+        doctor.setProcessEnvironment(desktop.environment(true));
+        doctor.start(QStringLiteral("kscreen-doctor"), {QStringLiteral("output.%1.position.0,0").arg(screens[1].name)});
+        return doctor.waitForFinished(20000) && doctor.exitCode() == 0;
+    }
+    registerMutterTypes();
+    QDBusConnection bus = desktop.connect();
+    const QDBusMessage state = bus.call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")));
+    if (state.arguments().size() != 4)
+        return false;
+    MutterApplyLogicalMonitor both;
+    both.primary = true;
+    for (const MutterMonitor &m : qdbus_cast<QList<MutterMonitor>>(state.arguments().at(1))) {
+        for (const MutterMode &mode : m.modes) {
+            if (mode.properties.value(QStringLiteral("is-current")).toBool())
+                both.monitors.append({m.spec.connector, mode.id, {}});
+        }
+    }
+    QDBusMessage apply = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("ApplyMonitorsConfig"));
+    apply << state.arguments().at(0).toUInt() << 1u << QVariant::fromValue(QList<MutterApplyLogicalMonitor>{both})
+          << QVariantMap();
+    const QDBusMessage reply = bus.call(apply);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("GNOME did not mirror the monitors: %s", qUtf8Printable(reply.errorMessage()));
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+// The pen display mirrored with the other monitor, as the second of the two:
+// XWayland has two outputs at one place, and the display service names them
+// so that the pen display's connector is among them.
+void aMirroredPenDisplayIsFound(RealDesktop::Kind kind)
+{
+    RealDesktop desktop(kind, 2);
+    desktop.setXWayland(true);
+    START_OR_SKIP(desktop, kind);
+    const QList<test::DesktopScreen> apart = test::screensOf(kind, desktop);
+    ASSERT_EQ(apart.size(), 2) << qPrintable(desktop.log());
+    QTemporaryDir work;
+    const QString sysfs = work.filePath(QStringLiteral("sys"));
+    ASSERT_TRUE(test::addConnector(sysfs, apart[0].name, "Built-in"));
+    ASSERT_TRUE(test::addConnector(sysfs, apart[1].name, "Pen DisplayZiruz"));
+    const test::ScopedVariables sysfsVariable({{"QUILLMERE_SYSFS", sysfs.toLocal8Bit()}});
+
+    ASSERT_TRUE(mirrorTwoMonitors(kind, desktop, apart));
+    // The compositor's word: both connectors at one place.
+    ASSERT_TRUE(test::spinUntil([&] {
+        QStringList there;
+        for (const test::DesktopScreen &s : test::screensOf(kind, desktop)) {
+            if (s.rect.topLeft() == QPoint(0, 0))
+                there << s.name << s.mirrors;
+        }
+        there.sort();
+        QStringList both = {apart[0].name, apart[1].name};
+        both.sort();
+        return there == both;
+    }, 20000)) << "the compositor did not mirror the monitors";
+    // XWayland's: two outputs at one place.
+    ASSERT_TRUE(test::spinUntil([&] {
+        const QList<test::DesktopScreen> outputs = test::x11Screens(desktop.x11Display());
+        return outputs.size() == 2 && outputs[0].rect == outputs[1].rect;
+    }, 20000)) << "XWayland did not put its outputs at one place";
+
+    std::unique_ptr<Displays> displays = createX11Displays();
+    ASSERT_TRUE(displays);
+    const auto names = [&] {
+        QStringList connectors;
+        for (const DisplayRecord &d : displays->layout())
+            connectors << d.outputName + QLatin1Char('=') + d.productName;
+        connectors.sort();
+        return connectors;
+    };
+    const QStringList expected = {apart[0].name + QStringLiteral("=Built-in"),
+                                  apart[1].name + QStringLiteral("=Pen DisplayZiruz")};
+    EXPECT_TRUE(test::spinUntil([&] { return names() == expected; }, 20000))
+        << qPrintable(names().join(QStringLiteral(", ")));
+}
 } // namespace
 
 TEST(RealDesktop, GnomeAcceptsEveryTurnOfOneDisplay)
@@ -402,4 +494,14 @@ TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
         ADD_FAILURE() << "still running: " << pid << " " << cmdline.readAll().replace('\0', ' ').constData();
         ::kill(pid_t(pid), SIGKILL); // what this test started, by its pid
     }
+}
+
+TEST(RealDesktop, GnomeWithXWaylandAMirroredPenDisplayIsFound)
+{
+    aMirroredPenDisplayIsFound(RealDesktop::Kind::Gnome);
+}
+
+TEST(RealDesktop, KWinWithXWaylandAMirroredPenDisplayIsFound)
+{
+    aMirroredPenDisplayIsFound(RealDesktop::Kind::KWin);
 }

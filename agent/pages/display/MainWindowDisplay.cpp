@@ -88,16 +88,38 @@ void MainWindow::onDeskScreenChanged(int productId)
     if (m_screens.m_afterWake && m_screens.m_wakeChangeCount++ == 0)
         return;
     if (CTablet *device = CurrentDevice()) {
-        if (isPenDisplay(device)) {
-            EnumDisplay(false);
-            bool bound = false;
-            for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot)
-                bound = CGlobalData::TabletArray[slot]->BindScreenIDWithScreenDevice(-1) || bound;
-            if (!CGlobalData::TabletArray[0] || !bound)
-                emit TskDisConnect();
-        }
+        if (isPenDisplay(device) && !RebindScreens())
+            emit TskDisConnect();
         MacDriverHandleClass().ScreenChangeTimeout(m_screens.m_afterWake && productId != 0 ? 1 : 0);
     }
+    UpdatePreferenceUI();
+}
+
+bool MainWindow::RebindScreens()
+{
+    EnumDisplay(false);
+    bool bound = false;
+    for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot)
+        bound = CGlobalData::TabletArray[slot]->BindScreenIDWithScreenDevice(-1) || bound;
+    return CGlobalData::TabletArray[0] && bound;
+}
+
+void MainWindow::FollowDisplays()
+{
+    // The driver's word of a change may come before this program's own
+    // picture of the displays has it, or, for names the compositor gave late,
+    // not at all: the pen displays follow the picture itself. A pen tablet's
+    // mapping waits for the driver's word (onDeskScreenChanged).
+    QVector<CTablet *> penDisplays;
+    for (int slot = 0; slot < kUsedTabletSlots && CGlobalData::TabletArray[slot]; ++slot)
+        if (isPenDisplay(CGlobalData::TabletArray[slot]))
+            penDisplays << CGlobalData::TabletArray[slot];
+    if (penDisplays.isEmpty())
+        return;
+    if (!RebindScreens())
+        emit TskDisConnect();
+    for (CTablet *device : penDisplays)
+        GetDisplaySwitchCMBIndex(device);
     UpdatePreferenceUI();
 }
 

@@ -158,10 +158,6 @@ void MainWindow::onCatchHotKey()
 
 void MainWindow::RepaintPreferenceDisplayCheckBox()
 {
-    // A pen display found while the window is still being built arrives
-    // before the page's boxes exist; InitDisplayView makes them afterwards.
-    if (!m_penDisplay.m_pDisplaySwitchGroup || !m_penDisplay.m_pDisplaySwitchLayout)
-        return;
     for (QAbstractButton *b : m_penDisplay.m_pDisplaySwitchGroup->buttons())
         m_penDisplay.m_pDisplaySwitchGroup->removeButton(b);
     while (QLayoutItem *item = m_penDisplay.m_pDisplaySwitchLayout->takeAt(0)) {
@@ -246,7 +242,9 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
     tagTablet_XMLData *record = recordOf(device);
     if (!record)
         return;
-    const int own = device->m_nScreenIndex;
+    // Screen 1 standing in for a pen display without a screen of its own
+    // says nothing of how the pen display is turned.
+    const int own = device->m_nOwnScreen;
     if (own > 0 && own < kDisplayEntries) {
         const int16_t q = int16_t(pendisplay::orientationForScreen(CGlobalData::DisplayContentArray[own].Rotation,
                                                                    pendisplay::isFlipped(device)));
@@ -260,10 +258,11 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
 
 void MainWindow::DisplaySwitchRorationChanged(CTablet *device, int quarterTurns)
 {
-    // A pen display without a screen of its own does not turn: the menu goes
-    // back to the orientation it has.
-    if (!pendisplay::rotatePenDisplay(device, quarterTurns) && isPenDisplayType(typeOf(device))
-        && device->m_nScreenIndex <= 0)
+    pendisplay::rotatePenDisplay(device, quarterTurns);
+    // The menu shows the screen as it is: the turn shows once the screen has
+    // made it (the change of the displays refreshes the page), and a turn
+    // refused or never made leaves it where it was.
+    if (recordOf(device) && isPenDisplayType(typeOf(device)))
         GetDisplaySwitchCMBIndex(device);
 }
 

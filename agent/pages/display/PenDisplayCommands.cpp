@@ -88,13 +88,17 @@ bool rotatePenDisplay(CTablet *device, int quarterTurns)
     MacDriverHandleClass().SetTeskScreenRotate(rotationToSend(q, isFlipped(device)), false);
     if (!isPenDisplayType(deviceType(device)))
         return true;
-    // A pen display without a screen of its own does not turn (the driver
-    // finds no screen of its name either, and says so): its orientation
-    // stays as its screen is.
-    if (device->m_nScreenIndex <= 0)
-        return false;
-    changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = int16_t(q); });
-    return true;
+    // The record keeps the orientation the screen has: the driver or the
+    // desktop may refuse the turn, make it late or undo it, and the keys
+    // (RotateDisableKey) and the page follow the screen, never the request.
+    const QByteArray name(record->Name, int(strnlen(record->Name, sizeof record->Name)));
+    const int shown = readMapping(*record).config.Orientation;
+    if (device->m_nOwnScreen <= 0)
+        qWarning("Rotation: no screen is %s's own; it is shown and kept at %d degrees", name.constData(), shown * 90);
+    else
+        qCInfo(lcAgent, "Rotation: %s asked to turn to %d degrees; shown at %d degrees until its screen has turned",
+                name.constData(), q * 90, shown * 90);
+    return device->m_nOwnScreen > 0;
 }
 
 bool setSleepPosition(CTablet *device, int position)

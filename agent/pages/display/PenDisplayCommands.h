@@ -35,10 +35,12 @@ DisplaySwitchStep stepDisplaySwitch(CTablet *device);
 void sendScreenActive(CTablet *device, bool on);
 void setDisplaySwitchFlag(CTablet *device, bool on);
 
-// Rotation asked of the driver for the orientation the user chose, which
-// becomes a pen display's orientation: true. False without a record or a
-// display name of three characters (nothing sent), and while a pen display
-// has no screen of its own (sent, the orientation kept).
+// Rotation asked of the driver for the orientation the user chose: true.
+// A pen display's orientation stays as its screen is until the screen has
+// turned (the screen tables bring it). False without a record or a display
+// name of three characters (nothing sent), and while a pen display has no
+// screen of its own (sent all the same: the driver may know one the agent
+// does not yet).
 bool rotatePenDisplay(CTablet *device, int quarterTurns);
 
 // The sleep time of the slider's position, sent to the device's own unit

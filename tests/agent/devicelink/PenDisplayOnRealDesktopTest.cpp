@@ -6,7 +6,8 @@
 // has none; under X11 its output's property), turned as the settings page
 // turns it, and a pen report at each corner of the panel lands where the
 // desktop says its picture shows that corner. The desktop's answer is read,
-// and its angle understood, here, not through the programs' own tables.
+// and its angle understood, by the tests' own reading (support/
+// DesktopScreens), not through the programs' own tables.
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "common/DeviceTable.h"
@@ -15,19 +16,18 @@
 #include "platform/DisplayRotation.h"
 #include "platform/DisplaysX11.h"
 #include "support/Bounds.h"
+#include "support/DesktopScreens.h"
 #include "support/EventLogFile.h"
 #include "support/Programs.h"
 #include "support/RealDesktop.h"
 #include "support/SampleDevices.h"
+#include "support/ScopedVariables.h"
 #include "support/Spin.h"
 #include "support/Xvfb.h"
 
-#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -38,150 +38,17 @@
 // Last: Xlib's macros (None, Status, Bool) would rename what comes after.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 
 using namespace quill;
+using quill::test::addConnector;
+using quill::test::DesktopScreen;
+using quill::test::namedScreen;
 using quill::test::RealDesktop;
+using quill::test::screensOf;
 
 namespace {
 
 const char kPenDisplayName[] = "Pen DisplayZiruz";
-
-// A screen as the desktop says it is: its output's name, place and size, and
-// how many quarter turns its picture is turned counter-clockwise.
-struct Screen
-{
-    QString name;
-    QRect rect;
-    int turns = -1;
-};
-
-// Mutter's transforms 0 to 3 turn the picture counter-clockwise by that many
-// quarter turns; 4 to 7 mirror it as well, which nothing here asks for.
-int mutterTurns(uint transform)
-{
-    return transform < 4 ? int(transform) : -1;
-}
-
-// KScreen's rotations: 1 none, 2 "left" (a quarter turn counter-clockwise),
-// 4 inverted, 8 "right" (a quarter turn clockwise).
-int kscreenTurns(int rotation)
-{
-    switch (rotation) {
-    case 1: return 0;
-    case 2: return 1;
-    case 4: return 2;
-    case 8: return 3;
-    default: return -1;
-    }
-}
-
-// RandR's rotations turn counter-clockwise, RR_Rotate_90 by a quarter.
-int randrTurns(Rotation rotation)
-{
-    switch (rotation & 0xF) {
-    case RR_Rotate_0: return 0;
-    case RR_Rotate_90: return 1;
-    case RR_Rotate_180: return 2;
-    case RR_Rotate_270: return 3;
-    default: return -1;
-    }
-}
-
-QList<Screen> gnomeScreens(RealDesktop &desktop)
-{
-    platform::registerMutterTypes();
-    const QDBusMessage reply = desktop.connect().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
-        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")));
-    QList<Screen> screens;
-    if (reply.arguments().size() != 4)
-        return screens;
-    const auto monitors = qdbus_cast<QList<platform::MutterMonitor>>(reply.arguments().at(1));
-    const auto logical = qdbus_cast<QList<platform::MutterLogicalMonitor>>(reply.arguments().at(2));
-    for (const platform::MutterLogicalMonitor &l : logical) {
-        Screen s;
-        s.name = l.monitors.value(0).connector;
-        s.turns = mutterTurns(l.transform);
-        for (const platform::MutterMonitor &m : monitors) {
-            for (const platform::MutterMode &mode : m.modes) {
-                if (m.spec.connector == s.name && mode.properties.value(QStringLiteral("is-current")).toBool()) {
-                    const QSize size(mode.width, mode.height);
-                    s.rect = QRect(QPoint(l.x, l.y), s.turns % 2 ? size.transposed() : size);
-                }
-            }
-        }
-        screens << s;
-    }
-    return screens;
-}
-
-QList<Screen> kwinScreens(RealDesktop &desktop)
-{
-    QProcess doctor;
-    doctor.setProcessEnvironment(desktop.environment(true));
-    doctor.start(QStringLiteral("kscreen-doctor"), {QStringLiteral("-j")});
-    QList<Screen> screens;
-    if (!doctor.waitForFinished(20000))
-        return screens;
-    const QJsonArray outputs = QJsonDocument::fromJson(doctor.readAllStandardOutput()).object().value(QStringLiteral("outputs")).toArray();
-    for (const QJsonValue &v : outputs) {
-        const QJsonObject o = v.toObject();
-        if (!o.value(QStringLiteral("enabled")).toBool())
-            continue;
-        const QJsonObject pos = o.value(QStringLiteral("pos")).toObject();
-        const QJsonObject size = o.value(QStringLiteral("size")).toObject(); // as turned
-        screens << Screen{o.value(QStringLiteral("name")).toString(),
-                          QRect(pos.value(QStringLiteral("x")).toInt(), pos.value(QStringLiteral("y")).toInt(),
-                                size.value(QStringLiteral("width")).toInt(), size.value(QStringLiteral("height")).toInt()),
-                          kscreenTurns(o.value(QStringLiteral("rotation")).toInt())};
-    }
-    return screens;
-}
-
-QList<Screen> x11Screens(const QString &display)
-{
-    QList<Screen> screens;
-    ::Display *dpy = XOpenDisplay(display.toLatin1().constData());
-    if (!dpy)
-        return screens;
-    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
-    for (int i = 0; res && i < res->noutput; ++i) {
-        XRROutputInfo *out = XRRGetOutputInfo(dpy, res, res->outputs[i]);
-        if (out && out->crtc != 0) {
-            if (XRRCrtcInfo *crtc = XRRGetCrtcInfo(dpy, res, out->crtc)) {
-                screens << Screen{QString::fromLatin1(out->name, out->nameLen),
-                                  QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height)), randrTurns(crtc->rotation)};
-                XRRFreeCrtcInfo(crtc);
-            }
-        }
-        if (out)
-            XRRFreeOutputInfo(out);
-    }
-    if (res)
-        XRRFreeScreenResources(res);
-    XCloseDisplay(dpy);
-    return screens;
-}
-
-// The desktop's screens, left to right.
-QList<Screen> screensOf(RealDesktop::Kind kind, RealDesktop &desktop)
-{
-    QList<Screen> screens = kind == RealDesktop::Kind::Gnome ? gnomeScreens(desktop)
-        : kind == RealDesktop::Kind::KWin                  ? kwinScreens(desktop)
-                                                           : x11Screens(desktop.x11Display());
-    std::sort(screens.begin(), screens.end(), [](const Screen &a, const Screen &b) { return a.rect.x() < b.rect.x(); });
-    return screens;
-}
-
-Screen named(const QList<Screen> &screens, const QString &name)
-{
-    for (const Screen &s : screens) {
-        if (s.name == name)
-            return s;
-    }
-    return Screen();
-}
 
 // The point of the upright picture (as fractions of its width and height)
 // that the panel shows at its own point (u, v) when the picture is turned
@@ -251,18 +118,6 @@ std::optional<bool> panelShowsMarker(const QString &panel, QPoint percent)
     return marked;
 }
 
-// A fake /sys with a card folder and EDID for each connector.
-bool addConnector(const QString &sysfs, const QString &connector, const QByteArray &monitorName)
-{
-    const QString folder = sysfs + QStringLiteral("/class/drm/card0-") + connector;
-    QFile edid(folder + QStringLiteral("/edid"));
-    std::vector<std::pair<uint8_t, QByteArray>> descriptors;
-    for (int i = 0; i < monitorName.size(); i += 13)
-        descriptors.emplace_back(0xFC, monitorName.mid(i, 13));
-    return QDir().mkpath(folder) && edid.open(QIODevice::WriteOnly)
-        && edid.write(test::edidBlock(descriptors)) == 128;
-}
-
 // Where the pointer went last, by the event log.
 QPointF lastMove(const QString &log, size_t *count)
 {
@@ -296,23 +151,6 @@ QPointF hoverUntilAt(QProcess *simulator, const QString &log, QPoint at, QPointF
     return landed;
 }
 
-// Sets an environment variable while it lives.
-class Variable
-{
-public:
-    Variable(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~Variable() { m_had ? qputenv(m_name, m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
 {
     const bool x11 = kind == RealDesktop::Kind::X11 || kind == RealDesktop::Kind::Xvfb;
@@ -333,16 +171,16 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
     // Under GNOME and KWin the pen display is the right one of two: its
     // picture starts at x 1280. A plain X server has one output, the pen
     // display's.
-    const QList<Screen> upright = screensOf(kind, desktop);
+    const QList<DesktopScreen> upright = screensOf(kind, desktop);
     ASSERT_EQ(upright.size(), monitors) << qPrintable(desktop.log());
     const QString penOutput = upright.last().name;
     if (x11) {
         ASSERT_TRUE(test::setOutputMonitorName(desktop.x11Display().toLatin1(), 0, kPenDisplayName));
     } else {
-        for (const Screen &s : upright)
+        for (const DesktopScreen &s : upright)
             ASSERT_TRUE(addConnector(sysfs, s.name, s.name == penOutput ? QByteArray(kPenDisplayName) : "Built-in"));
     }
-    const Variable sysfsVariable("QUILLMERE_SYSFS", sysfs.toLocal8Bit());
+    const test::ScopedVariables sysfsVariable({{"QUILLMERE_SYSFS", sysfs.toLocal8Bit()}});
 
     // The agent's display class finds it among the X server's outputs.
     std::unique_ptr<platform::Displays> displays = platform::createX11Displays();
@@ -395,16 +233,16 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
     for (int asked : {1, 2, 3, 0}) {
         SCOPED_TRACE(asked);
         facade.SetTeskScreenRotate(asked, false);
-        Screen shown;
+        DesktopScreen shown;
         if (serverTurns) {
-            test::spinUntil([&] { return named(screensOf(kind, desktop), penOutput).turns == asked; }, 20000);
-            shown = named(screensOf(kind, desktop), penOutput);
+            test::spinUntil([&] { return namedScreen(screensOf(kind, desktop), penOutput).turns == asked; }, 20000);
+            shown = namedScreen(screensOf(kind, desktop), penOutput);
             ASSERT_EQ(shown.turns, asked) << "the desktop did not turn the picture counter-clockwise";
         } else {
             // Xvfb's one output does not turn: the server refuses, and the
             // pen must stay with the upright picture.
             test::spinFor(500);
-            shown = named(screensOf(kind, desktop), penOutput);
+            shown = namedScreen(screensOf(kind, desktop), penOutput);
             EXPECT_EQ(shown.turns, 0);
         }
         if (!desktop.panelDisplay().isEmpty()) {

@@ -275,6 +275,7 @@ TEST_F(TabletMapping, APenDisplayIsBoundToTheScreenOfItsName)
     CGlobalData::DisplayContentArray[2].Binding = 3;
     EXPECT_TRUE(tablet->BindScreenIDWithScreenDevice(0));
     EXPECT_EQ(tablet->m_nScreenIndex, 2);
+    EXPECT_EQ(tablet->m_nOwnScreen, 2);
     EXPECT_EQ(CGlobalData::DisplayContentArray[2].Binding, 2);
 
     // Both screens of its name taken by other devices: found, but not bound.
@@ -285,6 +286,7 @@ TEST_F(TabletMapping, APenDisplayIsBoundToTheScreenOfItsName)
     CGlobalData::DisplayContentArray[3].Binding = 5;
     EXPECT_TRUE(tablet->BindScreenIDWithScreenDevice(0));
     EXPECT_EQ(tablet->m_nScreenIndex, 0);
+    EXPECT_EQ(tablet->m_nOwnScreen, 0);
 
     // No screen of its name: the first screen, and a switch screen past the
     // screens goes back to 1.
@@ -292,5 +294,6 @@ TEST_F(TabletMapping, APenDisplayIsBoundToTheScreenOfItsName)
     tablet->m_nSwitchScreen = 5;
     EXPECT_FALSE(tablet->BindScreenIDWithScreenDevice(0));
     EXPECT_EQ(tablet->m_nScreenIndex, 1);
+    EXPECT_EQ(tablet->m_nOwnScreen, 0) << "screen 1 stands in for the mapping only";
     EXPECT_EQ(tablet->m_nSwitchScreen, 1);
 }

@@ -49,20 +49,27 @@ TEST_F(PenDisplayCommands, ThePenDisplaySwitchTellsTheDriver)
 
 TEST_F(PenDisplayCommands, RotationOfAFlippedDisplayAndAShortName)
 {
-    tablet->m_nScreenIndex = 1;
+    // The screen of the pen display's name is its own.
+    CGlobalData::ScreenNum = 1;
+    putText(CGlobalData::DisplayContentArray[1].Name, sizeof CGlobalData::DisplayContentArray[1].Name, "Pen Display 24");
+    ASSERT_TRUE(tablet->BindScreenIDWithScreenDevice(0));
     tablet->m_nStatus5_9 = 1;
     ASSERT_TRUE(rotatePenDisplay(tablet.get(), 1));
     const auto sent = posted("OnSendTeskScreenRotate");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("270"));
-    EXPECT_EQ(record().TabletConfig.Orientation, 1);
+    // The record keeps the orientation the screen has until it has turned.
+    EXPECT_EQ(record().TabletConfig.Orientation, 0);
 
-    // No screen is the pen display's: the driver is asked all the same (it
-    // may know one the agent does not yet), but the orientation is kept.
-    tablet->m_nScreenIndex = 0;
+    // No screen is the pen display's (screen 1 stands in for its mapping):
+    // the driver is asked all the same (it may know one the agent does not
+    // yet), but the orientation is kept.
+    putText(CGlobalData::DisplayContentArray[1].Name, sizeof CGlobalData::DisplayContentArray[1].Name, "Office");
+    EXPECT_FALSE(tablet->BindScreenIDWithScreenDevice(0));
+    ASSERT_EQ(tablet->m_nScreenIndex, 1);
     EXPECT_FALSE(rotatePenDisplay(tablet.get(), 2));
     EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 2);
-    EXPECT_EQ(record().TabletConfig.Orientation, 1);
+    EXPECT_EQ(record().TabletConfig.Orientation, 0);
 
     putText(record().DisplayName, sizeof record().DisplayName, "PD");
     EXPECT_FALSE(rotatePenDisplay(tablet.get(), 2));

@@ -13,6 +13,8 @@
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QVBoxLayout>
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -98,4 +100,24 @@ TEST_F(PenDisplayEndToEnd, ApplyReachesTheDisplayAndItsOwnPresetOnlyMovesTheMark
     EXPECT_TRUE(window->findChild<QWidget *>(QStringLiteral("RgbAppliedBtnDis7"))->isHidden());
     spinFor(200);
     EXPECT_EQ(written.size(), before) << "the page sends nothing back";
+}
+
+// A pen display the driver serves when the agent starts: the window's first
+// view lists the screens in the display-switch boxes, with no change of the
+// displays to fill them.
+TEST_F(PenDisplayEndToEnd, TheDisplaySwitchBoxesAreFilledOnTheFirstView)
+{
+    device = std::make_unique<platform::VirtualHidDevice>(sampleDevice("520A"));
+    ASSERT_TRUE(device->plugIn(hidDir.path(), QStringLiteral("520A")));
+    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 1; }, 20000));
+
+    window = std::make_unique<MainWindow>();
+    CTablet *current = window->CurrentDevice();
+    ASSERT_TRUE(current && current->m_nPid == 0x520A) << "the window found no pen display as it started";
+    QButtonGroup *group = window->displaySwitchGroup();
+    ASSERT_EQ(group->buttons().size(), CGlobalData::ScreenNum + 1);
+    EXPECT_EQ(group->button(1)->text(), QStringLiteral("Display 1"));
+    EXPECT_EQ(group->button(0)->objectName(), QStringLiteral("DisplaySwitchCheckBox4"));
+    EXPECT_EQ(window->displaySwitchLayout()->indexOf(group->button(0)), CGlobalData::ScreenNum);
 }

@@ -2,6 +2,7 @@
 // driver is the window's current device, the page's controls are clicked,
 // and what reaches the driver, the record and dialogpos.ini is checked.
 
+#include "OrientationMenu.h"
 #include "PenDisplayWindowFixture.h"
 
 #include "agent/pages/display/CursorOffset.h"
@@ -15,6 +16,7 @@
 #include "common/TabletConfig.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/TestDisplays.h"
+#include "support/CapturedLog.h"
 #include "support/Spin.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
@@ -158,8 +160,14 @@ TEST_F(PenDisplayPage, ADisplaySwitchStepGoesToTheDriver)
 TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
 {
     tablet->m_nStatus5_9 = 1;
-    CGlobalData::DisplayContentArray[2].Rotation = 1;
-    window->GetDisplaySwitchCMBIndex(tablet.get());
+    // Its screen is turned to portrait.
+    std::vector<platform::DisplayRecord> layout = layoutOf(3, 2);
+    layout[1].info.width = 1080;
+    layout[1].info.height = 1920;
+    layout[1].info.rotation = 90;
+    layout[2].info.x = 1920 + 1080;
+    displays.setLayout(layout);
+    followDisplays();
     EXPECT_EQ(record().TabletConfig.Orientation, 3);
     EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentText(), QStringLiteral("Portrait flipped (270\u00B0)"));
 
@@ -175,18 +183,60 @@ TEST_F(PenDisplayPage, AFlippedDisplayTurnsByAHalf)
 
 TEST_F(PenDisplayPage, ATurnWithoutTheDisplaysScreenIsNotShown)
 {
-    // No screen is the pen display's: the menu shows the orientation the
-    // display has, not the one chosen.
+    // No screen is the pen display's (screen 1 stands in for the mapping):
+    // the menu shows the orientation the display has, not the one chosen.
     setScreens(2, 0);
+    ASSERT_EQ(tablet->m_nScreenIndex, 1);
     record().TabletConfig.Orientation = 0;
     {
         const QSignalBlocker held(ui()->comboBox_DisplaySwitch);
         ui()->comboBox_DisplaySwitch->setCurrentIndex(1);
     }
+    CapturedLog log;
     window->on_DisplaySwitchIndexChanged(1);
     EXPECT_EQ(posted("OnSendTeskScreenRotate").size(), 1);
     EXPECT_EQ(record().TabletConfig.Orientation, 0);
     EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), 0);
+    EXPECT_EQ(log.matching(QStringLiteral("no screen is Pen Display Ziruz's own")).size(), 1);
+
+    // The stand-in screen turning says nothing of the pen display.
+    std::vector<platform::DisplayRecord> layout = layoutOf(2, 0);
+    layout[0].info.rotation = 90;
+    displays.setLayout(layout);
+    followDisplays();
+    EXPECT_EQ(record().TabletConfig.Orientation, 0);
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), 0);
+}
+
+// A turn shows as the screen makes it: not at the request, at once when the
+// screen has turned, and back when the desktop turns it back (as GNOME does
+// when nobody keeps a turn).
+TEST_F(PenDisplayPage, TheMenuAndTheOrientationFollowTheScreenNotTheRequest)
+{
+    const auto screenTurned = [&](int degrees) {
+        std::vector<platform::DisplayRecord> layout = layoutOf(3, 2);
+        layout[1].info.rotation = degrees;
+        displays.setLayout(layout);
+        followDisplays();
+    };
+    CapturedLog log;
+    ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
+    const auto rotations = posted("OnSendTeskScreenRotate");
+    ASSERT_EQ(rotations.size(), 1);
+    EXPECT_EQ(rotations[0].userInfo.value(QStringLiteral("ScreenRotate")).toString(), QStringLiteral("90"));
+    EXPECT_EQ(record().TabletConfig.Orientation, 0);
+    EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), 0);
+    EXPECT_EQ(log.matching(QStringLiteral("asked to turn to 90 degrees; shown at 0 degrees")).size(), 1);
+
+    struct Step
+    {
+        int screenDegrees, orientation;
+    };
+    for (const Step &step : {Step{90, 1}, Step{0, 0}, Step{270, 3}}) {
+        screenTurned(step.screenDegrees);
+        EXPECT_EQ(record().TabletConfig.Orientation, step.orientation) << step.screenDegrees;
+        EXPECT_EQ(ui()->comboBox_DisplaySwitch->currentIndex(), step.orientation) << step.screenDegrees;
+    }
 }
 
 TEST_F(PenDisplayPage, ApplyingPantoneConfirmsAndMarksItsRow)

@@ -1,6 +1,8 @@
 #pragma once
 // The real main window over the pen display of PenDisplayFixture.h, with
-// test screens of 1920 x 1080 side by side.
+// test screens of 1920 x 1080 side by side. The screen tables and the pen
+// display's screen are the window's own work: the display service changes,
+// and the window follows it as it follows every change of the displays.
 
 #include "PenDisplayFixture.h"
 
@@ -16,15 +18,17 @@ namespace quill::test {
 class PenDisplayWindowTest : public PenDisplayTest
 {
 protected:
-    // The window with the pen display as its current device, on screen
-    // `ownScreen` of `screens`.
+    // The window with the pen display as its current device; screen
+    // `ownScreen` of `screens` has the pen display's name (none for 0).
     void openWindow(int screens, int ownScreen)
     {
         platform::setDisplays(&displays);
+        displays.setLayout(layoutOf(screens, ownScreen));
         CGlobalData::TabletArray[0] = tablet.get();
         window = std::make_unique<MainWindow>();
-        setScreens(screens, ownScreen);
         window->SetCurrentDevice(tablet.get());
+        displays.fireReconfiguration();
+        followDisplays();
     }
 
     void TearDown() override
@@ -38,18 +42,27 @@ protected:
         PenDisplayTest::TearDown();
     }
 
-    // Entry 0 of the screen tables is the whole desktop, as the screen model keeps it.
+    // The displays change to `n` screens, screen `ownScreen` the pen
+    // display's (none for 0).
     void setScreens(int n, int ownScreen)
     {
-        CGlobalData::ScreenNum = n;
-        for (int k = 1; k <= n; ++k) {
-            CGlobalData::LogicScreenArray[k] = QRect(1920 * (k - 1), 0, 1920, 1080);
-            CGlobalData::ScreenArray[k] = CGlobalData::LogicScreenArray[k];
-            putText(CGlobalData::DisplayContentArray[k].Name, sizeof CGlobalData::DisplayContentArray[k].Name,
-                    QStringLiteral("Screen %1").arg(k).toUtf8().constData());
-        }
-        CGlobalData::LogicScreenArray[0] = CGlobalData::ScreenArray[0] = QRect(0, 0, 1920 * n, 1080);
-        tablet->m_nScreenIndex = int16_t(ownScreen);
+        displays.setLayout(layoutOf(n, ownScreen));
+        followDisplays();
+    }
+
+    // The window's answer to a change of its displays, which it takes on its
+    // next turn of the event loop.
+    void followDisplays() { QApplication::sendPostedEvents(window.get(), QEvent::MetaCall); }
+
+    std::vector<platform::DisplayRecord> layoutOf(int n, int ownScreen)
+    {
+        const QString penDisplay = QString::fromUtf8(record().DisplayName);
+        std::vector<platform::DisplayRecord> layout;
+        for (int k = 1; k <= n; ++k)
+            layout.push_back(platform::TestDisplays::display(
+                uint32_t(k), 1920.0 * (k - 1), 0, 1920, 1080,
+                k == ownScreen ? penDisplay : QStringLiteral("Screen %1").arg(k)));
+        return layout;
     }
 
     std::unique_ptr<MainWindow> window;
