@@ -63,6 +63,22 @@ protected:
         process.start(agent, {QStringLiteral("/mini")});
         return process.waitForStarted(10000);
     }
+    // The agent started on `disk`, a filesystem of the test's own over
+    // ~/.Quillmere (full first when `full`), once it has prepared the
+    // settings folder as far as the disk lets it, and its driver runs.
+    void startOnOwnDisk(QProcess &process, SmallFilesystem &disk, bool full)
+    {
+        ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+        if (full) {
+            ASSERT_TRUE(disk.fill());
+        }
+        ASSERT_TRUE(startAgent(process));
+        const QString defaults = env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml");
+        ASSERT_TRUE(spinUntil([&] {
+            return full ? output.contains("No space left on device") : QFile::exists(defaults);
+        }, 60000)) << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
+    }
     // A remote plugged in, its reports kept in `remoteReceived`.
     platform::VirtualHidDevice *plugRemote()
     {
@@ -209,12 +225,10 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
     QUILL_RUN_WITH_OWN_MOUNTS();
     const QString folder = env.home() + QStringLiteral("/.Quillmere");
     SmallFilesystem disk(folder, 1024 * 1024);
-    ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
-    ASSERT_TRUE(disk.fill());
     QProcess agentProcess;
-    ASSERT_TRUE(startAgent(agentProcess));
-    ASSERT_TRUE(spinUntil([&] { return output.contains("No space left on device"); }, 60000)) << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
+    startOnOwnDisk(agentProcess, disk, true);
+    if (HasFatalFailure())
+        return;
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/config.xml")));
 
     disk.release();
@@ -237,14 +251,11 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
 TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
 {
     QUILL_RUN_WITH_OWN_MOUNTS();
-    const QString folder = env.home() + QStringLiteral("/.Quillmere");
-    SmallFilesystem disk(folder, 1024 * 1024);
-    ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+    SmallFilesystem disk(env.home() + QStringLiteral("/.Quillmere"), 1024 * 1024);
     QProcess agentProcess;
-    ASSERT_TRUE(startAgent(agentProcess));
-    ASSERT_TRUE(spinUntil([&] { return QFile::exists(folder + QStringLiteral("/apps/Photoshop.xml")); }, 60000))
-        << output.constData();
-    ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
+    startOnOwnDisk(agentProcess, disk, false);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(config().contains("<Devices"));
 
     ASSERT_TRUE(disk.fill());
