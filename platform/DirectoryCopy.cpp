@@ -28,7 +28,8 @@ bool copyDirectoryFiles(const QString &source, const QString &target, bool overw
         const bool exists = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
         if (exists && !overwrite)
             return false;
-        if (!copySmallFile(entry.filePath(), exists ? followOwnLink(to) : to, exists ? Existing::Replace : Existing::Keep))
+        if (!copySmallFile(entry.filePath(), exists ? followOwnLink(to) : to,
+                           exists ? Existing::Replace : Existing::Keep))
             return false;
     }
     return true;

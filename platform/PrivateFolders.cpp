@@ -127,7 +127,8 @@ QString followOwnLink(const QString &path)
         if (links == 0 && (!stands || !S_ISLNK(info.st_mode)))
             return path;
         if (!stands && error != ENOENT)
-            return refuse(QStringLiteral("it leads to %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
+            return refuse(
+                QStringLiteral("it leads to %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
         QString why;
         if (stands && S_ISLNK(info.st_mode)) {
             // Whoever may change the link, or its folder, chooses the file.
@@ -136,7 +137,8 @@ QString followOwnLink(const QString &path)
             if (info.st_uid != ::getuid())
                 return refuse(QStringLiteral("the link %1 is owned by uid %2").arg(shown).arg(info.st_uid));
             if (!isOwnFolder(QFile::decodeName(folder), &why))
-                return refuse(QStringLiteral("the link %1 stands in %2: %3").arg(shown, QFile::decodeName(folder), why));
+                return refuse(
+                    QStringLiteral("the link %1 stands in %2: %3").arg(shown, QFile::decodeName(folder), why));
             QByteArray target(PATH_MAX, Qt::Uninitialized);
             const ssize_t size = ::readlink(current.constData(), target.data(), size_t(target.size()));
             if (size <= 0 || size >= target.size())

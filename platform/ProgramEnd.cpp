@@ -35,7 +35,6 @@ std::atomic<bool> g_said{false};
 std::function<void()> g_lastWork;
 bool g_lastWorkDone = false;
 int g_lastWorkPipe[2] = {-1, -1};
-QSocketNotifier *g_lastWorkNotifier = nullptr;
 std::atomic<bool> g_lastWorkSet{false}; // what a signal handler may read of it
 volatile sig_atomic_t g_endingSignal = 0;
 
@@ -256,8 +255,8 @@ void setLastWork(std::function<void()> work)
             return;
         }
         // Kept for the program's life: a signal may come at any time.
-        g_lastWorkNotifier = new QSocketNotifier(g_lastWorkPipe[0], QSocketNotifier::Read);
-        QObject::connect(g_lastWorkNotifier, &QSocketNotifier::activated, endAfterLastWork);
+        auto *notifier = new QSocketNotifier(g_lastWorkPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, endAfterLastWork);
     }
     g_lastWorkSet = false;
     g_lastWork = std::move(work);
@@ -267,7 +266,7 @@ void setLastWork(std::function<void()> work)
 void runLastWork()
 {
     const QCoreApplication *app = QCoreApplication::instance();
-    if (g_lastWorkDone || !g_lastWork || !app || QThread::currentThread() != app->thread())
+    if (!app || QThread::currentThread() != app->thread() || g_lastWorkDone || !g_lastWork)
         return;
     g_lastWorkDone = true;
     g_lastWork();

@@ -65,8 +65,8 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
         if (QFileInfo::exists(paths.userConfig())) {
             const QString backup = paths.userConfig() + QStringLiteral(".bad-")
                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            kept = platform::copySmallFile(platform::followOwnLink(paths.userConfig()), backup, platform::Existing::Keep,
-                                           kMaxSettingsFileBytes);
+            const QString mine = platform::followOwnLink(paths.userConfig());
+            kept = platform::copySmallFile(mine, backup, platform::Existing::Keep, kMaxSettingsFileBytes);
             if (kept)
                 qWarning("%s has no settings version; kept as %s and replaced by the factory settings",
                          qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));

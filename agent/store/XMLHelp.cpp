@@ -203,8 +203,7 @@ void XMLHelp::KeepUnsaved(const QByteArray &bytes)
     m_Config.lent = false;
     if (first) {
         qCInfo(lcAgent) << "settings not saved:" << m_ConfigFile << "keeps its old content until they can be written";
-        if (m_UnsavedListener)
-            m_UnsavedListener(true);
+        TellUnsaved(true);
     }
 }
 
@@ -289,8 +288,7 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
         qWarning() << m_ConfigFile << "was changed by another program while settings waited to be saved;"
                    << "the changes not saved are dropped";
         m_Config = ConfigCache();
-        if (m_UnsavedListener)
-            m_UnsavedListener(false);
+        TellUnsaved(false);
     }
     if (kept && m_Config.refused) {
         qCDebug(lcAgent) << "config.xml unchanged since it was refused";
@@ -391,8 +389,7 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
     }
     if (unsaved) {
         qCInfo(lcAgent) << "settings saved:" << m_ConfigFile << "holds every change again";
-        if (m_UnsavedListener)
-            m_UnsavedListener(false);
+        TellUnsaved(false);
     }
     return true;
 }

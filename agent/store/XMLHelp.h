@@ -213,6 +213,11 @@ protected:
     void DropKeptDocument();
     // config.xml or Template.xml missing: the factory's copy put in place.
     void PutMissingFactoryFiles();
+    void TellUnsaved(bool unsaved) const
+    {
+        if (m_UnsavedListener)
+            m_UnsavedListener(unsaved);
+    }
     // The child element of the devices container named `name`; every tag
     // passed is logged. Null when none.
     static QDomElement FindDeviceElement(const QDomElement &container, const QString &name);

@@ -139,8 +139,8 @@ bool XMLHelp::ImportWholeSettings(const QString &fileName, int *leftOut)
     }
     const bool unsaved = HasUnsavedSettings();
     m_Config = ConfigCache();
-    if (unsaved && m_UnsavedListener)
-        m_UnsavedListener(false);
+    if (unsaved)
+        TellUnsaved(false);
     return true;
 }
 

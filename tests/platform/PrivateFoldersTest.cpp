@@ -291,7 +291,7 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString f = root + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString f = root + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
         const QString path = f + QStringLiteral("/.Quillmere/config.xml");
         QDir().mkpath(f + QStringLiteral("/.Quillmere"));
         const QString expected = c.make(f, path);
