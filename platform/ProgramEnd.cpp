@@ -162,9 +162,12 @@ void onEndingSignal(int signal, siginfo_t *info, void *)
         }
         say(name, from.text(), nullptr);
     }
-    // An end already under way (a second signal, or the last work's time
-    // run out) ends the program as its first signal would.
+    // An end already under way waits for its last work: a session's end
+    // sends SIGHUP right after SIGTERM. Only the work's time running out
+    // ends the program then, as its first signal would.
     if (g_endingSignal != 0) {
+        if (signal != SIGALRM)
+            return;
         signal = g_endingSignal;
     } else if (g_lastWorkSet.load()) {
         g_endingSignal = signal;

@@ -19,14 +19,15 @@
 // A program with work that must still be done as it ends (settings not yet
 // saved) names it with setLastWork: an ending signal then reaches the main
 // thread's event loop, which does that work once and only then ends the
-// program as the signal would have. A second ending signal, or a main thread
-// that has not come to it within kLastWorkSeconds, ends it at once.
+// program as the signal would have. Further ending signals meanwhile (a
+// session's end sends SIGHUP right after SIGTERM) wait for it too; a main
+// thread that has not done it within kLastWorkSeconds is ended at once.
 
 #include <functional>
 
 namespace quill::platform {
 
-constexpr unsigned kLastWorkSeconds = 5;
+constexpr unsigned kLastWorkSeconds = 10;
 
 // Call on the main thread once its application object exists; nullptr takes
 // the work back (before what it uses goes).

@@ -127,9 +127,9 @@ TEST(ProgramEndDeathTest, ASignalIgnoredAtTheStartStaysIgnored)
 
 // Work that must still be done as a program ends (settings a full disk kept
 // from being saved) is done on the main thread when an ending signal comes,
-// and then the signal ends the program as it would have. A second signal, or
-// a main thread that does not come to it within kLastWorkSeconds, ends it at
-// once.
+// and then the signal ends the program as it would have. A second signal (a
+// session's SIGHUP after its SIGTERM) does not cut it short; a main thread
+// that does not come to it within kLastWorkSeconds is ended at once.
 TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -145,9 +145,9 @@ TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
         {"a second signal meanwhile",
          [] {
              std::raise(SIGHUP);
-             std::fprintf(stderr, "not reached\n");
+             std::fprintf(stderr, "the last work\n");
          },
-         true, "QuillmereTest: ends: SIGTERM from itself\n$"},
+         true, "QuillmereTest: ends: SIGTERM from itself\nthe last work\n$"},
         {"a main thread that does not come back", [] { std::fprintf(stderr, "not reached\n"); }, false,
          "QuillmereTest: ends: SIGTERM from itself\n$"},
     };

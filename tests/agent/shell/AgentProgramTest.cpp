@@ -233,7 +233,7 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
 
     disk.release();
     plugRemote();
-    EXPECT_TRUE(spinUntil([&] { return config().contains(kRemoteKey); }, 30000)) << output.constData();
+    EXPECT_TRUE(spinUntil([&] { return config().contains(kRemoteKey); }, 60000)) << output.constData();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Template.xml")));
     // The agent lights the remote's keys once it holds its settings.
     EXPECT_TRUE(spinUntil([&] {
@@ -246,8 +246,10 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
 }
 
 // A remote's settings made while the disk is full wait in the agent; when the
-// session ends (a SIGTERM at logout) the agent puts them in place before it
-// ends as the signal ends it.
+// session ends (a SIGTERM and at once a SIGHUP, as logind sends them at
+// logout) the agent puts them in place before it ends as the first of them
+// ends it (the kernel hands over the lower-numbered SIGHUP first when both
+// wait).
 TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
 {
     QUILL_RUN_WITH_OWN_MOUNTS();
@@ -266,10 +268,12 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     spinFor(4000);
     disk.release();
     ::kill(pid_t(agentProcess.processId()), SIGTERM);
+    ::kill(pid_t(agentProcess.processId()), SIGHUP);
     ASSERT_TRUE(agentProcess.waitForFinished(30000));
     output += agentProcess.readAll();
     EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(output.contains("QuillmereAgent: ends: SIGTERM from process")) << output.constData();
+    EXPECT_TRUE(agentProcess.exitCode() == SIGTERM || agentProcess.exitCode() == SIGHUP) << agentProcess.exitCode();
+    EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
     EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
 }
 

@@ -5,6 +5,7 @@
 
 #include "WindowFixture.h"
 
+#include "agent/store/SaveRetry.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "support/SmallFilesystem.h"
 #include "support/Spin.h"
@@ -110,7 +111,8 @@ TEST_F(SavesWindowTest, OnAFullDiskASettingIsSavedOnceThereIsSpaceAndTheUserIsTo
 
     // Space again: the last state reaches the file without another change.
     disk.release();
-    EXPECT_TRUE(spinUntil([&] { return config().contains(keysOff(true)); }, 30000))
+    // Within the longest pause between tries, however long the disk was full.
+    EXPECT_TRUE(spinUntil([&] { return config().contains(keysOff(true)); }, 2 * SaveRetry::kLongestPauseMs))
         << "not saved once there was space again";
     EXPECT_TRUE(boxes().isEmpty());
 
@@ -121,7 +123,7 @@ TEST_F(SavesWindowTest, OnAFullDiskASettingIsSavedOnceThereIsSpaceAndTheUserIsTo
     turnKeys(true);
     EXPECT_TRUE(spinUntil([] { return boxes().size() == 1; }, 10000));
     disk.release();
-    EXPECT_TRUE(spinUntil([&] { return config().contains(keysOff(true)); }, 30000));
+    EXPECT_TRUE(spinUntil([&] { return config().contains(keysOff(true)); }, 2 * SaveRetry::kLongestPauseMs));
 }
 
 } // namespace
