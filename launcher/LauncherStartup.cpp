@@ -33,11 +33,11 @@ bool copyFile(const QString &from, const QString &to)
     return copied;
 }
 
-// The agent's copy put in place whole or not at all: a failed copy leaves
-// the old file as it was.
+// The agent's copy put in place whole or not at all (where a link the user
+// put there leads): a failed copy leaves the old file as it was.
 void replaceFile(const QString &from, const QString &to)
 {
-    logCopied(platform::copySmallFile(from, to));
+    logCopied(platform::copySmallFile(from, platform::followOwnLink(to)));
 }
 
 // Stops at the first file that cannot be put in place: a full disk fails

@@ -1,5 +1,6 @@
 #include "platform/DirectoryCopy.h"
 
+#include "platform/PrivateFolders.h"
 #include "platform/SmallFiles.h"
 
 #include <QDir>
@@ -27,7 +28,8 @@ bool copyDirectoryFiles(const QString &source, const QString &target, bool overw
         const bool exists = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
         if (exists && !overwrite)
             return false;
-        if (!copySmallFile(entry.filePath(), to, exists ? Existing::Replace : Existing::Keep))
+        if (!copySmallFile(entry.filePath(), exists ? followOwnLink(to) : to,
+                           exists ? Existing::Replace : Existing::Keep))
             return false;
     }
     return true;

@@ -8,7 +8,9 @@ namespace quill::platform {
 // Copies the folder `source` into `target` (made when missing, one level),
 // entries in name order without regard to case, hidden ones left out. Each
 // file is put in place as writeSmallFile puts it (platform/SmallFiles.h):
-// whole or not at all, an existing one replaced only with `overwrite`. False
+// whole or not at all, an existing one replaced only with `overwrite`, and
+// then through a link the user put there (followOwnLink in
+// platform/PrivateFolders.h), the link kept. False
 // at the first failure, which stops the rest of the copy and leaves every
 // file that stood in `target` as it was. A missing source copies nothing and
 // succeeds.

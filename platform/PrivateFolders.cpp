@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
@@ -87,7 +89,83 @@ QString foreignEntry(const QByteArray &folder, int depth, int &checked)
     return found;
 }
 
+// The folder part and the name part of a path as the kernel reads it: no
+// cleaning, for ".." after a link means what the kernel makes of it.
+void splitPath(const QByteArray &path, QByteArray &folder, QByteArray &name)
+{
+    const int slash = path.lastIndexOf('/');
+    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    name = path.mid(slash + 1);
+}
+
 } // namespace
+
+QString followOwnLink(const QString &path)
+{
+    const QByteArray start = QFile::encodeName(path);
+    // A settings file is opened at every change: a link refused for the same
+    // reason as before is not named again.
+    static QMutex lock;
+    static QHash<QString, QString> refused; // path -> why
+    const auto refuse = [&](const QString &why) {
+        QMutexLocker locker(&lock);
+        if (refused.value(path) != why) {
+            refused.insert(path, why);
+            qWarning("%s: the link there is not followed: %s", start.constData(), qUtf8Printable(why));
+        }
+        return path;
+    };
+    QByteArray current = start;
+    for (int links = 0;; ++links) {
+        QByteArray folder;
+        QByteArray name;
+        splitPath(current, folder, name);
+        const QString shown = QFile::decodeName(current);
+        struct stat info {};
+        const bool stands = ::lstat(current.constData(), &info) == 0;
+        const int error = stands ? 0 : errno;
+        if (links == 0 && (!stands || !S_ISLNK(info.st_mode)))
+            return path;
+        if (!stands && error != ENOENT)
+            return refuse(
+                QStringLiteral("it leads to %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
+        QString why;
+        if (stands && S_ISLNK(info.st_mode)) {
+            // Whoever may change the link, or its folder, chooses the file.
+            if (links == kMaxOwnLinks)
+                return refuse(QStringLiteral("more than %1 links in a row").arg(kMaxOwnLinks));
+            if (info.st_uid != ::getuid())
+                return refuse(QStringLiteral("the link %1 is owned by uid %2").arg(shown).arg(info.st_uid));
+            if (!isOwnFolder(QFile::decodeName(folder), &why))
+                return refuse(
+                    QStringLiteral("the link %1 stands in %2: %3").arg(shown, QFile::decodeName(folder), why));
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t size = ::readlink(current.constData(), target.data(), size_t(target.size()));
+            if (size <= 0 || size >= target.size())
+                return refuse(QStringLiteral("the link %1 cannot be read").arg(shown));
+            target.truncate(int(size));
+            current = target.startsWith('/') ? target : folder + '/' + target;
+            continue;
+        }
+        // The end: a file of the user's own, or none yet, where only the user
+        // can put one.
+        if (name.isEmpty() || name == "." || name == "..")
+            return refuse(QStringLiteral("it leads to %1, which names no file").arg(shown));
+        if (stands && !S_ISREG(info.st_mode))
+            return refuse(QStringLiteral("it leads to %1, which is no regular file").arg(shown));
+        if (stands && !(why = notOwn(info, false)).isEmpty())
+            return refuse(QStringLiteral("it leads to %1, %2").arg(shown, why));
+        if (!isOwnFolder(QFile::decodeName(folder), &why))
+            return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(folder), why));
+        char *real = ::realpath(folder.constData(), nullptr);
+        if (!real)
+            return refuse(QStringLiteral("it leads into %1: %2")
+                              .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno))));
+        const QByteArray end = QByteArray(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + name;
+        std::free(real);
+        return QFile::decodeName(end);
+    }
+}
 
 bool isOwnFolder(const QString &path, QString *why)
 {

@@ -15,6 +15,21 @@ namespace quill::platform {
 // `why`, otherwise (a missing folder too).
 bool isOwnFolder(const QString &path, QString *why = nullptr);
 
+// The file that `path`, a name in a folder of the user's own, stands for:
+// `path` itself unless a symbolic link stands there; through a link the user
+// put there (or a chain of at most kMaxOwnLinks), the file at its end, as
+// editors save through a link. Each link must be the user's own and stand in
+// a folder of the user's own (see isOwnFolder), and the end must be the
+// user's own regular file, or missing, in a folder of the user's own: no one
+// else can then move the file or what leads to it. Any other link (in or
+// into a folder others may write, to another user's file, to a folder, a
+// loop, a missing folder) is not followed: one log line says why (once for
+// as long as the reason stays), and the answer is `path`, which the settings
+// readers and writers refuse as a link.
+// The answer names the end's folder without links.
+constexpr int kMaxOwnLinks = 8;
+QString followOwnLink(const QString &path);
+
 // Makes `path` (mode 0700, its parents as needed) when missing, then
 // checks it as isOwnFolder does; false with one log line when it is not
 // the user's own.

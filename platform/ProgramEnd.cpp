@@ -2,6 +2,10 @@
 
 #include "platform/CrashHandler.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QThread>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +29,14 @@ int g_systemLog = -1;
 char g_reason[256] = "exit() was called";
 bool g_reasonGiven = false;
 std::atomic<bool> g_said{false};
+
+// The last work, and the pipe through which an ending signal hands itself to
+// the main thread that does it.
+std::function<void()> g_lastWork;
+bool g_lastWorkDone = false;
+int g_lastWorkPipe[2] = {-1, -1};
+std::atomic<bool> g_lastWorkSet{false}; // what a signal handler may read of it
+volatile sig_atomic_t g_endingSignal = 0;
 
 const struct
 {
@@ -150,7 +162,35 @@ void onEndingSignal(int signal, siginfo_t *info, void *)
         }
         say(name, from.text(), nullptr);
     }
+    // An end already under way waits for its last work: a session's end
+    // sends SIGHUP right after SIGTERM. Only the work's time running out
+    // ends the program then, as its first signal would.
+    if (g_endingSignal != 0) {
+        if (signal != SIGALRM)
+            return;
+        signal = g_endingSignal;
+    } else if (g_lastWorkSet.load()) {
+        g_endingSignal = signal;
+        const char byte = 1;
+        ssize_t ignored = ::write(g_lastWorkPipe[1], &byte, 1);
+        (void)ignored;
+        ::alarm(kLastWorkSeconds);
+        return;
+    }
     // The default action ends the program as this signal always did.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// On the main thread, as an ending signal asks: the last work, then the end
+// the signal would have made.
+void endAfterLastWork()
+{
+    char byte;
+    ssize_t ignored = ::read(g_lastWorkPipe[0], &byte, 1);
+    (void)ignored;
+    runLastWork();
+    const int signal = g_endingSignal;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -208,6 +248,31 @@ int endWith(int status, const char *why)
 void logEnding(const char *why)
 {
     sayEnding(why);
+}
+
+void setLastWork(std::function<void()> work)
+{
+    if (work && g_lastWorkPipe[0] < 0) {
+        if (::pipe2(g_lastWorkPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            g_lastWorkPipe[0] = g_lastWorkPipe[1] = -1;
+            return;
+        }
+        // Kept for the program's life: a signal may come at any time.
+        auto *notifier = new QSocketNotifier(g_lastWorkPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, endAfterLastWork);
+    }
+    g_lastWorkSet = false;
+    g_lastWork = std::move(work);
+    g_lastWorkSet = g_lastWork && g_lastWorkPipe[1] >= 0;
+}
+
+void runLastWork()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread() || g_lastWorkDone || !g_lastWork)
+        return;
+    g_lastWorkDone = true;
+    g_lastWork();
 }
 
 } // namespace quill::platform

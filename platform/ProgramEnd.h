@@ -15,8 +15,27 @@
 // - A crash: the crash handler's lines (platform/CrashHandler.h).
 // SIGKILL and SIGSTOP cannot be caught: a program of ours that sends SIGKILL
 // says so itself, a program that ends itself so calls logEnding first.
+//
+// A program with work that must still be done as it ends (settings not yet
+// saved) names it with setLastWork: an ending signal then reaches the main
+// thread's event loop, which does that work once and only then ends the
+// program as the signal would have. Further ending signals meanwhile (a
+// session's end sends SIGHUP right after SIGTERM) wait for it too; a main
+// thread that has not done it within kLastWorkSeconds is ended at once.
+
+#include <functional>
 
 namespace quill::platform {
+
+constexpr unsigned kLastWorkSeconds = 10;
+
+// Call on the main thread once its application object exists; nullptr takes
+// the work back (before what it uses goes).
+void setLastWork(std::function<void()> work);
+
+// Does the last work now, once, when called on the main thread (an end the
+// program learns of there: its X server gone); elsewhere nothing.
+void runLastWork();
 
 // Installs all of it, and the crash handler, for `program`; first thing in
 // main, before any other thread starts.

@@ -44,6 +44,7 @@ int endOnLostServer(Display *dpy)
     char why[160];
     std::snprintf(why, sizeof why, "its connection to the X server %s was lost", DisplayString(dpy));
     setEndingReason(why);
+    runLastWork();
     if (g_previousIOHandler)
         return g_previousIOHandler(dpy);
     std::exit(1);
@@ -60,6 +61,8 @@ void noteQtsLostServer(QtMsgType type, const QMessageLogContext &context, const 
         std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
                       qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
         setEndingReason(why);
+        // Qt calls exit() next, on the main thread.
+        runLastWork();
     }
     if (g_previousMessageHandler)
         g_previousMessageHandler(type, context, message);

@@ -16,6 +16,7 @@
 #include "agent/shell/SettingMenuList.h"
 #include "agent/shell/SettingsFolder.h"
 #include "agent/store/GlobalData.h"
+#include "agent/store/SaveRetry.h"
 #include "agent/store/XMLHelp.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
@@ -138,6 +139,8 @@ MainWindow::~MainWindow()
     // The worker reads the window's receivers: it ends before they do.
     if (m_worker.thread)
         devicelink::StopPacketWorker(m_worker);
+    SaveUnsavedSettings();
+    m_saveRetry.reset();
     // The entries out of the list are the window's own.
     for (QListWidgetItem *item : {m_pLargePenItem, m_pThinPenItem}) {
         if (item && !item->listWidget())
@@ -169,8 +172,12 @@ void MainWindow::InitConfigfiles()
     }
     if (!CGlobalData::g_pxmlHelp) {
         m_ownStore = std::make_unique<XMLHelp>(paths.userConfig(), paths.userTemplate(), m_strAppsPath);
+        m_ownStore->SetFactoryFolder(paths.factoryFolder());
         CGlobalData::g_pxmlHelp = m_ownStore.get();
     }
+    m_saveRetry = std::make_unique<SaveRetry>(*CGlobalData::g_pxmlHelp);
+    // Told from inside a save: the box comes once the save is done.
+    connect(m_saveRetry.get(), &SaveRetry::SavingFails, this, &MainWindow::OnSavingFails, Qt::QueuedConnection);
     // Captions are asked for from the worker too: they are shown on this thread.
     connect(CGlobalData::Show_Info, &MyLrc::EmitAction, this, &MainWindow::OnShowLabel);
     connect(CGlobalData::Show_Info, &MyLrc::EmitRingLrc, this, &MainWindow::OnShowRinglrc);
@@ -197,6 +204,33 @@ bool MainWindow::GetConfigXMLFileVersion(const QString &path, QString &reason)
         return false;
     }
     return mine == theirs;
+}
+
+bool MainWindow::SaveUnsavedSettings()
+{
+    return !m_saveRetry || m_saveRetry->SaveNow();
+}
+
+QString MainWindow::SavingFailsText()
+{
+    return languageText(QStringLiteral("Error.203"), QStringLiteral("Settings cannot be saved now (is the disk full?). "
+                                                                    "Your changes are kept and saved as soon as they "
+                                                                    "can be."));
+}
+
+void MainWindow::OnSavingFails()
+{
+    // One box for a spell of failing saves, as the failed export has; it
+    // does not wait for the user, and the tries go on behind it.
+    if (m_savingFailsBox && m_savingFailsBox->isVisible())
+        return;
+    auto *box = new ApplyToAllAPP(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->InitLanguageUI(4, QString());
+    box->SetEditText(SavingFailsText());
+    box->ShowDialogInCenter();
+    box->open();
+    m_savingFailsBox = box;
 }
 
 bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)

@@ -101,6 +101,7 @@ class MainWindow;
 
 namespace quill {
 
+class ApplyToAllAPP;
 class CTablet;
 class CustomizeMenu;
 class DialogEnumProcess;
@@ -110,6 +111,7 @@ class FixLengTextButton;
 class PenPressureDialog;
 class PentabletWidget;
 class RemoteWidget;
+class SaveRetry;
 class TipsToolButton;
 
 class MainWindow : public QMainWindow, public devicelink::DeviceLinkReceiver
@@ -133,6 +135,11 @@ public:
     // the same settings version; on a missing version `reason` is emptied.
     bool GetConfigXMLFileVersion(const QString &path, QString &reason);
     static bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
+    // Settings that a full disk kept from being saved, tried once more as the
+    // agent ends; true when none are left unsaved.
+    bool SaveUnsavedSettings();
+    // What the box says when settings cannot be saved.
+    static QString SavingFailsText();
     void InitSystemTray() {}
     // Places the window on the screen under the pointer (at its last place
     // there) and brings it to the front.
@@ -304,6 +311,11 @@ private:
     std::unique_ptr<MyLrc> m_ownCaption;
     std::unique_ptr<QSettings> m_ownTexts;
     std::unique_ptr<QSettings> m_ownNames;
+    // Settings that could not be saved are tried again; the user hears of it
+    // once in the box below, until they are saved.
+    std::unique_ptr<SaveRetry> m_saveRetry;
+    QPointer<ApplyToAllAPP> m_savingFailsBox;
+    void OnSavingFails();
     QString m_strLanguage;
     QString m_strAppsPath;
     QString m_strConfigVersion;

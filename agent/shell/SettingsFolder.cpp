@@ -25,7 +25,7 @@ QString GetXMLFileVersion(const QString &path)
         return QString();
     QDomDocument document;
     XmlReadError error;
-    if (!ReadSettingsXmlFile(path, document, &error)) {
+    if (!ReadSettingsXmlFile(platform::followOwnLink(path), document, &error)) {
         qCDebug(lcAgent).nospace() << "parse file failed at line " << error.line << ",column " << error.column << ","
                            << error.message << " (" << path << ")";
         return QString();
@@ -56,7 +56,7 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
         qCDebug(lcAgent) << "XmlVersion" << version;
         // Replaced whole or not at all: a failed copy keeps the user's.
         if (QFileInfo::exists(paths.bundleTemplate()))
-            platform::copySmallFile(paths.bundleTemplate(), paths.userTemplate());
+            platform::copySmallFile(paths.bundleTemplate(), platform::followOwnLink(paths.userTemplate()));
     } else {
         qCDebug(lcAgent) << "GetConfigXMLFileVersion Error";
         // The user's file may still hold settings worth recovering by hand:
@@ -65,7 +65,8 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
         if (QFileInfo::exists(paths.userConfig())) {
             const QString backup = paths.userConfig() + QStringLiteral(".bad-")
                 + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            kept = platform::copySmallFile(paths.userConfig(), backup, platform::Existing::Keep, kMaxSettingsFileBytes);
+            const QString mine = platform::followOwnLink(paths.userConfig());
+            kept = platform::copySmallFile(mine, backup, platform::Existing::Keep, kMaxSettingsFileBytes);
             if (kept)
                 qWarning("%s has no settings version; kept as %s and replaced by the factory settings",
                          qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));

@@ -3,7 +3,8 @@
 // start: a user settings file that carries a settings version is kept (its
 // template refreshed from the bundle), any other is replaced by the factory
 // copy after a backup beside it, and the bundle's per-application defaults
-// replace the user's copies of the same names.
+// replace the user's copies of the same names. A file the user keeps
+// elsewhere and links here is read and replaced where the link leads.
 
 #include "platform/PrivateFolders.h"
 
@@ -15,8 +16,9 @@ namespace quill {
 // "." when that "." is not the first character (1.2.3 -> 1.2, .5 -> .5).
 QString SettingsVersionOf(const QString &versionAttribute);
 
-// The settings version of an XML settings file: the "version" attribute of
-// the root element's first child (when that is an element), cut as above.
+// The settings version of an XML settings file (read through a link the user
+// put there, platform::followOwnLink): the "version" attribute of the root
+// element's first child (when that is an element), cut as above.
 // Empty for a missing or unreadable file, one that does not parse (the line
 // and column are logged), or a first child without the attribute.
 QString GetXMLFileVersion(const QString &path);

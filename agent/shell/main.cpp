@@ -59,8 +59,12 @@ int main(int argc, char **argv)
         window->hide();
     else
         window->OnShowDriver();
+    // The session's end comes as a signal: what a full disk kept from being
+    // saved is tried once more first.
+    platform::setLastWork([window] { window->SaveUnsavedSettings(); });
     const int code = app.exec();
     platform::setEndingReason("its event loop was ended", true);
+    platform::setLastWork(nullptr);
     delete window;
     return code;
 }

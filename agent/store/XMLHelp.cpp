@@ -6,10 +6,13 @@
 #include "common/Bytes.h"
 #include "common/SanitizerLocks.h"
 #include "platform/LogCategories.h"
+#include "platform/PrivateFolders.h"
 #include "platform/SmallFiles.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QXmlStreamReader>
 
@@ -107,6 +110,23 @@ bool fileHolds(QFile &file, const QByteArray &bytes)
     }
 }
 
+// Opens config.xml or Template.xml for reading: through a link the user put
+// there, never through any other. False with the reason in `error`.
+bool openSettingsFile(QFile &file, const QString &path, QString &error)
+{
+    const QString target = platform::followOwnLink(path);
+    file.setFileName(target);
+    if (QFileInfo(target).isSymLink()) {
+        error = QStringLiteral("a link that is not followed stands there");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 XMLHelp::XMLHelp(const QString &configFile, const QString &templateFile, const QString &appsFolder)
@@ -159,8 +179,62 @@ bool XMLHelp::Guarded(const char *operation, const std::function<bool()> &step)
         SetError(m_ConfigFile, QStringLiteral("%1 failed: %2").arg(QLatin1String(operation), QString::fromLocal8Bit(e.what())));
     }
     // A document lent out may be half changed: the next operation reads the file.
-    m_Config = ConfigCache();
+    DropKeptDocument();
     return false;
+}
+
+void XMLHelp::DropKeptDocument()
+{
+    ConfigCache kept;
+    kept.bytes = m_Config.bytes;
+    kept.unsaved = m_Config.unsaved;
+    m_Config = kept;
+}
+
+void XMLHelp::KeepUnsaved(const QByteArray &bytes)
+{
+    const bool first = !HasUnsavedSettings();
+    // The file still holds m_Config.bytes: this operation read them, and the
+    // write left them as they were. The document is parsed again from the
+    // text when next asked for, so it is what would have been written.
+    m_Config.unsaved = bytes;
+    m_Config.document = QDomDocument();
+    m_Config.text.clear();
+    m_Config.lent = false;
+    if (first) {
+        qCInfo(lcAgent) << "settings not saved:" << m_ConfigFile << "keeps its old content until they can be written";
+        TellUnsaved(true);
+    }
+}
+
+bool XMLHelp::WriteUnsavedSettings()
+{
+    if (!HasUnsavedSettings())
+        return true;
+    // The read gives the settings not yet saved (or finds a newer file and
+    // drops them); a write of an unchanged document puts them in place.
+    QDomDocument document;
+    QByteArray snapshot;
+    if (ReadConfigDocument(document, &snapshot))
+        WriteConfigDocument(document, snapshot);
+    return !HasUnsavedSettings();
+}
+
+void XMLHelp::PutMissingFactoryFiles()
+{
+    if (m_FactoryFolder.isEmpty())
+        return;
+    for (const QString &path : {m_ConfigFile, m_TemplateFile}) {
+        if (path.isEmpty())
+            continue;
+        const QString file = platform::followOwnLink(path);
+        const QString factory = QDir(m_FactoryFolder).filePath(QFileInfo(path).fileName());
+        // An installation without the file has nothing to put there.
+        if (QFileInfo::exists(file) || QFileInfo(file).isSymLink() || !QFileInfo::exists(factory))
+            continue;
+        if (platform::copySmallFile(factory, file, platform::Existing::Keep))
+            qWarning() << path << "was missing: the factory copy is put in place";
+    }
 }
 
 bool XMLHelp::ReadXmlFile(const QString &path, QDomDocument &document, QByteArray *snapshot)
@@ -197,23 +271,40 @@ bool XMLHelp::ReadConfigDocument(QDomDocument &document, QByteArray *snapshot, b
         return true;
     }
 
-    QFile file(m_ConfigFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        qCDebug(lcAgent) << "open file" << m_ConfigFile << "failed, error:" << file.errorString();
-        SetError(m_ConfigFile, file.errorString());
+    PutMissingFactoryFiles();
+    QFile file;
+    QString openError;
+    if (!openSettingsFile(file, m_ConfigFile, openError)) {
+        qCDebug(lcAgent) << "open file" << m_ConfigFile << "failed, error:" << openError;
+        SetError(m_ConfigFile, openError);
         return false;
     }
     // A document lent to a caller may hold changes that never reached the
     // file: it is not used again.
-    const bool kept = (m_Config.refused || (!m_Config.document.isNull() && !m_Config.lent))
+    const bool unsaved = HasUnsavedSettings();
+    const bool kept = (unsaved || m_Config.refused || (!m_Config.document.isNull() && !m_Config.lent))
         && fileHolds(file, m_Config.bytes);
+    if (unsaved && !kept) {
+        qWarning() << m_ConfigFile << "was changed by another program while settings waited to be saved;"
+                   << "the changes not saved are dropped";
+        m_Config = ConfigCache();
+        TellUnsaved(false);
+    }
     if (kept && m_Config.refused) {
         qCDebug(lcAgent) << "config.xml unchanged since it was refused";
         const XmlReadError &refusal = m_Config.refusal;
         SetError(m_ConfigFile, refusal.message, refusal.line, refusal.column);
         return false;
     }
-    if (!kept) {
+    if (kept && unsaved && (m_Config.document.isNull() || m_Config.lent)) {
+        file.close();
+        QDomDocument parsed;
+        if (!ParseXml(m_ConfigFile, m_Config.unsaved, parsed))
+            return false;
+        m_Config.document = parsed;
+        m_Config.text = m_Config.unsaved;
+        m_Config.lent = false;
+    } else if (!kept) {
         m_Config = ConfigCache();
         QByteArray bytes;
         if (file.seek(0))
@@ -256,6 +347,11 @@ bool XMLHelp::CommitFile(const QString &path, const QByteArray &bytes)
     return false;
 }
 
+bool XMLHelp::CommitConfig(const QByteArray &bytes)
+{
+    return CommitFile(platform::followOwnLink(m_ConfigFile), bytes);
+}
+
 bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray &snapshot)
 {
     if (m_Sharing)
@@ -268,7 +364,8 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
             return true;
         }))
         return false;
-    if (!snapshot.isEmpty() && bytes == snapshot) {
+    const bool unsaved = HasUnsavedSettings();
+    if (!snapshot.isEmpty() && bytes == snapshot && !unsaved) {
         // Nothing to write. The document went out open for changes and may
         // differ from the file in ways its text does not show: the next read
         // takes the file again.
@@ -276,21 +373,24 @@ bool XMLHelp::WriteConfigDocument(const QDomDocument &document, const QByteArray
             m_Config = ConfigCache();
         return true;
     }
-    if (!Guarded("writing config.xml", [&] { return CommitFile(m_ConfigFile, bytes); })) {
-        if (document == m_Config.document)
-            m_Config = ConfigCache();
+    // Settings not yet saved are in this document: it is written even
+    // when this operation changed nothing.
+    if (!Guarded("writing config.xml", [&] { return CommitConfig(bytes); })) {
+        KeepUnsaved(bytes);
         return false;
     }
     // The file now holds this document, unless characters were left out of
     // it: the next read then takes the file as written.
-    if (dropped > 0) {
-        m_Config = ConfigCache();
-        return true;
+    m_Config = ConfigCache();
+    if (dropped == 0) {
+        m_Config.bytes = bytes;
+        m_Config.document = document;
+        m_Config.text = bytes;
     }
-    m_Config.bytes = bytes;
-    m_Config.document = document;
-    m_Config.text = bytes;
-    m_Config.lent = false;
+    if (unsaved) {
+        qCInfo(lcAgent) << "settings saved:" << m_ConfigFile << "holds every change again";
+        TellUnsaved(false);
+    }
     return true;
 }
 
@@ -349,10 +449,12 @@ bool XMLHelp::CopyFromTemplate(const QString &templateName, const QString &group
 {
     if (templateName.isEmpty() || groupName.isEmpty())
         return false;
-    QFile file(m_TemplateFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    PutMissingFactoryFiles();
+    QFile file;
+    QString openError;
+    if (!openSettingsFile(file, m_TemplateFile, openError)) {
         qCDebug(lcAgent) << "templatefileName open failed.";
-        SetError(m_TemplateFile, file.errorString());
+        SetError(m_TemplateFile, openError);
         return false;
     }
     // A load asks for many copies; the template is parsed again only when
@@ -597,6 +699,10 @@ bool XMLHelp::LoadDevice(tagDevicesXMLData *record, tagDeviceInfo device)
             }
             return ok;
         });
+    } else if (!created) {
+        // What a full disk kept back may hold this device's element: its
+        // arrival, which writes nothing of its own, tries to put it in place.
+        WriteUnsavedSettings();
     }
     return result;
 }

@@ -2,10 +2,12 @@
 // The agent's settings store. Every operation is self-contained: it reads
 // ~/.Quillmere/config.xml whole, finds the elements it needs, changes them
 // and, when the document changed, writes it back (indent 2) through a file
-// written beside the old one and renamed over it. The parsed document is kept
-// between operations only as long as the file holds exactly the bytes it was
-// parsed from or written as, so an edit made by another program is seen by
-// the next operation. Main thread only.
+// written beside the old one and renamed over it; where the user linked
+// config.xml (or Template.xml) from a folder of their own, the file the link
+// leads to is read and written, and the link stays. The parsed document is
+// kept between operations only as long as the file holds exactly the bytes
+// it was parsed from or written as, so an edit made by another program is
+// seen by the next operation. Main thread only.
 //
 // The implementation is split by section of the file:
 //   XMLHelp.cpp             document cycle, templates, device load frame, SaveConfig
@@ -138,6 +140,24 @@ public:
     // so that the file ends as it would without the sharing.
     bool SaveInOneDocument(const std::function<bool()> &savers);
 
+    // Settings that did not reach the disk. A write of config.xml that fails
+    // (a full disk, a folder that cannot be written) keeps the document it
+    // would have put in place: every later operation works on that document,
+    // and the next write puts it in place with its own change. It is dropped,
+    // with one log line, once another program has changed config.xml, for
+    // that change is newer.
+    bool HasUnsavedSettings() const { return !m_Config.unsaved.isNull(); }
+    // Puts the settings not yet saved in place now; true when nothing is left
+    // unsaved.
+    bool WriteUnsavedSettings();
+    // Told `true` when settings are first left unsaved, and `false` once none
+    // are (written, or dropped for a newer file).
+    void SetUnsavedListener(std::function<void(bool unsaved)> listener) { m_UnsavedListener = std::move(listener); }
+    // The folder whose config.xml and Template.xml are put in place of
+    // missing ones before each operation: a settings folder that could not be
+    // filled at the start (a full disk) gets them once it can.
+    void SetFactoryFolder(const QString &folder) { m_FactoryFolder = folder; }
+
     const QString &ConfigFile() const { return m_ConfigFile; }
     const QString &TemplateFile() const { return m_TemplateFile; }
     const QString &AppsFolder() const { return m_AppsFolder; }
@@ -184,6 +204,20 @@ protected:
     // Puts the bytes in place: written beside the file and renamed over it
     // only when everything was written. Tests replace it to make it fail.
     virtual bool CommitFile(const QString &path, const QByteArray &bytes);
+    // config.xml put in place through a link the user put there.
+    bool CommitConfig(const QByteArray &bytes);
+    // A write of config.xml that failed: `bytes` stand for the file until
+    // they are written.
+    void KeepUnsaved(const QByteArray &bytes);
+    // Forgets the kept document, the settings not yet saved excepted.
+    void DropKeptDocument();
+    // config.xml or Template.xml missing: the factory's copy put in place.
+    void PutMissingFactoryFiles();
+    void TellUnsaved(bool unsaved) const
+    {
+        if (m_UnsavedListener)
+            m_UnsavedListener(unsaved);
+    }
     // The child element of the devices container named `name`; every tag
     // passed is logged. Null when none.
     static QDomElement FindDeviceElement(const QDomElement &container, const QString &name);
@@ -282,6 +316,9 @@ private:
     // Bytes that did not parse are kept with the parser's reason instead of
     // a document: while the file holds them every read fails with that
     // reason, without parsing them again, and only the first is logged.
+    // After a write that failed, `unsaved` holds what it would have written
+    // and stands for the file while the file holds `bytes`; a document lent
+    // out or dropped is then parsed again from `unsaved`.
     struct ConfigCache
     {
         QByteArray bytes;
@@ -290,11 +327,14 @@ private:
         bool lent = false;
         bool refused = false;
         XmlReadError refusal;
+        QByteArray unsaved;
     };
     ConfigCache m_Config;
     // The template document the last CopyFromTemplate copied from.
     QDomDocument m_TemplateDocument;
     QByteArray m_TemplateBytes; // what m_TemplateDocument was parsed from
+    QString m_FactoryFolder;
+    std::function<void(bool)> m_UnsavedListener;
     // The document that SaveInOneDocument's savers share while it runs.
     bool m_Sharing = false;
     QDomDocument m_SharedDocument;

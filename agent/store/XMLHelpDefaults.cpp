@@ -7,6 +7,7 @@
 #include "agent/store/SettingsXml.h"
 #include "agent/store/XMLValues.h"
 #include "platform/LogCategories.h"
+#include "platform/PrivateFolders.h"
 
 #include <QDebug>
 #include <QDir>
@@ -59,7 +60,7 @@ bool readDefaultsFile(const QString &path, QDomDocument &document)
         return false;
     }
     XmlReadError error;
-    if (!ReadSettingsXmlFile(path, document, &error)) {
+    if (!ReadSettingsXmlFile(platform::followOwnLink(path), document, &error)) {
         qCDebug(lcAgent) << "parse file failed at line" << error.line << ",column" << error.column << "," << error.message;
         qWarning() << "defaults file" << path << "not read, at line" << error.line << "column" << error.column
                    << ":" << error.message;

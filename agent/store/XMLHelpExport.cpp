@@ -131,13 +131,16 @@ bool XMLHelp::ImportWholeSettings(const QString &fileName, int *leftOut)
         SetError(fileName, problem);
         return false;
     }
-    // The kept document is of the file before: the next operation reads
-    // config.xml again, whichever way the commit ends.
-    m_Config = ConfigCache();
-    if (!Guarded("importing settings", [&] { return CommitFile(m_ConfigFile, bytes); })) {
+    // A failed import leaves config.xml, and any settings not yet saved, as
+    // they were; one that succeeds is newer than both.
+    if (!Guarded("importing settings", [&] { return CommitConfig(bytes); })) {
         qWarning() << "settings not imported:" << m_ConfigFile << "not written";
         return false;
     }
+    const bool unsaved = HasUnsavedSettings();
+    m_Config = ConfigCache();
+    if (unsaved)
+        TellUnsaved(false);
     return true;
 }
 

@@ -140,6 +140,24 @@ TEST_F(Launcher, SeedsTheSettingsFolderForEachStateItFinds)
     }
 }
 
+// Settings the user keeps elsewhere and links into the folder: the agent's
+// template is put where the link leads, the link kept, and a config.xml
+// that a link stands for is there, not missing.
+TEST_F(Launcher, ATemplateLinkedFromElsewhereIsRefreshedWhereTheLinkLeads)
+{
+    QDir().mkpath(folder());
+    const QString dotfiles = env->home() + QStringLiteral("/dotfiles");
+    writeFile(dotfiles + QStringLiteral("/config.xml"), "user config");
+    writeFile(dotfiles + QStringLiteral("/Template.xml"), "user template");
+    for (const char *name : {"/config.xml", "/Template.xml"})
+        ASSERT_TRUE(QFile::link(dotfiles + QLatin1String(name), folder() + QLatin1String(name)));
+    EXPECT_EQ(SeedConfigurationFolder(), Seeding::Existing);
+    EXPECT_EQ(readFile(dotfiles + QStringLiteral("/config.xml")), "user config");
+    EXPECT_EQ(readFile(dotfiles + QStringLiteral("/Template.xml")), "agent template");
+    EXPECT_TRUE(QFileInfo(folder() + QStringLiteral("/Template.xml")).isSymLink());
+    EXPECT_FALSE(QFile::exists(folder() + QStringLiteral("/apps/Krita.xml")));
+}
+
 TEST_F(Launcher, AFailedTemplateCopyLeavesTheOldOne)
 {
     QDir().mkpath(folder());

@@ -163,3 +163,150 @@ TEST(PrivateFolders, TheKWinScriptIsNeverWrittenInASharedFolder)
     EXPECT_EQ(platform::kwinScriptFolder(), QString());
     EXPECT_EQ(log.lines.size(), 1);
 }
+
+// A settings file the user keeps elsewhere and links into the settings
+// folder is read and written where the link leads, as long as no one but the
+// user could have made or could change the link, what it leads through and
+// what it leads to; any other link is left to the readers and writers, which
+// refuse it, with one line saying why it was not followed.
+TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const auto link = [](const QString &target, const QString &at) {
+        QDir().mkpath(QFileInfo(at).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    struct Case
+    {
+        const char *name;
+        // Makes what stands at `path` in the case's folder `f`; answers the
+        // file a followed link leads to, or empty when the link is refused.
+        std::function<QString(const QString &f, const QString &path)> make;
+    };
+    const Case cases[] = {
+        {"no link: a file", [](const QString &, const QString &path) { write(path, "x"); return path; }},
+        {"no link: nothing", [](const QString &, const QString &path) { return path; }},
+        {"to a file of the user's own",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/dotfiles/config.xml"), "x");
+             link(f + QStringLiteral("/dotfiles/config.xml"), path);
+             return f + QStringLiteral("/dotfiles/config.xml");
+         }},
+        {"relative, through a parent",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/dotfiles/config.xml"), "x");
+             link(QStringLiteral("../dotfiles/config.xml"), path);
+             return f + QStringLiteral("/dotfiles/config.xml");
+         }},
+        {"a link to a link",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/store/config.xml"), "x");
+             link(QStringLiteral("../store/config.xml"), f + QStringLiteral("/dotfiles/config.xml"));
+             link(f + QStringLiteral("/dotfiles/config.xml"), path);
+             return f + QStringLiteral("/store/config.xml");
+         }},
+        {"through a linked folder",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/real/config.xml"), "x");
+             link(f + QStringLiteral("/real"), f + QStringLiteral("/dotfiles"));
+             link(f + QStringLiteral("/dotfiles/config.xml"), path);
+             return f + QStringLiteral("/real/config.xml");
+         }},
+        {"dangling, into a folder of the user's own",
+         [&](const QString &f, const QString &path) {
+             QDir().mkpath(f + QStringLiteral("/dotfiles"));
+             link(f + QStringLiteral("/dotfiles/config.xml"), path);
+             return f + QStringLiteral("/dotfiles/config.xml");
+         }},
+        {"kMaxOwnLinks links in a row",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/end"), "x");
+             QString next = f + QStringLiteral("/end");
+             for (int i = 1; i < platform::kMaxOwnLinks; ++i) {
+                 const QString hop = f + QStringLiteral("/hop%1").arg(i);
+                 link(next, hop);
+                 next = hop;
+             }
+             link(next, path);
+             return f + QStringLiteral("/end");
+         }},
+        {"dangling, into a folder that is missing",
+         [&](const QString &f, const QString &path) {
+             link(f + QStringLiteral("/gone/config.xml"), path);
+             return QString();
+         }},
+        {"into a folder others may write",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/shared/config.xml"), "x");
+             chmodTo(f + QStringLiteral("/shared"), 01777);
+             link(f + QStringLiteral("/shared/config.xml"), path);
+             return QString();
+         }},
+        {"standing in a folder others may write, on the way",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/dotfiles/config.xml"), "x");
+             link(f + QStringLiteral("/dotfiles/config.xml"), f + QStringLiteral("/shared/config.xml"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             link(f + QStringLiteral("/shared/config.xml"), path);
+             return QString();
+         }},
+        {"to another user's file, or one others may write",
+         [&](const QString &f, const QString &path) {
+             const QString file = f + QStringLiteral("/dotfiles/config.xml");
+             write(file, "x");
+             if (::getuid() == 0) {
+                 EXPECT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+             } else {
+                 chmodTo(file, 0646);
+             }
+             link(file, path);
+             return QString();
+         }},
+        {"to a folder",
+         [&](const QString &f, const QString &path) {
+             QDir().mkpath(f + QStringLiteral("/dotfiles"));
+             link(f + QStringLiteral("/dotfiles"), path);
+             return QString();
+         }},
+        {"a loop",
+         [&](const QString &f, const QString &path) {
+             link(path, f + QStringLiteral("/other"));
+             link(f + QStringLiteral("/other"), path);
+             return QString();
+         }},
+        {"one link more than kMaxOwnLinks",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/end"), "x");
+             QString next = f + QStringLiteral("/end");
+             for (int i = 1; i <= platform::kMaxOwnLinks; ++i) {
+                 const QString hop = f + QStringLiteral("/hop%1").arg(i);
+                 link(next, hop);
+                 next = hop;
+             }
+             link(next, path);
+             return QString();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = root + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path = f + QStringLiteral("/.Quillmere/config.xml");
+        QDir().mkpath(f + QStringLiteral("/.Quillmere"));
+        const QString expected = c.make(f, path);
+        test::CapturedLog log;
+        const QString followed = platform::followOwnLink(path);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(followed, expected);
+            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+        } else {
+            EXPECT_EQ(followed, path);
+            ASSERT_EQ(log.warnings.size(), 1);
+            EXPECT_TRUE(log.warnings[0].contains(path)) << log.warnings[0].toStdString();
+            // Asked again at the next save: not said again.
+            EXPECT_EQ(platform::followOwnLink(path), path);
+            EXPECT_EQ(log.warnings.size(), 1);
+        }
+    }
+}

@@ -3,11 +3,16 @@
 
 #include "platform/ProgramEnd.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -118,4 +123,58 @@ TEST(ProgramEndDeathTest, ASignalIgnoredAtTheStartStaysIgnored)
             std::exit(endWith(0, "it went on"));
         },
         ::testing::ExitedWithCode(0), "QuillmereTest: ends: it went on\n$");
+}
+
+// Work that must still be done as a program ends (settings a full disk kept
+// from being saved) is done on the main thread when an ending signal comes,
+// and then the signal ends the program as it would have. A second signal (a
+// session's SIGHUP after its SIGTERM) does not cut it short; a main thread
+// that does not come to it within kLastWorkSeconds is ended at once.
+TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        std::function<void()> last;
+        bool loopRuns; // whether the main thread comes back to its event loop
+        const char *line;
+    } cases[] = {
+        {"done", [] { std::fprintf(stderr, "the last work\n"); }, true,
+         "QuillmereTest: ends: SIGTERM from itself\nthe last work\n$"},
+        {"a second signal meanwhile",
+         [] {
+             std::raise(SIGHUP);
+             std::fprintf(stderr, "the last work\n");
+         },
+         true, "QuillmereTest: ends: SIGTERM from itself\nthe last work\n$"},
+        {"a main thread that does not come back", [] { std::fprintf(stderr, "not reached\n"); }, false,
+         "QuillmereTest: ends: SIGTERM from itself\n$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                start();
+                setLastWork(c.last);
+                std::raise(SIGTERM);
+                if (c.loopRuns)
+                    QCoreApplication::exec();
+                for (;;)
+                    ::pause();
+            },
+            ::testing::KilledBySignal(SIGTERM), c.line);
+    }
+    // An end the main thread learns of itself does the work there, once.
+    EXPECT_EXIT(
+        {
+            start();
+            int done = 0;
+            setLastWork([&] { ++done; });
+            std::thread([] { runLastWork(); }).join();
+            runLastWork();
+            runLastWork();
+            std::exit(endWith(done, "the X server went"));
+        },
+        ::testing::ExitedWithCode(1), "QuillmereTest: ends: the X server went\n$");
 }

@@ -3,6 +3,7 @@
 
 #include "ShotRegistry.h"
 
+#include "agent/shell/MainWindow.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/BatteryWidget.h"
 #include "agent/widgets/ChangeScreenNameTips.h"
@@ -48,6 +49,8 @@ const RegisterShot applyMode4("ApplyToAllAPP_mode4", [] {
     return applyToAll(4, QString(), languageText(QStringLiteral("Information.801"), QStringLiteral("Export successfully.")));
 });
 const RegisterShot applyMode5("ApplyToAllAPP_mode5", [] { return applyToAll(5, QString()); });
+const RegisterShot savingFails("ApplyToAllAPP_savingFails",
+                               [] { return applyToAll(4, QString(), MainWindow::SavingFailsText()); });
 
 QImage titleBox(int mode)
 {

@@ -8,6 +8,9 @@
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "platform/VirtualHidDevice.h"
+#include "support/SampleDevices.h"
+#include "support/SmallFilesystem.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
@@ -19,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <csignal>
 
 using namespace quill;
 using namespace quill::test;
@@ -49,12 +54,57 @@ protected:
     }
     int pidCount(const QString &name) const { return procs.findByName(name).size(); }
 
+    // The agent started with "/mini" and its output kept in `output`;
+    // false when it did not start.
+    bool startAgent(QProcess &process)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&process, &QProcess::readyRead, [&] { output += process.readAll(); });
+        process.start(agent, {QStringLiteral("/mini")});
+        return process.waitForStarted(10000);
+    }
+    // The agent started on `disk`, a filesystem of the test's own over
+    // ~/.Quillmere (full first when `full`), once it has prepared the
+    // settings folder as far as the disk lets it, and its driver runs.
+    void startOnOwnDisk(QProcess &process, SmallFilesystem &disk, bool full)
+    {
+        ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+        if (full) {
+            ASSERT_TRUE(disk.fill());
+        }
+        ASSERT_TRUE(startAgent(process));
+        const QString defaults = env.home() + QStringLiteral("/.Quillmere/apps/Photoshop.xml");
+        ASSERT_TRUE(spinUntil([&] {
+            return full ? output.contains("No space left on device") : QFile::exists(defaults);
+        }, 60000)) << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
+    }
+    // A remote plugged in, its reports kept in `remoteReceived`.
+    platform::VirtualHidDevice *plugRemote()
+    {
+        remote = std::make_unique<platform::VirtualHidDevice>(sampleDevice("5202"));
+        QObject::connect(remote.get(), &platform::VirtualHidDevice::outputReport,
+                         [this](const QByteArray &r) { remoteReceived << r; });
+        EXPECT_TRUE(remote->plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("remote")));
+        return remote.get();
+    }
+    QByteArray config() const
+    {
+        QFile f(env.home() + QStringLiteral("/.Quillmere/config.xml"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
     PrivateBus bus;
     TempEnvironment env;
     platform::LinuxProcesses procs;
     StartedPrograms programs;
     QString agent, infoPlist;
+    QByteArray output;
+    std::unique_ptr<platform::VirtualHidDevice> remote;
+    QList<QByteArray> remoteReceived;
 };
+
+constexpr char kRemoteKey[] = "M5c1028bd5202";
 
 TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
 {
@@ -165,6 +215,66 @@ TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
         agentProcess.kill();
         agentProcess.waitForFinished(10000);
     }
+}
+
+// An agent that starts on a full disk cannot put the factory settings in
+// place; once there is space, a remote plugged in is served (its settings
+// made in config.xml, its keys lit) without a restart.
+TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    SmallFilesystem disk(folder, 1024 * 1024);
+    QProcess agentProcess;
+    startOnOwnDisk(agentProcess, disk, true);
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/config.xml")));
+
+    disk.release();
+    plugRemote();
+    EXPECT_TRUE(spinUntil([&] { return config().contains(kRemoteKey); }, 60000)) << output.constData();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/Template.xml")));
+    // The agent lights the remote's keys once it holds its settings.
+    EXPECT_TRUE(spinUntil([&] {
+        return std::any_of(remoteReceived.begin(), remoteReceived.end(),
+                           [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("02B401")); });
+    }, 30000)) << output.constData();
+    EXPECT_EQ(agentProcess.state(), QProcess::Running);
+    agentProcess.kill();
+    agentProcess.waitForFinished(10000);
+}
+
+// A remote's settings made while the disk is full wait in the agent; when the
+// session ends (a SIGTERM and at once a SIGHUP, as logind sends them at
+// logout) the agent puts them in place before it ends as the first of them
+// ends it (the kernel hands over the lower-numbered SIGHUP first when both
+// wait).
+TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    SmallFilesystem disk(env.home() + QStringLiteral("/.Quillmere"), 1024 * 1024);
+    QProcess agentProcess;
+    startOnOwnDisk(agentProcess, disk, false);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(config().contains("<Devices"));
+
+    ASSERT_TRUE(disk.fill());
+    plugRemote();
+    ASSERT_TRUE(spinUntil([&] { return output.contains("settings not saved"); }, 30000)) << output.constData();
+    EXPECT_FALSE(config().contains(kRemoteKey));
+    // Tries fail meanwhile, and their pause grows past the moments below.
+    spinFor(4000);
+    disk.release();
+    ::kill(pid_t(agentProcess.processId()), SIGTERM);
+    ::kill(pid_t(agentProcess.processId()), SIGHUP);
+    ASSERT_TRUE(agentProcess.waitForFinished(30000));
+    output += agentProcess.readAll();
+    EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(agentProcess.exitCode() == SIGTERM || agentProcess.exitCode() == SIGHUP) << agentProcess.exitCode();
+    EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
+    EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -133,4 +134,41 @@ TEST_F(SettingsFolder, AFileWithoutAVersionIsKeptAsABackupAndReplaced)
     EXPECT_TRUE(log.matching(QStringLiteral("parse file failed at line"))
                     .front()
                     .contains(QRegularExpression(QStringLiteral("line \\d+,column \\d+"))));
+}
+
+// A config.xml the user keeps elsewhere and links into the settings folder
+// is the user's file: a current one stays, one without a version is kept as a
+// backup and replaced where the link leads; the link stays either way.
+TEST_F(SettingsFolder, ALinkedFileIsReadAndReplacedWhereTheLinkLeads)
+{
+    const QString target = paths.home + QStringLiteral("/dotfiles/config.xml");
+    const struct
+    {
+        const char *what;
+        QByteArray mine;
+        const char *version;
+        bool replaced;
+    } cases[] = {
+        {"current", settings("<Devices version=\"2.0.1\"/>"), "2.0", false},
+        {"without a version", settings("<!-- first --><Devices version=\"2.0.1\"/>"), "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(paths.userFolder()).removeRecursively();
+        QDir().mkpath(paths.userFolder());
+        writeTestFile(target, c.mine);
+        ASSERT_TRUE(QFile::link(QStringLiteral("../dotfiles/config.xml"), paths.userConfig()));
+        CapturedLog log;
+        EXPECT_EQ(PrepareSettingsFolder(paths), QLatin1String(c.version));
+        EXPECT_TRUE(log.matching(QStringLiteral("not followed")).isEmpty());
+        EXPECT_TRUE(QFileInfo(paths.userConfig()).isSymLink());
+        EXPECT_EQ(QFileInfo(paths.userConfig()).symLinkTarget(), target);
+        EXPECT_EQ(readTestFile(target),
+                  c.replaced ? readTestFile(paths.factoryFolder() + QStringLiteral("config.xml")) : c.mine);
+        ASSERT_EQ(backups().size(), c.replaced ? 1 : 0);
+        if (c.replaced) {
+            EXPECT_EQ(readTestFile(paths.userFolder() + QLatin1Char('/') + backups().front()), c.mine);
+        }
+        EXPECT_EQ(readTestFile(paths.userTemplate()), c.replaced ? "factory template" : "bundle template");
+    }
 }

@@ -178,12 +178,21 @@ TEST_F(ProfileTest, LoadDefaultAppConfigMapsEveryCompleteFile)
     writeFile(path + QStringLiteral("Rebelle 7.xml"), "not xml");
     writeFile(path + QStringLiteral("Rebelle.xml"), readFile(appsFolder() + QStringLiteral("Rebelle.xml")));
     QDir().mkpath(path + QStringLiteral("folder.xml"));
+    // Kept elsewhere by the user and linked in; a link into a folder others
+    // may write is not followed.
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.path() + QStringLiteral("/Linked.xml"), photoshop);
+    QFile::link(elsewhere.path() + QStringLiteral("/Linked.xml"), path + QStringLiteral("Linked.xml"));
+    QDir().mkpath(elsewhere.path() + QStringLiteral("/shared"));
+    writeFile(elsewhere.path() + QStringLiteral("/shared/Shared.xml"), photoshop);
+    QFile::setPermissions(elsewhere.path() + QStringLiteral("/shared"), QFileDevice::Permissions(0x7777));
+    QFile::link(elsewhere.path() + QStringLiteral("/shared/Shared.xml"), path + QStringLiteral("Shared.xml"));
 
     CGlobalData::PreDefaultAppMap.clear();
     XMLHelp loader(configPath, templatePath, path);
     EXPECT_EQ(CGlobalData::PreDefaultAppMap.keys(),
-              (QStringList{QStringLiteral("photoshop"), QStringLiteral("rebelle"), QStringLiteral("rebelle 7"),
-                           QStringLiteral("tabletandremote")}));
+              (QStringList{QStringLiteral("linked"), QStringLiteral("photoshop"), QStringLiteral("rebelle"),
+                           QStringLiteral("rebelle 7"), QStringLiteral("tabletandremote")}));
 
     const PreDefaultAppPtr entry = CGlobalData::PreDefaultAppMap.value(QStringLiteral("tabletandremote"));
     EXPECT_EQ(entry->pTablet->ColorId, 3);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quill;
@@ -378,8 +379,9 @@ TEST_F(StoreTest, AnOutsideEditIsSeenAtTheNextRead)
     }
 }
 
-// A change that did not reach the file is not kept for the next operation:
-// the next saver that writes must not carry it into the file.
+// A change an operation made before it failed is not kept for the next
+// operation: the next saver that writes must not carry it into the file. (A
+// change whose write alone failed is another matter: see the next test.)
 TEST_F(StoreTest, AChangeThatDidNotReachTheFileIsForgotten)
 {
     prepareConfig(*store);
@@ -395,21 +397,6 @@ TEST_F(StoreTest, AChangeThatDidNotReachTheFileIsForgotten)
         const char *mark; // what the failed step put into its document
         std::function<void()> fail;
     } cases[] = {
-        {"a write that fails", "/Applications/Lost.app",
-         [&] {
-             CGlobalData::g_Applist << QStringLiteral("/Applications/Lost.app");
-             flaky.failing = true;
-             EXPECT_FALSE(flaky.SaveApplist());
-             flaky.failing = false;
-             CGlobalData::g_Applist.removeLast();
-         }},
-        {"a new device whose element cannot be written", "M0a0b0c0d0e99",
-         [&] {
-             auto other = tabletRecord();
-             flaky.failing = true;
-             EXPECT_FALSE(flaky.LoadConfig(other.get(), deviceInfo("M0a0b0c0d0e99", 17)));
-             flaky.failing = false;
-         }},
         {"a saver that changed the document and then failed", "Renamed Tablet",
          [&] {
              // The new application's App comes from the template, which is gone.
@@ -447,5 +434,183 @@ TEST_F(StoreTest, AChangeThatDidNotReachTheFileIsForgotten)
         ASSERT_TRUE(flaky.SavePreferenceConfig(record.get(), 17));
         EXPECT_TRUE(config().contains(QStringLiteral("<SX>%1</SX>").arg(sx).toUtf8()));
         EXPECT_FALSE(config().contains(c.mark));
+    }
+}
+
+// A change whose write failed (a full disk) stays the store's settings: every
+// later operation reads it, the next write puts it in place with its own
+// change, or it is put in place alone once it can be. The store says when
+// settings are first left unsaved and when none are any more. A file that
+// another program changed meanwhile is newer: the change not saved is
+// dropped, and so is it by an import that succeeds.
+TEST_F(StoreTest, AChangeWhoseWriteFailedIsWrittenByTheNextWrite)
+{
+    prepareConfig(*store);
+    const QByteArray before = config();
+    FlakyStore flaky(configPath, templatePath, folder + QStringLiteral("/apps/"));
+    QList<bool> told;
+    flaky.SetUnsavedListener([&](bool unsaved) { told << unsaved; });
+    ASSERT_TRUE(flaky.LoadApplist());
+    auto record = tabletRecord();
+    ASSERT_TRUE(flaky.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+    int16_t sx = 100;
+
+    const struct
+    {
+        const char *name;
+        const char *mark; // what the failed write would have put in place
+        std::function<void()> fail;
+    } cases[] = {
+        {"a saver's write", "/Applications/Kept.app",
+         [&] {
+             CGlobalData::g_Applist << QStringLiteral("/Applications/Kept.app");
+             EXPECT_FALSE(flaky.SaveApplist());
+         }},
+        {"a new device's element", "M0a0b0c0d0e99",
+         [&] {
+             auto other = tabletRecord();
+             EXPECT_FALSE(flaky.LoadConfig(other.get(), deviceInfo("M0a0b0c0d0e99", 17)));
+         }},
+        {"savers sharing a document", "<SW>321</SW>",
+         [&] {
+             record->pTabletData->TabletConfig.SW = 321;
+             EXPECT_FALSE(flaky.SaveConfig(record.get(), 17));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray unchanged = config();
+        told.clear();
+        flaky.failing = true;
+        c.fail();
+        EXPECT_EQ(told, QList<bool>{true});
+        EXPECT_TRUE(flaky.HasUnsavedSettings());
+        // Still failing: the next change is kept with it, and read back.
+        record->pTabletData->TabletConfig.SX = ++sx;
+        EXPECT_FALSE(flaky.SavePreferenceConfig(record.get(), 17));
+        EXPECT_EQ(config(), unchanged);
+        auto reread = tabletRecord();
+        ASSERT_TRUE(flaky.LoadConfig(reread.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+        EXPECT_EQ(reread->pTabletData->TabletConfig.SX, sx);
+        EXPECT_EQ(told, QList<bool>{true});
+
+        flaky.failing = false;
+        record->pTabletData->TabletConfig.SY = sx;
+        ASSERT_TRUE(flaky.SavePreferenceConfig(record.get(), 17));
+        EXPECT_TRUE(config().contains(c.mark));
+        EXPECT_TRUE(config().contains(QStringLiteral("<SX>%1</SX>").arg(sx).toUtf8()));
+        EXPECT_EQ(told, (QList<bool>{true, false}));
+        EXPECT_FALSE(flaky.HasUnsavedSettings());
+    }
+
+    // Without another change: put in place alone.
+    told.clear();
+    flaky.failing = true;
+    record->pTabletData->TabletConfig.SX = ++sx;
+    EXPECT_FALSE(flaky.SavePreferenceConfig(record.get(), 17));
+    EXPECT_FALSE(flaky.WriteUnsavedSettings());
+    flaky.failing = false;
+    EXPECT_TRUE(flaky.WriteUnsavedSettings());
+    EXPECT_TRUE(config().contains(QStringLiteral("<SX>%1</SX>").arg(sx).toUtf8()));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+
+    // Another program's file is newer than what waits.
+    told.clear();
+    flaky.failing = true;
+    record->pTabletData->TabletConfig.SX = ++sx;
+    EXPECT_FALSE(flaky.SavePreferenceConfig(record.get(), 17));
+    flaky.failing = false;
+    setConfig(before);
+    {
+        CapturedLog log;
+        EXPECT_TRUE(flaky.WriteUnsavedSettings());
+        EXPECT_EQ(log.matching(QStringLiteral("changed by another program")).size(), 1);
+    }
+    EXPECT_EQ(config(), before);
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+
+    // So is an import that succeeds; one that fails leaves the change waiting.
+    const QString imported = folder + QStringLiteral("/imported.pcfg");
+    ASSERT_TRUE(writeFile(imported, before));
+    told.clear();
+    flaky.failing = true;
+    record->pTabletData->TabletConfig.SX = ++sx;
+    EXPECT_FALSE(flaky.SavePreferenceConfig(record.get(), 17));
+    EXPECT_FALSE(flaky.ImportWholeSettings(imported));
+    EXPECT_TRUE(flaky.HasUnsavedSettings());
+    flaky.failing = false;
+    EXPECT_TRUE(flaky.ImportWholeSettings(imported));
+    EXPECT_FALSE(flaky.HasUnsavedSettings());
+    EXPECT_FALSE(config().contains(QStringLiteral("<SX>%1</SX>").arg(sx).toUtf8()));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
+// A config.xml the user keeps elsewhere (dotfiles) and links into the
+// settings folder is read and saved where the link leads, written whole
+// beside its target, and the link stays; a link someone else could have
+// changed is not followed, and what it leads to stays as it was.
+TEST_F(StoreTest, ASettingsFileLinkedFromElsewhereIsSavedWhereTheLinkLeads)
+{
+    const QByteArray factory = config();
+    const QString home = env.home();
+    const auto link = [](const QString &target, const QString &at) {
+        QDir().mkpath(QFileInfo(at).path());
+        QFile::remove(at);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const struct
+    {
+        const char *what;
+        QString target; // where the settings are
+        std::function<void()> make;
+        bool followed;
+    } cases[] = {
+        {"a link", home + QStringLiteral("/dotfiles/quillmere/config.xml"),
+         [&] { link(home + QStringLiteral("/dotfiles/quillmere/config.xml"), configPath); }, true},
+        {"a relative link", home + QStringLiteral("/dotfiles/config.xml"),
+         [&] { link(QStringLiteral("../dotfiles/config.xml"), configPath); }, true},
+        {"a link to a link", home + QStringLiteral("/store/config.xml"),
+         [&] {
+             link(QStringLiteral("../store/config.xml"), home + QStringLiteral("/dotfiles/config.xml"));
+             link(home + QStringLiteral("/dotfiles/config.xml"), configPath);
+         },
+         true},
+        {"a link into a folder others may write", home + QStringLiteral("/shared/config.xml"),
+         [&] {
+             QDir().mkpath(home + QStringLiteral("/shared"));
+             ASSERT_EQ(::chmod(QFile::encodeName(home + QStringLiteral("/shared")).constData(), 0777), 0);
+             link(home + QStringLiteral("/shared/config.xml"), configPath);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(c.target).path());
+        ASSERT_TRUE(writeFile(c.target, factory));
+        c.make();
+        const QString linkText = QFileInfo(configPath).symLinkTarget();
+        const QStringList beside = QDir(QFileInfo(c.target).path()).entryList(QDir::AllEntries | QDir::Hidden);
+        XMLHelp linked(configPath, templatePath, folder + QStringLiteral("/apps/"));
+        auto record = tabletRecord();
+        CapturedLog log;
+        if (!c.followed) {
+            EXPECT_FALSE(linked.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+            EXPECT_FALSE(log.matching(QStringLiteral("not followed")).isEmpty());
+            EXPECT_EQ(readFile(c.target), factory);
+            continue;
+        }
+        ASSERT_TRUE(linked.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+        record->pTabletData->TabletConfig.SW = 777;
+        ASSERT_TRUE(linked.SavePreferenceConfig(record.get(), 17));
+        EXPECT_TRUE(log.warnings.isEmpty()) << qPrintable(log.warnings.join(QLatin1Char('\n')));
+        EXPECT_TRUE(readFile(c.target).contains("<SW>777</SW>"));
+        EXPECT_TRUE(QFileInfo(configPath).isSymLink());
+        EXPECT_EQ(QFileInfo(configPath).symLinkTarget(), linkText);
+        EXPECT_EQ(QDir(QFileInfo(c.target).path()).entryList(QDir::AllEntries | QDir::Hidden), beside);
+        // The next start reads it back through the link.
+        XMLHelp again(configPath, templatePath, folder + QStringLiteral("/apps/"));
+        auto reread = tabletRecord();
+        ASSERT_TRUE(again.LoadConfig(reread.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
+        EXPECT_EQ(reread->pTabletData->TabletConfig.SW, 777);
     }
 }
