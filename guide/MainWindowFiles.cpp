@@ -110,8 +110,10 @@ void MainWindow::ReLoadConfig()
     const QString language = LayoutLanguage(m_iKeyBoardIndex);
     if (language == QLatin1String("English"))
         return;
-    const QString config = userFolder() + QStringLiteral("/config.xml");
-    const QString templ = userFolder() + QStringLiteral("/Template.xml");
+    // A settings file the user keeps elsewhere behind a link is replaced
+    // where the link leads, and the link stays.
+    const QString config = platform::followOwnLink(userFolder() + QStringLiteral("/config.xml"));
+    const QString templ = platform::followOwnLink(userFolder() + QStringLiteral("/Template.xml"));
     const QString factory = agentResources() + QStringLiteral("/config.xml");
     const QString layout = agentResources() + QStringLiteral("/Templates/") + language + QStringLiteral(".xml");
 

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSettings>
@@ -182,6 +183,40 @@ TEST_F(GuideServices, LayoutFilesReplaceTheUsersOnlyWhenCompletelyCopied)
     EXPECT_EQ(QDir(userFile(QStringLiteral("apps"))).entryList(QDir::Files),
               QDir(agentResources() + QStringLiteral("/DefaultApps/German")).entryList(QDir::Files));
     EXPECT_FALSE(QFile::exists(userFile(QStringLiteral("apps.old"))));
+}
+
+TEST_F(GuideServices, ALayoutReplacesLinkedSettingsFilesWhereTheLinksLeadAndKeepsTheLinks)
+{
+    installFiles();
+    attach(guideDevice(0x5204, 0x14, {1, 2, 3, 4, 5, 6}));
+    // The user keeps both files in a folder of their own and links them.
+    const QString kept = env->home() + QStringLiteral("/dotfiles");
+    ASSERT_TRUE(QDir().mkpath(kept));
+    for (const QString name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+        ASSERT_TRUE(QFile::rename(userFile(name), kept + QLatin1Char('/') + name));
+        ASSERT_TRUE(QFile::link(kept + QLatin1Char('/') + name, userFile(name)));
+    }
+    QFile mine(kept + QStringLiteral("/config.xml"));
+    ASSERT_TRUE(mine.open(QIODevice::Append));
+    mine.write("<!-- mine -->\n");
+    mine.close();
+    QFile german(agentResources() + QStringLiteral("/Templates/German.xml"));
+    ASSERT_TRUE(german.open(QIODevice::Append));
+    german.write("<!-- German -->\n");
+    german.close();
+    MainWindow window;
+
+    window.on_comboBox_key_currentIndexChanged(4);
+    window.ReLoadConfig();
+    for (const QString name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+        EXPECT_EQ(QFileInfo(userFile(name)).symLinkTarget(), kept + QLatin1Char('/') + name) << qPrintable(name);
+        EXPECT_FALSE(QFile::exists(kept + QLatin1Char('/') + name + QStringLiteral(".new")));
+    }
+    // The factory copy took the place of the user's file (the attached
+    // device's settings are written into it again at once).
+    EXPECT_FALSE(readFile(kept + QStringLiteral("/config.xml")).contains("<!-- mine -->"));
+    EXPECT_EQ(readFile(kept + QStringLiteral("/Template.xml")),
+              readFile(agentResources() + QStringLiteral("/Templates/German.xml")));
 }
 
 TEST(GuideCopy, FoldersAreCopiedInNameOrderAndStopAtTheFirstFailure)
