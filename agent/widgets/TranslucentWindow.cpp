@@ -1,7 +1,10 @@
 #include "agent/widgets/TranslucentWindow.h"
 
 #include "platform/Compositing.h"
+#include "platform/WindowPlace.h"
+#include "platform/WindowsOffScreen.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QEvent>
 #include <QGuiApplication>
@@ -184,10 +187,15 @@ public:
         // Show comes before the window is on the screen, Hide after it has
         // left: the picture is of what lies under it, and it lives no longer
         // than the window is shown.
-        if (watched == m_window && event->type() == QEvent::Show && !platform::compositingManagerRunning())
+        if (watched == m_window && event->type() == QEvent::Show && !platform::compositingManagerRunning()) {
             take();
-        else if (watched == m_window && event->type() == QEvent::Hide)
+            follow();
+        } else if (watched == m_window && event->type() == QEvent::Hide) {
             m_picture = QPixmap();
+        } else if (watched == m_window && event->type() == QEvent::Move && !m_picture.isNull()) {
+            // Moved by the program, or by the window manager as Qt hears it.
+            m_window->update();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -196,12 +204,24 @@ public:
         // Taken only where no compositing manager ran as the window was shown.
         if (m_picture.isNull())
             return false;
-        const QRect global = area.translated(m_window->mapToGlobal(QPoint(0, 0)));
+        const QRect global = area.translated(m_place ? m_place->origin() : m_window->mapToGlobal(QPoint(0, 0)));
         painter.drawPixmap(area, m_picture, global.translated(-m_origin));
         return true;
     }
 
 private:
+    // The server moves what the window showed along with it, and under it
+    // now lies another part of the picture. Where it is now is the server's
+    // to say: the window manager places the window after the program does,
+    // and tells Qt of it late.
+    void follow()
+    {
+        if (m_place || !m_window->windowHandle())
+            return;
+        m_place = new platform::WindowPlace(m_window->windowHandle());
+        connect(m_place, &platform::WindowPlace::moved, m_window, [window = m_window] { window->update(); });
+    }
+
     // Each screen the window lies on, at its place on the desktop; a screen
     // grabs with coordinates of its own.
     void take()
@@ -239,6 +259,7 @@ private:
     QWidget *m_window;
     QPixmap m_picture;
     QPoint m_origin;
+    QPointer<platform::WindowPlace> m_place;
 };
 
 const QObject *ruleOf(const QWidget *window, const char *name)
@@ -275,6 +296,25 @@ void useDesktopBehindWhereNotComposited(QWidget *window, double opacity)
     window->setWindowOpacity(platform::compositingManagerRunning() ? opacity : 1.0);
     if (!ruleOf(window, kDesktopRuleName))
         new DesktopBehind(window);
+}
+
+void showOverDesktop(QWidget *window)
+{
+    if (!ruleOf(window, kDesktopRuleName) || platform::compositingManagerRunning()) {
+        window->show();
+        return;
+    }
+    const QPointer<QWidget> shown(window);
+    platform::whenHiddenWindowsAreOffScreen(window, [shown] {
+        // Painted now, and on the X connection before the picture is asked
+        // for: what the closed windows uncovered is back on the screen.
+        const QList<QWidget *> windows = QApplication::topLevelWidgets();
+        for (QWidget *other : windows) {
+            if (other != shown && other->isVisible())
+                other->repaint();
+        }
+        shown->show();
+    });
 }
 
 bool paintDesktopBehind(QPainter &painter, const QWidget *window, const QRect &area)

@@ -35,8 +35,15 @@ void useTranslucencyCutToPaint(QWidget *window);
 // compositing manager runs, the window takes `opacity` as its window opacity.
 // Elsewhere the window stays opaque and draws the desktop itself: each time
 // it is shown it takes a picture of the screens it lies on, before it is on
-// them, which paintDesktopBehind() lays under its own painting.
+// them, which paintDesktopBehind() lays under its own painting, drawn anew
+// wherever the window moves.
 void useDesktopBehindWhereNotComposited(QWidget *window, double opacity = 1.0);
+
+// Shows a window of the rule above. Without a compositing manager it is
+// shown once the windows of this program that were just closed are off the
+// screen and what they uncovered of its other windows is drawn again, so
+// that its picture of the desktop holds none of them; elsewhere at once.
+void showOverDesktop(QWidget *window);
 
 // Draws the part of the window's picture of the desktop under `area`
 // (window coordinates, at the window's place now) and returns true; false,

@@ -78,7 +78,9 @@ void KeyCombox::ShowMenuListView()
     view.CreateMenuList(m_nType);
     m_bMenuOpen = true;
     view.CheckSelected(m_nCurId);
-    connect(&view, &KeyMenuListView::MenuSelected, this, &KeyCombox::MenuSelectedAction, Qt::QueuedConnection);
+    picker::passChoiceOn(view, this, m_nLetGo, [this](const QString &text, short group, short id) {
+        MenuSelectedAction(text, group, id);
+    });
     connect(view.menu(), &QMenu::aboutToHide, this, &KeyCombox::SetWidgetHightLightFalse);
     connect(this, &KeyCombox::HideDialog, view.menu(), &QMenu::close);
     picker::execMenuAt(this, view);

@@ -37,7 +37,13 @@ signals:
 public slots:
     void MenuSelectedAction(QString text, short group, short id);
     void setEnabled(bool enabled) { m_bEnable = enabled; }
-    void OnHideDialog() { emit HideDialog(); }
+    // The device the box shows is leaving or another is shown: an open menu
+    // or dialog closes, and a choice still on its way is dropped.
+    void OnHideDialog()
+    {
+        ++m_nLetGo;
+        emit HideDialog();
+    }
     void SetWidgetHightLightFalse();
 
 protected:
@@ -54,6 +60,7 @@ private:
     bool m_bEnable = true;
     bool m_bTskFlag = false;
     int m_nType = 0;
+    int m_nLetGo = 0;
 };
 
 } // namespace quill

@@ -151,7 +151,9 @@ void NumberCombox::ShowMenuListView()
     view.CreateMenuList(m_nType);
     m_bMenuOpen = true;
     view.CheckSelected(m_nCurId);
-    connect(&view, &KeyMenuListView::MenuSelected, this, &NumberCombox::MenuSelectedAction, Qt::QueuedConnection);
+    picker::passChoiceOn(view, this, m_nLetGo, [this](const QString &text, short group, short id) {
+        MenuSelectedAction(text, group, id);
+    });
     connect(view.menu(), &QMenu::aboutToHide, this, &NumberCombox::MenuClose);
     connect(this, &NumberCombox::DeleteDialog, view.menu(), &QMenu::close);
     picker::execMenuAt(this, view);

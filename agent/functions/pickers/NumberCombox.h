@@ -46,7 +46,13 @@ public slots:
     void MenuSelectedAction(QString text, short group, short id);
     void setEnabled(bool enabled);
     void MenuClose();
-    void OnHideDialog() { emit DeleteDialog(); }
+    // As the key box's: open menus and dialogs close, a choice on its way
+    // is dropped.
+    void OnHideDialog()
+    {
+        ++m_nLetGo;
+        emit DeleteDialog();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,6 +71,7 @@ private:
     bool m_bHover = false;
     bool m_bEnable = true;
     bool m_bBranchSymbol = true;
+    int m_nLetGo = 0;
 };
 
 } // namespace quill

@@ -82,4 +82,17 @@ void execMenuAt(QWidget *box, KeyMenuListView &view)
     menu->exec(QPoint(p.x(), top));
 }
 
+void passChoiceOn(KeyMenuListView &view, QObject *box, const int &letGo,
+                  const std::function<void(const QString &, short, short)> &chosen)
+{
+    const int atOpening = letGo;
+    QObject::connect(
+        &view, &KeyMenuListView::MenuSelected, box,
+        [&letGo, atOpening, chosen](const QString &text, short group, short id) {
+            if (letGo == atOpening)
+                chosen(text, group, id);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace quill::picker

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace quill {
@@ -38,6 +39,13 @@ bool editAssignment(QWidget *owner, short id, QString &data, bool breakLabel,
 // Opens the catalog's menu above `box` when it fits between the box and the
 // screen's top, else below it, and runs it until it hides.
 void execMenuAt(QWidget *box, KeyMenuListView &view);
+
+// Hands the entry chosen in the catalog's menu to `chosen` once the menu has
+// closed, unless the box's count of let-gos, `letGo`, has grown by then: the
+// device the box showed is leaving, or another is shown, and the choice
+// would land on that one.
+void passChoiceOn(KeyMenuListView &view, QObject *box, const int &letGo,
+                  const std::function<void(const QString &, short, short)> &chosen);
 
 } // namespace picker
 } // namespace quill

@@ -157,6 +157,7 @@ void CustomizeMenu::on_CustomizePenCheckBoxChange(int row, int state)
     if (row == 3 && state == Qt::Checked) {
         MouseModeSpeed dialog(parentWidget());
         dialog.SetMouseSpped(m_nSpeed);
+        connect(this, &CustomizeMenu::HideDialog, &dialog, &QDialog::reject);
         dialog.ShowDialogInCenter();
         emit speedDialogOpened(&dialog);
         if (dialog.exec() == QDialog::Accepted) {
@@ -170,6 +171,12 @@ void CustomizeMenu::on_CustomizePenCheckBoxChange(int row, int state)
         return;
     }
     emit CustomizeMenuAction(m_nPen, row, state);
+}
+
+void CustomizeMenu::OnHideDialog()
+{
+    emit HideDialog();
+    hide();
 }
 
 bool CustomizeMenu::event(QEvent *event)

@@ -68,9 +68,13 @@ signals:
     void CustomizeMenuAction(int pen, int action, int value);
     // The speed question is about to run (tests and screenshots reach it here).
     void speedDialogOpened(MouseModeSpeed *dialog);
+    void HideDialog();
 
 public slots:
     void on_CustomizePenCheckBoxChange(int row, int state);
+    // The device the menu was opened for is no longer the one shown: the
+    // menu and its speed question close, and nothing is changed.
+    void OnHideDialog();
 
 protected:
     bool event(QEvent *event) override;

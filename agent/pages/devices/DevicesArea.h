@@ -7,6 +7,7 @@
 #include "agent/pages/devices/HomeCells.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -33,6 +34,8 @@ struct DevicesArea
     QPointer<RadialDialog> m_pRadialDialog;
     RemoteWidget *m_pCurRemotePage = nullptr;
     bool m_bDeviceFollow = false;
+    // The current device's leaving, told on to the pages that show it.
+    QMetaObject::Connection m_currentLeaving;
     QString m_strCurAppName;
     ApplicationSwitchRule m_switchRule;
 };

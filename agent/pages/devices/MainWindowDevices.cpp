@@ -764,6 +764,15 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     if (entry == m_pHomeItem) {
         ui->stacked_top->setCurrentIndex(0);
     } else if (entry == m_pPreferencesItem) {
+        // The page shows the current device: its button chosen in the picker
+        // and its kind of page, whichever device the picker chose last (a
+        // device that arrives becomes current without the picker).
+        int index = -1;
+        for (int i = 0; i < m_devices.m_devicePages.size() && index < 0; ++i)
+            if (current && m_devices.m_devicePages[i]->GetWidgetTablet() == current)
+                index = i;
+        if (index >= 0 && ui->preference_items->currentNumber() != index + 1)
+            ui->preference_items->setSelectAppItem(index, true);
         ui->stacked_top->setCurrentIndex(2);
         ui->widget_mapping->UpdateUI();
         ui->DisplayNameLabel->setText(StoredName(current));

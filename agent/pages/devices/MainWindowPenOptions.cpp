@@ -40,6 +40,7 @@ void MainWindow::OpenCustomizeMenu(int pen)
     if (!menu) {
         menu = new CustomizeMenu(pen, this);
         connect(menu, &CustomizeMenu::CustomizeMenuAction, this, &MainWindow::onPenCustomizeSelect);
+        connect(this, &MainWindow::PenTabletChange, menu, &CustomizeMenu::OnHideDialog);
     }
     menu->SetActionCheckMode(settings);
     menu->move(mapToGlobal(QPoint(0, 0)) + QPoint(711, 135));
@@ -179,9 +180,19 @@ void MainWindow::SetCurrentDevice(CTablet *tablet)
 {
     const bool changed = tablet != CurrentDevice();
     DeviceLinkReceiver::SetCurrentDevice(tablet);
+    if (!changed)
+        return;
+    // The pen pages, the radial page and the preferences write what their
+    // menus and boxes choose to the current device: those close when it
+    // changes, and when it leaves, before anything of it goes, so that no
+    // choice lands on the device that comes after it.
+    disconnect(m_devices.m_currentLeaving);
+    if (tablet)
+        m_devices.m_currentLeaving = connect(tablet, &CTablet::Leaving, this, &MainWindow::PenTabletChange);
     // The radial page shows the device it edits.
-    if (changed && m_pens.m_radialSelectors[0])
+    if (m_pens.m_radialSelectors[0])
         RefillRadialSelectors();
+    emit PenTabletChange();
 }
 
 } // namespace quill

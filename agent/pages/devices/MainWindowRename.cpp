@@ -25,8 +25,11 @@ void MainWindow::onPushButtonEditDisplayNameClicked(int slot)
 {
     QPointer<CTablet> device = slot >= 0 && slot < kUsedTabletSlots ? CGlobalData::TabletArray[slot] : nullptr;
     auto dialog = std::make_unique<EditDeviceName>(this);
-    // A device arriving or leaving closes the dialog as cancelled.
+    // A device arriving or leaving closes the dialog as cancelled, the
+    // renamed one leaving first of all.
     connect(this, &MainWindow::PenTabletChange, dialog.get(), &QDialog::close);
+    if (device)
+        connect(device, &CTablet::Leaving, dialog.get(), &QDialog::close);
     QString name, notes;
     if (device && device->GetTabletXMLData()) {
         name = fromUtf8(device->GetTabletXMLData()->Name);

@@ -17,6 +17,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 #include "agent/store/TabletXMLData.h"
+#include "agent/widgets/TranslucentWindow.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -240,7 +241,7 @@ void MainWindow::RePaintTeskWorkArea(CTablet *device, bool custom)
     QAbstractButton *box = m_penDisplay.m_pDisplaySwitchGroup->button(k);
     overlay->SetWorkArea(on, box ? box->text() : QString(), P.left(), P.top());
     overlay->update();
-    overlay->show();
+    showOverDesktop(overlay);
 
     tagTabletConfig copy = readMapping(*record).config;
     copy.TX = float(on.x());

@@ -300,7 +300,10 @@ void TeskWorkAreaWidget::mouseMoveEvent(QMouseEvent *e)
     const QPoint global = rounded(e->screenPos());
     const int dx = global.x() - m_lastGlobalPos.x(), dy = global.y() - m_lastGlobalPos.y();
     if (m_moving) {
-        int nx = pos().x() + dx, ny = pos().y() + dy;
+        // From where the area was put, not from pos(): the window manager's
+        // reports of the earlier steps of a drag come in behind the pointer
+        // and would set the window back.
+        int nx = int(m_area.x()) - kSide + dx, ny = int(m_area.y()) - kTop + dy;
         if (nx < L.left())
             nx = L.left();
         else if (nx + width() > L.right() + 1)

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quill::test {
 namespace {
 
@@ -215,6 +217,49 @@ TEST(KeyPicker, APlainChoiceArrivesQueuedWithEmptyData)
     EXPECT_EQ(spy[0][0].value<short>(), 1);
     EXPECT_EQ(spy[0][1].value<short>(), 102);
     EXPECT_TRUE(spy[0][2].toString().isEmpty());
+}
+
+// A choice in a box's menu is carried out once the menu has closed. A box
+// told to let go in between (the device it shows is leaving) drops it: the
+// box would show another device by the time the choice ran. A choice not
+// overtaken so goes through.
+TEST(Pickers, AChoiceStillOnItsWayWhenTheBoxLetsGoIsDropped)
+{
+    FunctionTexts texts;
+    KeyCombox key;
+    key.SetKeyBoxType(1);
+    QSignalSpy keyChanges(&key, &KeyCombox::KeyComBoxChange);
+    NumberCombox number;
+    number.SetKeyBoxType(6);
+    QSignalSpy numberChanges(&number, &NumberCombox::NumberComboxChange);
+    const struct
+    {
+        const char *box;
+        std::function<void()> open, letGo;
+        QSignalSpy &changes;
+    } boxes[] = {
+        {"key box", [&] { key.ShowMenuListView(); }, [&] { key.OnHideDialog(); }, keyChanges},
+        {"numbered box", [&] { number.ShowMenuListView(); }, [&] { number.OnHideDialog(); }, numberChanges},
+    };
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.box);
+        for (const bool letGo : {true, false}) {
+            const int before = b.changes.size();
+            whenModalOpens([&](QWidget *popup) {
+                auto *menu = qobject_cast<QMenu *>(popup);
+                ASSERT_NE(menu, nullptr);
+                QAction *entry = findEntry(menu, QStringLiteral("Function 7"));
+                ASSERT_NE(entry, nullptr);
+                emit menu->triggered(entry);
+                if (letGo)
+                    b.letGo();
+                popup->close();
+            });
+            b.open();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(b.changes.size(), before + (letGo ? 0 : 1)) << (letGo ? "let go" : "kept");
+        }
+    }
 }
 
 TEST(KeyPicker, AConfirmedDialogEmitsItsStringAndACancelledOneNothing)

@@ -8,8 +8,12 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/functions/KeyMenuListView.h"
+#include "agent/functions/pickers/KeyCombox.h"
+#include "agent/functions/pickers/NumberCombox.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/ActionMessages.h"
+#include "agent/pages/devices/CustomizeMenu.h"
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/display/EditVirtualControl.h"
 #include "agent/pages/display/PreferencesMapping.h"
@@ -17,6 +21,7 @@
 #include "agent/pages/profiles/DiagnosisFunction.h"
 #include "agent/pages/remote/RemoteWidget.h"
 #include "agent/shell/MainWindow.h"
+#include "agent/widgets/TextWidgets.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
@@ -28,34 +33,48 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace quill;
 using namespace quill::test;
 
 namespace {
 
-// Runs `open`, which runs a modal window, and `whileOpen` while that window
-// is the modal one; `whileOpen` leaves it closed.
-void modal(const std::function<void()> &open, const std::function<void(QWidget *)> &whileOpen)
+// Runs `open`, which opens a pop-up menu or runs a modal window (or shows a
+// window and returns), and `whileOpen` with what `opened` finds open while
+// it is up; `whileOpen` leaves it closed.
+void whileUp(const std::function<void()> &open, const std::function<QWidget *()> &opened,
+             const std::function<void(QWidget *)> &whileOpen)
 {
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;
-        const QPointer<QWidget> opened = QApplication::activeModalWidget();
-        whileOpen(opened);
+        const QPointer<QWidget> window = opened();
+        whileOpen(window);
         // One that failed to close must not keep the test waiting.
-        if (opened && opened->isVisible())
-            opened->close();
+        if (window && window->isVisible())
+            window->close();
     });
     open();
+    if (!ran)
+        spinUntil([&] { return ran; }, 5000);
     EXPECT_TRUE(ran);
+}
+
+// The same for a modal window.
+void modal(const std::function<void()> &open, const std::function<void(QWidget *)> &whileOpen)
+{
+    whileUp(open, QApplication::activeModalWidget, whileOpen);
 }
 
 class DeviceLeavingEndToEnd : public WindowDriverTest
@@ -308,4 +327,210 @@ TEST_F(DeviceLeavingEndToEnd, ARadialMenuTheDiagnosticWindowEditVirtualControlAn
     window->ReceivActionMsg(again->m_nIndex, pages::kMsgRadialMenu, 0);
     ASSERT_NE(window->radialMenu(), nullptr);
     EXPECT_TRUE(window->radialMenu()->isVisible());
+}
+
+namespace {
+
+QWidget *popupOrModal()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::activeModalWidget();
+}
+
+// The catalog entry `id` of an open function menu, as a user picks it.
+void chooseInFunctionMenu(QWidget *opened, short id)
+{
+    auto *menu = qobject_cast<QMenu *>(opened);
+    ASSERT_NE(menu, nullptr);
+    KeyMenuListView *catalog = nullptr;
+    for (QObject *up = menu->parent(); up && !catalog; up = up->parent())
+        catalog = qobject_cast<KeyMenuListView *>(up);
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_NE(catalog->actionOf(id), nullptr);
+    catalog->actionOf(id)->trigger();
+}
+
+// The first line in which two versions of a file differ, for a failure's
+// message; empty when they are the same.
+std::string firstDifference(const QByteArray &before, const QByteArray &after)
+{
+    const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return "line " + std::to_string(i + 1) + ": " + a.value(i).trimmed().toStdString() + " became "
+                   + b.value(i).trimmed().toStdString();
+    return {};
+}
+
+// A pen tablet and a pen display plugged in, each served with its page; a
+// menu or box of a page opened on the tablet, which then leaves.
+class DeviceLeavingBesideAnother : public DeviceLeavingEndToEnd
+{
+protected:
+    std::map<QString, std::unique_ptr<platform::VirtualHidDevice>> devices;
+
+    CTablet *servedDevice(const char *product) const
+    {
+        const int productId = QByteArray(product).toInt(nullptr, 16);
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t && t->m_nPid == productId)
+                for (PentabletWidget *page : window->devicePages())
+                    if (page->GetWidgetTablet() == t)
+                        return t;
+        return nullptr;
+    }
+
+    CTablet *plug(const char *product)
+    {
+        auto &device = devices[QLatin1String(product)];
+        device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
+        EXPECT_TRUE(device->plugIn(hidDir.path(), QLatin1String(product)));
+        spinUntil([&] { return servedDevice(product) != nullptr; }, 20000);
+        return servedDevice(product);
+    }
+
+    bool unplug(const char *product)
+    {
+        devices[QLatin1String(product)]->unplug();
+        const int productId = QByteArray(product).toInt(nullptr, 16);
+        return spinUntil([&] {
+            for (CTablet *t : CGlobalData::TabletArray)
+                if (t && t->m_nPid == productId)
+                    return false;
+            return true;
+        }, 10000);
+    }
+};
+
+// One menu or box of a page that holds the tablet, and what a user does with
+// it when it is still there after the tablet left.
+struct LeavingMenu
+{
+    const char *name;
+    // Shows the page with the tablet and opens the menu or box; `whileOpen`
+    // runs while it is up.
+    std::function<void(MainWindow &, CTablet *tablet, const std::function<void(QWidget *)> &whileOpen)> open;
+    std::function<void(QWidget *)> choose;
+};
+
+void onPenPage(MainWindow &w, bool thin, CTablet *tablet)
+{
+    w.onTurnHomeClickedWidget(thin ? w.thinPenItem() : w.largePenItem());
+    FixLengTextButton *tab = nullptr;
+    for (int i = 0; i < w.devicePages().size(); ++i)
+        if (w.devicePages()[i]->GetWidgetTablet() == tablet)
+            tab = (thin ? w.thinPenTabs() : w.largePenTabs()).value(i);
+    ASSERT_NE(tab, nullptr);
+    tab->click();
+    ASSERT_EQ(w.CurrentDevice(), tablet);
+}
+
+void menuOf(KeyCombox *box, const std::function<void(QWidget *)> &whileOpen)
+{
+    whileUp([box] { box->ShowMenuListView(); }, popupOrModal, whileOpen);
+}
+
+const LeavingMenu kLeavingMenus[] = {
+    {"thin pen's top button, its function menu",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, true, tablet);
+         menuOf(w.form()->ThinPenTopCMB, whileOpen);
+     },
+     [](QWidget *menu) { chooseInFunctionMenu(menu, 7); }},
+    {"3-button pen's eraser, its function menu",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, false, tablet);
+         menuOf(w.form()->LargePenBottomCMB_eraser, whileOpen);
+     },
+     [](QWidget *menu) { chooseInFunctionMenu(menu, 102); }},
+    {"radial menu item, its function menu",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, false, tablet);
+         NumberCombox *item = w.form()->RadialCMB1;
+         whileUp([item] { item->ShowMenuListView(); }, popupOrModal, whileOpen);
+     },
+     [](QWidget *menu) { chooseInFunctionMenu(menu, 7); }},
+    {"the tablet's own page, a key's function menu",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, false, tablet);
+         PentabletWidget *page = nullptr;
+         for (PentabletWidget *p : w.devicePages())
+             if (p->GetWidgetTablet() == tablet)
+                 page = p;
+         ASSERT_NE(page, nullptr);
+         menuOf(page->findChild<KeyCombox *>(QStringLiteral("PenDisplayLeftCMB")), whileOpen);
+     },
+     [](QWidget *menu) { chooseInFunctionMenu(menu, 7); }},
+    {"thin pen page's restore box",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, true, tablet);
+         whileUp([&w] { w.on_TPENRestoreBtn_clicked(); }, popupOrModal, whileOpen);
+     },
+     [](QWidget *box) { qobject_cast<QDialog *>(box)->done(1); }},
+    {"radial page's restore box",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, false, tablet);
+         whileUp([&w] { w.on_RadialPicRestoreBtn_clicked(); }, popupOrModal, whileOpen);
+     },
+     [](QWidget *box) { qobject_cast<QDialog *>(box)->done(1); }},
+    {"preferences page's restore box",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, false, tablet);
+         w.onTurnHomeClickedWidget(w.preferencesItem());
+         ASSERT_EQ(w.CurrentDevice(), tablet);
+         whileUp([&w] { w.on_PreferenceRestoreBtn_clicked(); }, popupOrModal, whileOpen);
+     },
+     [](QWidget *box) { qobject_cast<QDialog *>(box)->done(1); }},
+    {"thin pen's customize menu",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, true, tablet);
+         whileUp([&w] { w.on_TPenCustomMenuBtn_clicked(); }, [&w] { return w.customizeMenu(1); }, whileOpen);
+     },
+     [](QWidget *menu) { static_cast<CustomizeMenu *>(menu)->row(1)->checkBox()->click(); }},
+    {"thin pen's mouse-mode speed question",
+     [](MainWindow &w, CTablet *tablet, const auto &whileOpen) {
+         onPenPage(w, true, tablet);
+         w.on_TPenCustomMenuBtn_clicked();
+         CustomizeMenu *menu = w.customizeMenu(1);
+         ASSERT_NE(menu, nullptr);
+         ASSERT_FALSE(menu->row(3)->checkBox()->isChecked());
+         whileUp([menu] { menu->row(3)->checkBox()->click(); }, popupOrModal, whileOpen);
+     },
+     [](QWidget *question) { qobject_cast<QDialog *>(question)->accept(); }},
+};
+
+} // namespace
+
+// A tablet and a pen display plugged in, a menu or box of a page of the
+// tablet open as the tablet leaves: it closes, and whatever the user still
+// does with it changes no device's settings, the pen display's least of all.
+TEST_F(DeviceLeavingBesideAnother, AMenuOrBoxOpenAsItsTabletLeavesChangesNoOtherDevice)
+{
+    ASSERT_NE(plug("520A"), nullptr);
+    for (const LeavingMenu &held : kLeavingMenus) {
+        SCOPED_TRACE(held.name);
+        CTablet *tablet = plug("5201");
+        ASSERT_NE(tablet, nullptr);
+        ASSERT_EQ(window->devicePages().size(), 2);
+        bool reached = false;
+        QByteArray before;
+        held.open(*window, tablet, [&](QWidget *opened) {
+            ASSERT_NE(opened, nullptr);
+            ASSERT_TRUE(opened->isVisible());
+            reached = true;
+            before = config();
+            const QPointer<QWidget> watched(opened);
+            ASSERT_TRUE(unplug("5201"));
+            EXPECT_TRUE(watched.isNull() || !watched->isVisible()) << "still open with its tablet gone";
+            if (!watched.isNull() && watched->isVisible())
+                held.choose(watched);
+        });
+        ASSERT_TRUE(reached);
+        // Whatever a choice set going has run.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(firstDifference(before, config()), "") << "a choice made after the tablet left was saved";
+        ASSERT_NE(servedDevice("520A"), nullptr);
+        EXPECT_EQ(window->CurrentDevice(), servedDevice("520A"));
+    }
 }

@@ -191,3 +191,63 @@ TEST_F(DevicesEndToEnd, EveryKindOfDeviceIsListedAfterEachOfManyPlugCycles)
         }
     }
 }
+
+// A pen display and a pen tablet, both there at start or the second plugged
+// while the agent runs, in either order: the first opening of Preferences
+// shows the current device, its page, its button chosen in the picker and,
+// on a pen display's page, its name as the heading.
+TEST_F(DevicesEndToEnd, PreferencesShowsTheCurrentDeviceUnderItsOwnName)
+{
+    const struct
+    {
+        const char *first, *second;
+        bool secondWhileRunning;
+    } cases[] = {
+        {"520A", "5201", false},
+        {"5201", "520A", false},
+        {"520A", "5201", true},
+        {"5201", "520A", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second + (c.secondWhileRunning ? " while running" : " at start"));
+        plug(c.first);
+        if (!c.secondWhileRunning)
+            plug(c.second);
+        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
+        const int atStart = c.secondWhileRunning ? 1 : 2;
+        ASSERT_TRUE(spinUntil([&] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= atStart; }, 20000));
+        window = std::make_unique<MainWindow>();
+        window->show();
+        if (c.secondWhileRunning) {
+            ASSERT_TRUE(spinUntil([&] { return window->devicePages().size() == 1; }, 20000));
+            plug(c.second);
+        }
+        ASSERT_TRUE(spinUntil([&] { return window->devicePages().size() == 2; }, 20000));
+        Ui::MainWindow *ui = window->form();
+
+        window->onTurnHomeClickedWidget(window->preferencesItem());
+        CTablet *shown = window->CurrentDevice();
+        ASSERT_NE(shown, nullptr);
+        int page = -1;
+        for (int i = 0; i < window->devicePages().size(); ++i)
+            if (window->devicePages()[i]->GetWidgetTablet() == shown)
+                page = i;
+        ASSERT_GE(page, 0);
+        EXPECT_EQ(ui->preference_items->currentNumber(), page + 1) << "the picker names another device";
+        const bool penDisplay = isPenDisplayClass(uint8_t(shown->m_DeviceAttributes.TabletType));
+        EXPECT_EQ(ui->stackedWidget->currentIndex(), penDisplay ? 1 : 0) << "another kind of device's page";
+        if (penDisplay) {
+            EXPECT_EQ(ui->DisplayNameLabel->text(),
+                      CGlobalData::CustomNameText(QString::fromUtf8(shown->GetTabletXMLData()->Name)));
+        }
+
+        window.reset();
+        driver.kill();
+        driver.waitForFinished(3000);
+        devices.clear();
+        for (CTablet *&slot : CGlobalData::TabletArray) {
+            delete slot;
+            slot = nullptr;
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,34 @@ TEST_F(RenameDialogTest, OkNeedsANameCancelAndEscapeReject)
     EXPECT_EQ(result, QDialog::Rejected);
     result = test::execWhile(dialog, [this] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     EXPECT_EQ(result, QDialog::Rejected);
-    EXPECT_EQ(ui->edit_app_textEdit_notes->focusPolicy(), Qt::NoFocus);
+}
+
+// The note is written in its box, reached by Tab from the name and by a
+// click; what is typed there, blanks included, goes into the note and
+// presses no button. Tab goes on to OK.
+TEST_F(RenameDialogTest, TheNotesBoxTakesTextByTabAndByClick)
+{
+    dialog.LoadName(QStringLiteral("Studio"), QString());
+    QTextEdit *notes = ui->edit_app_textEdit_notes;
+    const int result = test::execWhile(dialog, [&] {
+        QApplication::setActiveWindow(&dialog);
+        ui->edit_app_lineEdit_display->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), notes);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("left desk"));
+        ASSERT_TRUE(dialog.isVisible()) << "a blank pressed a button";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ui->edit_app_pushButton_ok);
+
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton, Qt::NoModifier, notes->viewport()->rect().bottomRight() - QPoint(2, 2));
+        ASSERT_EQ(QApplication::focusWidget(), notes);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(", by the lamp"));
+        ASSERT_TRUE(dialog.isVisible());
+        QTest::mouseClick(ui->edit_app_pushButton_ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(dialog.GetNotesText(), QStringLiteral("left desk, by the lamp"));
+    EXPECT_EQ(dialog.GetControllerName(), QStringLiteral("Studio"));
 }
 
 // In the agent's look the title reads white on the dark strip, which spans

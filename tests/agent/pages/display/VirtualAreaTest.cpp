@@ -11,7 +11,13 @@
 #include "agent/pages/display/VirtualArea.h"
 #include "agent/shell/MainWindow.h"
 #include "agent/store/DialogPos.h"
+#include "agent/widgets/ChangeScreenNameTips.h"
+#include "agent/widgets/TranslucentWindow.h"
+#include "platform/Compositing.h"
 #include "platform/TestDisplays.h"
+#include "support/PlainXServer.h"
+#include "support/Spin.h"
+#include "tests/agent/functions/pickers/AssignmentFixture.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 #include "ui_EditVirtualControl.h"
@@ -21,11 +27,19 @@
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
+#include <QWindow>
 
 #include <cmath>
+
+// Last: Xlib's macros (None, Status, Bool) would rename what comes after.
+#include <X11/Xlib.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -392,6 +406,175 @@ TEST_F(VirtualAreaWindow, CustomEditSavesAndRestoresTheSwitch)
     EXPECT_EQ(window->customEditFlags(), 0);
     ASSERT_TRUE(window->workAreaOverlay());
     EXPECT_FALSE(window->workAreaOverlay()->inCustomResizeMode());
+}
+
+namespace {
+
+// The share of the pixels of `area` (global) that differ markedly between
+// two pictures of the screen, outside `apart` (global).
+double differing(const QImage &a, const QImage &b, const QRect &area, const QList<QRect> &apart)
+{
+    int differ = 0, all = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            bool skipped = false;
+            for (const QRect &r : apart)
+                skipped = skipped || r.contains(x, y);
+            if (skipped)
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            ++all;
+            differ += std::abs(qRed(p) - qRed(q)) > 24 || std::abs(qGreen(p) - qGreen(q)) > 24
+                      || std::abs(qBlue(p) - qBlue(q)) > 24;
+        }
+    }
+    return all ? double(differ) / all : 0;
+}
+
+// The screen as the X server shows it now, at its own size. A moment goes
+// by first: tests ask for it again and again while they wait.
+QImage screenNow(QScreen *screen)
+{
+    QThread::msleep(20);
+    return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the X server shows a window: the test asks it, not Qt, whose idea of
+// a window's place follows the window manager's reports.
+QPoint placeOnServer(QWidget *window)
+{
+    ::Display *dpy = XOpenDisplay(nullptr);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (dpy) {
+        XTranslateCoordinates(dpy, ::Window(window->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+        XCloseDisplay(dpy);
+    }
+    return QPoint(x, y);
+}
+
+// A desktop of diagonal stripes under every window: a picture of it taken
+// at one place differs from one taken at another.
+class StripedDesktop : public QWidget
+{
+public:
+    StripedDesktop()
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(40, 70, 120));
+        painter.setPen(QPen(QColor(215, 225, 240), 9));
+        for (int x = -height(); x < width(); x += 23)
+            painter.drawLine(x, 0, x + height(), height());
+    }
+};
+
+} // namespace
+
+// Without a compositing manager, custom editing lays the area over a picture
+// of its screen under its grey: a picture of the screen once the area dialog
+// whose SET started the editing has gone from it, and, as the user drags the
+// area, the part of the screen it lies on now.
+TEST_F(VirtualAreaWindow, CustomEditingOnAPlainXServerShowsTheScreenUnderTheArea)
+{
+    QUILL_RUN_ON_PLAIN_X_SERVER();
+    ASSERT_FALSE(platform::compositingManagerRunning());
+    useAgentLook();
+    record().TabletConfig.PannelId = 5;
+    StripedDesktop desktop;
+    desktop.setGeometry(0, 0, 1920, 1080);
+    desktop.show();
+    window->move(300, 150);
+    window->show();
+    ASSERT_TRUE(spinUntil([&] { return desktop.windowHandle()->isExposed() && window->windowHandle()->isExposed(); },
+                          20000));
+    QScreen *screen = window->screen();
+    ASSERT_EQ(screen->geometry(), QRect(0, 0, 1920, 1080));
+    desktop.repaint();
+    window->repaint();
+    const QImage before = screenNow(screen);
+
+    // The dialog, as the page opens it, on the screen; then its SET.
+    QRect dialogArea;
+    bool set = false;
+    whenModalOpens([&](QWidget *opened) {
+        auto *dialog = qobject_cast<EditVirtualControl *>(opened);
+        ASSERT_NE(dialog, nullptr);
+        dialogArea = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()).intersected(screen->geometry());
+        ASSERT_TRUE(spinUntil([&] { return differing(screenNow(screen), before, dialogArea, {}) > 0.3; }, 20000))
+            << "the dialog never showed on the screen";
+        ASSERT_TRUE(dialog->form()->EditVirtualControlSetButton->isEnabled());
+        dialog->form()->EditVirtualControlSetButton->click();
+        set = true;
+    });
+    window->EditVirtualControlShow(1);
+    ASSERT_TRUE(set);
+    const QPointer<TeskWorkAreaWidget> overlay = window->workAreaOverlay();
+    ASSERT_FALSE(overlay.isNull());
+    ASSERT_TRUE(overlay->inCustomResizeMode());
+    ASSERT_TRUE(spinUntil([&] { return overlay->isVisible() && overlay->windowHandle()->isExposed(); }, 20000));
+
+    // The hint over the screen is a window of its own, and in the picture.
+    QList<QRect> hints;
+    for (QWidget *hint : overlay->findChildren<ChangeScreenNameTips *>())
+        if (hint->isVisible())
+            hints << hint->frameGeometry();
+    // Inside the area's frame, clear of its dashed edge.
+    auto inside = [&] {
+        const QRectF area = overlay->GetWorkArea();
+        return QRect(placeOnServer(overlay) + QPoint(3 + 12, 75 + 12),
+                     QSize(int(area.width()) - 17, int(area.height()) - 17))
+            .intersected(screen->geometry());
+    };
+    ASSERT_GT(dialogArea.intersected(inside()).width() * dialogArea.intersected(inside()).height(), 100 * 100)
+        << "the area does not lie where the dialog was";
+
+    QImage picture(screen->size(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.translate(placeOnServer(overlay));
+        ASSERT_TRUE(paintDesktopBehind(painter, overlay, overlay->rect()));
+    }
+    EXPECT_LT(differing(picture, before, dialogArea.intersected(inside()), hints), 0.05)
+        << "the picture under the area holds the closed dialog";
+
+    // What the screen shows inside the area: its picture under the grey.
+    auto shows = [&] {
+        QImage grey = before;
+        QPainter(&grey).fillRect(inside(), QColor(153, 153, 153, 125));
+        return differing(screenNow(screen), grey, inside(), hints) < 0.05;
+    };
+    EXPECT_TRUE(spinUntil(shows, 20000)) << "the area shows something else than the screen under its grey";
+    // A drag as the pointer makes it: a move at a time, each handled as it
+    // comes, faster than the window manager places the window.
+    for (const QPoint step : {QPoint(15, 9), QPoint(-24, -8)}) {
+        SCOPED_TRACE(step.x());
+        const QPoint at = placeOnServer(overlay) + step * 20;
+        const QPoint from = placeOnServer(overlay) + QPoint(overlay->width() / 2, overlay->height() / 2);
+        const QPoint local(overlay->width() / 2, overlay->height() / 2);
+        hover(overlay, local);
+        auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+            QApplication::sendEvent(overlay, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 20; ++i) {
+            send(QEvent::MouseMove, from + step * i, Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        send(QEvent::MouseButtonRelease, from + step * 20, Qt::NoButton);
+        EXPECT_TRUE(spinUntil([&] { return placeOnServer(overlay) == at; }, 20000)) << "the area is not where the pointer took it";
+        EXPECT_TRUE(spinUntil(shows, 20000)) << "the dragged area shows the screen where it was";
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(VirtualAreaWindow, TurnedCustomAreaSurvivesSaveAndLoad)
