@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "support/CapturedLog.h"
 #include "support/PrivateBus.h"
 #include "support/Spin.h"
 #include "support/Xvfb.h"
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -204,6 +207,84 @@ TEST_F(X11Workspace, TheApplicationInFrontAtStartIsAnnounced)
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
     EXPECT_EQ(activated, QStringList{self}) << "once, with nothing changed since";
+}
+
+// A compositor's reporter that stops (the GNOME Shell extension disabled)
+// or leaves the bus (the desktop ends) gives way to the X server's active
+// window: the workspace follows it again at once and says so once, and the
+// name's owner forgets the last report and list of windows, so that a
+// program starting now follows X11 windows too. A stop said by a connection
+// that is not the reporter in use changes nothing.
+TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
+{
+    QProcess app; // an application in front, as a compositor would name it
+    app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(app.waitForStarted());
+    const QString appPath = QFileInfo(QStringLiteral("/proc/%1/exe").arg(app.processId())).canonicalFilePath();
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    announceOurWindowActive();
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(quill::test::spinUntil([&] {
+        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
+    }));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000));
+
+    const auto call = [](QDBusConnection &from, const QString &member, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                       QLatin1String(kFrontApplicationPath),
+                                                       QLatin1String(kFrontApplicationInterface), member);
+        m.setArguments(args);
+        QDBusPendingCall pending = from.asyncCall(m, 3000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        return pending.reply();
+    };
+    const struct
+    {
+        const char *what;
+        bool leavesTheBus;
+    } rows[] = {{"it says it stopped", false}, {"it leaves the bus", true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        auto reporter = std::make_unique<QDBusConnection>(privateBus.connect());
+        QDBusConnection other = privateBus.connect();
+        ASSERT_EQ(call(*reporter, QStringLiteral("ActiveWindowChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
+                      .type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_EQ(call(*reporter, QStringLiteral("WindowsChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
+                      .type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 2000));
+        EXPECT_TRUE(workspace.reported());
+
+        // Not the reporter in use: the owner still has the last report.
+        ASSERT_EQ(call(other, QStringLiteral("ReporterStopped"), {QStringLiteral("another")}).type(),
+                  QDBusMessage::ReplyMessage);
+        EXPECT_EQ(call(other, QStringLiteral("Query"), {}).arguments().value(0).toLongLong(), app.processId());
+
+        const quill::test::CapturedLog log(QStringLiteral("no longer reports the active window"));
+        if (r.leavesTheBus) {
+            // The connection closes once nothing holds it.
+            const QString name = reporter->name();
+            reporter.reset();
+            QDBusConnection::disconnectFromBus(name);
+        } else {
+            ASSERT_EQ(call(*reporter, QStringLiteral("ReporterStopped"), {QStringLiteral("stand-in")}).type(),
+                      QDBusMessage::ReplyMessage);
+        }
+        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 4000))
+            << activated.join(' ').toStdString();
+        EXPECT_FALSE(workspace.reported());
+        EXPECT_EQ(workspace.frontApplicationPid(), getpid());
+        EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(call(other, QStringLiteral("Query"), {}).type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call(other, QStringLiteral("Windows"), {}).type(), QDBusMessage::ErrorMessage);
+    }
+    app.kill();
+    app.waitForFinished();
 }
 
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
@@ -453,7 +534,7 @@ TEST(WaylandReporters, TheGnomeShellExtensionCallsTheInterface)
     ASSERT_TRUE(extension.open(QIODevice::ReadOnly));
     const QByteArray js = extension.readAll();
     for (const char *needle : {"com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
-                               "'ActiveWindowChanged'", "'WindowsChanged'", "'Query'", "function enable()",
-                               "function disable()"})
+                               "'ActiveWindowChanged'", "'WindowsChanged'", "'Query'", "'ReporterStopped'",
+                               "function enable()", "function disable()"})
         EXPECT_TRUE(js.contains(needle)) << needle;
 }

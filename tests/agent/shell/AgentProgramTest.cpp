@@ -1,16 +1,24 @@
 // The installed agent in a temporary root, home and session bus: the settings
 // folder of a fresh home, the driver started once, the bundle's version, the
-// show notification, and a second agent that leaves at once.
+// show notification, a second agent that leaves at once, and a flood of
+// front-application reports.
 
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
+#include "platform/VirtualHidDevice.h"
+#include "platform/Workspace.h"
+#include "support/Bounds.h"
 #include "support/CraftedXml.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
 
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -165,6 +173,111 @@ TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
         agentProcess.kill();
         agentProcess.waitForFinished(10000);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A report of the remote's ring speed: part of what the agent pushes to a
+// remote when the application in front changes, or the remote arrives.
+bool isSpeedReport(const QByteArray &report)
+{
+    return report.size() > 2 && uint8_t(report[1]) == 0xB4 && uint8_t(report[2]) == 0x04;
+}
+
+// A flood of front-application reports from the name's owner (here this
+// test, which takes the name before the agent starts, as any program of the
+// user's can), switching between an application with settings of its own
+// and one without, each switch a push of the profiles to the devices (a
+// remote's takes 20 ms): the agent takes every report at once and acts on
+// the latest only, so it does not grow with the flood, and a pen display
+// plugged halfway is served while the flood goes on.
+TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHoldsUpADevice)
+{
+    QStringList applications;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QString &name : {QStringLiteral("Painter"), QStringLiteral("Notes")}) {
+        const QString copy = env.path() + QStringLiteral("/apps/") + name;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(copy, {QStringLiteral("600")});
+        ASSERT_TRUE(running.back()->waitForStarted(5000));
+        applications << QFileInfo(copy).canonicalFilePath();
+    }
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile factory(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/config.xml"));
+    ASSERT_TRUE(factory.open(QIODevice::ReadOnly));
+    QByteArray config = factory.readAll();
+    ASSERT_TRUE(config.contains("<AppList/>"));
+    config.replace("<AppList/>", "<AppList><path>" + applications.front().toUtf8() + "</path></AppList>");
+    QFile seeded(folder + QStringLiteral("/config.xml"));
+    ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
+    ASSERT_EQ(seeded.write(config), config.size());
+    seeded.close();
+
+    QDBusConnection owner = bus.connect();
+    ASSERT_TRUE(owner.registerService(QLatin1String(platform::kFrontApplicationService)));
+    const QString hid = env.path() + QStringLiteral("/hid");
+    platform::VirtualHidDevice remote(sampleDevice("5202"));
+    int pushes = 0;
+    QObject::connect(&remote, &platform::VirtualHidDevice::outputReport,
+                     [&](const QByteArray &report) { pushes += isSpeedReport(report); });
+    ASSERT_TRUE(remote.plugIn(hid, QStringLiteral("5202")));
+    QProcess *agentProcess = programs.start(agent, {QStringLiteral("/mini")});
+    ASSERT_TRUE(agentProcess->waitForStarted(10000));
+    ASSERT_TRUE(spinUntil([&] { return pushes > 0; }, 60000)) << "the remote was not served";
+    const qint64 agentPid = agentProcess->processId();
+    spinFor(1000);
+
+    const test::MemoryWatch memory(agentPid);
+    const auto report = [&](qint64 pid) {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(platform::kFrontApplicationPath),
+                                                         QLatin1String(platform::kFrontApplicationInterface),
+                                                         QStringLiteral("FrontApplicationChanged"));
+        signal << pid << QStringLiteral("flood");
+        owner.send(signal);
+    };
+    constexpr int kReports = 200000;
+    const qint64 pids[] = {running[0]->processId(), running[1]->processId()};
+    platform::VirtualHidDevice display(sampleDevice("520A"));
+    const QByteArray statusQuestion = QByteArray::fromHex("02B50010F0");
+    bool asked = false;
+    QObject::connect(&display, &platform::VirtualHidDevice::outputReport,
+                     [&](const QByteArray &r) { asked = asked || r.startsWith(statusQuestion); });
+    QElapsedTimer clock;
+    clock.start();
+    qint64 pluggedMs = -1, servedMs = -1;
+    for (int i = 0; i < kReports; ++i) {
+        report(pids[i % 2]);
+        if (i % 1000 != 999)
+            continue;
+        // Sent, not piled up in this process.
+        QCoreApplication::processEvents();
+        if (i + 1 == kReports / 2) {
+            ASSERT_TRUE(display.plugIn(hid, QStringLiteral("520A")));
+            pluggedMs = clock.elapsed();
+        }
+        if (asked && servedMs < 0)
+            servedMs = clock.elapsed();
+    }
+    report(pids[0]);
+    const qint64 floodMs = clock.elapsed();
+    EXPECT_TRUE(spinUntil([&] { return asked; }, 60000)) << "the pen display plugged during the flood was not served";
+    if (servedMs < 0)
+        servedMs = clock.elapsed();
+    std::fprintf(stderr, "flood: %d reports in %lld ms; the pen display, plugged at %lld ms, was asked for its status at %lld ms\n",
+                 kReports + 1, static_cast<long long>(floodMs), static_cast<long long>(pluggedMs),
+                 static_cast<long long>(servedMs));
+    // The last report is acted on: once the loop has come round, the remote
+    // gets the profiles of the application in front.
+    const int pushesAfterFlood = pushes;
+    report(pids[1]);
+    EXPECT_TRUE(spinUntil([&] { return pushes > pushesAfterFlood; }, 60000)) << "the last switch was not acted on";
+    test::expectGrowthBelow(memory, 24 << 20, "the agent through a flood of front-application reports");
+    EXPECT_EQ(agentProcess->state(), QProcess::Running);
 }
 
 } // namespace
