@@ -191,13 +191,14 @@ bool isSpeedReport(const QByteArray &report)
 // user's can), switching between an application with settings of its own
 // and one without, each switch a push of the profiles to the devices (a
 // remote's takes 20 ms): the agent takes every report at once and acts on
-// the latest only, so it does not grow with the flood, and a pen display
-// plugged halfway is served while the flood goes on.
+// the latest only, so it does not grow with the flood, a pen display
+// plugged halfway is served while the flood goes on, and the report after
+// the flood is acted on.
 TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHoldsUpADevice)
 {
     QStringList applications;
     std::vector<std::unique_ptr<QProcess>> running;
-    for (const QString &name : {QStringLiteral("Painter"), QStringLiteral("Notes")}) {
+    for (const QString &name : {QStringLiteral("Painter"), QStringLiteral("Notes"), QStringLiteral("Sketcher")}) {
         const QString copy = env.path() + QStringLiteral("/apps/") + name;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
@@ -212,7 +213,8 @@ TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHolds
     ASSERT_TRUE(factory.open(QIODevice::ReadOnly));
     QByteArray config = factory.readAll();
     ASSERT_TRUE(config.contains("<AppList/>"));
-    config.replace("<AppList/>", "<AppList><path>" + applications.front().toUtf8() + "</path></AppList>");
+    config.replace("<AppList/>", "<AppList><path>" + applications[0].toUtf8() + "</path><path>" + applications[2].toUtf8()
+                                     + "</path></AppList>");
     QFile seeded(folder + QStringLiteral("/config.xml"));
     ASSERT_TRUE(seeded.open(QIODevice::WriteOnly));
     ASSERT_EQ(seeded.write(config), config.size());
@@ -240,7 +242,11 @@ TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHolds
         signal << pid << QStringLiteral("flood");
         owner.send(signal);
     };
-    constexpr int kReports = 200000;
+    // 5,000 reports a second for 10 s, far beyond what the agent can push
+    // to the devices (a remote's push alone takes 20 ms), well within what
+    // it and the bus can read.
+    constexpr int kReportsPerMs = 5;
+    constexpr qint64 kFloodMs = 10000;
     const qint64 pids[] = {running[0]->processId(), running[1]->processId()};
     platform::VirtualHidDevice display(sampleDevice("520A"));
     const QByteArray statusQuestion = QByteArray::fromHex("02B50010F0");
@@ -249,14 +255,13 @@ TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHolds
                      [&](const QByteArray &r) { asked = asked || r.startsWith(statusQuestion); });
     QElapsedTimer clock;
     clock.start();
-    qint64 pluggedMs = -1, servedMs = -1;
-    for (int i = 0; i < kReports; ++i) {
-        report(pids[i % 2]);
-        if (i % 1000 != 999)
-            continue;
-        // Sent, not piled up in this process.
+    qint64 sent = 0, pluggedMs = -1, servedMs = -1;
+    for (qint64 now = 0; now < kFloodMs; now = clock.elapsed()) {
+        for (; sent < now * kReportsPerMs; ++sent)
+            report(pids[sent % 2]);
+        // Sent, not piled up in this process; a pen display plugged halfway.
         QCoreApplication::processEvents();
-        if (i + 1 == kReports / 2) {
+        if (pluggedMs < 0 && now >= kFloodMs / 2) {
             ASSERT_TRUE(display.plugIn(hid, QStringLiteral("520A")));
             pluggedMs = clock.elapsed();
         }
@@ -264,17 +269,16 @@ TEST_F(AgentProgram, AFloodOfFrontApplicationReportsNeitherGrowsTheAgentNorHolds
             servedMs = clock.elapsed();
     }
     report(pids[0]);
-    const qint64 floodMs = clock.elapsed();
     EXPECT_TRUE(spinUntil([&] { return asked; }, 60000)) << "the pen display plugged during the flood was not served";
     if (servedMs < 0)
         servedMs = clock.elapsed();
-    std::fprintf(stderr, "flood: %d reports in %lld ms; the pen display, plugged at %lld ms, was asked for its status at %lld ms\n",
-                 kReports + 1, static_cast<long long>(floodMs), static_cast<long long>(pluggedMs),
+    std::fprintf(stderr, "flood: %lld reports in %lld ms; the pen display, plugged at %lld ms, was asked for its status at %lld ms\n",
+                 static_cast<long long>(sent + 1), static_cast<long long>(kFloodMs), static_cast<long long>(pluggedMs),
                  static_cast<long long>(servedMs));
-    // The last report is acted on: once the loop has come round, the remote
-    // gets the profiles of the application in front.
+    // The latest report is acted on: a third application with settings of
+    // its own, never in front before, gets its profiles pushed.
     const int pushesAfterFlood = pushes;
-    report(pids[1]);
+    report(running[2]->processId());
     EXPECT_TRUE(spinUntil([&] { return pushes > pushesAfterFlood; }, 60000)) << "the last switch was not acted on";
     test::expectGrowthBelow(memory, 24 << 20, "the agent through a flood of front-application reports");
     EXPECT_EQ(agentProcess->state(), QProcess::Running);
