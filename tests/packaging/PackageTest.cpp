@@ -574,7 +574,8 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     session.setStandardOutputFile(QProcess::nullDevice());
     session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
                   {QStringLiteral("/mini")});
-    const QStringList names{QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereAgent"), QStringLiteral("Quillmere")};
+    // The agent before the driver: it starts a driver ended before it again.
+    const QStringList names{QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"), QStringLiteral("Quillmere")};
     struct EndAll {
         std::function<void()> f;
         ~EndAll() { f(); }

@@ -1,8 +1,12 @@
 // The installed agent in a temporary root, home and session bus: the settings
 // folder of a fresh home, the driver started once, the bundle's version, the
-// show notification, a second agent that leaves at once, and a flood of
-// front-application reports.
+// show notification, a second agent that leaves at once, a flood of
+// front-application reports, and the driver kept running: started again
+// when it ends otherwise than on a quit request, its devices served again.
 
+#include "agent/shell/DriverKeeper.h"
+#include "common/DriverCommands.h"
+#include "platform/DBusAppleEvents.h"
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
 #include "platform/VirtualHidDevice.h"
@@ -14,6 +18,7 @@
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
+#include "support/StandInLogind.h"
 #include "support/TempEnvironment.h"
 
 #include <QCoreApplication>
@@ -27,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <signal.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -51,9 +58,11 @@ protected:
     }
     void TearDown() override
     {
-        // What the agent started: by pid, on this test's bus only.
-        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
-            procs.end(p.pid, true);
+        // The agents first, which would start the driver again; then what
+        // they started. By pid, on this test's bus only.
+        for (const QString &name : {QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver")})
+            for (const platform::ProcessInfo &p : procs.findByName(name))
+                procs.end(p.pid, true);
     }
     int pidCount(const QString &name) const { return procs.findByName(name).size(); }
 
@@ -173,6 +182,143 @@ TEST_F(AgentProgram, ACraftedFlagFileIsRefusedAndTheAgentRunsWithItsDefaults)
         agentProcess.kill();
         agentProcess.waitForFinished(10000);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DriverKeeper, AFewTriesAMinuteAtMostTheFirstAfterASecond)
+{
+    const struct
+    {
+        int64_t sinceLastTryMs; // -1: no try yet
+        int pauseMs;
+    } cases[] = {
+        {-1, 1000}, {0, kDriverTryIntervalMs}, {1000, kDriverTryIntervalMs - 1000}, {14500, 1000},
+        {kDriverTryIntervalMs, 1000}, {600000, 1000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(driverRestartPauseMs(c.sinceLastTryMs), c.pauseMs) << c.sinceLastTryMs;
+}
+
+// The installed agent keeps the installed driver running. However the
+// driver ends, but on a quit request or while the login session ends, the
+// agent starts it again and, once it serves, the pen display plugged in is
+// served again (the agent asks it for its status, as at its arrival); the
+// agent says so in one line. A driver asked to quit stays ended, and so
+// does one that ends with the session.
+TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionEnds)
+{
+    // A system bus of the test's own, where logind says how the session is.
+    PrivateBus systemBus;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
+    StandInLogind logind;
+    ASSERT_TRUE(logind.serve(systemBus.connect()));
+    logind.setKnowsEveryProcess(true);
+
+    platform::VirtualHidDevice display(sampleDevice("520A"));
+    ASSERT_TRUE(display.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("520A")));
+    const QByteArray statusQuestion = QByteArray::fromHex("02B50010F0");
+    int questions = 0;
+    QObject::connect(&display, &platform::VirtualHidDevice::outputReport, [&](const QByteArray &report) {
+        questions += report.startsWith(statusQuestion);
+    });
+    platform::DBusAppleEventClient client(bus.connect());
+    QDBusConnection connection = bus.connect();
+    const auto serving = [&](qint64 pid) {
+        return connection.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(pid)).value();
+    };
+    const auto driverPid = [&] {
+        const QList<platform::ProcessInfo> drivers = procs.findByName(QStringLiteral("QuillmereDriver"));
+        return drivers.size() == 1 ? drivers.front().pid : 0;
+    };
+
+    enum class End { Signal, QuitCommand, QuitEvent };
+    const struct
+    {
+        const char *what;
+        End end;
+        int signal;
+        bool sessionCloses;
+        bool startedAgain;
+    } rows[] = {
+        {"killed", End::Signal, SIGKILL, false, true},
+        {"crashed", End::Signal, SIGSEGV, false, true},
+        {"ended by a signal", End::Signal, SIGTERM, false, true},
+        {"asked to quit by its command", End::QuitCommand, 0, false, false},
+        {"asked to quit by the standard quit event", End::QuitEvent, 0, false, false},
+        {"killed as the session closes", End::Signal, SIGKILL, true, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        logind.setState(QStringLiteral("active"));
+        QProcess agentProcess;
+        agentProcess.setProcessChannelMode(QProcess::MergedChannels);
+        // What the agent's keeper decides is among its trace lines.
+        QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+        traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
+        agentProcess.setProcessEnvironment(traced);
+        agentProcess.start(agent, {QStringLiteral("/mini")});
+        ASSERT_TRUE(agentProcess.waitForStarted(10000));
+        QByteArray said;
+        const auto read = [&] { said += agentProcess.readAll(); };
+        qint64 first = 0;
+        ASSERT_TRUE(spinUntil([&] { return (first = driverPid()) && serving(first); }, 30000));
+        const int questionsBefore = questions;
+        ASSERT_TRUE(spinUntil([&] { return questions > questionsBefore; }, 30000)) << "the pen display was not served";
+        // The agent has seen this driver serve: its end is seen too.
+        ASSERT_TRUE(spinUntil([&] {
+            read();
+            return said.contains("the driver serves (pid " + QByteArray::number(first) + ")");
+        }, 30000)) << said.constData();
+
+        if (r.sessionCloses)
+            logind.setState(QStringLiteral("closing"));
+        switch (r.end) {
+        case End::Signal:
+            ::kill(pid_t(first), r.signal);
+            break;
+        case End::QuitCommand:
+            client.send(QStringLiteral("QuillmereDriver"),
+                        {QStringLiteral("tBcl"), QStringLiteral("tbCt"),
+                         {{QStringLiteral("tbCm"), platform::codeData(commands::Quit)}}});
+            break;
+        case End::QuitEvent:
+            client.send(QStringLiteral("QuillmereDriver"), {QStringLiteral("aevt"), QStringLiteral("quit"), {}});
+            break;
+        }
+        ASSERT_TRUE(spinUntil([&] { return !serving(first) && driverPid() != first; }, 30000));
+        const int questionsAfterEnd = questions;
+        if (r.startedAgain) {
+            qint64 again = 0;
+            EXPECT_TRUE(spinUntil([&] { return (again = driverPid()) && serving(again); }, 60000))
+                << "no driver was started again: " << said.constData();
+            EXPECT_TRUE(spinUntil([&] { return questions > questionsAfterEnd; }, 30000))
+                << "the pen display was not served again";
+            read();
+            EXPECT_EQ(said.count("ended without being asked to quit: it is started again"), 1) << said.constData();
+        } else {
+            // The keeper decides as the driver leaves; nothing is started after.
+            const QByteArray why = r.sessionCloses ? "the login session ends: the driver is not started again"
+                                                   : "quit on request: it stays ended";
+            EXPECT_TRUE(spinUntil([&] {
+                read();
+                return said.contains(why);
+            }, 30000)) << said.constData();
+            spinFor(2000);
+            read();
+            EXPECT_EQ(driverPid(), 0) << said.constData();
+            EXPECT_FALSE(said.contains("it is started again")) << said.constData();
+        }
+        agentProcess.kill();
+        agentProcess.waitForFinished(10000);
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+        ASSERT_TRUE(spinUntil([&] { return driverPid() == 0; }, 10000));
+    }
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 } // namespace
