@@ -24,6 +24,21 @@
 
 #include <unistd.h>
 
+namespace {
+
+// Waits until this process's workspace owns the reports' bus name: reporters
+// reach it from then on.
+bool servesTheReportsName()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return quill::test::spinUntil([&] {
+        return bus.interface()->serviceOwner(QLatin1String(quill::platform::kFrontApplicationService)).value()
+               == bus.baseService();
+    });
+}
+
+} // namespace
+
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -227,10 +242,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
     QStringList activated;
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(quill::test::spinUntil([&] {
-        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
-    }));
+    ASSERT_TRUE(servesTheReportsName());
     ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000));
 
     const auto call = [](QDBusConnection &from, const QString &member, const QVariantList &args) {
@@ -413,10 +425,7 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
     QStringList activated;
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(quill::test::spinUntil([&] {
-        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
-    }));
+    ASSERT_TRUE(servesTheReportsName());
 
     // Another connection sends the relay's signal itself, as anyone who
     // can reach the bus could: it is no owner, so nothing changes.
@@ -453,10 +462,7 @@ TEST(WaylandReporters, AStandInsListOfWindowsIsWhatTheWorkspaceListsAndABadOneIs
     app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(app.waitForStarted());
     LinuxWorkspace workspace;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(quill::test::spinUntil([&] {
-        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
-    }));
+    ASSERT_TRUE(servesTheReportsName());
     QDBusConnection sender = privateBus.connect();
     const auto call = [&](const QString &member, const QVariantList &args) {
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
