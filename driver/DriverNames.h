@@ -12,5 +12,8 @@ constexpr const char *kDevicePacket = "OnDevErorezEdeDeviceReceivedPacketByOket"
 constexpr const char *kScreenChange = "OnDevErorezEdeScreenChangeByOket";
 constexpr const char *kPostMouseData = "OnPostMouseDataToDriver";
 constexpr const char *kScreenRotate = "OnSendTeskScreenRotate";
+// Posted as the driver ends on a quit request, its pid under "ProcessID":
+// the agent starts again a driver that ends in any other way.
+constexpr const char *kDriverQuits = "OnQuillmereDriverQuits";
 
 } // namespace quill::driver

@@ -5,6 +5,7 @@
 #include "driver/DriverNames.h"
 #include "platform/LogCategories.h"
 #include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Processes.h"
 #include "platform/ProgramEnd.h"
 
@@ -58,6 +59,11 @@ void ForceQuit()
 {
     qCDebug(lcDriver, "QuillmereDriver quits");
     platform::setEndingReason("asked to quit by a command");
+    // Said before the bus name goes (on the same connection, so it arrives
+    // first): the agent that keeps the driver running lets this one go.
+    platform::notificationCenter().post(QLatin1String(kDriverQuits), QLatin1String(kDriverName),
+                                        {{QStringLiteral("ProcessID"),
+                                          QString::number(QCoreApplication::applicationPid())}});
     CTablet::Close();
     stAEStop();
     // The run loop stops once the reply of the event that asked for this is

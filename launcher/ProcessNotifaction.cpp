@@ -39,25 +39,26 @@ constexpr int kEndingLauncherMs = 3000;
 // claim (each found holding it after the one before was ended).
 constexpr int kMaxReplaced = 3;
 
-// This session's launcher claim, taken by the first start and kept for the
-// process's life.
-platform::ProgramClaim &launcherClaim()
-{
-    static platform::ProgramClaim claim(platform::sessionClaimPath(QStringLiteral("launcher")));
-    return claim;
-}
-
 // Whether the claim's holder `pid` is a launcher of ours; said when not.
-bool heldByOwnLauncher(qint64 pid)
+bool heldByOwnLauncher(const QString &claim, qint64 pid)
 {
     if (IsOwnLauncher(pid))
         return true;
     const QString executable = pid > 0 ? platform::processes().executablePath(pid) : QString();
-    qWarning("The launcher's claim %s is held by process %lld (%s), which is not this launcher: this one runs "
-             "without it",
-             qUtf8Printable(launcherClaim().path()), pid,
-             executable.isEmpty() ? "an unknown program" : qUtf8Printable(executable));
+    qWarning("The launcher's claim %s is held by process %lld (%s), which is not this launcher: this one takes "
+             "the claim over with a file of its own",
+             qUtf8Printable(claim), pid, executable.isEmpty() ? "an unknown program" : qUtf8Printable(executable));
     return false;
+}
+
+// This session's launcher claim, taken by the first start and kept for the
+// process's life. Only a launcher of ours keeps it from a start: anything
+// else that holds it would make every opening run a launcher of its own.
+platform::ProgramClaim &launcherClaim()
+{
+    static const QString path = platform::sessionClaimPath(QStringLiteral("launcher"));
+    static platform::ProgramClaim claim(path, [](qint64 pid) { return heldByOwnLauncher(path, pid); });
+    return claim;
 }
 
 bool g_registered = false;
@@ -150,11 +151,8 @@ bool ProcessNotifaction::GetRunQuillmere(qint64 *other)
     platform::ProgramClaim &claim = launcherClaim();
     if (claim.tryTake() != platform::ProgramClaim::State::HeldByOther)
         return false;
-    const qint64 holder = claim.holder();
-    if (!heldByOwnLauncher(holder))
-        return false;
     if (other)
-        *other = holder;
+        *other = claim.holder();
     return true;
 }
 
@@ -180,8 +178,6 @@ Reached ReachRunningLauncher(qint64 pid, int timeoutMs)
         if (claim.holder() != holder) {
             // Another opening took the place of the one that ended.
             holder = claim.holder();
-            if (!heldByOwnLauncher(holder))
-                return Reached::Replaced;
             waited.restart();
             continue;
         }

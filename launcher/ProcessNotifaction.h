@@ -22,9 +22,9 @@ public:
 
     // True when another launcher runs in this session: a process running
     // this launcher's own executable holds the launcher's claim (its pid in
-    // `other`). False when this process has taken the claim now, or runs
-    // without it (the claim cannot be kept, or a process that is no launcher
-    // of ours holds it; both logged).
+    // `other`). False when this process has taken the claim now (also over
+    // a process that is no launcher of ours, or a link standing as its file;
+    // both logged), or runs without it (the claim cannot be kept; logged).
     bool GetRunQuillmere(qint64 *other = nullptr);
     // The value of "guide" when it is not 0; 0 after the guide was started.
     int isFirstOpenQuillmGuide();

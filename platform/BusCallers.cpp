@@ -4,6 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QMutex>
+#include <QPair>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -22,8 +25,12 @@ constexpr int kMaxWaiting = 65536;
 
 BusCallers &BusCallers::of(const QDBusConnection &bus)
 {
-    static QHash<QString, BusCallers *> all;
-    BusCallers *&callers = all[bus.name()];
+    // Each thread that serves calls has its own: its questions are answered,
+    // and its callers forgotten, on that thread.
+    static QMutex lock;
+    static QHash<QPair<QString, QThread *>, BusCallers *> all;
+    QMutexLocker locker(&lock);
+    BusCallers *&callers = all[qMakePair(bus.name(), QThread::currentThread())];
     // A connection made again under the same name is another connection:
     // nothing known of the old one's callers holds for it.
     if (callers && callers->m_bus.baseService() != bus.baseService()) {
@@ -35,7 +42,11 @@ BusCallers &BusCallers::of(const QDBusConnection &bus)
     return *callers;
 }
 
-BusCallers::BusCallers(const QDBusConnection &bus) : QObject(QCoreApplication::instance()), m_bus(bus)
+BusCallers::BusCallers(const QDBusConnection &bus)
+    : QObject(QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread()
+                  ? QCoreApplication::instance()
+                  : nullptr),
+      m_bus(bus)
 {
     m_bus.connect(kBusService, kBusPath, kBusService, QStringLiteral("NameOwnerChanged"), this,
                   SLOT(nameOwnerChanged(QString, QString, QString)));

@@ -20,8 +20,9 @@ class BusCallers : public QObject
 {
     Q_OBJECT
 public:
-    // The callers of one connection (one object per connection, for the
-    // program's lifetime; main thread only).
+    // The callers of one connection, as the calling thread serves them (one
+    // object per connection and thread, for the program's lifetime; used on
+    // that thread only).
     static BusCallers &of(const QDBusConnection &bus);
 
     using Decided = std::function<void(std::optional<uint> uid)>;

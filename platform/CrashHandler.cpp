@@ -23,6 +23,19 @@ void writeText(const char *text)
     (void)ignored;
 }
 
+// A crash may come while the program holds a lock that the lines take (the
+// allocator's, the system log's), or with a full pipe nobody reads as its
+// standard error: should the lines hang, the alarm's default action ends the
+// program all the same, so a program that crashed always ends and can be
+// started again.
+constexpr unsigned kCrashLinesSeconds = 5;
+
+void endEvenIfTheLinesHang()
+{
+    std::signal(SIGALRM, SIG_DFL);
+    ::alarm(kCrashLinesSeconds);
+}
+
 // Both lines go to standard error with plain writes, which are safe in a
 // signal handler; syslog gets them too, as a best effort.
 void logCrash(const char *what)
@@ -52,6 +65,7 @@ void onTerminate()
         } catch (...) {
         }
     }
+    endEvenIfTheLinesHang();
     logCrash(what);
     std::signal(SIGABRT, SIG_DFL); // logged once is enough
     std::abort();
@@ -59,6 +73,7 @@ void onTerminate()
 
 void onSignal(int signal)
 {
+    endEvenIfTheLinesHang();
     logCrash(strsignal(signal));
     // Let the default action end the process (and write a core when enabled).
     std::signal(signal, SIG_DFL);
@@ -70,6 +85,10 @@ void onSignal(int signal)
 void installCrashHandler(const char *programName)
 {
     std::snprintf(g_program, sizeof g_program, "%s", programName);
+    // The first backtrace loads the unwinder, which allocates: done now, not
+    // in a handler that may have interrupted the allocator.
+    void *frame[1];
+    backtrace(frame, 1);
     std::set_terminate(onTerminate);
     for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
         std::signal(signal, onSignal);

@@ -16,8 +16,12 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
 #include <QDebug>
+#include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -108,9 +112,11 @@ public:
             "<arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
             "<method name=\"Windows\"><arg name=\"pids\" type=\"s\" direction=\"out\"/>"
             "<arg name=\"reporter\" type=\"s\" direction=\"out\"/></method>"
+            "<method name=\"ReporterStopped\"><arg name=\"reporter\" type=\"s\" direction=\"in\"/></method>"
             "<signal name=\"FrontApplicationChanged\"><arg name=\"pid\" type=\"x\"/>"
             "<arg name=\"reporter\" type=\"s\"/></signal>"
             "<signal name=\"Query\"/>"
+            "<signal name=\"ReporterStopped\"><arg name=\"reporter\" type=\"s\"/></signal>"
             "</interface>");
     }
 
@@ -121,7 +127,8 @@ public:
             return false;
         const QString member = message.member();
         if (member != QLatin1String("ActiveWindowChanged") && member != QLatin1String("Query")
-            && member != QLatin1String("WindowsChanged") && member != QLatin1String("Windows"))
+            && member != QLatin1String("WindowsChanged") && member != QLatin1String("Windows")
+            && member != QLatin1String("ReporterStopped"))
             return false;
         // The caller's uid is asked of the bus once per connection, never
         // per call: a flood of reports costs one question.
@@ -144,11 +151,12 @@ private:
             return;
         }
         if (message.member() == QLatin1String("Windows")) {
-            if (!m_hasWindows)
+            QString windows, reporter;
+            if (!lastWindows(&windows, &reporter))
                 bus.send(message.createErrorReply(QStringLiteral("com.quillmere.FrontApplication.Error.NoReport"),
                                                   QStringLiteral("no reporter has listed the windows yet")));
             else
-                bus.send(message.createReply(QVariantList{m_windows, m_windowsReporter}));
+                bus.send(message.createReply(QVariantList{windows, reporter}));
             return;
         }
         if (message.member() == QLatin1String("WindowsChanged")) {
@@ -161,9 +169,25 @@ private:
             }
             if (message.isReplyRequired())
                 bus.send(message.createReply());
-            m_hasWindows = true;
-            m_windows = args.first().toString();
-            m_windowsReporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
+            const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
+            {
+                QMutexLocker lock(&m_windowsLock);
+                m_hasWindows = true;
+                m_windows = args.first().toString();
+                m_windowsReporter = reporter;
+            }
+            follow(bus, message.service(), reporter);
+            return;
+        }
+        if (message.member() == QLatin1String("ReporterStopped")) {
+            if (message.isReplyRequired())
+                bus.send(message.createReply());
+            // Only the reporter in use stops the reports; one that stopped
+            // before another took over changes nothing.
+            if (!m_reporterConnection.isEmpty() && message.service() != m_reporterConnection)
+                return;
+            const QVariantList args = message.arguments();
+            stopped(bus, args.isEmpty() ? m_reporterName : args.first().toString().left(64));
             return;
         }
         if (message.member() == QLatin1String("Query")) {
@@ -196,11 +220,15 @@ private:
         m_hasReport = true;
         m_pid = pid;
         m_reporter = reporter;
+        follow(bus, message.service(), reporter);
         if (m_relayPending)
             return;
         m_relayPending = true;
         QTimer::singleShot(0, this, [this, bus]() mutable {
             m_relayPending = false;
+            // The reporter stopped meanwhile: its last word is no report.
+            if (!m_hasReport)
+                return;
             QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
                                                              QLatin1String(kFrontApplicationInterface),
                                                              QStringLiteral("FrontApplicationChanged"));
@@ -209,16 +237,158 @@ private:
         });
     }
 
+    // The reporter in use is watched: a reporter that leaves the bus (the
+    // desktop ended or restarts) reports no more, as one that says it
+    // stopped (the GNOME Shell extension being disabled).
+    void follow(QDBusConnection bus, const QString &connection, const QString &reporter)
+    {
+        m_reporterName = reporter;
+        if (connection == m_reporterConnection)
+            return;
+        m_reporterConnection = connection;
+        if (!m_reporterWatch) {
+            m_reporterWatch = new QDBusServiceWatcher(this);
+            m_reporterWatch->setConnection(bus);
+            m_reporterWatch->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+            QObject::connect(m_reporterWatch, &QDBusServiceWatcher::serviceUnregistered, this,
+                             [this, bus](const QString &gone) {
+                                 if (gone == m_reporterConnection)
+                                     stopped(bus, m_reporterName);
+                             });
+        }
+        m_reporterWatch->setWatchedServices({connection});
+    }
+
+    // Nobody reports any more: the programs go back to what they see
+    // themselves, and a program that starts now hears of no report.
+    void stopped(QDBusConnection bus, const QString &reporter)
+    {
+        m_hasReport = false;
+        {
+            QMutexLocker lock(&m_windowsLock);
+            m_hasWindows = false;
+        }
+        m_reporterConnection.clear();
+        if (m_reporterWatch)
+            m_reporterWatch->setWatchedServices({});
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
+                                                         QLatin1String(kFrontApplicationInterface),
+                                                         QStringLiteral("ReporterStopped"));
+        signal << reporter;
+        bus.send(signal);
+    }
+
     bool m_hasReport = false;
     qlonglong m_pid = 0;
     QString m_reporter;
     bool m_relayPending = false;
-    // The last list of the programs with a window, as its reporter gave it.
+    // The connection the reports come from now, and its reporter's name.
+    QString m_reporterConnection;
+    QString m_reporterName;
+    QDBusServiceWatcher *m_reporterWatch = nullptr;
+    // The last list of the programs with a window, as its reporter gave it;
+    // the program's main thread reads it too.
+    mutable QMutex m_windowsLock;
     bool m_hasWindows = false;
     QString m_windows;
     QString m_windowsReporter;
 
-    friend class FrontApplicationReports;
+public:
+    // That list and its reporter; false before the first (any thread).
+    bool lastWindows(QString *windows, QString *reporter = nullptr) const
+    {
+        QMutexLocker lock(&m_windowsLock);
+        *windows = m_windows;
+        if (reporter)
+            *reporter = m_windowsReporter;
+        return m_hasWindows;
+    }
+};
+
+// The relayed signals on the reports' thread: each costs a look at its
+// sender and a store. Only the owner's latest word is kept, and the
+// program's main thread is woken once for it, however many came meanwhile;
+// so a flood of reports neither piles up in the program nor holds up the
+// main thread's work (the devices' notifications, the driver's answers).
+class ReportReader : public QObject
+{
+    Q_OBJECT
+public:
+    struct Word
+    {
+        enum Kind { None, Report, Stopped } kind = None;
+        qlonglong pid = 0;
+        QString reporter;
+        QString sender;
+    };
+
+    explicit ReportReader(std::function<void()> wake) : m_wake(std::move(wake)) {}
+
+    // Follows the owner of the name from the reports' thread, in order with
+    // the signals it sends.
+    void watchOwner(QDBusConnection bus)
+    {
+        const QString service = QLatin1String(kFrontApplicationService);
+        auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString &, const QString &, const QString &owner) {
+                    QMutexLocker lock(&m_lock);
+                    m_owner = owner;
+                });
+        const QDBusReply<QString> owner = bus.interface()->serviceOwner(service);
+        QMutexLocker lock(&m_lock);
+        if (owner.isValid())
+            m_owner = owner.value();
+    }
+
+    QString owner() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_owner;
+    }
+
+    // The latest word of the owner and the last sender refused since the
+    // last take, both taken (main thread).
+    Word take(QString *refused)
+    {
+        QMutexLocker lock(&m_lock);
+        m_woken = false;
+        *refused = std::exchange(m_refused, QString());
+        return std::exchange(m_latest, Word{});
+    }
+
+    // A word from `sender` (any thread).
+    void keep(Word word)
+    {
+        QMutexLocker lock(&m_lock);
+        if (!word.sender.isEmpty() && word.sender == m_owner)
+            m_latest = std::move(word);
+        else
+            m_refused = word.sender.isEmpty() ? QStringLiteral("(unknown)") : word.sender;
+        if (m_woken)
+            return;
+        m_woken = true;
+        lock.unlock();
+        m_wake();
+    }
+
+public slots:
+    void onChanged(qlonglong pid, const QString &reporter, const QDBusMessage &message)
+    {
+        keep(Word{Word::Report, pid, reporter, message.service()});
+    }
+    void onStopped(const QString &reporter, const QDBusMessage &message)
+    {
+        keep(Word{Word::Stopped, 0, reporter, message.service()});
+    }
+
+private:
+    std::function<void()> m_wake;
+    mutable QMutex m_lock;
+    QString m_owner; // the unique name that owns the service now
+    Word m_latest;
+    QString m_refused;
+    bool m_woken = false;
 };
 
 // Every workspace's side: the signal, the queue for the name, and the KWin
@@ -228,22 +398,28 @@ class FrontApplicationReports : public QObject
     Q_OBJECT
 public:
     FrontApplicationReports()
+        : m_reader([this] { QMetaObject::invokeMethod(this, &FrontApplicationReports::act, Qt::QueuedConnection); })
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
+        // Reports, and the reporters' calls to the name's owner, are read on
+        // a thread of their own: the main thread blocks while it waits for
+        // the driver, and a flood read there would pile up meanwhile.
+        m_thread.setObjectName(QStringLiteral("front-application reports"));
+        m_thread.start();
+        m_object.moveToThread(&m_thread);
+        m_reader.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_reader, [this, bus] { m_reader.watchOwner(bus); }, Qt::BlockingQueuedConnection);
         // The relayed signal counts only from the name's owner, and only when
         // that owner runs as this user: whoever else can reach the bus does
         // not choose whose settings apply. The bus filters by the name too.
         const QString service = QLatin1String(kFrontApplicationService);
-        auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                [this](const QString &, const QString &, const QString &owner) { m_owner = owner; });
-        const QDBusReply<QString> owner = bus.interface()->serviceOwner(service);
-        if (owner.isValid())
-            m_owner = owner.value();
         bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("FrontApplicationChanged"), this, SLOT(onChanged(qlonglong, QString, QDBusMessage)));
+                    QStringLiteral("FrontApplicationChanged"), &m_reader,
+                    SLOT(onChanged(qlonglong, QString, QDBusMessage)));
+        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
+                    QStringLiteral("ReporterStopped"), &m_reader, SLOT(onStopped(QString, QDBusMessage)));
         if (bus.registerVirtualObject(QLatin1String(kFrontApplicationPath), &m_object)) {
             connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
                     [this](const QString &name) {
@@ -263,7 +439,7 @@ public:
                                                                 QLatin1String(kFrontApplicationPath),
                                                                 QLatin1String(kFrontApplicationInterface),
                                                                 QStringLiteral("Query")),
-                                 this, SLOT(onChanged(qlonglong, QString, QDBusMessage)), SLOT(onQueryUnanswered(QDBusError)),
+                                 this, SLOT(onQueried(qlonglong, QString, QDBusMessage)), SLOT(onQueryUnanswered(QDBusError)),
                                  2000);
         }
         bus.send(QDBusMessage::createSignal(QLatin1String(kFrontApplicationPath),
@@ -282,16 +458,19 @@ public:
     // name, else the owner's.
     bool windowPids(QList<int64_t> *pids, int timeoutMs)
     {
-        if (m_owned)
-            return m_object.m_hasWindows && parseWindowPids(m_object.m_windows, pids);
+        if (m_owned) {
+            QString windows;
+            return m_object.lastWindows(&windows) && parseWindowPids(windows, pids);
+        }
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected() || m_owner.isEmpty())
+        const QString owner = m_reader.owner();
+        if (!bus.isConnected() || owner.isEmpty())
             return false;
         // Only an owner that runs as this user says which programs run.
-        const QDBusReply<uint> uid = bus.interface()->serviceUid(m_owner);
+        const QDBusReply<uint> uid = bus.interface()->serviceUid(owner);
         if (!uid.isValid() || uid.value() != ::getuid())
             return false;
-        const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(m_owner, QLatin1String(kFrontApplicationPath),
+        const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(owner, QLatin1String(kFrontApplicationPath),
                                                                           QLatin1String(kFrontApplicationInterface),
                                                                           QStringLiteral("Windows")),
                                             QDBus::Block, timeoutMs);
@@ -314,30 +493,41 @@ private slots:
     // No owner yet, or no report yet: the next signal brings it.
     void onQueryUnanswered(const QDBusError &) {}
 
-    void onChanged(qlonglong pid, const QString &reporter, const QDBusMessage &message)
+    void onQueried(qlonglong pid, const QString &reporter, const QDBusMessage &reply)
     {
-        const QString sender = message.service();
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (sender.isEmpty() || sender != m_owner) {
-            if (BusCallers::of(bus).firstRefusal(sender))
-                qWarning("Workspace: a front application from %s, which does not own %s, ignored",
-                         qUtf8Printable(sender), kFrontApplicationService);
-            return;
-        }
-        BusCallers::of(bus).whenKnown(sender, this, [this, pid, reporter, sender, bus](std::optional<uint> uid) {
-            // The owner may have changed while its uid was asked.
-            if (!uid || *uid != ::getuid() || sender != m_owner) {
-                if (BusCallers::of(bus).firstRefusal(sender))
-                    qWarning("Workspace: a front application from %s (another user) ignored", qUtf8Printable(sender));
-                return;
-            }
-            const QList<LinuxWorkspace *> listeners = reportListeners();
-            for (LinuxWorkspace *w : listeners)
-                w->takeReport(pid, reporter);
-        });
+        m_reader.keep(ReportReader::Word{ReportReader::Word::Report, pid, reporter, reply.service()});
     }
 
 private:
+    // The owner's latest word, acted on once the main thread comes round.
+    void act()
+    {
+        QString refused;
+        const ReportReader::Word word = m_reader.take(&refused);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!refused.isEmpty() && BusCallers::of(bus).firstRefusal(refused))
+            qWarning("Workspace: a front application from %s, which does not own %s, ignored",
+                     qUtf8Printable(refused), kFrontApplicationService);
+        if (word.kind == ReportReader::Word::None)
+            return;
+        BusCallers::of(bus).whenKnown(word.sender, this, [this, word, bus](std::optional<uint> uid) {
+            // The owner may have changed while its uid was asked.
+            if (!uid || *uid != ::getuid() || word.sender != m_reader.owner()) {
+                if (BusCallers::of(bus).firstRefusal(word.sender))
+                    qWarning("Workspace: a front application from %s (another user) ignored",
+                             qUtf8Printable(word.sender));
+                return;
+            }
+            const QList<LinuxWorkspace *> listeners = reportListeners();
+            for (LinuxWorkspace *w : listeners) {
+                if (word.kind == ReportReader::Word::Report)
+                    w->takeReport(word.pid, word.reporter);
+                else
+                    w->reporterStopped(word.reporter);
+            }
+        });
+    }
+
     void owned()
     {
         if (m_owned)
@@ -387,9 +577,12 @@ private:
         qWarning("Workspace: KWin did not start the script");
     }
 
+    // They live on m_thread for the program's life (the object is never
+    // destroyed).
+    QThread m_thread;
     FrontApplicationObject m_object;
+    ReportReader m_reader;
     bool m_owned = false;
-    QString m_owner; // the unique name that owns the service now
 };
 
 FrontApplicationReports *g_reports = nullptr;

@@ -10,9 +10,21 @@
 // the file is named after the bus: another login, or a test's private bus,
 // has a claim of its own.
 //
+// The file is opened without following a link and used only when it is a
+// regular file of this user's. A link standing at its name (only the user's
+// own programs can put one in the user's private folder) is replaced by a
+// file of the claim's own, and so is a file whose lock a process holds that
+// may not hold the claim (when the claim is told which may): otherwise every
+// start would find the claim unusable and run beside the others. Whatever
+// replaces the file, or takes the lock, does so while holding a lock on the
+// folder (flock), and a start checks under it that its open file is still
+// the one at the name, so two starts at once never both end up holding.
+//
 // Tests use it as it is, on a file in a folder of their own.
 
 #include <QString>
+
+#include <functional>
 
 namespace quill::platform {
 
@@ -24,15 +36,20 @@ public:
         HeldByOther, // another process holds it: holder() names it
         Unavailable, // the file cannot be used (logged once)
     };
+    // Whether the process `pid` (0 when the kernel could not name it) may
+    // hold the claim; it may say why not in the log.
+    using Rightful = std::function<bool(qint64 pid)>;
 
     // The claim on the file `path` (see sessionClaimPath); nothing is taken
-    // yet. An empty path makes a claim that is never available.
-    explicit ProgramClaim(const QString &path);
+    // yet. An empty path makes a claim that is never available. Without
+    // `rightful`, any holder is one.
+    explicit ProgramClaim(const QString &path, Rightful rightful = {});
     ~ProgramClaim();
     ProgramClaim(const ProgramClaim &) = delete;
     ProgramClaim &operator=(const ProgramClaim &) = delete;
 
-    // Takes the claim without waiting when no other process holds it.
+    // Takes the claim without waiting when no other process holds it, or
+    // when its holder may not hold it (the file is replaced then).
     State tryTake();
     // The process that held the claim when tryTake last found it taken; 0
     // when the kernel could not name it (a process of another pid
@@ -41,9 +58,15 @@ public:
     QString path() const { return m_path; }
 
 private:
-    bool open();
+    // Opens the file at the path, or keeps the one open when it is still
+    // that; replaces a link standing there. Under the folder's lock.
+    bool openCurrent();
+    // A new file of the claim's own in place of what stands at the path.
+    bool replaceFile(const char *why);
+    void failOnce(const QString &line);
 
     QString m_path;
+    Rightful m_rightful;
     int m_fd = -1;
     bool m_held = false;
     bool m_failed = false;

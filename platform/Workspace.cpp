@@ -327,6 +327,17 @@ void LinuxWorkspace::takeReport(int64_t pid, const QString &reporter)
     frontChanged(pid);
 }
 
+void LinuxWorkspace::reporterStopped(const QString &reporter)
+{
+    if (!m_reported.exchange(false))
+        return;
+    m_reportedPid = 0;
+    qWarning("Workspace: %s no longer reports the active window: settings follow X11 windows",
+             qUtf8Printable(reporter.isEmpty() ? QStringLiteral("the compositor") : reporter));
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        frontChanged(x11FrontPid());
+}
+
 LinuxWorkspace::~LinuxWorkspace()
 {
     forgetFrontApplicationReports(this);

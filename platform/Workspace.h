@@ -83,7 +83,8 @@ private:
 //   sandboxed applications too), else the window's _NET_WM_PID;
 // - under Wayland, as a compositor's reporter tells it over the session bus
 //   (see kFrontApplicationService): a KWin script the workspace loads into
-//   KWin, or our GNOME Shell extension. Once one has reported, its word wins.
+//   KWin, or our GNOME Shell extension. Once one has reported, its word wins
+//   until it stops (the extension disabled, the desktop gone from the bus).
 // The applications with a window are those the compositor's reporter lists
 // (Wayland and X11 windows), then the X server's other clients (_NET_CLIENT_LIST).
 // The application in front at start is announced as well. Under Wayland,
@@ -103,6 +104,9 @@ public:
     // Takes the active window's pid as a compositor's reporter gave it
     // (main thread); announces the application when it changed.
     void takeReport(int64_t pid, const QString &reporter);
+    // The reporter stopped or left the bus (main thread): the X server's
+    // active window is followed again, and announced when it changed.
+    void reporterStopped(const QString &reporter);
     // Whether a compositor's reporter has spoken.
     bool reported() const { return m_reported.load(); }
 
@@ -134,6 +138,12 @@ private:
 // workspace that does not own the name asks as it starts; the signal Query
 // (no arguments), sent by each workspace as it starts, asks the reporters
 // that hear signals to report again.
+// A reporter that stops calls ReporterStopped(s reporter) (the GNOME Shell
+// extension when it is disabled); the owner takes it from the connection
+// that reported last, and takes that connection leaving the bus the same
+// way: it forgets the last report and list and sends the signal
+// ReporterStopped(s reporter), on which every workspace follows what it sees
+// itself again (the X server's active window).
 // The reporters also call WindowsChanged(s pids, s reporter) with the pids of
 // the programs that have a window in the session (decimal numbers above 0,
 // separated by blanks, each once, at most 4096) whenever that list changes

@@ -251,6 +251,17 @@ void AppDelegate::quitQuillmere()
         endAndWait(launchers.front().pid);
 }
 
+// The agent first: it starts the driver again when the driver ends without
+// being asked to quit, and it must not start one from an installation that
+// is being removed.
+void AppDelegate::endPrograms()
+{
+    quitQuillmereAgent();
+    quitQuillmereDriver();
+    quitQuillmereGuide();
+    quitQuillmere();
+}
+
 bool AppDelegate::isExistLocationFilePath(const QString &path, bool) const
 {
     // A link counts as something there, even when it leads nowhere.
@@ -315,10 +326,7 @@ void AppDelegate::removePackage()
         emit finished(0);
         return;
     }
-    quitQuillmereDriver();
-    quitQuillmereAgent();
-    quitQuillmereGuide();
-    quitQuillmere();
+    endPrograms();
     guide::ResetGuideFlag();
     if (ui->checkBtn->isChecked())
         removeUserSettings();
@@ -343,10 +351,7 @@ void AppDelegate::OnUninstall()
         emit finished(0);
         return;
     }
-    quitQuillmereDriver();
-    quitQuillmereAgent();
-    quitQuillmereGuide();
-    quitQuillmere();
+    endPrograms();
     // The user's run flag file lies in the user's settings folder and goes
     // with it when the user asks; kept, it says the guide is to run again.
     guide::ResetGuideFlag();

@@ -45,6 +45,8 @@ public:
     void quitQuillmereAgent();
     void quitQuillmereGuide();
     void quitQuillmere();
+    // Ends the agent, the driver, the guide and the launcher, in that order.
+    void endPrograms();
     bool isExistLocationFilePath(const QString &path, bool isDir) const;
 
     // How an uninstall ended when nothing stayed behind.

@@ -1,10 +1,12 @@
 // QuillmereAgent: the settings agent. One runs per session; it starts the
-// driver when none runs, prepares ~/.Quillmere and keeps the settings window,
-// shown or hidden, until the session ends.
+// driver when none runs, and again when it ends without being asked to,
+// prepares ~/.Quillmere and keeps the settings window, shown or hidden,
+// until the session ends.
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/shell/AgentVersion.h"
+#include "agent/shell/DriverKeeper.h"
 #include "agent/shell/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
@@ -36,6 +38,9 @@ int main(int argc, char **argv)
     initArtResources();
     app.setStyleSheet(applicationStyleSheet());
 
+    // Watching before the driver starts: a driver that ends while the
+    // window is built is told as any other.
+    DriverKeeper keeper;
     if (!link.GetQuillmereDriverRun()) {
         const QByteArray driver =
             platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")).toUtf8();

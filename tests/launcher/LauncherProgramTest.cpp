@@ -239,9 +239,11 @@ TEST_F(LauncherProgram, AnOpeningBesideALauncherThatDoesNotAnswerTakesItsPlace)
     }
 }
 
-// Any program of the user's may bear the launcher's name, and any program
-// may hold the file the launchers' claim lives in: neither stops an opening
-// or the login start, and the second is said.
+// Any program of the user's may bear the launcher's name, any program may
+// hold the file the launchers' claim lives in, and a link may stand at its
+// name: none stops an opening or the login start, the last two are said,
+// and the next opening finds the launcher that runs, however the claim
+// stood before.
 TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
 {
     firstRunDone();
@@ -257,24 +259,32 @@ TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
     }
     ASSERT_TRUE(spinUntil([&] { return procs.findByName(QStringLiteral("Quillmere")).size() == 2; }));
 
+    const QString claimPath = platform::sessionClaimPath(QStringLiteral("launcher"));
+    const QString linkTarget = env.path() + QStringLiteral("/elsewhere");
     const struct
     {
         const char *what;
         QStringList arguments;
         bool claimTaken; // this test, no launcher, holds the claim's file
+        bool link;       // a link stands at the claim's name
     } rows[] = {
-        {"an opening", {}, false},
-        {"the login start", {QStringLiteral("/mini")}, false},
-        {"an opening, the claim held by another program", {}, true},
+        {"an opening", {}, false, false},
+        {"the login start", {QStringLiteral("/mini")}, false, false},
+        {"an opening, the claim held by another program", {}, true, false},
+        {"the login start, the claim held by another program", {QStringLiteral("/mini")}, true, false},
+        {"an opening, a link at the claim's name", {}, false, true},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         endPrograms();
         std::unique_ptr<platform::ProgramClaim> taken;
+        QFile::remove(claimPath);
         if (r.claimTaken) {
-            taken = std::make_unique<platform::ProgramClaim>(platform::sessionClaimPath(QStringLiteral("launcher")));
+            taken = std::make_unique<platform::ProgramClaim>(claimPath);
             ASSERT_EQ(taken->tryTake(), platform::ProgramClaim::State::Held);
         }
+        if (r.link)
+            ASSERT_TRUE(QFile::link(linkTarget, claimPath));
         const auto opened = open(r.arguments);
         QByteArray said;
         // Resident at once, and bringing up the agent.
@@ -285,6 +295,14 @@ TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
         EXPECT_EQ(opened->state(), QProcess::Running) << said.constData();
         EXPECT_EQ(launchers(), QList<qint64>{opened->processId()});
         EXPECT_EQ(said.contains("not this launcher"), r.claimTaken) << said.constData();
+        EXPECT_EQ(said.contains("was a link"), r.link) << said.constData();
+        EXPECT_FALSE(QFileInfo::exists(linkTarget)) << "the link was followed";
+
+        // The next opening finds the one that runs, and adds none.
+        ASSERT_TRUE(spinUntil([&] { return serving(opened->processId()); }, 30000));
+        EXPECT_EQ(runLauncher(), 0);
+        EXPECT_EQ(launchers(), QList<qint64>{opened->processId()});
+        EXPECT_EQ(opened->state(), QProcess::Running);
     }
     for (const auto &p : namesakes)
         EXPECT_EQ(p->state(), QProcess::Running) << "a program of the launcher's name was ended";

@@ -234,6 +234,87 @@ TEST_F(Package, HoldsTheProgramsTheRuleTheEntriesAndPassesItsChecks)
     }
 }
 
+// The package's scripts as dpkg runs them on the running system, where they
+// ask udev (played by a stand-in that keeps each call and answers the
+// question of which devices match with a machine's list): a "change" goes
+// only to the family's USB devices, with what lies below them, and to
+// uinput, never to the machine's other keyboards, mice and USB devices.
+TEST_F(Package, OnTheRunningSystemUdevIsAskedAboutTheFamilysDevicesAndUinputOnly)
+{
+    QTemporaryDir dir;
+    const QString control = dir.filePath(QStringLiteral("control"));
+    const QString tools = dir.filePath(QStringLiteral("tools"));
+    const QString calls = dir.filePath(QStringLiteral("udevadm-calls"));
+    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), deb, control}).code, 0);
+    ASSERT_TRUE(QDir().mkpath(tools));
+    const auto standIn = [&](const char *name, const QByteArray &body) {
+        QFile f(tools + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    standIn("udevadm", "printf '%s\\n' \"$*\" >> \"$UDEVADM_CALLS\"\n"
+                       "case \"$*\" in *--dry-run*) printf '%s\\n' $UDEVADM_FAMILY; exit \"$UDEVADM_LISTS\" ;; esac");
+    standIn("modprobe", "exit 0");
+    standIn("dpkg-maintscript-helper", "exit 0");
+
+    const QString tablet = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2");
+    const QString remote = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-4/1-4.1");
+    const QString uinput = QStringLiteral("trigger --action=change --subsystem-match=misc --sysname-match=uinput");
+    const QString replug = QStringLiteral("replug the device");
+    const struct
+    {
+        const char *what;
+        QStringList family; // what udev answers the question of the family's devices
+        int lists;          // its status
+        QStringList triggered;
+        bool saysReplug;
+    } rows[] = {
+        {"a tablet and a remote's receiver attached", {tablet, remote}, 0,
+         {QStringLiteral("trigger --action=change --parent-match=") + tablet,
+          QStringLiteral("trigger --action=change --parent-match=") + remote, uinput},
+         false},
+        {"none of the family's devices attached", {}, 0, {uinput}, false},
+        {"udev cannot list the devices", {}, 1, {uinput}, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(calls);
+        QProcess script;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.remove(QStringLiteral("DPKG_ROOT"));
+        e.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/sbin:/usr/bin:/sbin:/bin"));
+        e.insert(QStringLiteral("UDEVADM_CALLS"), calls);
+        e.insert(QStringLiteral("UDEVADM_FAMILY"), r.family.join(QLatin1Char(' ')));
+        e.insert(QStringLiteral("UDEVADM_LISTS"), QString::number(r.lists));
+        script.setProcessEnvironment(e);
+        script.start(QStringLiteral("/bin/sh"), {control + QStringLiteral("/postinst"), QStringLiteral("configure")});
+        ASSERT_TRUE(script.waitForFinished(60000));
+        const QByteArray said = script.readAllStandardError();
+        EXPECT_EQ(script.exitCode(), 0) << said.constData();
+        EXPECT_EQ(said.contains(replug.toUtf8()), r.saysReplug) << said.constData();
+
+        QFile log(calls);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList asked = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList triggered;
+        for (const QString &call : asked) {
+            if (!call.startsWith(QLatin1String("trigger")))
+                continue;
+            // The one question: which USB devices are the family's.
+            if (call.contains(QLatin1String("--dry-run"))) {
+                EXPECT_TRUE(call.contains(QLatin1String("--attr-match=idVendor=28bd"))) << call.toStdString();
+                EXPECT_TRUE(call.contains(QLatin1String("--subsystem-match=usb"))) << call.toStdString();
+                continue;
+            }
+            triggered << call;
+        }
+        EXPECT_TRUE(asked.contains(QStringLiteral("control --reload"))) << asked.join('\n').toStdString();
+        EXPECT_EQ(triggered, r.triggered) << asked.join('\n').toStdString();
+    }
+}
+
 TEST_F(Package, TheExtractedProgramsFindEachOtherAndAStrokeReachesTheDriver)
 {
     test::PrivateBus bus;
@@ -493,7 +574,8 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     session.setStandardOutputFile(QProcess::nullDevice());
     session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
                   {QStringLiteral("/mini")});
-    const QStringList names{QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereAgent"), QStringLiteral("Quillmere")};
+    // The agent before the driver: it starts a driver ended before it again.
+    const QStringList names{QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"), QStringLiteral("Quillmere")};
     struct EndAll {
         std::function<void()> f;
         ~EndAll() { f(); }

@@ -1,7 +1,8 @@
 // The claim one program of a kind holds in a session, between real
 // processes: taken by the first, named to the next, freed by the kernel when
-// the holder ends however it ends, and never taken through something that
-// is no file of the user's.
+// the holder ends however it ends, never taken through something that is no
+// file of the user's, and taken over from a link or a holder that may not
+// hold it by exactly one start.
 
 #include "platform/ProgramClaim.h"
 #include "support/CapturedLog.h"
@@ -9,11 +10,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,14 +120,11 @@ TEST(ProgramClaim, TheFirstTakesItTheNextLearnsWhoAndItIsFreeOnceTheHolderEnds)
 TEST(ProgramClaim, SomethingThatIsNoFileOfTheUsersIsNeverUsedNorWaitedOn)
 {
     QTemporaryDir dir;
-    const QString target = dir.path() + QStringLiteral("/elsewhere");
     const QString fifo = dir.path() + QStringLiteral("/fifo.lock");
-    const QString link = dir.path() + QStringLiteral("/link.lock");
     const QString folder = dir.path() + QStringLiteral("/folder.lock");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(target, link));
     ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
-    for (const QString &path : {fifo, link, folder, QString()}) {
+    for (const QString &path : {fifo, folder, QString()}) {
         SCOPED_TRACE(path.toStdString());
         test::CapturedLog log;
         QElapsedTimer took;
@@ -133,7 +135,115 @@ TEST(ProgramClaim, SomethingThatIsNoFileOfTheUsersIsNeverUsedNorWaitedOn)
         EXPECT_LT(took.elapsed(), 1000);
         EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString(); // once, not at every try
     }
-    EXPECT_FALSE(QFile::exists(target)) << "the link was followed";
+}
+
+// A link at the claim's name is never followed: a file of the claim's own
+// takes its place, said once, and the next process finds it held. So does a
+// holder the claim is told may not hold it; the process that held it keeps
+// its lock on a file that is no claim any more.
+TEST(ProgramClaim, ALinkOrAHolderThatMayNotHoldItGivesWayToAFileOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/quillmere-launcher.lock");
+    const QString target = dir.path() + QStringLiteral("/elsewhere");
+    const struct
+    {
+        const char *what;
+        bool link, foreignHolder;
+        const char *said;
+    } rows[] = {
+        {"a link to a file that does not exist", true, false, "was a link (to "},
+        {"a holder that may not hold it", false, true, nullptr},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(path);
+        if (r.link)
+            ASSERT_TRUE(QFile::link(target, path));
+        std::unique_ptr<OtherHolder> foreign;
+        if (r.foreignHolder) {
+            foreign = std::make_unique<OtherHolder>(path);
+            ASSERT_TRUE(foreign->took());
+        }
+        const qint64 refused = foreign ? foreign->pid() : -1;
+        QList<qint64> asked;
+        test::CapturedLog log;
+        ProgramClaim claim(path, [&](qint64 pid) {
+            asked << pid;
+            return pid != refused;
+        });
+        EXPECT_EQ(claim.tryTake(), ProgramClaim::State::Held);
+        EXPECT_EQ(claim.holder(), qint64(::getpid()));
+        EXPECT_EQ(asked, foreign ? QList<qint64>{refused} : QList<qint64>{});
+        EXPECT_EQ(log.lines.filter(QStringLiteral("was a link")).size(), r.said ? 1 : 0)
+            << log.lines.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(target)) << "the link was followed";
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        // Held: the next process cannot take it.
+        OtherHolder next(path);
+        EXPECT_FALSE(next.took());
+    }
+}
+
+// Starts that find the claim at the same moment, as a double-click makes
+// them: exactly one holds it, however its name stood, and every other is
+// told that one.
+TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/quillmere-launcher.lock");
+    enum class Before { Nothing, Link, ForeignHolder };
+    const struct
+    {
+        const char *what;
+        Before before;
+    } rows[] = {
+        {"nothing at its name", Before::Nothing},
+        {"a link at its name", Before::Link},
+        {"held by a process that may not hold it", Before::ForeignHolder},
+    };
+    constexpr int kStarts = 6;
+    constexpr int kRounds = 10;
+    for (const auto &r : rows) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(testing::Message() << r.what << ", round " << round);
+            QFile::remove(path);
+            if (r.before == Before::Link)
+                ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/elsewhere"), path));
+            std::unique_ptr<OtherHolder> foreign;
+            if (r.before == Before::ForeignHolder) {
+                foreign = std::make_unique<OtherHolder>(path);
+                ASSERT_TRUE(foreign->took());
+            }
+            const QString refused = QString::number(foreign ? foreign->pid() : -1);
+            std::vector<std::unique_ptr<QProcess>> starts;
+            for (int i = 0; i < kStarts; ++i) {
+                starts.push_back(std::make_unique<QProcess>());
+                starts.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                starts.back()->start(QStringLiteral(QUILLMERE_TEST_CLAIMTAKER), {path, refused});
+            }
+            for (const auto &p : starts)
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+            for (const auto &p : starts) {
+                ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
+                p->write("\n");
+            }
+            QList<QByteArray> said;
+            qint64 holder = 0;
+            for (const auto &p : starts) {
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+                said << p->readLine().trimmed();
+                if (said.back() == "held")
+                    holder = p->processId();
+            }
+            EXPECT_EQ(said.count("held"), 1) << said.join(' ').constData();
+            EXPECT_EQ(said.count("other " + QByteArray::number(holder)), kStarts - 1) << said.join(' ').constData();
+            for (const auto &p : starts) {
+                p->closeWriteChannel();
+                p->waitForFinished(5000);
+            }
+        }
+    }
 }
 
 TEST(ProgramClaim, EachSessionBusHasAClaimOfItsOwn)

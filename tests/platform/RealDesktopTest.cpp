@@ -432,6 +432,63 @@ TEST(RealDesktop, KWinScriptListsTheSessionsWaylandWindows)
     everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind::KWin);
 }
 
+// The extension disabled and enabled again through the shell's own
+// interface, as the Extensions application and gnome-extensions do it: a
+// program follows the X server's active window again once the extension is
+// disabled (an X11 window on XWayland taking the focus is its front
+// application) and says so once; once enabled again, it follows the
+// extension again (a Wayland window taking the focus).
+TEST(RealDesktop, GnomeExtensionDisabledGivesWayToX11FocusAndIsFollowedOnceEnabledAgain)
+{
+    RealDesktop desktop(RealDesktop::Kind::Gnome);
+    ASSERT_TRUE(desktop.addGnomeExtension(
+        QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/gnome-shell/extensions/") + kExtension, kExtension));
+    ASSERT_TRUE(desktop.addGnomeExtension(
+        QStringLiteral(QUILLMERE_SOURCE_DIR "/tests/platform/helpers/leave-overview@quillmere.test"),
+        QStringLiteral("leave-overview@quillmere.test")));
+    desktop.setXWayland(true);
+    START_OR_SKIP(desktop, RealDesktop::Kind::Gnome);
+    ASSERT_NO_FATAL_FAILURE(expectExtensionRuns(desktop));
+    QDBusConnection bus = desktop.connect();
+    const auto extensions = [&](const char *method) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"),
+                                                           QStringLiteral("/org/gnome/Shell"),
+                                                           QStringLiteral("org.gnome.Shell.Extensions"),
+                                                           QLatin1String(method));
+        call << kExtension;
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 10000);
+        return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+    };
+    const auto window = [&](bool wayland) {
+        QProcessEnvironment env = desktop.environment(wayland);
+        if (!wayland)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess *shown = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {QStringLiteral("--window")}, env);
+        return shown ? waitForLine(shown, "ready", -1, 20000) : -1;
+    };
+
+    QProcess *program = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
+    ASSERT_NE(program, nullptr);
+    ASSERT_GT(waitForLine(program, "ready", -1, 20000), 0);
+    const qint64 first = window(true);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(waitForLine(program, "front", first, 30000), first) << qPrintable(desktop.log());
+
+    ASSERT_TRUE(extensions("DisableExtension"));
+    const qint64 x11 = window(false);
+    ASSERT_GT(x11, 0);
+    EXPECT_EQ(waitForLine(program, "front", x11, 30000), x11)
+        << "the X11 window's focus was not followed: " << program->readAllStandardError().constData();
+    const QByteArray said = program->readAllStandardError();
+    EXPECT_EQ(said.count("no longer reports the active window"), 1) << said.constData();
+
+    ASSERT_TRUE(extensions("EnableExtension"));
+    ASSERT_NO_FATAL_FAILURE(expectExtensionRuns(desktop));
+    const qint64 again = window(true);
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(waitForLine(program, "front", again, 30000), again) << "the extension was not followed again";
+}
+
 TEST(RealDesktop, DesktopsOneAfterAnotherShareTheProcesssSessionBus)
 {
     // Qt keeps the session bus this process first used: each desktop after

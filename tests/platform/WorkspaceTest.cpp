@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "support/CapturedLog.h"
 #include "support/PrivateBus.h"
 #include "support/Spin.h"
 #include "support/Xvfb.h"
@@ -19,7 +20,24 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <unistd.h>
+
+namespace {
+
+// Waits until this process's workspace owns the reports' bus name: reporters
+// reach it from then on.
+bool servesTheReportsName()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return quill::test::spinUntil([&] {
+        return bus.interface()->serviceOwner(QLatin1String(quill::platform::kFrontApplicationService)).value()
+               == bus.baseService();
+    });
+}
+
+} // namespace
 
 #ifdef QUILLMERE_HAVE_X11LIBS
 #include <X11/Xatom.h>
@@ -206,6 +224,81 @@ TEST_F(X11Workspace, TheApplicationInFrontAtStartIsAnnounced)
     EXPECT_EQ(activated, QStringList{self}) << "once, with nothing changed since";
 }
 
+// A compositor's reporter that stops (the GNOME Shell extension disabled)
+// or leaves the bus (the desktop ends) gives way to the X server's active
+// window: the workspace follows it again at once and says so once, and the
+// name's owner forgets the last report and list of windows, so that a
+// program starting now follows X11 windows too. A stop said by a connection
+// that is not the reporter in use changes nothing.
+TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
+{
+    QProcess app; // an application in front, as a compositor would name it
+    app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(app.waitForStarted());
+    const QString appPath = QFileInfo(QStringLiteral("/proc/%1/exe").arg(app.processId())).canonicalFilePath();
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    announceOurWindowActive();
+    LinuxWorkspace workspace;
+    QStringList activated;
+    workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
+                                     [&](WorkspaceEvent, const QString &path) { activated << path; });
+    ASSERT_TRUE(servesTheReportsName());
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000));
+
+    const auto call = [](QDBusConnection &from, const QString &member, const QVariantList &args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
+                                                       QLatin1String(kFrontApplicationPath),
+                                                       QLatin1String(kFrontApplicationInterface), member);
+        m.setArguments(args);
+        QDBusPendingCall pending = from.asyncCall(m, 3000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        return pending.reply();
+    };
+    const struct
+    {
+        const char *what;
+        bool leavesTheBus;
+    } rows[] = {{"it says it stopped", false}, {"it leaves the bus", true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        auto reporter = std::make_unique<QDBusConnection>(privateBus.connect());
+        QDBusConnection other = privateBus.connect();
+        ASSERT_EQ(call(*reporter, QStringLiteral("ActiveWindowChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
+                      .type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_EQ(call(*reporter, QStringLiteral("WindowsChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
+                      .type(),
+                  QDBusMessage::ReplyMessage);
+        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 2000));
+        EXPECT_TRUE(workspace.reported());
+
+        // Not the reporter in use: the owner still has the last report.
+        ASSERT_EQ(call(other, QStringLiteral("ReporterStopped"), {QStringLiteral("another")}).type(),
+                  QDBusMessage::ReplyMessage);
+        EXPECT_EQ(call(other, QStringLiteral("Query"), {}).arguments().value(0).toLongLong(), app.processId());
+
+        const quill::test::CapturedLog log(QStringLiteral("no longer reports the active window"));
+        if (r.leavesTheBus) {
+            // The connection closes once nothing holds it.
+            const QString name = reporter->name();
+            reporter.reset();
+            QDBusConnection::disconnectFromBus(name);
+        } else {
+            ASSERT_EQ(call(*reporter, QStringLiteral("ReporterStopped"), {QStringLiteral("stand-in")}).type(),
+                      QDBusMessage::ReplyMessage);
+        }
+        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 4000))
+            << activated.join(' ').toStdString();
+        EXPECT_FALSE(workspace.reported());
+        EXPECT_EQ(workspace.frontApplicationPid(), getpid());
+        EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(call(other, QStringLiteral("Query"), {}).type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(call(other, QStringLiteral("Windows"), {}).type(), QDBusMessage::ErrorMessage);
+    }
+    app.kill();
+    app.waitForFinished();
+}
+
 TEST_F(X11Workspace, AnActiveWindowThatIsGoneIsNoFrontApplication)
 {
     announceOurWindowActive();
@@ -332,10 +425,7 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
     QStringList activated;
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(quill::test::spinUntil([&] {
-        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
-    }));
+    ASSERT_TRUE(servesTheReportsName());
 
     // Another connection sends the relay's signal itself, as anyone who
     // can reach the bus could: it is no owner, so nothing changes.
@@ -372,10 +462,7 @@ TEST(WaylandReporters, AStandInsListOfWindowsIsWhatTheWorkspaceListsAndABadOneIs
     app.start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(app.waitForStarted());
     LinuxWorkspace workspace;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(quill::test::spinUntil([&] {
-        return bus.interface()->serviceOwner(QLatin1String(kFrontApplicationService)).value() == bus.baseService();
-    }));
+    ASSERT_TRUE(servesTheReportsName());
     QDBusConnection sender = privateBus.connect();
     const auto call = [&](const QString &member, const QVariantList &args) {
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
@@ -453,7 +540,7 @@ TEST(WaylandReporters, TheGnomeShellExtensionCallsTheInterface)
     ASSERT_TRUE(extension.open(QIODevice::ReadOnly));
     const QByteArray js = extension.readAll();
     for (const char *needle : {"com.quillmere.FrontApplication", "/com/quillmere/FrontApplication",
-                               "'ActiveWindowChanged'", "'WindowsChanged'", "'Query'", "function enable()",
-                               "function disable()"})
+                               "'ActiveWindowChanged'", "'WindowsChanged'", "'Query'", "'ReporterStopped'",
+                               "function enable()", "function disable()"})
         EXPECT_TRUE(js.contains(needle)) << needle;
 }

@@ -58,18 +58,19 @@ qint64 heapInUse()
 #endif
 }
 
-qint64 residentBytes()
+qint64 residentBytes(qint64 pid)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
+    QFile statm(pid ? QStringLiteral("/proc/%1/statm").arg(pid) : QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-MemoryWatch::MemoryWatch()
-    : m_heapBefore(heapInUse())
-    , m_residentBefore(residentBytes())
+MemoryWatch::MemoryWatch(qint64 pid)
+    : m_pid(pid)
+    , m_heapBefore(pid ? 0 : heapInUse())
+    , m_residentBefore(residentBytes(pid))
     , m_heapPeak(m_heapBefore)
     , m_residentPeak(m_residentBefore)
 {
@@ -91,7 +92,7 @@ MemoryWatch::~MemoryWatch()
 
 void MemoryWatch::sample() const
 {
-    const qint64 heap = heapInUse(), resident = residentBytes();
+    const qint64 heap = m_pid ? 0 : heapInUse(), resident = residentBytes(m_pid);
     for (qint64 seen = m_heapPeak.load(); heap > seen && !m_heapPeak.compare_exchange_weak(seen, heap);) {
     }
     for (qint64 seen = m_residentPeak.load(); resident > seen && !m_residentPeak.compare_exchange_weak(seen, resident);) {
@@ -113,9 +114,12 @@ qint64 MemoryWatch::residentGrowth() const
 std::string MemoryWatch::describe() const
 {
     const qint64 heap = heapGrowth(), resident = residentGrowth();
+    const std::string residentPart = "resident " + std::to_string(m_residentBefore >> 10) +
+                                     " KiB before, grew by at most " + std::to_string(resident >> 10) + " KiB";
+    if (m_pid)
+        return "process " + std::to_string(m_pid) + ": " + residentPart;
     return "heap " + std::to_string(m_heapBefore >> 10) + " KiB before, grew by at most " +
-           std::to_string(heap >> 10) + " KiB; resident " + std::to_string(m_residentBefore >> 10) +
-           " KiB before, grew by at most " + std::to_string(resident >> 10) + " KiB";
+           std::to_string(heap >> 10) + " KiB; " + residentPart;
 }
 
 void expectGrowthBelow(const MemoryWatch &watch, qint64 bound, const char *what)
@@ -124,7 +128,8 @@ void expectGrowthBelow(const MemoryWatch &watch, qint64 bound, const char *what)
     std::fprintf(stderr, "%s: %s\n", what, measured.c_str());
     EXPECT_LT(watch.heapGrowth(), bound) << what << ": " << measured;
     // The sanitizer's quarantine keeps freed blocks resident, and its redzones
-    // pad every block: there the heap alone is judged.
+    // pad every block: there the heap alone is judged, and of another
+    // process nothing.
     if (!addressSanitized()) {
         EXPECT_LT(watch.residentGrowth(), bound) << what << ": " << measured;
     }

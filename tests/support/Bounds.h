@@ -26,15 +26,16 @@ int scaledMs(int ms);
 // holds, without the freed memory an allocator keeps or a sanitizer adds.
 qint64 heapInUse();
 
-// This process's resident memory.
-qint64 residentBytes();
+// The resident memory of process `pid`; this process's when 0.
+qint64 residentBytes(qint64 pid = 0);
 
 // The largest heap in use and resident set from its construction on,
 // sampled on a thread of its own, so a busy main thread misses no peak.
+// Watching another process (`pid`), only its resident set is known.
 class MemoryWatch
 {
 public:
-    MemoryWatch();
+    explicit MemoryWatch(qint64 pid = 0);
     ~MemoryWatch();
     MemoryWatch(const MemoryWatch &) = delete;
     MemoryWatch &operator=(const MemoryWatch &) = delete;
@@ -47,6 +48,7 @@ public:
 private:
     void sample() const;
 
+    const qint64 m_pid;
     const qint64 m_heapBefore, m_residentBefore;
     mutable std::atomic<qint64> m_heapPeak, m_residentPeak;
     std::atomic<bool> m_stop{false};
@@ -55,7 +57,8 @@ private:
 
 // Fails the current test when the heap grew by `bound` bytes or more, or,
 // outside the address sanitizer, the resident set did; logs what was
-// measured under `what`.
+// measured under `what`. Of another process only the resident set is
+// judged, and under the address sanitizer nothing (logged).
 void expectGrowthBelow(const MemoryWatch &watch, qint64 bound, const char *what);
 
 } // namespace quill::test

@@ -53,12 +53,17 @@ public:
     bool end(qint64 pid, bool force) override
     {
         ended << qMakePair(pid, force);
-        return m_real.end(pid, force);
+        const bool done = m_real.end(pid, force);
+        if (afterEnd)
+            afterEnd(pid);
+        return done;
     }
     qint64 selfPid() const override { return m_real.selfPid(); }
     QString executablePath(qint64 pid) const override { return m_real.executablePath(pid); }
 
     QList<QPair<qint64, bool>> ended;
+    // Called after each end, as the uninstaller goes on to its next step.
+    std::function<void(qint64 pid)> afterEnd;
 
 private:
     platform::LinuxProcesses m_real;
@@ -205,10 +210,11 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     ASSERT_EQ(exitCodes, QList<int>{0});
     EXPECT_EQ(auth.obtained, 1);
     EXPECT_TRUE(auth.released);
+    // The agent first: it would start a driver ended before it again.
     ASSERT_EQ(procs.ended.size(), 5);
-    const QSet<qint64> drivers{procs.ended[0].first, procs.ended[1].first};
+    EXPECT_EQ(procs.ended[0].first, agent);
+    const QSet<qint64> drivers{procs.ended[1].first, procs.ended[2].first};
     EXPECT_EQ(drivers, (QSet<qint64>{driver1, driver2}));
-    EXPECT_EQ(procs.ended[2].first, agent);
     EXPECT_EQ(procs.ended[3].first, guidePid);
     EXPECT_EQ(procs.ended[4].first, launcher);
     for (const auto &e : procs.ended)
@@ -252,6 +258,66 @@ TEST_F(UninstallProgram, OnlyTheProgramsOfItsOwnInstallationAreEnded)
     EXPECT_TRUE(alive(otherLauncher));
     EXPECT_TRUE(alive(otherDriver));
     EXPECT_TRUE(alive(otherAgent));
+}
+
+// The installation's own agent and driver running: the agent starts a
+// driver that ends without a quit request again, and the uninstaller takes
+// its time between its steps, as on a busy machine. Once the installation
+// is removed, no program of it runs, and no driver started from it.
+TEST_F(UninstallProgram, NoDriverIsStartedAgainFromTheInstallationBeingRemoved)
+{
+    const QString hid = env->path() + QStringLiteral("/hid");
+    QDir().mkpath(hid);
+    qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
+    const QString root = QFileInfo(env->root()).canonicalFilePath() + QLatin1Char('/');
+    platform::LinuxProcesses real;
+    const auto running = [&](const QString &name) {
+        QList<qint64> pids;
+        for (const platform::ProcessInfo &p : real.findByName(name))
+            if (real.executablePath(p.pid).startsWith(root))
+                pids << p.pid;
+        return pids;
+    };
+    QProcess agent;
+    agent.setProcessChannelMode(QProcess::MergedChannels);
+    // The agent says in a trace line when it has seen the driver serve.
+    QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+    traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
+    agent.setProcessEnvironment(traced);
+    agent.start(at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent")),
+                {QStringLiteral("/mini")});
+    ASSERT_TRUE(agent.waitForStarted(10000));
+    // Running both, the agent having seen the driver serve.
+    QList<qint64> first;
+    QByteArray said;
+    ASSERT_TRUE(test::spinUntil([&] {
+        said += agent.readAll();
+        first = running(QStringLiteral("QuillmereDriver"));
+        return first.size() == 1 && said.contains("the driver serves (pid " + QByteArray::number(first.front()) + ")");
+    }, 60000)) << said.constData();
+    // After the driver's end, the next step waits while the agent runs, until
+    // the agent has had the chance to start a driver again.
+    procs.afterEnd = [&](qint64 pid) {
+        if (pid != first.front() || running(QStringLiteral("QuillmereAgent")).isEmpty())
+            return;
+        test::spinUntil([&] {
+            const QList<qint64> now = running(QStringLiteral("QuillmereDriver"));
+            return !now.isEmpty() && now != first;
+        }, 20000);
+    };
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere"))));
+    EXPECT_TRUE(test::spinUntil([&] {
+        return running(QStringLiteral("QuillmereDriver")).isEmpty() && running(QStringLiteral("QuillmereAgent")).isEmpty();
+    }, 10000)) << "still running: drivers " << running(QStringLiteral("QuillmereDriver")).size() << ", agents "
+               << running(QStringLiteral("QuillmereAgent")).size();
+    for (qint64 pid : running(QStringLiteral("QuillmereDriver")))
+        real.end(pid, true);
+    agent.waitForFinished(5000);
+    qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
 }
 
 TEST(UninstallerScope, AProgramBelongsToTheInstallationItRunsFrom)

@@ -2,8 +2,10 @@
 // the window in focus, so that their per-application settings follow Wayland
 // windows as well as X11 ones, and the pids of the programs that have a
 // window, which their list of running programs shows. The programs ask again
-// with the signal Query.
+// with the signal Query; disabled (but for the lock screen), it says that
+// it stopped.
 const { Gio, GLib, Meta } = imports.gi;
+const Main = imports.ui.main;
 
 const SERVICE = 'com.quillmere.FrontApplication';
 const PATH = '/com/quillmere/FrontApplication';
@@ -80,7 +82,15 @@ function enable() {
     reportAll();
 }
 
+// Disabled, it says so: the programs then follow X11 windows again instead
+// of keeping its last report. Not when the shell disables it for its lock
+// screen: the windows in front stay, and it reports again once unlocked.
 function disable() {
+    if (!Main.sessionMode.isLocked) {
+        Gio.DBus.session.call(SERVICE, PATH, INTERFACE, 'ReporterStopped',
+            new GLib.Variant('(s)', ['gnome-shell']), null,
+            Gio.DBusCallFlags.NO_AUTO_START, 2000, null, null);
+    }
     if (focusHandler)
         global.display.disconnect(focusHandler);
     if (createdHandler)

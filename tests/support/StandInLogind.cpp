@@ -1,0 +1,101 @@
+#include "support/StandInLogind.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QMutexLocker>
+
+namespace quill::test {
+
+class StandInLogind::Object : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return QString(); }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        ++calls;
+        const QString session = QStringLiteral("/org/freedesktop/login1/session/c7");
+        QMutexLocker lock(&mutex);
+        if (message.member() == QLatin1String("GetSessionByPID")) {
+            const bool ours = message.arguments().value(0).toUInt() == uint(QCoreApplication::applicationPid());
+            connection.send((ours && knowsThisProcess) || knowsEveryProcess
+                                ? message.createReply(QVariant::fromValue(QDBusObjectPath(session)))
+                                : message.createErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"),
+                                                           QStringLiteral("PID does not belong to any known session")));
+            return true;
+        }
+        const QString property = message.arguments().value(1).toString();
+        if (message.member() == QLatin1String("Get") && message.path() == session
+            && message.arguments().value(0).toString() == QLatin1String("org.freedesktop.login1.Session")
+            && (property == QLatin1String("Remote") || property == QLatin1String("State"))) {
+            const QVariant value = property == QLatin1String("Remote") ? remote : QVariant(state);
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+            return true;
+        }
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        return true;
+    }
+
+    QMutex mutex;
+    QVariant remote = false;
+    QString state = QStringLiteral("active");
+    bool knowsThisProcess = true;
+    bool knowsEveryProcess = false;
+    std::atomic<int> calls{0};
+};
+
+StandInLogind::StandInLogind() : m_object(std::make_unique<Object>())
+{
+    m_thread.start();
+}
+
+StandInLogind::~StandInLogind()
+{
+    if (m_connection)
+        m_connection->unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+bool StandInLogind::serve(const QDBusConnection &connection)
+{
+    m_object->moveToThread(&m_thread);
+    m_connection = std::make_unique<QDBusConnection>(connection);
+    return m_connection->registerService(QStringLiteral("org.freedesktop.login1"))
+           && m_connection->registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), m_object.get(),
+                                                  QDBusConnection::SubPath);
+}
+
+void StandInLogind::setRemote(const QVariant &remote)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->remote = remote;
+}
+
+void StandInLogind::setState(const QString &state)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->state = state;
+}
+
+void StandInLogind::setKnowsThisProcess(bool knows)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->knowsThisProcess = knows;
+}
+
+void StandInLogind::setKnowsEveryProcess(bool knows)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->knowsEveryProcess = knows;
+}
+
+int StandInLogind::calls() const
+{
+    return m_object->calls;
+}
+
+} // namespace quill::test
