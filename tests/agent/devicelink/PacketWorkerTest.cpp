@@ -468,12 +468,14 @@ TEST_F(PacketWorkerTest, TheWindowResetsTheWorkersExecutorBetweenRecords)
         EXPECT_EQ(worker.action->action()->m_strUIApp, QStringLiteral("/usr/bin/gimp"));
         EXPECT_EQ(worker.action->action()->m_pCurTabletKeyAppConfig, nullptr);
     }
-    // The release after a reset finds no profile of its press: nothing runs.
+    // The release after a reset still lets go of what its press played.
     feed(keys(0x00), 0x5201, "M00000000000a");
     feed(keys(0x02), 0x5201, "M00000000000a");
-    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 2; }));
-    EXPECT_EQ(sink.keysSoFar()[1].data, QStringLiteral("M00000000000a key 2"));
-    EXPECT_TRUE(sink.keysSoFar()[1].pressed);
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 3; }));
+    EXPECT_EQ(sink.keysSoFar()[1].data, QStringLiteral("M00000000000a key 1"));
+    EXPECT_FALSE(sink.keysSoFar()[1].pressed);
+    EXPECT_EQ(sink.keysSoFar()[2].data, QStringLiteral("M00000000000a key 2"));
+    EXPECT_TRUE(sink.keysSoFar()[2].pressed);
 }
 
 } // namespace
