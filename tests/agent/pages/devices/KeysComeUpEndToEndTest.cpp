@@ -52,12 +52,14 @@ QByteArray keysReport(uint8_t keys)
     return r;
 }
 
-// A pen report over the middle of the tablet with the status byte `status`
-// (0xA0 hovering, bit 2 its lower barrel button).
-QByteArray penReport(uint8_t status)
+// A pen report with the status byte `status` (0xA0 hovering, bit 2 the
+// large pen's lower barrel button) at `x` across the device.
+QByteArray penReport(uint8_t status, uint16_t x = 0x4000)
 {
     QByteArray r = QByteArray::fromHex("02A000402823000000000000");
     r[1] = char(status);
+    r[2] = char(x & 0xFF);
+    r[3] = char(x >> 8);
     return r;
 }
 
@@ -73,6 +75,8 @@ struct Sequence
     QList<QByteArray> press;
     std::function<void(KeysComeUpEndToEnd &)> between;
     QList<QByteArray> release;
+    // What else must hold once everything came up.
+    std::function<void(KeysComeUpEndToEnd &)> after = [](KeysComeUpEndToEnd &) {};
 };
 
 std::ostream &operator<<(std::ostream &os, const Sequence &s)
@@ -184,9 +188,17 @@ public:
     }
 };
 
-// The tablet's key 3 zooms out (Command and "-"), its key 4 pans, and its
-// pen's lower barrel button clicks the right mouse button: the factory
-// settings.
+// The large pen's lower barrel button copies (Command and C), as picked in
+// its selector of the pen page. A mouse click there would be let go of by
+// the driver itself.
+void copyOnTheLowerButton(KeysComeUpEndToEnd &t)
+{
+    emit t.win().form()->LargePenBottomCMB_middle->KeyComBoxChange(
+        2, 2, QStringLiteral("2|Copy|command+c|16777249:55+67:8"));
+}
+
+// The tablet's key 3 zooms out (Command and "-") and its key 4 pans: the
+// factory settings.
 const Sequence kSequences[] = {
     {"a finger slides from key 3 to key 4 within one report", kTablet, [](KeysComeUpEndToEnd &) {},
      {keysReport(0x04)}, [](KeysComeUpEndToEnd &) {}, {keysReport(0x08), keysReport(0x00)}},
@@ -196,7 +208,7 @@ const Sequence kSequences[] = {
          EXPECT_EQ(readMapping(t.record(kTablet)).config.DisableQuickKey, 1);
      },
      {keysReport(0x00)}},
-    {"the pen's buttons switched off", kTablet, [](KeysComeUpEndToEnd &) {}, {penReport(0xA0), penReport(0xA4)},
+    {"the pen's buttons switched off", kTablet, copyOnTheLowerButton, {penReport(0xA0), penReport(0xA4)},
      [](KeysComeUpEndToEnd &t) {
          t.win().onPenCustomizeSelect(0, 2, 0);
          EXPECT_EQ(readMapping(t.record(kTablet)).config.LargePen_DisablePenButtons, 1);
@@ -231,13 +243,30 @@ const Sequence kSequences[] = {
          t.bringToFront(kPainter);
      },
      {keysReport(0x04)}, [](KeysComeUpEndToEnd &t) { t.bringToFront(kEditor); }, {keysReport(0x00)}},
-    {"the device unplugged", kTablet, [](KeysComeUpEndToEnd &) {},
-     {keysReport(0x04), penReport(0xA0), penReport(0xA4)},
+    // Keys 3 and 4 and the lower barrel button held as the tablet goes. Its
+    // key 4 pans: while that function is held the driver scrolls with every
+    // device's pen instead of moving the pointer, so the pen display's pen
+    // moves the pointer again only once it is let go of.
+    {"the device unplugged", kTablet, copyOnTheLowerButton, {keysReport(0x0C), penReport(0xA0), penReport(0xA4)},
      [](KeysComeUpEndToEnd &t) {
          t.plugged.at(QLatin1String(kTablet))->unplug();
          ASSERT_TRUE(spinUntil([&] { return t.device(kTablet) == nullptr; }, 10000));
      },
-     {}},
+     {},
+     [](KeysComeUpEndToEnd &t) {
+         const size_t before = readEventLog(t.driverLog).size();
+         auto since = [&](const char *kind) {
+             const std::vector<QJsonObject> log = readEventLog(t.driverLog);
+             int n = 0;
+             for (size_t i = before; i < log.size(); ++i)
+                 n += log[i].value(QStringLiteral("kind")).toString() == QLatin1String(kind);
+             return n;
+         };
+         for (int step = 0; step < 4; ++step)
+             t.send(kPenDisplay, penReport(0xA0, uint16_t(0x1000 + 0x800 * step)));
+         EXPECT_TRUE(spinUntil([&] { return since("mouse") + since("tablet") > 0; }, 10000)) << "the pen does not move the pointer";
+         EXPECT_EQ(since("scroll"), 0) << "the pen scrolls";
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeysComeUpEndToEnd, ::testing::ValuesIn(kSequences));
@@ -259,6 +288,7 @@ TEST_P(KeysComeUpEndToEnd, NothingPressedStaysHeld)
     EXPECT_TRUE(spinUntil([&] { return held().isEmpty(); }, 10000))
         << "pressed: " << pressed.join(QLatin1Char(' ')).toStdString()
         << "; still held: " << held().join(QLatin1Char(' ')).toStdString();
+    s.after(*this);
 }
 
 } // namespace
