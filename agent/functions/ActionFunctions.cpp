@@ -184,26 +184,14 @@ int ActionFunctions::FirstPenDisplaySlot()
 
 // ------------------------------------------------- what presses played
 
-namespace {
-
-bool sameDevice(const char *held, const char *device)
-{
-    return std::strncmp(held, device ? device : "", sizeof(ActionFunctions::HeldPress::device)) == 0;
-}
-
-} // namespace
-
 void ActionFunctions::PlayAssignment(const tagKeyNode &function, bool pressed, bool remote)
 {
     ParseKeyCustomFunction(function.id, function.Actid, function.data, pressed, remote, false);
 }
 
-void ActionFunctions::PressHeld(HeldSource source, int16_t position, const char *device, const tagKeyNode &function,
-                                bool remote, bool hoverFired)
+ActionFunctions::HeldPress ActionFunctions::Press(HeldSource source, int16_t position, const char *device,
+                                                  const tagKeyNode &function, bool remote, bool hoverFired) const
 {
-    // A press whose release never came (a report lost on its way) lets go
-    // of the first press's function before it plays its own.
-    ReleaseHeld(source, position, device);
     HeldPress held;
     held.slot = m_nTabletId;
     if (device)
@@ -216,15 +204,28 @@ void ActionFunctions::PressHeld(HeldSource source, int16_t position, const char 
     held.fromPenButton = m_bFromPenButton;
     held.penIndex = m_nPenIndex;
     held.function = function;
-    m_HeldPresses.append(held);
-    PlayAssignment(function, true, remote);
+    return held;
+}
+
+bool ActionFunctions::OfDevice(const HeldPress &held, const char *device)
+{
+    return std::strncmp(held.device, device ? device : "", sizeof held.device) == 0;
+}
+
+void ActionFunctions::PressHeld(const HeldPress &press)
+{
+    // A press whose release never came (a report lost on its way) lets go
+    // of the first press's function before it plays its own.
+    ReleaseHeld(press.source, press.position, press.device);
+    m_HeldPresses.append(press);
+    PlayAssignment(press.function, true, press.remote);
 }
 
 bool ActionFunctions::ReleaseHeld(HeldSource source, int16_t position, const char *device)
 {
     for (int i = 0; i < m_HeldPresses.size(); ++i) {
         const HeldPress &h = m_HeldPresses.at(i);
-        if (h.slot != m_nTabletId || h.source != source || h.position != position || !sameDevice(h.device, device))
+        if (h.slot != m_nTabletId || h.source != source || h.position != position || !OfDevice(h, device))
             continue;
         PlayHeldRelease(m_HeldPresses.takeAt(i));
         return true;
@@ -236,7 +237,7 @@ void ActionFunctions::ReleaseHoverFired(const char *device)
 {
     for (int i = 0; i < m_HeldPresses.size();) {
         const HeldPress &h = m_HeldPresses.at(i);
-        if (h.slot != m_nTabletId || !h.hoverFired || !sameDevice(h.device, device)) {
+        if (h.slot != m_nTabletId || !h.hoverFired || !OfDevice(h, device)) {
             ++i;
             continue;
         }
@@ -248,7 +249,7 @@ void ActionFunctions::ReleaseHeldOf(int slot, const char *device)
 {
     for (int i = m_HeldPresses.size() - 1; i >= 0; --i) {
         const HeldPress &h = m_HeldPresses.at(i);
-        if (h.slot == slot && (!device || sameDevice(h.device, device)))
+        if (h.slot == slot && (!device || OfDevice(h, device)))
             PlayHeldRelease(m_HeldPresses.takeAt(i));
     }
 }
@@ -879,7 +880,7 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
         }
         // A copy, so that the remote page may assign the key while it runs.
         if (enabled)
-            PressHeld(HeldSource::RemoteKey, int16_t(index), device, readAssignment(set.Keys[index]), true);
+            PressHeld(Press(HeldSource::RemoteKey, int16_t(index), device, readAssignment(set.Keys[index]), true));
     } else if (index == kSetKeyIndex) {
         ChangeOLEDFunctions(remote);
     } else if (index == kDialKeyIndex) {

@@ -96,11 +96,15 @@ public:
         int penIndex = 0;
         tagKeyNode function;
     };
-    // Plays the press of `function` for the key or button at `position` of
-    // `device` in the current device slot, and holds it; one still held
-    // there (its release never came) is released first.
-    void PressHeld(HeldSource source, int16_t position, const char *device, const tagKeyNode &function,
-                   bool remote, bool hoverFired = false);
+    // A press of the key or button at `position` of `device` (a device key;
+    // null: none) in the current device slot, of `function`.
+    HeldPress Press(HeldSource source, int16_t position, const char *device, const tagKeyNode &function,
+                    bool remote, bool hoverFired = false) const;
+    // Whether `held` is of `device`.
+    static bool OfDevice(const HeldPress &held, const char *device);
+    // Plays `press` and holds it; one still held at its key or button (its
+    // release never came) is released first.
+    void PressHeld(const HeldPress &press);
     // Plays the release of what the press at `position` holds; false when
     // it holds nothing.
     bool ReleaseHeld(HeldSource source, int16_t position, const char *device);

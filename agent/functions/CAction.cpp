@@ -380,8 +380,8 @@ void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bo
             if (!m_pCurTabletKeyAppConfig)
                 continue;
             m_bFromPenButton = 0;
-            PressHeld(HeldSource::TabletKey, m_KeyPresses[i].number, record.DevKey,
-                      readAssignment(m_pCurTabletKeyAppConfig->Keys[m_KeyPresses[i].index]), false);
+            PressHeld(Press(HeldSource::TabletKey, m_KeyPresses[i].number, record.DevKey,
+                            readAssignment(m_pCurTabletKeyAppConfig->Keys[m_KeyPresses[i].index]), false));
         }
         EraserChange();
     }
@@ -412,9 +412,8 @@ void CAction::EraserChange()
 void CAction::ForgetArmedButtons(int slot, const char *device, int16_t button)
 {
     for (int i = m_HeldButtons.size() - 1; i >= 0; --i) {
-        const ArmedButton &b = m_HeldButtons.at(i);
-        if (b.slot == slot && (!device || std::strncmp(b.device, device, sizeof b.device) == 0) &&
-            (button < 0 || b.button == button))
+        const HeldPress &b = m_HeldButtons.at(i);
+        if (b.slot == slot && (!device || OfDevice(b, device)) && (button < 0 || b.position == button))
             m_HeldButtons.remove(i);
     }
 }
@@ -453,9 +452,12 @@ void CAction::DoPenBtnAction(bool, const char *device)
             // The tip: it fires the mouse-click buttons armed while hovering.
             if (!hoverClick)
                 continue;
-            for (const ArmedButton &b : qAsConst(m_HeldButtons))
-                if (b.slot == m_nTabletId && std::strncmp(b.device, device ? device : "", sizeof b.device) == 0)
-                    PressHeld(HeldSource::PenButton, b.button, device, b.function, false, true);
+            for (HeldPress armed : qAsConst(m_HeldButtons)) {
+                if (armed.slot != m_nTabletId || !OfDevice(armed, device))
+                    continue;
+                armed.hoverFired = true;
+                PressHeld(armed);
+            }
             continue;
         }
         takeKeyPressProfile();
@@ -468,19 +470,15 @@ void CAction::DoPenBtnAction(bool, const char *device)
         if (slot == 0 && key.Actid == kEraserFunction)
             return;
         m_bFromPenButton = 1;
+        HeldPress press = Press(HeldSource::PenButton, int16_t(slot), device, key, false);
         if (!hoverClick || key.id != kMouseGroup) {
-            PressHeld(HeldSource::PenButton, int16_t(slot), device, key, false);
+            PressHeld(press);
             continue;
         }
-        ArmedButton armed;
-        armed.slot = m_nTabletId;
-        if (device)
-            std::strncpy(armed.device, device, sizeof armed.device - 1);
-        armed.button = int16_t(slot);
-        armed.function = key;
-        m_HeldButtons.append(armed);
+        m_HeldButtons.append(press);
+        press.hoverFired = true;
         if (m_MultiData.bStatus & 1)
-            PressHeld(HeldSource::PenButton, int16_t(slot), device, key, false, true);
+            PressHeld(press);
     }
 }
 

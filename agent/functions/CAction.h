@@ -109,16 +109,10 @@ public:
     uint8_t m_bEraserEndInUse = 0;
     // The address of the remote whose keys run now.
     unsigned char *m_pRemoteAddress = nullptr;
-    // A pen button whose mouse click is armed in hover-click mode: it clicks
-    // (HeldPresses, hoverFired) while the tip touches.
-    struct ArmedButton
-    {
-        int slot = 0;
-        char device[14] = {};
-        int16_t button = 0;
-        tagKeyNode function;
-    };
-    QVector<ArmedButton> m_HeldButtons;
+    // The pen buttons whose mouse click is armed in hover-click mode, as
+    // their presses found them: each clicks (HeldPresses, hoverFired) while
+    // the tip touches.
+    QVector<HeldPress> m_HeldButtons;
 
 signals:
     void PostActionMsg(int tabletId, int msgId, int msgData);
