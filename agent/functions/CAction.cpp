@@ -186,7 +186,10 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
                         m_MultiData.bBtnMask &= ~1;
                         m_bTipLatch = 0;
                     }
-                } else if (m_bTipLatch) {
+                } else if (m_bTipLatch && !(m_MultiData.bBtnMask != 0 && m_MultiData.bBtnDown == 0)) {
+                    // A report that lets a barrel button go stays a release
+                    // (one state for all its changes); the tip's press comes
+                    // with the next report, which the touching tip brings.
                     m_MultiData.bBtnMask |= 1;
                     m_MultiData.bBtnDown = 1;
                     m_bTipLatch = 0;

@@ -131,6 +131,15 @@ TEST_F(Dispatch, TheTipGoesDownOnlyWithPressure)
     d = run(penWithButtons(0xA3, 0, 0x03, 1));
     EXPECT_EQ(d.bBtnMask, 2);
     EXPECT_EQ(d.bBtnDown, 1);
+    // Let go of in the report whose pressure presses the tip, it stays a
+    // release (else its function would go down again and stay); the tip
+    // goes down with the next report.
+    d = run(penWithButtons(0xA1, 300, 0x02, 0));
+    EXPECT_EQ(d.bBtnMask, 2);
+    EXPECT_EQ(d.bBtnDown, 0);
+    d = run(penWithButtons(0xA1, 300, 0x00, 0));
+    EXPECT_EQ(d.bBtnMask, 1);
+    EXPECT_EQ(d.bBtnDown, 1);
 }
 
 TEST_F(Dispatch, HoverClickClicksWhileTheTipTouches)
