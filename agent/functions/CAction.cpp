@@ -252,7 +252,7 @@ void CAction::FindForeAppConfig(tagTablet_XMLData *tablet)
     if (agentInFront || unchanged || !own)
         return;
     const tagPenNode *pen = CurrentPen(own.get());
-    const int16_t id = pen->PenBtn[0].Key.Actid;
+    const int16_t id = readAssignment(pen->PenBtn[0].Key).Actid;
     const int mode = (id >= 101 && id <= 106) ? 2 : id == kEraserFunction ? 1 : 0;
     devicelink::MacDriverHandleClass().sendMouseEvent((m_nPenIndex == 1 ? 32 : 16) + mode, true, m_nProductId);
 }
