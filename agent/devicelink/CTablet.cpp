@@ -261,6 +261,8 @@ void CTablet::DelDevice(tagDeviceInfo summary)
             continue;
         const int type = d->DevType;
         const QString key = QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr));
+        // What its keys and buttons hold goes up: their releases will not come.
+        devicelink::LetGoOfDeviceInWorker(m_nIndex.load(), d->MacAddr);
         delete m_DeviceList.takeAt(i);
         RemoveXMLdata(summary);
         emit DeviceDisconnect(m_nIndex, type, key);
@@ -472,6 +474,8 @@ void CTablet::ReflashDongleDevice()
             devicelink::ForgetDeviceInWorker(m_pDevicesXMLData.get());
             devicelink::FreeAfterRecord(std::move(m_pDevicesXMLData->pTabletData));
         }
+        if (!m_DeviceList.isEmpty())
+            devicelink::LetGoOfDeviceInWorker(m_nIndex.load());
         for (const tagDeviceInfo *d : m_DeviceList)
             emit DeviceDisconnect(m_nIndex, d->DevType, QString::fromLatin1(keyText(d->MacAddr, sizeof d->MacAddr)));
         qDeleteAll(m_DeviceList);

@@ -49,6 +49,19 @@ struct RecordInHand
 };
 RecordInHand g_inHand;
 
+// Devices that left, whose held functions the worker lets go of before its
+// next record; under g_workerLock.
+struct Leaving
+{
+    int slot = 0;
+    bool whole = true; // the slot's every device, else `device`
+    char device[sizeof(TabletDataEX::DevKey)] = {};
+};
+QVarLengthArray<Leaving, 4> g_leaving;
+// Set when the worker has more to do than take records (a stop, a device's
+// leaving): its wait for a record ends.
+std::atomic<bool> g_attention{false};
+
 CTablet *deviceInSlot(int slot)
 {
     return __atomic_load_n(&CGlobalData::TabletArray[slot], __ATOMIC_ACQUIRE);
@@ -78,6 +91,14 @@ void beginRecord()
 void endRecord(CAction *action)
 {
     if (action) {
+        // While these play, what the main thread asks is noted, as during a
+        // record; a device leaving meanwhile is taken in the next round.
+        while (!g_leaving.isEmpty()) {
+            const QVarLengthArray<Leaving, 4> leaving = g_leaving;
+            g_leaving.clear();
+            for (const Leaving &l : leaving)
+                action->LetGoOfDevice(l.slot, l.whole ? nullptr : l.device);
+        }
         if (g_inHand.reset) {
             action->Reset();
         } else {
@@ -150,6 +171,23 @@ void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart)
         g_inHand.forgetTablets.append(settings->pTabletData.get());
 }
 
+void LetGoOfDeviceInWorker(int slot, const char *device)
+{
+    WorkerHold hold;
+    if (!g_workerAction)
+        return;
+    Leaving leaving;
+    leaving.slot = slot;
+    leaving.whole = device == nullptr;
+    if (device)
+        std::strncpy(leaving.device, device, sizeof leaving.device - 1);
+    g_leaving.append(leaving);
+    if (!g_inHand.active) {
+        g_attention = true;
+        WakePacketConsumer();
+    }
+}
+
 void FreeAfterRecord(std::shared_ptr<void> owned)
 {
     WorkerHold hold;
@@ -210,6 +248,7 @@ void DataAction::SetActionUIAPP(QString application)
 void DataAction::RequestStop()
 {
     m_bStop = true;
+    g_attention = true;
     WakePacketConsumer();
 }
 
@@ -232,7 +271,18 @@ void DataAction::run()
         g_workerAction = m_pAction;
     }
     TabletDataEX record;
-    while (TakePacket(record, m_bStop)) {
+    for (;;) {
+        if (!TakePacket(record, g_attention)) {
+            // No record: what else was asked (a device's leaving) is done
+            // the way a record's end does it.
+            WorkerHold hold;
+            g_attention = false;
+            beginRecord();
+            endRecord(m_pAction);
+            if (m_bStop)
+                break;
+            continue;
+        }
         WorkerHold hold;
         beginRecord();
         Handle(record);

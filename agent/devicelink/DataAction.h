@@ -44,6 +44,9 @@
 //   - an executor change that drops pointers (ResetAction,
 //     ForgetDeviceInWorker) is applied at once when the worker is between
 //     records, else noted and applied by the worker when the record ends;
+//   - the releases of what a leaving device holds (LetGoOfDeviceInWorker)
+//     are played by the worker: noted, and the worker woken when it is
+//     between records;
 //   - a tablet settings record or a device object the main thread lets go
 //     of goes through FreeAfterRecord / DeleteDeviceAfterRecord: freed at
 //     once between records, else kept until the record in hand is done;
@@ -142,6 +145,13 @@ private:
 // through FreeAfterRecord). Never waits for the record in hand.
 // With `tabletPart` false only the remotes' records are about to go.
 void ForgetDeviceInWorker(const tagDevicesXMLData *settings, bool tabletPart = true);
+
+// The devices in `slot` left (only `device` of it, a device key, when
+// given): the worker's executor lets go of what their keys and buttons still
+// hold, playing each function's release on the worker, before it takes
+// another record: at once when it is between records, else when the record
+// in hand ends. Never waits for the worker.
+void LetGoOfDeviceInWorker(int slot, const char *device = nullptr);
 
 // Frees `owned` at once when the worker is between records, else once the
 // record in hand is done: the record's handling may still read it.

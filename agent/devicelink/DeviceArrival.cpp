@@ -225,10 +225,12 @@ void Remove(DeviceLinkReceiver &window, char *path, const char *address)
         // The windows let go of the device while all it holds is still there.
         tablet->Leave();
         // The worker finds the slot empty at its next record; its executor
-        // lets go of the device's profiles, and what a record in hand still
-        // reads stays until that record ends.
+        // lets go of the device's profiles and of what its keys and buttons
+        // hold, and what a record in hand still reads stays until that
+        // record ends.
         WorkerHold hold;
         ForgetDeviceInWorker(tablet->m_pDevicesXMLData.get());
+        LetGoOfDeviceInWorker(slot);
         while (!tablet->m_DeviceList.isEmpty()) {
             tagDeviceInfo *summary = tablet->m_DeviceList.takeFirst();
             const uint8_t type = summary->DevType;

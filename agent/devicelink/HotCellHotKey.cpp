@@ -1,5 +1,6 @@
 #include "agent/devicelink/HotCellHotKey.h"
 
+#include "common/SanitizerLocks.h"
 #include "platform/KeyPosting.h"
 #include "platform/LogCategories.h"
 #include "platform/Workspace.h"
@@ -55,7 +56,7 @@ void HotCellHotKey::postKey(int64_t code, bool down)
 
 void HotCellHotKey::ReleaseHeldKeys()
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     // The keys last pressed first, as a chord is released; then the Option
     // shortcut, which lets go of its key before its Option.
     while (m_heldCount > 0)
@@ -68,7 +69,7 @@ void HotCellHotKey::ReleaseHeldKeys()
 
 void HotCellHotKey::FillAndPlay(const unsigned long keys[5], bool down)
 {
-    QMutexLocker locker(&m_lock);
+    SanitizedLocker<QMutex> locker(&m_lock);
     m_Key = static_cast<int64_t>(keys[0]);
     for (int i = 0; i < kChordFilled; ++i)
         keyArr[i] = static_cast<int64_t>(keys[i]);

@@ -96,17 +96,9 @@ QuillmereDriverSDK::~QuillmereDriverSDK()
     unregisterObservers();
 }
 
-namespace {
-std::atomic<QuillmereDriverSDK *> g_instance{nullptr};
-}
-
 QuillmereDriverSDK *QuillmereDriverSDK::shareInstance()
 {
-    static QuillmereDriverSDK *instance = [] {
-        auto *made = new QuillmereDriverSDK;
-        g_instance = made;
-        return made;
-    }();
+    static QuillmereDriverSDK *instance = new QuillmereDriverSDK;
     if (onMainThread())
         instance->listen();
     return instance;
@@ -506,12 +498,6 @@ void QuillmereDriverSDK::sendMacMouseEvent(int flag, uint32_t state, int product
 void QuillmereDriverSDK::sendMacKeysEvent(const unsigned long keys[5], bool press, int)
 {
     mCellHotKey.FillAndPlay(keys, press);
-}
-
-void QuillmereDriverSDK::ReleaseHeldKeys()
-{
-    if (QuillmereDriverSDK *client = g_instance.load())
-        client->mCellHotKey.ReleaseHeldKeys();
 }
 
 // ---- Key monitor ---------------------------------------------------------------

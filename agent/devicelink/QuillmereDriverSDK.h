@@ -91,9 +91,6 @@ public:
     void sendMacMouseEvent(int flag, uint32_t state, int productId);
     // Hands a chord to the key player; safe from any thread.
     void sendMacKeysEvent(const unsigned long keys[5], bool press, int productId);
-    // Lets go of every key the key player holds, when the process's client
-    // exists (it is not made for this); safe from any thread.
-    static void ReleaseHeldKeys();
     // The key code last typed for `text` (upper case); -1 when none.
     long GetKeyCharToKeyCode(const char *text) const;
 

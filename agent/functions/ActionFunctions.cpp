@@ -3,11 +3,12 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/DevicePause.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/devicelink/QuillmereDriverSDK.h"
 #include "agent/devicelink/OketSystemBridge.h"
 #include "agent/devicelink/PacketRing.h"
+#include "agent/store/AssignmentSlots.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
+#include "common/SanitizerLocks.h"
 #include "platform/KeyPosting.h"
 #include "platform/LogCategories.h"
 #include "platform/Opener.h"
@@ -146,12 +147,8 @@ ActionFunctions::~ActionFunctions() = default;
 
 void ActionFunctions::ResetRemoteState()
 {
-    // The profile of a remote key held now goes with the rest, so its release
-    // would find nothing to let go of and its chord would stay down for good
-    // (another device arriving while a key is held comes here). What the key
-    // player holds goes up now instead, as when a device leaves.
-    if (m_pCurRemoteKeyAppConfig)
-        devicelink::QuillmereDriverSDK::ReleaseHeldKeys();
+    // A remote key held now keeps what its press played (HeldPresses): its
+    // release still finds it.
     m_pCurRemoteAppConfig = nullptr;
     m_pCurRemoteKeyAppConfig = nullptr;
     m_CurRemoteOwner.reset();
@@ -183,6 +180,95 @@ int ActionFunctions::FirstPenDisplaySlot()
             return slot;
     }
     return -1;
+}
+
+// ------------------------------------------------- what presses played
+
+void ActionFunctions::PlayAssignment(const tagKeyNode &function, bool pressed, bool remote)
+{
+    ParseKeyCustomFunction(function.id, function.Actid, function.data, pressed, remote, false);
+}
+
+ActionFunctions::HeldPress ActionFunctions::Press(HeldSource source, int16_t position, const char *device,
+                                                  const tagKeyNode &function, bool remote, bool hoverFired) const
+{
+    HeldPress held;
+    held.slot = m_nTabletId;
+    if (device)
+        std::strncpy(held.device, device, sizeof held.device - 1);
+    held.source = source;
+    held.position = position;
+    held.hoverFired = hoverFired;
+    held.remote = remote;
+    held.productId = m_nProductId;
+    held.fromPenButton = m_bFromPenButton;
+    held.penIndex = m_nPenIndex;
+    held.function = function;
+    return held;
+}
+
+bool ActionFunctions::OfDevice(const HeldPress &held, const char *device)
+{
+    return std::strncmp(held.device, device ? device : "", sizeof held.device) == 0;
+}
+
+void ActionFunctions::PressHeld(const HeldPress &press)
+{
+    // A press whose release never came (a report lost on its way) lets go
+    // of the first press's function before it plays its own.
+    ReleaseHeld(press.source, press.position, press.device);
+    m_HeldPresses.append(press);
+    PlayAssignment(press.function, true, press.remote);
+}
+
+bool ActionFunctions::ReleaseHeld(HeldSource source, int16_t position, const char *device)
+{
+    for (int i = 0; i < m_HeldPresses.size(); ++i) {
+        const HeldPress &h = m_HeldPresses.at(i);
+        if (h.slot != m_nTabletId || h.source != source || h.position != position || !OfDevice(h, device))
+            continue;
+        PlayHeldRelease(m_HeldPresses.takeAt(i));
+        return true;
+    }
+    return false;
+}
+
+void ActionFunctions::ReleaseHoverFired(const char *device)
+{
+    for (int i = 0; i < m_HeldPresses.size();) {
+        const HeldPress &h = m_HeldPresses.at(i);
+        if (h.slot != m_nTabletId || !h.hoverFired || !OfDevice(h, device)) {
+            ++i;
+            continue;
+        }
+        PlayHeldRelease(m_HeldPresses.takeAt(i));
+    }
+}
+
+void ActionFunctions::ReleaseHeldOf(int slot, const char *device)
+{
+    for (int i = m_HeldPresses.size() - 1; i >= 0; --i) {
+        const HeldPress &h = m_HeldPresses.at(i);
+        if (h.slot == slot && (!device || OfDevice(h, device)))
+            PlayHeldRelease(m_HeldPresses.takeAt(i));
+    }
+}
+
+void ActionFunctions::PlayHeldRelease(const HeldPress &held)
+{
+    // The release acts for the device and pen of its press, which the
+    // executor may since have left for another device's reports.
+    const int slot = m_nTabletId, productId = m_nProductId, pen = m_nPenIndex;
+    const uint8_t fromPenButton = m_bFromPenButton;
+    m_nTabletId = held.slot;
+    m_nProductId = held.productId;
+    m_nPenIndex = held.penIndex;
+    m_bFromPenButton = held.fromPenButton;
+    PlayAssignment(held.function, false, held.remote);
+    m_nTabletId = slot;
+    m_nProductId = productId;
+    m_nPenIndex = pen;
+    m_bFromPenButton = fromPenButton;
 }
 
 // ------------------------------------------------- assignments, key events
@@ -772,25 +858,32 @@ void ActionFunctions::DoRemoteKeyAction(tagRemote_XMLData *remote, uint8_t *addr
     const int index = m_nRemoteKeyIndex;
     const bool pressed = m_bRemoteKeyPressed != 0;
     qCDebug(lcAgent) << "KeyIndex" << index;
-    if (pressed)
-        TakeRemoteKeyPressProfile();
+    const bool assignable = index >= 0 && index < kRemoteLabelKeys;
+    const char *device = remote ? remote->MacAddr : nullptr;
+    // The release plays what the press played, also when the key set, the
+    // profile or the key's assignment changed since.
+    if (!pressed) {
+        if (assignable)
+            ReleaseHeld(HeldSource::RemoteKey, int16_t(index), device);
+        return;
+    }
+    TakeRemoteKeyPressProfile();
     tagRemoteAppConfigNode *profile = m_pCurRemoteKeyAppConfig;
     if (!profile)
         return;
-    if (index >= 0 && index < kRemoteLabelKeys) {
-        // A copy, so that the remote page may assign the key while it runs.
-        tagKeyNode node;
+    if (assignable) {
+        const tagRemoteKeySet &set = profile->Sets[remotestate::KeySet(*profile)];
+        bool enabled = false;
         {
-            QMutexLocker lock(&CGlobalData::RemoteMutex);
-            const tagRemoteKeySet &set = profile->Sets[remotestate::KeySet(*profile)];
-            if (!set.enable)
-                return;
-            node = set.Keys[index];
+            SanitizedLocker<QMutex> lock(&CGlobalData::RemoteMutex);
+            enabled = set.enable;
         }
-        ParseKeyCustomFunction(node.id, node.Actid, node.data, pressed, true, false);
-    } else if (index == kSetKeyIndex && pressed) {
+        // A copy, so that the remote page may assign the key while it runs.
+        if (enabled)
+            PressHeld(Press(HeldSource::RemoteKey, int16_t(index), device, readAssignment(set.Keys[index]), true));
+    } else if (index == kSetKeyIndex) {
         ChangeOLEDFunctions(remote);
-    } else if (index == kDialKeyIndex && pressed) {
+    } else if (index == kDialKeyIndex) {
         ChangeRemoteLRFunctions(address);
     }
 }

@@ -8,6 +8,7 @@
 #include "agent/store/AssignmentData.h"
 #include "agent/store/RemoteXMLData.h"
 #include "agent/store/TabletDataEX.h"
+#include "common/KeyNode.h"
 
 #include <QMap>
 #include <QString>
@@ -75,6 +76,45 @@ public:
     void ChangeOLEDFunctions(tagRemote_XMLData *remote);
     static QString ParseRemoteItemLabel(tagKeyNode node);
 
+    // ---- what presses played
+    // A key or button whose press played a function holds that function, a
+    // copy of its assignment as the press found it, until its release plays
+    // the same function's release: whatever the window changed, disabled or
+    // turned, and whichever application came to the front, in between. What
+    // a device still holds when it leaves is let go of then.
+    enum class HeldSource : uint8_t { TabletKey, PenButton, RemoteKey };
+    struct HeldPress
+    {
+        int slot = 0;                 // the device slot of the press
+        char device[14] = {};         // the device key of its record
+        HeldSource source = HeldSource::TabletKey;
+        int16_t position = 0;         // key number, pen-button slot or remote key index
+        bool hoverFired = false;      // a mouse click the tip fired in hover-click mode
+        bool remote = false;
+        int productId = 0;
+        uint8_t fromPenButton = 0;
+        int penIndex = 0;
+        tagKeyNode function;
+    };
+    // A press of the key or button at `position` of `device` (a device key;
+    // null: none) in the current device slot, of `function`.
+    HeldPress Press(HeldSource source, int16_t position, const char *device, const tagKeyNode &function,
+                    bool remote, bool hoverFired = false) const;
+    // Whether `held` is of `device`.
+    static bool OfDevice(const HeldPress &held, const char *device);
+    // Plays `press` and holds it; one still held at its key or button (its
+    // release never came) is released first.
+    void PressHeld(const HeldPress &press);
+    // Plays the release of what the press at `position` holds; false when
+    // it holds nothing.
+    bool ReleaseHeld(HeldSource source, int16_t position, const char *device);
+    // Releases the mouse clicks the tip fired for `device`, in the order fired.
+    void ReleaseHoverFired(const char *device);
+    // Releases everything the presses of the devices in `slot` hold (only
+    // of `device` when given), the last pressed first.
+    void ReleaseHeldOf(int slot, const char *device = nullptr);
+    const QVector<HeldPress> &HeldPresses() const { return m_HeldPresses; }
+
     // Class-wide: the eraser function is held down; it changed and the
     // driver has not been told yet.
     static std::atomic<bool> m_bEraser;
@@ -105,6 +145,9 @@ public:
 protected:
     // The message road to the windows: (device slot, message id, value).
     virtual void postActionMessage(int slot, int message, int value) = 0;
+    // Plays one assignment of a key or button: ParseKeyCustomFunction here,
+    // the executor's sink in the executor.
+    virtual void PlayAssignment(const tagKeyNode &function, bool pressed, bool remote);
     // Clears the remote key state (the executor's reset).
     void ResetRemoteState();
 
@@ -120,6 +163,10 @@ private:
     // slot; -1 when there is none.
     static int FirstPenDisplaySlot();
     QString RingLabel(const tagRingNode &ring) const;
+    // Plays the release of `held` in the context of its press.
+    void PlayHeldRelease(const HeldPress &held);
+
+    QVector<HeldPress> m_HeldPresses; // in the order pressed
 };
 
 } // namespace quill

@@ -2,6 +2,7 @@
 
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/devicelink/OketSystemBridge.h"
+#include "agent/store/AssignmentSlots.h"
 #include "agent/store/MappingFields.h"
 #include "common/DeviceTable.h"
 #include "platform/LogCategories.h"
@@ -159,7 +160,8 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
     m_nProductId = identity.vend_pid;
     m_MultiData = tagMultiDriverData();
     m_MultiData.wFlags = record.wFlags;
-    m_bKeyFound = false;
+    m_nKeyReleases = 0;
+    m_nKeyPresses = 0;
     const uint8_t type = summary.DevType;
 
     if (isPenTabletClass(type) || isPenDisplayClass(type)) {
@@ -184,7 +186,10 @@ tagMultiDriverData CAction::AnalysisTabletData(TabletDataEX &record, tagDeviceAt
                         m_MultiData.bBtnMask &= ~1;
                         m_bTipLatch = 0;
                     }
-                } else if (m_bTipLatch) {
+                } else if (m_bTipLatch && !(m_MultiData.bBtnMask != 0 && m_MultiData.bBtnDown == 0)) {
+                    // A report that lets a barrel button go stays a release
+                    // (one state for all its changes); the tip's press comes
+                    // with the next report, which the touching tip brings.
                     m_MultiData.bBtnMask |= 1;
                     m_MultiData.bBtnDown = 1;
                     m_bTipLatch = 0;
@@ -247,7 +252,7 @@ void CAction::FindForeAppConfig(tagTablet_XMLData *tablet)
     if (agentInFront || unchanged || !own)
         return;
     const tagPenNode *pen = CurrentPen(own.get());
-    const int16_t id = pen->PenBtn[0].Key.Actid;
+    const int16_t id = readAssignment(pen->PenBtn[0].Key).Actid;
     const int mode = (id >= 101 && id <= 106) ? 2 : id == kEraserFunction ? 1 : 0;
     devicelink::MacDriverHandleClass().sendMouseEvent((m_nPenIndex == 1 ? 32 : 16) + mode, true, m_nProductId);
 }
@@ -295,9 +300,14 @@ void CAction::ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet)
         if (index < 0 || index >= keyCount)
             continue;
         qCDebug(lcAgent) << (down ? "id down:" : "id Up:") << index;
+        // The analysis record shows the last change; the action step plays
+        // every one, releases first (a finger sliding from one key to the
+        // next within one report lets go of the first).
         m_MultiData.nKeyIndex = int16_t(index);
         m_MultiData.bKeyDown = down ? 1 : 0;
-        m_bKeyFound = true;
+        KeyChange &change = down ? m_KeyPresses[m_nKeyPresses++] : m_KeyReleases[m_nKeyReleases++];
+        change.number = int16_t(n);
+        change.index = int16_t(index);
     }
 }
 
@@ -307,12 +317,13 @@ void CAction::ActionTabletData(TabletDataEX &record, tagDevicesXMLData *settings
 {
     const uint8_t type = summary.DevType;
     tagTablet_XMLData *tablet = settings ? settings->pTabletData.get() : nullptr;
-    if (isPenTabletClass(type)) {
-        if (!skip)
-            DoTabletAction(record, tablet, false);
-    } else if (isPenDisplayClass(type)) {
-        if (!skip)
-            DoTabletAction(record, tablet, true);
+    if (isPenTabletClass(type) || isPenDisplayClass(type)) {
+        // A report the pen mapping cannot place presses nothing, but what
+        // its buttons let go of still comes up.
+        if (skip)
+            PlayReleases(record);
+        else
+            DoTabletAction(record, tablet, isPenDisplayClass(type));
     } else if (isRemoteClass(type)) {
         tagRemote_XMLData *remote = FindTheRemoteXml(record.DevKey, settings);
         if (!remote)
@@ -342,6 +353,9 @@ void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bo
         else if (record.nReplyKind == 1 && record.nReplyValue2 == 0)
             emit PostActionMsg(m_nTabletId, 803, record.nReplyValue1);
     }
+    // What went down comes up, whatever was switched off, turned or
+    // assigned anew since: a release plays what its press played.
+    PlayReleases(record);
     if (!tablet) {
         qCDebug(lcAgent) << "!ptabletXmlData";
         return;
@@ -354,27 +368,38 @@ void CAction::DoTabletAction(TabletDataEX &record, tagTablet_XMLData *tablet, bo
     if (!(record.wFlags & (kPenButtons | kKeys)))
         return;
     const tagTabletConfig c = readMapping(*tablet).config;
-    // Pen buttons and keys of a turned pen display do nothing.
+    // Pen buttons and keys of a turned pen display press nothing.
     if (c.RotateDisableKey && penDisplay && c.Orientation != 0)
         return;
-    if (record.wFlags & kPenButtons) {
-        const uint8_t disabled = m_nPenIndex == 1 ? c.ThinPen_DisablePenButtons : c.LargePen_DisablePenButtons;
-        if (disabled)
+    if ((record.wFlags & kPenButtons) && m_MultiData.bBtnDown) {
+        if (m_nPenIndex == 1 ? c.ThinPen_DisablePenButtons : c.LargePen_DisablePenButtons)
             return;
-        DoPenBtnAction(false);
+        DoPenBtnAction(false, record.DevKey);
         EraserChange();
     }
-    if ((record.wFlags & kKeys) && !c.DisableQuickKey && m_bKeyFound) {
-        if (m_MultiData.bKeyDown)
+    if ((record.wFlags & kKeys) && !c.DisableQuickKey && m_nKeyPresses > 0) {
+        for (int i = 0; i < m_nKeyPresses; ++i) {
             takeKeyPressProfile();
-        const int index = m_MultiData.nKeyIndex;
-        if (m_pCurTabletKeyAppConfig && index >= 0 && index < kProfileKeyCount) {
+            if (!m_pCurTabletKeyAppConfig)
+                continue;
             m_bFromPenButton = 0;
-            const tagKeyItemNode &key = m_pCurTabletKeyAppConfig->Keys[index];
-            ParseKeyCustomFunction(key.id, key.Actid, key.data, m_MultiData.bKeyDown != 0, false);
+            PressHeld(Press(HeldSource::TabletKey, m_KeyPresses[i].number, record.DevKey,
+                            readAssignment(m_pCurTabletKeyAppConfig->Keys[m_KeyPresses[i].index]), false));
         }
         EraserChange();
     }
+}
+
+void CAction::PlayReleases(const TabletDataEX &record)
+{
+    const bool buttons = (record.wFlags & kPenButtons) && !m_MultiData.bBtnDown;
+    const bool keys = (record.wFlags & kKeys) && m_nKeyReleases > 0;
+    if (buttons)
+        ReleasePenButtons(record.DevKey);
+    for (int i = 0; keys && i < m_nKeyReleases; ++i)
+        ReleaseHeld(HeldSource::TabletKey, m_KeyReleases[i].number, record.DevKey);
+    if (buttons || keys)
+        EraserChange();
 }
 
 void CAction::EraserChange()
@@ -387,18 +412,38 @@ void CAction::EraserChange()
     m_bChangeStatus = false;
 }
 
-void CAction::RunButtonFunction(int slot, bool pressed)
+void CAction::ForgetArmedButtons(int slot, const char *device, int16_t button)
 {
-    const tagPenNode *pen = CurrentPen(m_pCurTabletKeyAppConfig);
-    if (!pen)
-        return;
-    const tagKeyNode &key = pen->PenBtn[slot].Key;
-    ParseKeyCustomFunction(key.id, key.Actid, key.data, pressed, false);
+    for (int i = m_HeldButtons.size() - 1; i >= 0; --i) {
+        const HeldPress &b = m_HeldButtons.at(i);
+        if (b.slot == slot && (!device || OfDevice(b, device)) && (button < 0 || b.position == button))
+            m_HeldButtons.remove(i);
+    }
 }
 
-void CAction::DoPenBtnAction(bool)
+void CAction::LetGoOfDevice(int slot, const char *device)
 {
-    const bool pressed = m_MultiData.bBtnDown != 0;
+    ReleaseHeldOf(slot, device);
+    ForgetArmedButtons(slot, device);
+    EraserChange();
+}
+
+void CAction::ReleasePenButtons(const char *device)
+{
+    for (int slot = 0; slot < 4; ++slot) {
+        if (!(m_MultiData.bBtnMask & (1 << slot)))
+            continue;
+        // The tip lets go of the mouse clicks it fired while armed buttons
+        // were held; a button lets go of its own, fired or pressed.
+        if (slot == 0 && !m_bEraserEndInUse)
+            ReleaseHoverFired(device);
+        ForgetArmedButtons(m_nTabletId, device, int16_t(slot));
+        ReleaseHeld(HeldSource::PenButton, int16_t(slot), device);
+    }
+}
+
+void CAction::DoPenBtnAction(bool, const char *device)
+{
     const tagPenNode *current = CurrentPen(m_pCurTabletAppConfig);
     const bool hoverClick = current && current->HoverClick == 1;
     for (int slot = 0; slot < 4; ++slot) {
@@ -408,45 +453,35 @@ void CAction::DoPenBtnAction(bool)
             continue;
         if (slot == 0 && !m_bEraserEndInUse) {
             // The tip: it fires the mouse-click buttons armed while hovering.
-            if (!hoverClick || !m_pCurTabletKeyAppConfig)
+            if (!hoverClick)
                 continue;
-            if (pressed) {
-                for (int16_t button : qAsConst(m_HeldButtons)) {
-                    RunButtonFunction(button, true);
-                    m_FiredButtons.append(button);
-                }
-            } else {
-                while (!m_FiredButtons.isEmpty())
-                    RunButtonFunction(m_FiredButtons.takeFirst(), false);
+            for (HeldPress armed : qAsConst(m_HeldButtons)) {
+                if (armed.slot != m_nTabletId || !OfDevice(armed, device))
+                    continue;
+                armed.hoverFired = true;
+                PressHeld(armed);
             }
             continue;
         }
-        if (pressed)
-            takeKeyPressProfile();
+        takeKeyPressProfile();
         if (!m_pCurTabletKeyAppConfig) {
             qCDebug(lcAgent) << "Error DoPenBtnAction: m_pCurTabletKeyAppConfig == nullptr";
             continue;
         }
-        const tagKeyNode &key = CurrentPen(m_pCurTabletKeyAppConfig)->PenBtn[slot].Key;
+        const tagKeyNode key = readAssignment(CurrentPen(m_pCurTabletKeyAppConfig)->PenBtn[slot].Key);
         // The driver itself reports an eraser end that erases.
         if (slot == 0 && key.Actid == kEraserFunction)
             return;
         m_bFromPenButton = 1;
+        HeldPress press = Press(HeldSource::PenButton, int16_t(slot), device, key, false);
         if (!hoverClick || key.id != kMouseGroup) {
-            ParseKeyCustomFunction(key.id, key.Actid, key.data, pressed, false);
+            PressHeld(press);
             continue;
         }
-        if (pressed) {
-            m_HeldButtons.append(int16_t(slot));
-            if (m_MultiData.bStatus & 1) {
-                m_FiredButtons.append(int16_t(slot));
-                RunButtonFunction(slot, true);
-            }
-        } else {
-            m_HeldButtons.removeOne(int16_t(slot));
-            while (m_FiredButtons.removeOne(int16_t(slot)))
-                RunButtonFunction(slot, false);
-        }
+        m_HeldButtons.append(press);
+        press.hoverFired = true;
+        if (m_MultiData.bStatus & 1)
+            PressHeld(press);
     }
 }
 
@@ -455,6 +490,11 @@ void CAction::DoPenBtnAction(bool)
 void CAction::ParseKeyCustomFunction(int16_t group, int16_t id, const char *data, bool pressed, bool remote)
 {
     actionSink().keyFunction(*this, group, id, data, pressed, remote);
+}
+
+void CAction::PlayAssignment(const tagKeyNode &function, bool pressed, bool remote)
+{
+    ParseKeyCustomFunction(function.id, function.Actid, function.data, pressed, remote);
 }
 
 void CAction::ChangeScreenActiveToggle(bool pressed, bool remote)

@@ -60,7 +60,8 @@ public:
     bool ParsePenData(TabletDataEX &record, tagDeviceAttributes &identity, tagTablet_XMLData *tablet);
     void ParseKeyData(TabletDataEX &record, tagTablet_XMLData *tablet);
     short GetKeyIndex(tagTablet_XMLData *tablet, short keyNumber);
-    void DoPenBtnAction(bool);
+    // The pen buttons that went down in the record in hand, of `device`.
+    void DoPenBtnAction(bool, const char *device = nullptr);
 
     void Reset();
     void ChangeScreenActiveToggle(bool pressed, bool remote);
@@ -89,6 +90,9 @@ public:
     void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
     // The tablet part of ForgetDevice: pointers into one tablet record.
     void ForgetTablet(const tagTablet_XMLData *tablet);
+    // The devices in `slot` left (only `device` when given): what their
+    // keys and buttons hold goes up, and their armed buttons are forgotten.
+    void LetGoOfDevice(int slot, const char *device = nullptr);
     using ActionFunctions::ResetRemoteState;
 
     // The device slot, product id, pen index, from-pen-button flag, the
@@ -105,8 +109,10 @@ public:
     uint8_t m_bEraserEndInUse = 0;
     // The address of the remote whose keys run now.
     unsigned char *m_pRemoteAddress = nullptr;
-    QVector<int16_t> m_HeldButtons;
-    QVector<int16_t> m_FiredButtons;
+    // The pen buttons whose mouse click is armed in hover-click mode, as
+    // their presses found them: each clicks (HeldPresses, hoverFired) while
+    // the tip touches.
+    QVector<HeldPress> m_HeldButtons;
 
 signals:
     void PostActionMsg(int tabletId, int msgId, int msgData);
@@ -114,6 +120,7 @@ signals:
 
 protected:
     void postActionMessage(int slot, int message, int value) override { emit PostActionMsg(slot, message, value); }
+    void PlayAssignment(const tagKeyNode &function, bool pressed, bool remote) override;
 
 private:
     // A profile the executor acts on, with what keeps it valid: the shared
@@ -127,8 +134,11 @@ private:
     void setCurrentProfile(tagAppTabletConfigNode *profile, TabletProfilePtr owner, const tagTablet_XMLData *tablet);
     void takeKeyPressProfile();
     void EraserChange();
-    void RunPenButton(int slot, bool pressed);
-    void RunButtonFunction(int slot, bool pressed);
+    // The releases of the record in hand: its pen buttons' and its keys'.
+    void PlayReleases(const TabletDataEX &record);
+    // The pen buttons that went up in the record in hand, of `device`.
+    void ReleasePenButtons(const char *device);
+    void ForgetArmedButtons(int slot, const char *device, int16_t button = -1);
     const tagPenNode *CurrentPen(const tagAppTabletConfigNode *profile) const;
     // Logs a pen mapping that cannot be made, once per tablet record.
     bool RefuseMapping(const tagTablet_XMLData *tablet, const char *why);
@@ -144,9 +154,17 @@ private:
     void ShapePressure(uint32_t raw, uint8_t status, uint32_t maxPressure, const tagTabletConfig &c,
                        const tagPenNode *pen, bool disableTip);
 
-    // The last key parse found a key of the tablet's row; a report whose keys
-    // are all unknown runs nothing.
-    bool m_bKeyFound = false;
+    // What the last key parse found changed, each key of the tablet's row by
+    // its number and its slot: every release and every press of the report.
+    struct KeyChange
+    {
+        int16_t number = 0;
+        int16_t index = 0;
+    };
+    KeyChange m_KeyReleases[kProfileKeyCount];
+    KeyChange m_KeyPresses[kProfileKeyCount];
+    int m_nKeyReleases = 0;
+    int m_nKeyPresses = 0;
     ProfileRef m_curRef;
     ProfileRef m_keyRef;
     int m_nFirstDisplay = 0;

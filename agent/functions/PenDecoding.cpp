@@ -5,6 +5,7 @@
 
 #include "agent/functions/CAction.h"
 
+#include "agent/store/AssignmentSlots.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 
@@ -360,7 +361,7 @@ const tagPenNode *CAction::NotePenInUse(uint8_t status)
     if (status != 0xC0 && (status & 0x40)) {
         m_bEraserEndInUse = 1;
         m_MultiData.bEraser = 1;
-        m_bEraserEndErases = (pen && pen->PenBtn[0].Key.id == kEraserGroupId) ? 1 : 0;
+        m_bEraserEndErases = (pen && assignmentGroup(pen->PenBtn[0].Key) == kEraserGroupId) ? 1 : 0;
     } else {
         m_bEraserEndInUse = 0;
         m_MultiData.bEraser = 0;

@@ -50,10 +50,11 @@ public:
     // takes it around its own copies.
     static QRecursiveMutex XMLMutex;
 
-    // Guards the key slots, set names and dial modes of every remote's
-    // profiles: the remote pages write them on the main thread while the
-    // executor reads them on the worker. Held only around copies, never
-    // around a device command or a save.
+    // Guards the assignment slots the executor plays on the worker while the
+    // pages write them on the main thread: the key slots, set names and dial
+    // modes of every remote's profiles, and the key and pen-button slots of
+    // every tablet's profiles (AssignmentSlots.h). Held only around copies,
+    // never around a device command or a save.
     static QMutex RemoteMutex;
 
     static QMap<QString, CTablet *> TabletMap;

@@ -869,6 +869,7 @@ void MainWindow::ReloadDevices()
         {
             devicelink::WorkerHold hold;
             devicelink::ForgetDeviceInWorker(device->m_pDevicesXMLData.get());
+            devicelink::LetGoOfDeviceInWorker(slot);
         }
         while (!device->m_DeviceList.isEmpty() && device->m_pDevicesXMLData) {
             tagDeviceInfo *summary = device->m_DeviceList.takeFirst();

@@ -17,6 +17,7 @@
 #include "agent/pages/devices/PentabletWidget.h"
 #include "agent/pages/devices/PressureLevels.h"
 #include "agent/store/AssignmentData.h"
+#include "agent/store/AssignmentSlots.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 #include "agent/store/XMLValues.h"
@@ -161,9 +162,8 @@ void MainWindow::ChangePenKey(int pen, int record, short group, short id, const 
         text = assignment::readField(from);
     }
     tagKeyNode &to = (pen == 0 ? profile->LargePen : profile->ThinPen).PenBtn[record].Key;
-    to.id = group;
-    to.Actid = id;
-    xmlvalue::putUtf8(to.data, text);
+    // One step against the worker, which copies the button as it goes down.
+    writeAssignment(to, group, id, text);
     static const int kSelector[2][5] = {{0, 3, 2, 1, -1}, {4, -1, 6, 5, -1}};
     KeyCombox *selectors[] = {ui->LargePenBottomCMB_eraser, ui->LargePenBottomCMB_top, ui->LargePenBottomCMB_middle,
                               ui->LargePenBottomCMB_bottom, ui->ThinPenEraserCMB, ui->ThinPenTopCMB,
@@ -301,9 +301,9 @@ bool MainWindow::ResetPenPageSetting(CTablet *device, int pen)
         return false;
     }
     if (pen == 0)
-        profile->LargePen = defaults->LargePen;
+        copyPenRecord(profile->LargePen, defaults->LargePen);
     else
-        profile->ThinPen = defaults->ThinPen;
+        copyPenRecord(profile->ThinPen, defaults->ThinPen);
     if (device == CurrentDevice()) {
         // The restored pen and its eraser's own mode reach the device here.
         UpdateTabletPENUIByAppChange();

@@ -3,6 +3,7 @@
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/TabletLight.h"
 #include "agent/functions/pickers/KeyCombox.h"
+#include "agent/store/AssignmentSlots.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
@@ -22,7 +23,6 @@
 namespace quill {
 
 using xmlvalue::fromUtf8;
-using xmlvalue::putUtf8;
 
 namespace {
 
@@ -400,19 +400,16 @@ void PentabletWidget::changeKey(int key, short group, short id, const QString &d
         return;
     KeyCombox *selectors[] = {ui->PenDisplayLeftCMB, ui->PenDisplayMidCMB, ui->PenDisplayRightCMB};
     tagKeyItemNode &to = m_pProfile->Keys[key];
+    // Written as one step against the worker, which copies the key as it
+    // goes down; the data is cut to the field between characters.
     if (id == kDefaultKeyId) {
         auto defaults = std::make_unique<tagAppTabletConfigNode>();
         if (!GetDefalutTabletAppConfig(defaults.get()))
             return;
         const tagKeyItemNode &from = defaults->Keys[key];
-        to.id = from.id;
-        to.Actid = from.Actid;
-        putUtf8(to.data, fromUtf8(from.data));
+        writeAssignment(to, from.id, from.Actid, fromUtf8(from.data));
     } else {
-        to.id = group;
-        to.Actid = id;
-        // Cut to the field between characters.
-        putUtf8(to.data, data);
+        writeAssignment(to, group, id, data);
     }
     selectors[key]->SetKeyUIData(to.Actid, to.data);
     if (m_pTablet)

@@ -468,12 +468,50 @@ TEST_F(PacketWorkerTest, TheWindowResetsTheWorkersExecutorBetweenRecords)
         EXPECT_EQ(worker.action->action()->m_strUIApp, QStringLiteral("/usr/bin/gimp"));
         EXPECT_EQ(worker.action->action()->m_pCurTabletKeyAppConfig, nullptr);
     }
-    // The release after a reset finds no profile of its press: nothing runs.
+    // The release after a reset still lets go of what its press played.
     feed(keys(0x00), 0x5201, "M00000000000a");
     feed(keys(0x02), 0x5201, "M00000000000a");
-    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 2; }));
-    EXPECT_EQ(sink.keysSoFar()[1].data, QStringLiteral("M00000000000a key 2"));
-    EXPECT_TRUE(sink.keysSoFar()[1].pressed);
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 3; }));
+    EXPECT_EQ(sink.keysSoFar()[1].data, QStringLiteral("M00000000000a key 1"));
+    EXPECT_FALSE(sink.keysSoFar()[1].pressed);
+    EXPECT_EQ(sink.keysSoFar()[2].data, QStringLiteral("M00000000000a key 2"));
+    EXPECT_TRUE(sink.keysSoFar()[2].pressed);
+}
+
+// A device leaves while two of its keys are held: the worker lets go of
+// what the leaving device's presses hold, on its own thread, and of nothing
+// another device holds.
+TEST_F(PacketWorkerTest, WhatALeavingDeviceHoldsIsLetGoOfOnTheWorker)
+{
+    CTablet *t = add(0, 0x5201, "M00000000000a");
+    add(1, 0x520A, "M00000000000b");
+    start();
+    feed(keys(0x01), 0x5201, "M00000000000a");
+    feed(keys(0x05), 0x5201, "M00000000000a");
+    feed(keys(0x02), 0x520A, "M00000000000b");
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 3; }));
+    {
+        WorkerHold hold;
+        CGlobalData::TabletArray[0] = nullptr;
+        ForgetDeviceInWorker(t->m_pDevicesXMLData.get());
+        LetGoOfDeviceInWorker(0);
+    }
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 5; }));
+    const QList<Sink::Key> got = sink.keysSoFar();
+    // The last pressed first, each on the worker.
+    EXPECT_EQ(got[3].data, QStringLiteral("M00000000000a key 3"));
+    EXPECT_EQ(got[4].data, QStringLiteral("M00000000000a key 1"));
+    for (int i = 3; i < 5; ++i) {
+        EXPECT_FALSE(got[i].pressed);
+        EXPECT_FALSE(got[i].onMainThread);
+        EXPECT_EQ(got[i].slot, 0);
+    }
+    // The release the device sent before it left finds nothing held.
+    feed(keys(0x00), 0x5201, "M00000000000a");
+    feed(keys(0x00), 0x520A, "M00000000000b");
+    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 6 && PacketsAllTaken(); }));
+    EXPECT_EQ(sink.keysSoFar()[5].data, QStringLiteral("M00000000000b key 2"));
+    EXPECT_EQ(sink.keysSoFar()[5].slot, 1);
 }
 
 } // namespace

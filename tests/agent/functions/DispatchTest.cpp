@@ -5,7 +5,10 @@
 #include "ExecutorFixture.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace quill::test {
 namespace {
@@ -98,6 +101,9 @@ TEST_F(Dispatch, KeyIndexesAreTurnedWithTheTabletAndBoundByTheKeyCount)
             ASSERT_EQ(sink.keys.size(), 1);
             EXPECT_EQ(sink.keys[0].data, QString::fromUtf8(tablet().CommonAppConfig.Keys[c.slot].data));
         }
+        // Let go of, so that the next case's press finds nothing held.
+        if (c.keyNumber <= 20)
+            run(key(c.keyNumber, false));
     }
 }
 
@@ -124,6 +130,15 @@ TEST_F(Dispatch, TheTipGoesDownOnlyWithPressure)
     // A barrel button pressed with a tip that has no pressure yet stays a press.
     d = run(penWithButtons(0xA3, 0, 0x03, 1));
     EXPECT_EQ(d.bBtnMask, 2);
+    EXPECT_EQ(d.bBtnDown, 1);
+    // Let go of in the report whose pressure presses the tip, it stays a
+    // release (else its function would go down again and stay); the tip
+    // goes down with the next report.
+    d = run(penWithButtons(0xA1, 300, 0x02, 0));
+    EXPECT_EQ(d.bBtnMask, 2);
+    EXPECT_EQ(d.bBtnDown, 0);
+    d = run(penWithButtons(0xA1, 300, 0x00, 0));
+    EXPECT_EQ(d.bBtnMask, 1);
     EXPECT_EQ(d.bBtnDown, 1);
 }
 
@@ -164,6 +179,121 @@ TEST_F(Dispatch, PenButtonsRunTheirFunctionsUnlessSwitchedOff)
     tablet().TabletConfig.Orientation = 0;
     run(key(1, true));
     EXPECT_EQ(sink.keys.size(), 1);
+}
+
+// Whatever happens between a key's or button's press and its release, the
+// release plays the release of the function the press played, and nothing
+// stays held; a report that changes several keys plays every change,
+// releases first.
+TEST_F(Dispatch, EveryPressComesUpWithTheFunctionItPlayed)
+{
+    putKey(tablet().CommonAppConfig.Keys[2], 2, 5, "key 3");
+    putKey(tablet().CommonAppConfig.Keys[3], 2, 5, "key 4");
+    putKey(tablet().CommonAppConfig.LargePen.PenBtn[0].Key, 2, 9, "eraser end");
+    putKey(tablet().CommonAppConfig.LargePen.PenBtn[1].Key, 2, 9, "button 1");
+    const tagTabletConfig config = tablet().TabletConfig;
+    const tagDeviceAttributes tabletIdentity = identity;
+    const tagDeviceInfo tabletSummary = summary;
+    auto penDisplay = [&] {
+        summary.DevType = 0x30;
+        identity.TabletType = 48;
+        tablet().TabletConfig.fKX = tablet().TabletConfig.fKY = 1;
+    };
+    auto keys = [](std::initializer_list<int> before, std::initializer_list<int> after) {
+        TabletDataEX r;
+        r.wFlags = 0x02;
+        for (int k : before)
+            r.KeyData.PreKey[k - 1] = 1;
+        for (int k : after)
+            r.KeyData.CurKey[k - 1] = 1;
+        return r;
+    };
+    const KeyCall key3Down{2, 5, "key 3", true, false}, key3Up{2, 5, "key 3", false, false};
+    const KeyCall key4Down{2, 5, "key 4", true, false}, key4Up{2, 5, "key 4", false, false};
+    const KeyCall buttonDown{2, 9, "button 1", true, false}, buttonUp{2, 9, "button 1", false, false};
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;   // the device as the press finds it
+        QList<TabletDataEX> press;
+        std::function<void()> between;
+        QList<TabletDataEX> release;
+        QList<KeyCall> played;
+    };
+    const Case cases[] = {
+        {"a finger slides from key 3 to key 4 within one report", [] {}, {keys({}, {3})}, [] {},
+         {keys({3}, {4}), keys({4}, {})}, {key3Down, key3Up, key4Down, key4Up}},
+        {"two keys let go of and one pressed in one report", [] {}, {keys({}, {3, 4})}, [] {},
+         {keys({3, 4}, {1}), keys({1}, {})},
+         {key3Down, key4Down, key3Up, key4Up, {2, 5, "common key 0", true, false},
+          {2, 5, "common key 0", false, false}}},
+        {"the express keys switched off", [] {}, {key(3, true)}, [&] { tablet().TabletConfig.DisableQuickKey = 1; },
+         {key(3, false)}, {key3Down, key3Up}},
+        {"a key pressed while switched off and let go of after", [&] { tablet().TabletConfig.DisableQuickKey = 1; },
+         {key(3, true)}, [&] { tablet().TabletConfig.DisableQuickKey = 0; }, {key(3, false)}, {}},
+        {"the key assigned anew", [] {}, {key(3, true)},
+         [&] { putKey(tablet().CommonAppConfig.Keys[2], 2, 5, "key 3 anew"); }, {key(3, false)}, {key3Down, key3Up}},
+        {"the pen display turned", penDisplay, {key(3, true)}, [&] { tablet().TabletConfig.Orientation = 2; },
+         {key(3, false)}, {key3Down, key3Up}},
+        {"the pen display turned with its keys locked while turned",
+         [&] {
+             penDisplay();
+             tablet().TabletConfig.RotateDisableKey = 1;
+         },
+         {key(3, true)}, [&] { tablet().TabletConfig.Orientation = 1; }, {key(3, false)}, {key3Down, key3Up}},
+        {"the device left", [] {}, {key(3, true)}, [&] { action.LetGoOfDevice(0); }, {key(3, false)},
+         {key3Down, key3Up}},
+        {"a press whose release was lost", [] {}, {key(3, true), key(3, true)}, [] {}, {key(3, false)},
+         {key3Down, key3Up, key3Down, key3Up}},
+        {"the pen's buttons switched off", [] {}, {penWithButtons(0xA2, 0, 0x02, 1)},
+         [&] { tablet().TabletConfig.LargePen_DisablePenButtons = 1; }, {penWithButtons(0xA0, 0, 0x02, 0)},
+         {buttonDown, buttonUp}},
+        {"a pen button of a pen display turned with its keys locked",
+         [&] {
+             penDisplay();
+             tablet().TabletConfig.RotateDisableKey = 1;
+         },
+         {penWithButtons(0xA2, 0, 0x02, 1)}, [&] { tablet().TabletConfig.Orientation = 2; },
+         {penWithButtons(0xA0, 0, 0x02, 0)}, {buttonDown, buttonUp}},
+        {"a pen button whose release the mapping cannot place", [] {}, {penWithButtons(0xA2, 0, 0x02, 1)},
+         [&] { tablet().TabletConfig.TW = 0; }, {penWithButtons(0xA0, 0, 0x02, 0)}, {buttonDown, buttonUp}},
+        {"the eraser end let go of as the pen leaves", [] {}, {penWithButtons(0xE1, 500, 0x01, 1)}, [] {},
+         {penWithButtons(0xC0, 0, 0x01, 0)}, {{2, 9, "eraser end", true, false}, {2, 9, "eraser end", false, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tablet().TabletConfig = config;
+        identity = tabletIdentity;
+        summary = tabletSummary;
+        putKey(tablet().CommonAppConfig.Keys[2], 2, 5, "key 3");
+        c.before();
+        sink.keys.clear();
+        for (const TabletDataEX &r : c.press)
+            run(r);
+        c.between();
+        for (const TabletDataEX &r : c.release)
+            run(r);
+        EXPECT_EQ(sink.keys, c.played);
+        EXPECT_TRUE(action.HeldPresses().isEmpty());
+    }
+}
+
+// Hover click: a mouse click the tip fired comes up with the tip, also when
+// the pen's buttons were switched off meanwhile.
+TEST_F(Dispatch, AClickTheTipFiredComesUpWithTheTipWhateverWasSwitchedOff)
+{
+    tagPenNode &large = tablet().CommonAppConfig.LargePen;
+    large.HoverClick = 1;
+    putKey(large.PenBtn[1].Key, 1, 1, "left click");
+    run(penWithButtons(0xA2, 0, 0x02, 1));   // button 1 down, hovering
+    run(penWithButtons(0xA3, 500, 0x01, 1)); // tip down: the click
+    tablet().TabletConfig.LargePen_DisablePenButtons = 1;
+    putKey(large.PenBtn[1].Key, 2, 9, "assigned anew");
+    run(penWithButtons(0xA2, 0, 0x01, 0));   // tip up
+    run(penWithButtons(0xA0, 0, 0x02, 0));   // button 1 up
+    EXPECT_EQ(sink.keys, (QList<KeyCall>{{1, 1, "left click", true, false}, {1, 1, "left click", false, false}}));
+    EXPECT_TRUE(action.HeldPresses().isEmpty());
+    EXPECT_TRUE(action.m_HeldButtons.isEmpty());
 }
 
 TEST_F(Dispatch, AnApplicationWithItsOwnProfileSendsTheEraserModeOnce)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace quill;
 using namespace quill::test;
@@ -141,6 +142,46 @@ TEST_F(RemoteTest, AKeyReleasesWithTheProfileOfItsPress)
     remote->AppConfigs.clear();
     painter.reset();
     EXPECT_EQ(keys({}), QStringLiteral("13^"));
+}
+
+// A key's release lets go of what its press played, also when its key set,
+// its assignment or its remote changed meanwhile.
+TEST_F(RemoteTest, AKeyReleasesWhatItsPressPlayedWhateverChangedMeanwhile)
+{
+    common.Sets[2].enable = true;
+    struct Case
+    {
+        const char *name;
+        std::function<QString()> between; // what it plays itself
+        QString release;                  // what the release plays
+    };
+    const Case cases[] = {
+        {"the set key steps to another set", [&] { return keys({1, 9}); }, QStringLiteral("12^")},
+        {"the key assigned anew",
+         [&] {
+             assign(common, 0, 0, 2, 2, "2|W|w|87:13");
+             return QString();
+         },
+         QStringLiteral("12^")},
+        {"the remote left", [&] {
+             trace.clear();
+             runner->ReleaseHeldOf(0);
+             return trace.text();
+         },
+         QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        common.CurSet = 0;
+        assign(common, 0, 0, 2, 2, "2|Q|q|81:12");
+        assign(common, 2, 0, 2, 2, "2|E|e|69:14");
+        EXPECT_EQ(keys({1}), QStringLiteral("12v"));
+        const QString between = c.between();
+        if (c.release.isEmpty())
+            EXPECT_EQ(between, QStringLiteral("12^"));
+        EXPECT_EQ(keys({}), c.release);
+        EXPECT_TRUE(runner->HeldPresses().isEmpty());
+    }
 }
 
 TEST_F(RemoteTest, TheSetKeyStepsToTheNextEnabledSetAndRewritesTheScreen)

@@ -4,6 +4,8 @@
 
 #include "WindowFixture.h"
 
+#include "common/SanitizerLocks.h"
+
 #include "agent/pages/devices/ActionMessages.h"
 #include "agent/pages/display/JingXiMode.h"
 #include "agent/functions/pickers/RadialDialog.h"
@@ -38,6 +40,8 @@ protected:
     }
 
     // Sends a message the way the worker does: from another thread, queued.
+    // The thread's end, which Qt waits for inside itself, is marked for the
+    // thread sanitizer as the worker's is.
     void fromWorker(int slot, int id, int value)
     {
         QThread thread;
@@ -47,9 +51,11 @@ protected:
             QMetaObject::invokeMethod(window.get(), "ReceivActionMsg", Qt::QueuedConnection, Q_ARG(int, slot),
                                       Q_ARG(int, id), Q_ARG(int, value));
             thread.quit();
+            handOverFrom(&thread);
         });
         thread.start();
         thread.wait();
+        handOverTo(&thread);
         QCoreApplication::processEvents();
     }
 };

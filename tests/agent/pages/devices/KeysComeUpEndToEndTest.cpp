@@ -1,0 +1,304 @@
+// Nothing a tablet key or a pen button pressed stays down: the real window
+// and its packet worker with the real driver on a private bus, a simulated
+// pen tablet and a simulated pen display. Between a press and its release
+// the window switches the express keys or the pen's buttons off, turns the
+// pen display, another application comes to the front or the device is
+// unplugged, each the way the program itself does it; a finger slides from
+// one key to the next within one report. What is held is read from the
+// event logs: the agent's (the keys it posts) and the driver's (the mouse
+// buttons of the functions it runs for the agent).
+
+#include "agent/pages/WindowDriverFixture.h"
+
+#include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/MacDriverHandleClass.h"
+#include "agent/devicelink/PacketRing.h"
+#include "agent/functions/pickers/KeyCombox.h"
+#include "agent/pages/devices/PentabletWidget.h"
+#include "agent/shell/MainWindow.h"
+#include "agent/store/MappingFields.h"
+#include "agent/widgets/MenuCombox.h"
+#include "platform/SystemEventSink.h"
+#include "platform/VirtualHidDevice.h"
+#include "platform/Workspace.h"
+#include "support/EventLogFile.h"
+#include "support/Programs.h"
+#include "support/SampleDevices.h"
+#include "support/Spin.h"
+
+#include "quillmere_shell_autogen/include/ui_MainWindow.h"
+
+#include <QCheckBox>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace quill;
+using namespace quill::test;
+
+namespace {
+
+constexpr const char *kTablet = "5201";
+constexpr const char *kPenDisplay = "520A";
+const QString kPainter = QStringLiteral("/usr/bin/painter");
+const QString kEditor = QStringLiteral("/usr/bin/editor");
+
+QByteArray keysReport(uint8_t keys)
+{
+    QByteArray r = QByteArray::fromHex("02F0") + QByteArray(62, '\0');
+    r[2] = char(keys);
+    return r;
+}
+
+// A pen report with the status byte `status` (0xA0 hovering, bit 2 the
+// large pen's lower barrel button) at `x` across the device.
+QByteArray penReport(uint8_t status, uint16_t x = 0x4000)
+{
+    QByteArray r = QByteArray::fromHex("02A000402823000000000000");
+    r[1] = char(status);
+    r[2] = char(x & 0xFF);
+    r[3] = char(x >> 8);
+    return r;
+}
+
+class KeysComeUpEndToEnd;
+
+// One sequence: the reports of the device that presses, what happens
+// between the press and the release, and the reports that release.
+struct Sequence
+{
+    const char *name;
+    const char *product;
+    std::function<void(KeysComeUpEndToEnd &)> before;
+    QList<QByteArray> press;
+    std::function<void(KeysComeUpEndToEnd &)> between;
+    QList<QByteArray> release;
+    // What else must hold once everything came up.
+    std::function<void(KeysComeUpEndToEnd &)> after = [](KeysComeUpEndToEnd &) {};
+};
+
+std::ostream &operator<<(std::ostream &os, const Sequence &s)
+{
+    return os << s.name;
+}
+
+class KeysComeUpEndToEnd : public WindowDriverTest, public ::testing::WithParamInterface<Sequence>
+{
+public:
+    platform::TestWorkspace workspace;
+    std::unique_ptr<platform::SystemEventSink> agentSink;
+    QString agentLog, driverLog;
+    std::map<QString, std::unique_ptr<platform::VirtualHidDevice>> plugged;
+    QSet<QString> switchedOn;
+
+    void SetUp() override
+    {
+        WindowDriverTest::SetUp();
+        // The agent posts its keys itself; the driver its mouse buttons.
+        agentLog = env.path() + QStringLiteral("/agent-events.jsonl");
+        driverLog = env.path() + QStringLiteral("/driver-events.jsonl");
+        agentSink = std::make_unique<platform::SystemEventSink>(agentLog, false);
+        platform::setEventSink(agentSink.get());
+        workspace.setFrontApplicationPath(kEditor);
+        platform::setWorkspace(&workspace);
+        // The pen display has a screen of its own, which it turns.
+        displays.setLayout({platform::TestDisplays::display(1, 0, 0, 1920, 1080, QStringLiteral("Main")),
+                            platform::TestDisplays::display(2, 1920, 0, 1920, 1080, QStringLiteral("Pen DisplayZiruz"))});
+        for (const char *product : {kTablet, kPenDisplay}) {
+            auto device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
+            // Heard by the driver once it has switched the device on.
+            QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport, [this, product](const QByteArray &r) {
+                if (r.startsWith(QByteArray::fromHex("02B004")))
+                    switchedOn << QLatin1String(product);
+            });
+            ASSERT_TRUE(device->plugIn(hidDir.path(), QLatin1String(product)));
+            plugged[QLatin1String(product)] = std::move(device);
+        }
+        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path(), driverLog,
+                                                          QStringLiteral("1920x1080+0+0,1920x1080+1920+0:Pen DisplayZiruz"))));
+        ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+        window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return device(kTablet) && device(kPenDisplay) && window->devicePages().size() == 2 &&
+                       switchedOn.contains(QLatin1String(kTablet)) && switchedOn.contains(QLatin1String(kPenDisplay));
+            },
+            30000));
+    }
+
+    MainWindow &win() const { return *window; }
+
+    CTablet *device(const char *product) const
+    {
+        const int productId = QByteArray(product).toInt(nullptr, 16);
+        for (CTablet *t : CGlobalData::TabletArray)
+            if (t && t->m_nPid == productId && t->GetTabletXMLData())
+                return t;
+        return nullptr;
+    }
+    tagTablet_XMLData &record(const char *product) const { return *device(product)->GetTabletXMLData(); }
+
+    // The window shows `product` as its current device, as a click on its
+    // button of the pen pages' device strip does.
+    void choose(const char *product)
+    {
+        for (int i = 0; i < window->devicePages().size(); ++i)
+            if (window->devicePages()[i]->GetWidgetTablet() == device(product))
+                window->onSelectLPenTabWidget(i);
+        ASSERT_EQ(window->CurrentDevice(), device(product));
+    }
+
+    void send(const char *product, const QByteArray &report) { plugged.at(QLatin1String(product))->sendInputReport(report); }
+
+    // Whatever the logs leave down: keys by code ("key 55"), mouse buttons
+    // by number ("button 1"), each as often as it is down more than up.
+    QStringList held() const
+    {
+        std::map<QString, int> down;
+        for (const QString &path : {agentLog, driverLog}) {
+            for (const QJsonObject &e : readEventLog(path)) {
+                const QString kind = e.value(QStringLiteral("kind")).toString();
+                if (kind == QLatin1String("key")) {
+                    const QString name = QStringLiteral("key %1").arg(e.value(QStringLiteral("keyCode")).toInt());
+                    down[name] += e.value(QStringLiteral("down")).toBool() ? 1 : -1;
+                } else if (kind == QLatin1String("mouse")) {
+                    const int type = e.value(QStringLiteral("type")).toInt();
+                    const int button = e.value(QStringLiteral("button")).toInt();
+                    if (type == 1 || type == 3 || type == 25)
+                        ++down[QStringLiteral("button %1").arg(button)];
+                    else if (type == 2 || type == 4 || type == 26)
+                        --down[QStringLiteral("button %1").arg(button)];
+                }
+            }
+        }
+        QStringList out;
+        for (const auto &d : down)
+            for (int n = 0; n < d.second; ++n)
+                out << d.first;
+        return out;
+    }
+
+    void bringToFront(const QString &path)
+    {
+        workspace.setFrontApplicationPath(path);
+        workspace.raiseEvent(platform::WorkspaceEvent::DidActivateApplication);
+    }
+};
+
+// The large pen's lower barrel button copies (Command and C), as picked in
+// its selector of the pen page. A mouse click there would be let go of by
+// the driver itself.
+void copyOnTheLowerButton(KeysComeUpEndToEnd &t)
+{
+    emit t.win().form()->LargePenBottomCMB_middle->KeyComBoxChange(
+        2, 2, QStringLiteral("2|Copy|command+c|16777249:55+67:8"));
+}
+
+// The tablet's key 3 zooms out (Command and "-") and its key 4 pans: the
+// factory settings.
+const Sequence kSequences[] = {
+    {"a finger slides from key 3 to key 4 within one report", kTablet, [](KeysComeUpEndToEnd &) {},
+     {keysReport(0x04)}, [](KeysComeUpEndToEnd &) {}, {keysReport(0x08), keysReport(0x00)}},
+    {"the express keys switched off", kTablet, [](KeysComeUpEndToEnd &) {}, {keysReport(0x04)},
+     [](KeysComeUpEndToEnd &t) {
+         t.win().form()->DisableTabletBtn->setChecked(true);
+         EXPECT_EQ(readMapping(t.record(kTablet)).config.DisableQuickKey, 1);
+     },
+     {keysReport(0x00)}},
+    {"the pen's buttons switched off", kTablet, copyOnTheLowerButton, {penReport(0xA0), penReport(0xA4)},
+     [](KeysComeUpEndToEnd &t) {
+         t.win().onPenCustomizeSelect(0, 2, 0);
+         EXPECT_EQ(readMapping(t.record(kTablet)).config.LargePen_DisablePenButtons, 1);
+     },
+     {penReport(0xA0)}},
+    // The pen display's key 2 zooms in; turned upside down, its release
+    // would read as key 1's.
+    {"the pen display turned", kPenDisplay, [](KeysComeUpEndToEnd &) {}, {keysReport(0x02)},
+     [](KeysComeUpEndToEnd &t) {
+         t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 2);
+         EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.Orientation, 2);
+     },
+     {keysReport(0x00)}},
+    {"the pen display turned with its keys locked while turned", kPenDisplay,
+     [](KeysComeUpEndToEnd &t) { t.win().form()->DisplaySwitchControl->setChecked(true); }, {keysReport(0x02)},
+     [](KeysComeUpEndToEnd &t) {
+         t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 1);
+         EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.Orientation, 1);
+         EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.RotateDisableKey, 1);
+     },
+     {keysReport(0x00)}},
+    {"another application came to the front", kTablet,
+     [](KeysComeUpEndToEnd &t) {
+         // The painter gets a profile of its own whose key 3 undoes.
+         ASSERT_TRUE(t.win().AddApplication(kPainter, 2, QString()));
+         t.win().onSelectAppItem(kPainter, 2);
+         PentabletWidget *page = t.win().devicePages()[0]->GetWidgetTablet() == t.device(kTablet)
+                                     ? t.win().devicePages()[0]
+                                     : t.win().devicePages()[1];
+         emit page->findChild<KeyCombox *>(QStringLiteral("PenDisplayRightCMB"))
+             ->KeyComBoxChange(2, 2, QStringLiteral("2|Undo|command+z|16777249:55+90:6"));
+         t.bringToFront(kPainter);
+     },
+     {keysReport(0x04)}, [](KeysComeUpEndToEnd &t) { t.bringToFront(kEditor); }, {keysReport(0x00)}},
+    // Keys 3 and 4 and the lower barrel button held as the tablet goes. Its
+    // key 4 pans: while that function is held the driver scrolls with every
+    // device's pen instead of moving the pointer, so the pen display's pen
+    // moves the pointer again only once it is let go of.
+    {"the device unplugged", kTablet, copyOnTheLowerButton, {keysReport(0x0C), penReport(0xA0), penReport(0xA4)},
+     [](KeysComeUpEndToEnd &t) {
+         t.plugged.at(QLatin1String(kTablet))->unplug();
+         ASSERT_TRUE(spinUntil([&] { return t.device(kTablet) == nullptr; }, 10000));
+     },
+     {},
+     [](KeysComeUpEndToEnd &t) {
+         // The pen display's pen hovers from place to place until the
+         // pointer follows it (the release reaches the driver a moment
+         // after the keys came up).
+         const size_t before = readEventLog(t.driverLog).size();
+         auto moved = [&] {
+             const std::vector<QJsonObject> log = readEventLog(t.driverLog);
+             for (size_t i = before; i < log.size(); ++i) {
+                 const QString kind = log[i].value(QStringLiteral("kind")).toString();
+                 if (kind == QLatin1String("mouse") || kind == QLatin1String("tablet"))
+                     return true;
+             }
+             return false;
+         };
+         QTimer hover;
+         uint16_t x = 0x1000;
+         QObject::connect(&hover, &QTimer::timeout, [&] {
+             t.send(kPenDisplay, penReport(0xA0, x));
+             x = uint16_t(x + 0x400);
+         });
+         hover.start(50);
+         EXPECT_TRUE(spinUntil(moved, 10000)) << "the pen scrolls instead of moving the pointer";
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sequences, KeysComeUpEndToEnd, ::testing::ValuesIn(kSequences));
+
+TEST_P(KeysComeUpEndToEnd, NothingPressedStaysHeld)
+{
+    const Sequence &s = GetParam();
+    choose(s.product);
+    s.before(*this);
+    ASSERT_TRUE(held().isEmpty()) << held().join(QLatin1Char(' ')).toStdString();
+    for (const QByteArray &report : s.press)
+        send(s.product, report);
+    // The press has played: something is down.
+    ASSERT_TRUE(spinUntil([&] { return !held().isEmpty() && devicelink::PacketsAllTaken(); }, 10000));
+    const QStringList pressed = held();
+    s.between(*this);
+    for (const QByteArray &report : s.release)
+        send(s.product, report);
+    EXPECT_TRUE(spinUntil([&] { return held().isEmpty(); }, 10000))
+        << "pressed: " << pressed.join(QLatin1Char(' ')).toStdString()
+        << "; still held: " << held().join(QLatin1Char(' ')).toStdString();
+    s.after(*this);
+}
+
+} // namespace
