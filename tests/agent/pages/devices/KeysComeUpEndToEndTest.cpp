@@ -132,6 +132,18 @@ public:
 
     MainWindow &win() const { return *window; }
 
+    // The desktop turns the pen display's screen as the page asked (the
+    // driver here has fixed displays, which cannot turn), and the page
+    // follows it.
+    void screenTurns(int degrees)
+    {
+        const bool upright = degrees % 180 == 0;
+        displays.setLayout({platform::TestDisplays::display(1, 0, 0, 1920, 1080, QStringLiteral("Main")),
+                            platform::TestDisplays::display(2, 1920, 0, upright ? 1920 : 1080, upright ? 1080 : 1920,
+                                                            QStringLiteral("Pen DisplayZiruz"), degrees)});
+        EXPECT_TRUE(spinUntil([&] { return readMapping(record(kPenDisplay)).config.Orientation == degrees / 90; }, 10000));
+    }
+
     CTablet *device(const char *product) const
     {
         const int productId = QByteArray(product).toInt(nullptr, 16);
@@ -220,14 +232,14 @@ const Sequence kSequences[] = {
     {"the pen display turned", kPenDisplay, [](KeysComeUpEndToEnd &) {}, {keysReport(0x02)},
      [](KeysComeUpEndToEnd &t) {
          t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 2);
-         EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.Orientation, 2);
+         t.screenTurns(180);
      },
      {keysReport(0x00)}},
     {"the pen display turned with its keys locked while turned", kPenDisplay,
      [](KeysComeUpEndToEnd &t) { t.win().form()->DisplaySwitchControl->setChecked(true); }, {keysReport(0x02)},
      [](KeysComeUpEndToEnd &t) {
          t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 1);
-         EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.Orientation, 1);
+         t.screenTurns(90);
          EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.RotateDisableKey, 1);
      },
      {keysReport(0x00)}},
