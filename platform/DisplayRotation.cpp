@@ -358,7 +358,7 @@ bool parseKScreenDoctorJson(const QByteArray &json, QList<CompositorOutput> *out
         out->append({name,
                      QRect(pos.value(QStringLiteral("x")).toInt(), pos.value(QStringLiteral("y")).toInt(),
                            qRound(width / scale), qRound(height / scale)),
-                     degreesForKScreenRotation(o.value(QStringLiteral("rotation")).toInt())});
+                     degreesForKScreenRotation(o.value(QStringLiteral("rotation")).toInt()), {}});
     }
     return true;
 }

@@ -158,8 +158,9 @@ TEST(ProgramClaim, ALinkOrAHolderThatMayNotHoldItGivesWayToAFileOfItsOwn)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         QFile::remove(path);
-        if (r.link)
+        if (r.link) {
             ASSERT_TRUE(QFile::link(target, path));
+        }
         std::unique_ptr<OtherHolder> foreign;
         if (r.foreignHolder) {
             foreign = std::make_unique<OtherHolder>(path);
@@ -208,8 +209,9 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(testing::Message() << r.what << ", round " << round);
             QFile::remove(path);
-            if (r.before == Before::Link)
+            if (r.before == Before::Link) {
                 ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/elsewhere"), path));
+            }
             std::unique_ptr<OtherHolder> foreign;
             if (r.before == Before::ForeignHolder) {
                 foreign = std::make_unique<OtherHolder>(path);
