@@ -62,11 +62,14 @@ StandInLogind::~StandInLogind()
 
 bool StandInLogind::serve(const QDBusConnection &connection)
 {
-    m_object->moveToThread(&m_thread);
     m_connection = std::make_unique<QDBusConnection>(connection);
-    return m_connection->registerService(QStringLiteral("org.freedesktop.login1"))
-           && m_connection->registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), m_object.get(),
-                                                  QDBusConnection::SubPath);
+    // Registered while still on this thread: the connection gives the object
+    // a child of its own, which then goes with it to the serving thread.
+    const bool served = m_connection->registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), m_object.get(),
+                                                            QDBusConnection::SubPath)
+                        && m_connection->registerService(QStringLiteral("org.freedesktop.login1"));
+    m_object->moveToThread(&m_thread);
+    return served;
 }
 
 void StandInLogind::setRemote(const QVariant &remote)
