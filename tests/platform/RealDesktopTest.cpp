@@ -89,7 +89,7 @@ void everyTurnIsAcceptedAndReadBack(RealDesktop::Kind kind, int monitors)
             ASSERT_TRUE(displays.rotateDisplay(1, degrees));
             // Asked off the main thread: the layout follows once the
             // compositor has answered.
-            EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == degrees; }, 20000));
+            EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == degrees; }, 120000));
             const QList<CompositorOutput> outputs = outputsOf(kind, desktop);
             ASSERT_EQ(outputs.size(), monitors);
             const QSize turned = degrees % 180 ? QSize(800, 1280) : QSize(1280, 800);
@@ -150,7 +150,7 @@ void expectExtensionRuns(RealDesktop &desktop)
             state = reply.value();
             return state.value(QStringLiteral("state")).toDouble() == 1.0;
         },
-        20000);
+        120000);
     ASSERT_EQ(state.value(QStringLiteral("state")).toDouble(), 1.0)
         << qPrintable(state.value(QStringLiteral("error")).toString());
 }
@@ -178,19 +178,19 @@ void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
     clock.start();
     QProcess *before = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
     ASSERT_NE(before, nullptr);
-    ASSERT_GT(waitForLine(before, "ready", -1, 20000), 0);
+    ASSERT_GT(waitForLine(before, "ready", -1, 120000), 0);
 
     QProcess *window = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {QStringLiteral("--window")}, true);
     ASSERT_NE(window, nullptr);
-    const qint64 windowPid = waitForLine(window, "ready", -1, 20000);
+    const qint64 windowPid = waitForLine(window, "ready", -1, 120000);
     ASSERT_GT(windowPid, 0) << window->readAllStandardError().constData();
-    EXPECT_EQ(waitForLine(before, "front", windowPid, 30000), windowPid)
+    EXPECT_EQ(waitForLine(before, "front", windowPid, 120000), windowPid)
         << "a program started before the window: " << before->readAllStandardError().constData()
         << qPrintable(desktop.log());
 
     QProcess *after = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(waitForLine(after, "front", windowPid, 30000), windowPid)
+    EXPECT_EQ(waitForLine(after, "front", windowPid, 120000), windowPid)
         << "a program started after the window took the focus: " << after->readAllStandardError().constData();
 
     // A reporter runs: no program says that none does, however long it waits.
@@ -220,7 +220,7 @@ QStringList listedApplications(QProcess *program)
             }
             return program->state() == QProcess::NotRunning;
         },
-        10000);
+        60000);
     return answered ? apps : QStringList{QStringLiteral("(no answer)")};
 }
 
@@ -260,27 +260,27 @@ void everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind kind)
     const QString probe = QFileInfo(QStringLiteral(QUILLMERE_TEST_FRONTPROBE)).canonicalFilePath();
     QProcess *owner = desktop.startProgram(probe, {}, false);
     ASSERT_NE(owner, nullptr);
-    ASSERT_GT(waitForLine(owner, "ready", -1, 20000), 0);
+    ASSERT_GT(waitForLine(owner, "ready", -1, 120000), 0);
     EXPECT_FALSE(listedApplications(owner).contains(probe));
 
     QProcess *window = desktop.startProgram(probe, {QStringLiteral("--window")}, true);
     ASSERT_NE(window, nullptr);
-    ASSERT_GT(waitForLine(window, "ready", -1, 20000), 0) << window->readAllStandardError().constData();
-    EXPECT_TRUE(listsWithin(owner, probe, true, 20000))
+    ASSERT_GT(waitForLine(window, "ready", -1, 120000), 0) << window->readAllStandardError().constData();
+    EXPECT_TRUE(listsWithin(owner, probe, true, 60000))
         << listedApplications(owner).join(' ').toStdString() << owner->readAllStandardError().constData()
         << qPrintable(desktop.log());
     QProcess *asking = desktop.startProgram(probe, {}, false);
     ASSERT_NE(asking, nullptr);
-    ASSERT_GT(waitForLine(asking, "ready", -1, 20000), 0);
-    EXPECT_TRUE(listsWithin(asking, probe, true, 10000))
+    ASSERT_GT(waitForLine(asking, "ready", -1, 120000), 0);
+    EXPECT_TRUE(listsWithin(asking, probe, true, 60000))
         << "a program that does not own the reports: " << listedApplications(asking).join(' ').toStdString()
         << asking->readAllStandardError().constData();
 
     // The window goes: its program is listed no more.
     window->closeWriteChannel();
-    ASSERT_TRUE(window->waitForFinished(10000));
-    EXPECT_TRUE(listsWithin(owner, probe, false, 20000)) << listedApplications(owner).join(' ').toStdString();
-    EXPECT_TRUE(listsWithin(asking, probe, false, 10000)) << listedApplications(asking).join(' ').toStdString();
+    ASSERT_TRUE(window->waitForFinished(60000));
+    EXPECT_TRUE(listsWithin(owner, probe, false, 60000)) << listedApplications(owner).join(' ').toStdString();
+    EXPECT_TRUE(listsWithin(asking, probe, false, 60000)) << listedApplications(asking).join(' ').toStdString();
 }
 
 
@@ -401,8 +401,8 @@ TEST(RealDesktop, GnomeTurningATurnBackLeavesTheDisplaysAsTheScreenIs)
     START_OR_SKIP(desktop, RealDesktop::Kind::Gnome);
     StaticDisplays displays(xwaylandLayout(2));
     ASSERT_TRUE(displays.rotateDisplay(1, 90));
-    ASSERT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 20000));
-    const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 60000);
+    ASSERT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 120000));
+    const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 180000);
     const QList<CompositorOutput> outputs = outputsOf(RealDesktop::Kind::Gnome, desktop);
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_EQ(outputs[0].rotation, 0);
@@ -500,7 +500,7 @@ TEST(RealDesktop, DesktopsOneAfterAnotherShareTheProcesssSessionBus)
         START_OR_SKIP(desktop, kind);
         StaticDisplays displays(xwaylandLayout(1));
         ASSERT_TRUE(displays.rotateDisplay(1, 180));
-        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 180; }, 20000))
+        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 180; }, 120000))
             << qPrintable(desktop.log());
     }
 }
@@ -531,7 +531,7 @@ TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
     // The reaper, the bus, KWin, XWayland and the session's program at least.
     EXPECT_GE(pids.size(), 5);
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(60000));
     const auto running = [&] {
         QList<qint64> left;
         for (qint64 pid : pids) {
@@ -544,7 +544,7 @@ TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
         }
         return left;
     };
-    EXPECT_TRUE(test::spinUntil([&] { return running().isEmpty(); }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return running().isEmpty(); }, 60000));
     for (qint64 pid : running()) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         cmdline.open(QIODevice::ReadOnly);

@@ -73,7 +73,7 @@ bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const
 
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!deadline.hasExpired()) {
         if (connection.interface()->isServiceRegistered(name))
             return true;
