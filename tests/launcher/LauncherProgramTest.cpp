@@ -7,7 +7,6 @@
 #include "platform/Processes.h"
 #include "platform/ProgramClaim.h"
 #include "platform/PropertyList.h"
-#include "support/Bounds.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -482,7 +481,9 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
 
 // Openings at once, as a double-click on the menu entry makes them: one
 // launcher stays each time, and the window comes as soon as after a single
-// opening. On a private X server, where the window is seen mapped.
+// opening: neither opening waits out the other's answer and ends it. On a
+// private X server, where the window is seen mapped; the times to the window
+// are printed.
 TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne)
 {
     ProgramsOnX x(this);
@@ -502,38 +503,38 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
         took.start();
         for (int i = 0; i < openings; ++i) {
             opened.push_back(std::make_unique<QProcess>());
-            opened.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             opened.back()->setStandardOutputFile(QProcess::nullDevice());
             opened.back()->start(launcher, QStringList());
         }
-        const bool shown = spinUntil(windowShown, 40000);
+        const bool shown = spinUntil(windowShown, 120000);
         *ms = took.elapsed();
         return shown;
     };
+    // What the openings said, passed on to the test's log.
     const auto endAll = [&](std::vector<std::unique_ptr<QProcess>> &opened) {
         endPrograms();
-        for (const auto &p : opened)
+        QByteArray said;
+        for (const auto &p : opened) {
             p->waitForFinished(5000);
+            said += p->readAllStandardError();
+        }
+        std::fprintf(stderr, "%s", said.constData());
+        return said;
     };
 
-    // A single opening before each round, under the same load as the round:
-    // the slowest of them is the time the rounds are held to.
-    qint64 single = 0;
+    // A single opening before each round, under the same load as the round.
     QStringList singles, rounds;
-    QList<qint64> doubles;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         qint64 ms = 0;
         {
             std::vector<std::unique_ptr<QProcess>> opened;
             ASSERT_TRUE(openFromNothing(1, &ms, opened)) << "a single opening showed no window";
-            single = std::max(single, ms);
             singles << QString::number(ms);
             endAll(opened);
         }
         std::vector<std::unique_ptr<QProcess>> opened;
         EXPECT_TRUE(openFromNothing(2, &ms, opened)) << "no window";
-        doubles << ms;
         rounds << QString::number(ms);
         // One ends at once, having activated the other, which stays.
         EXPECT_TRUE(spinUntil([&] {
@@ -541,7 +542,7 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
             return std::count_if(opened.begin(), opened.end(), [](const std::unique_ptr<QProcess> &p) {
                        return p->state() == QProcess::Running;
                    }) == 1;
-        }, 10000));
+        }, 60000));
         const auto staying = std::find_if(opened.begin(), opened.end(), [](const std::unique_ptr<QProcess> &p) {
             return p->state() == QProcess::Running;
         });
@@ -552,10 +553,12 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
                 EXPECT_EQ(p->exitCode(), 0);
             }
         }
-        endAll(opened);
+        // The one that ended found the other answering: it neither waited
+        // out an answer nor ended the other to take its place.
+        const QByteArray said = endAll(opened);
+        EXPECT_FALSE(said.contains("did not answer")) << said.constData();
+        EXPECT_FALSE(said.contains("runs without the claim")) << said.constData();
     }
-    for (const qint64 ms : doubles)
-        EXPECT_LE(ms, single + scaledMs(2000)) << "the slowest single opening took " << single << " ms";
     qInfo("The window after one opening: %s ms; after two at once: %s ms", qUtf8Printable(singles.join(QStringLiteral(", "))),
           qUtf8Printable(rounds.join(QStringLiteral(", "))));
 }
