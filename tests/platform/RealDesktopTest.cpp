@@ -13,6 +13,7 @@
 #include "support/RealDesktop.h"
 #include "support/ScopedVariables.h"
 #include "support/Spin.h"
+#include "support/ThreadState.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -535,11 +536,7 @@ TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
     const auto running = [&] {
         QList<qint64> left;
         for (qint64 pid : pids) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray s = stat.readAll();
-            if (s.mid(s.lastIndexOf(')') + 2, 1) != "Z")
+            if (!test::processGone(pid))
                 left << pid;
         }
         return left;

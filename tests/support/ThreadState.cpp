@@ -19,15 +19,32 @@ pid_t currentThreadId()
     return pid_t(::syscall(SYS_gettid));
 }
 
-bool threadSleeps(pid_t tid)
+namespace {
+
+// The state letter in the stat file at `path` ('R' running, 'S' asleep, 'Z'
+// a zombie...); 0 when there is no such process or thread.
+char kernelState(const QString &path)
 {
-    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    // "<tid> (<name>) <state> ...": the name may hold spaces and brackets.
+        return 0;
+    // "<pid> (<name>) <state> ...": the name may hold spaces and brackets.
     const QByteArray line = stat.readAll();
     const int end = line.lastIndexOf(')');
-    return end > 0 && line.mid(end + 2, 1) == "S";
+    return end > 0 && line.size() > end + 2 ? line.at(end + 2) : 0;
+}
+
+} // namespace
+
+bool threadSleeps(pid_t tid)
+{
+    return kernelState(QStringLiteral("/proc/self/task/%1/stat").arg(tid)) == 'S';
+}
+
+bool processGone(qint64 pid)
+{
+    const char state = kernelState(QStringLiteral("/proc/%1/stat").arg(pid));
+    return state == 0 || state == 'Z';
 }
 
 bool comesToSleep(const std::atomic<pid_t> &tid, const std::function<bool()> &ready)
