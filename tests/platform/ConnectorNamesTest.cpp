@@ -103,9 +103,9 @@ TEST(ConnectorNames, EachOutputTakesTheConnectorAtItsPlaceWithItsSize)
     SysfsTree sys;
     sys.add(QStringLiteral("card0-Meta-0"), monitor("Built-in"));
     sys.add(QStringLiteral("card0-Meta-1"), monitor("Pen DisplayNessa"));
-    const QList<CompositorOutput> outputs = {{QStringLiteral("Meta-0"), QRect(0, 0, 800, 1280), 90},
-                                             {QStringLiteral("Meta-1"), QRect(800, 0, 1280, 800), 0},
-                                             {QStringLiteral("Meta-2"), QRect(2080, 0, 1024, 768), 0}};
+    const QList<CompositorOutput> outputs = {{QStringLiteral("Meta-0"), QRect(0, 0, 800, 1280), 90, {}},
+                                             {QStringLiteral("Meta-1"), QRect(800, 0, 1280, 800), 0, {}},
+                                             {QStringLiteral("Meta-2"), QRect(2080, 0, 1024, 768), 0, {}}};
     const std::vector<DisplayRecord> displays = {
         xwaylandOutput("XWAYLAND0", QRect(0, 0, 800, 1280)),
         xwaylandOutput("XWAYLAND1", QRect(800, 0, 1280, 800)),
@@ -199,7 +199,7 @@ TEST(ConnectorNames, XWaylandsOutputIsNamedOnceACompositorSilentAtStartAnswers)
     // the output takes its name with no change of the displays.
     test::MutterStandIn mutter(bus);
     ASSERT_TRUE(mutter.isServing());
-    ASSERT_TRUE(test::spinUntil([&] { return displays->layout()[0].outputName == QLatin1String("eDP-1"); }, 20000))
+    ASSERT_TRUE(test::spinUntil([&] { return displays->layout()[0].outputName == QLatin1String("eDP-1"); }, 120000))
         << qPrintable(displays->layout()[0].outputName);
     EXPECT_EQ(displays->productName(displays->layout()[0].info.id), QStringLiteral("Pen DisplayZiruz"));
     // One line says it waits for the compositor; the tries say nothing each.

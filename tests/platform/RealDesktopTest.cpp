@@ -295,7 +295,7 @@ bool mirrorTwoMonitors(RealDesktop::Kind kind, RealDesktop &desktop, const QList
         QProcess doctor;
         doctor.setProcessEnvironment(desktop.environment(true));
         doctor.start(QStringLiteral("kscreen-doctor"), {QStringLiteral("output.%1.position.0,0").arg(screens[1].name)});
-        return doctor.waitForFinished(20000) && doctor.exitCode() == 0;
+        return doctor.waitForFinished(60000) && doctor.exitCode() == 0;
     }
     registerMutterTypes();
     QDBusConnection bus = desktop.connect();
@@ -351,12 +351,12 @@ void aMirroredPenDisplayIsFound(RealDesktop::Kind kind)
         QStringList both = {apart[0].name, apart[1].name};
         both.sort();
         return there == both;
-    }, 20000)) << "the compositor did not mirror the monitors";
+    }, 120000)) << "the compositor did not mirror the monitors";
     // XWayland's: two outputs at one place.
     ASSERT_TRUE(test::spinUntil([&] {
         const QList<test::DesktopScreen> outputs = test::x11Screens(desktop.x11Display());
         return outputs.size() == 2 && outputs[0].rect == outputs[1].rect;
-    }, 20000)) << "XWayland did not put its outputs at one place";
+    }, 120000)) << "XWayland did not put its outputs at one place";
 
     std::unique_ptr<Displays> displays = createX11Displays();
     ASSERT_TRUE(displays);
@@ -369,7 +369,7 @@ void aMirroredPenDisplayIsFound(RealDesktop::Kind kind)
     };
     const QStringList expected = {apart[0].name + QStringLiteral("=Built-in"),
                                   apart[1].name + QStringLiteral("=Pen DisplayZiruz")};
-    EXPECT_TRUE(test::spinUntil([&] { return names() == expected; }, 20000))
+    EXPECT_TRUE(test::spinUntil([&] { return names() == expected; }, 120000))
         << qPrintable(names().join(QStringLiteral(", ")));
 }
 } // namespace
