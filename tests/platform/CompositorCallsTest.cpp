@@ -40,7 +40,7 @@ CompositorCalls::Call slowCall(const char *name, int ms, std::mutex *lock, QStri
         }
         CompositorAnswer answer;
         answer.answered = true;
-        answer.outputs = {{QLatin1String(name), QRect(0, 0, 1, 1), 0}};
+        answer.outputs = {{QLatin1String(name), QRect(0, 0, 1, 1), 0, {}}};
         return answer;
     };
 }

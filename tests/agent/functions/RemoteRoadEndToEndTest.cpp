@@ -165,7 +165,7 @@ TEST_F(RemoteRoad, AFloodOfSetKeyPressesNeitherHoldsTheWindowNorLeavesAKeyHeld)
     // A dial step after the last press: once it has scrolled, the agent has
     // played every report before it.
     report(0, 0, 0x01);
-    ASSERT_TRUE(spinUntil([&] { return !logOf("scroll").empty(); }, test::scaledMs(120000)))
+    ASSERT_TRUE(spinUntil([&] { return !logOf("scroll").empty(); }, 120000))
         << "the agent did not come to the report after the flood";
     ticker.stop();
     std::fprintf(stderr, "longest turn of the window's loop: %lld ms; the flood played in %lld ms\n",
@@ -325,7 +325,7 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
         step[7] = 0x01;
         flooder.device()->sendInputReport(step);
     });
-    ASSERT_TRUE(spinUntil([&] { return !logOf("scroll").empty(); }, test::scaledMs(120000)))
+    ASSERT_TRUE(spinUntil([&] { return !logOf("scroll").empty(); }, 120000))
         << "the agent did not come to the report after the flood";
     const qint64 caughtUpMs = clock.elapsed();
     EXPECT_TRUE(heldKeys().isEmpty()) << heldKeys().join(' ').toStdString();
