@@ -192,7 +192,7 @@ TEST_F(GuideServices, ALayoutReplacesLinkedSettingsFilesWhereTheLinksLeadAndKeep
     // The user keeps both files in a folder of their own and links them.
     const QString kept = env->home() + QStringLiteral("/dotfiles");
     ASSERT_TRUE(QDir().mkpath(kept));
-    for (const QString name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+    for (const QString &name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
         ASSERT_TRUE(QFile::rename(userFile(name), kept + QLatin1Char('/') + name));
         ASSERT_TRUE(QFile::link(kept + QLatin1Char('/') + name, userFile(name)));
     }
@@ -208,7 +208,7 @@ TEST_F(GuideServices, ALayoutReplacesLinkedSettingsFilesWhereTheLinksLeadAndKeep
 
     window.on_comboBox_key_currentIndexChanged(4);
     window.ReLoadConfig();
-    for (const QString name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
+    for (const QString &name : {QStringLiteral("config.xml"), QStringLiteral("Template.xml")}) {
         EXPECT_EQ(QFileInfo(userFile(name)).symLinkTarget(), kept + QLatin1Char('/') + name) << qPrintable(name);
         EXPECT_FALSE(QFile::exists(kept + QLatin1Char('/') + name + QStringLiteral(".new")));
     }

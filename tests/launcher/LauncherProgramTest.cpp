@@ -286,8 +286,9 @@ TEST_F(LauncherProgram, NoOtherProgramStopsAnOpeningOrTheLoginStart)
             taken = std::make_unique<platform::ProgramClaim>(claimPath);
             ASSERT_EQ(taken->tryTake(), platform::ProgramClaim::State::Held);
         }
-        if (r.link)
+        if (r.link) {
             ASSERT_TRUE(QFile::link(linkTarget, claimPath));
+        }
         const auto opened = open(r.arguments);
         QByteArray said;
         // Resident at once, and bringing up the agent.

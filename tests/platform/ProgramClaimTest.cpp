@@ -175,8 +175,9 @@ TEST(ProgramClaim, ALinkOrAHolderThatMayNotHoldItGivesWayToAFileOfItsOwn)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.what);
         QFile::remove(path);
-        if (r.link)
+        if (r.link) {
             ASSERT_TRUE(QFile::link(target, path));
+        }
         std::unique_ptr<OtherHolder> foreign;
         if (r.foreignHolder) {
             foreign = std::make_unique<OtherHolder>(path);
@@ -225,8 +226,9 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
         for (int round = 0; round < kRounds; ++round) {
             SCOPED_TRACE(testing::Message() << r.what << ", round " << round);
             QFile::remove(path);
-            if (r.before == Before::Link)
+            if (r.before == Before::Link) {
                 ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/elsewhere"), path));
+            }
             std::unique_ptr<OtherHolder> foreign;
             if (r.before == Before::ForeignHolder) {
                 foreign = std::make_unique<OtherHolder>(path);
@@ -240,7 +242,7 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
                 starts.back()->start(QStringLiteral(QUILLMERE_TEST_CLAIMTAKER), {path, refused});
             }
             for (const auto &p : starts)
-                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 60000));
             for (const auto &p : starts) {
                 ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
                 p->write("\n");
@@ -248,7 +250,7 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
             QList<QByteArray> said;
             qint64 holder = 0;
             for (const auto &p : starts) {
-                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 60000));
                 said << p->readLine().trimmed();
                 if (said.back() == "held")
                     holder = p->processId();

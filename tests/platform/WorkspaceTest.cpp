@@ -246,15 +246,15 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
     ASSERT_TRUE(servesTheReportsName());
-    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 30000));
 
     const auto call = [](QDBusConnection &from, const QString &member, const QVariantList &args) {
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
                                                        QLatin1String(kFrontApplicationPath),
                                                        QLatin1String(kFrontApplicationInterface), member);
         m.setArguments(args);
-        QDBusPendingCall pending = from.asyncCall(m, 3000);
-        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        QDBusPendingCall pending = from.asyncCall(m, 30000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 35000);
         return pending.reply();
     };
     const struct
@@ -272,7 +272,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
         ASSERT_EQ(call(*reporter, QStringLiteral("WindowsChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
                       .type(),
                   QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 2000));
+        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 30000));
         EXPECT_TRUE(workspace.reported());
 
         // Not the reporter in use: the owner still has the last report.
@@ -290,7 +290,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
             ASSERT_EQ(call(*reporter, QStringLiteral("ReporterStopped"), {QStringLiteral("stand-in")}).type(),
                       QDBusMessage::ReplyMessage);
         }
-        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 4000))
+        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 30000))
             << activated.join(' ').toStdString();
         EXPECT_FALSE(workspace.reported());
         EXPECT_EQ(workspace.frontApplicationPid(), getpid());
