@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <benchmark/benchmark.h>
 
@@ -266,6 +267,46 @@ void BM_SaveTabletWithAThousandApplications(benchmark::State &state)
     CGlobalData::g_Applist = others;
 }
 BENCHMARK(BM_SaveTabletWithAThousandApplications)->Unit(benchmark::kMillisecond);
+
+// A crafted config.xml nested 40,000 elements deep under its root, in UTF-8
+// (argument 0) or UTF-16 (1, which the byte scan leaves to the full
+// reader): refused, as HostileFilesTest checks; here, how fast.
+void BM_RefuseAConfigNestedFortyThousandDeep(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString source = QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/");
+    const QString config = dir.path() + QStringLiteral("/config.xml");
+    const QString templ = dir.path() + QStringLiteral("/Template.xml");
+    QFile::copy(source + QStringLiteral("Template.xml"), templ);
+    QDir().mkpath(dir.path() + QStringLiteral("/apps"));
+    QFile factory(source + QStringLiteral("config.xml"));
+    factory.open(QIODevice::ReadOnly);
+    QByteArray text = factory.readAll();
+    const int closing = text.lastIndexOf("</QuillmereConfig>");
+    text = text.left(closing) + QByteArray("<d>").repeated(40000) + QByteArray("</d>").repeated(40000)
+           + text.mid(closing);
+    if (state.range(0) == 1) {
+        QString wide = QString::fromUtf8(text);
+        wide.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+        text = QTextCodec::codecForName("UTF-16")->fromUnicode(wide);
+    }
+    QFile out(config);
+    out.open(QIODevice::WriteOnly);
+    out.write(text);
+    out.close();
+    XMLHelp store(config, templ, dir.path() + QStringLiteral("/apps/"));
+    tagDevicesXMLData record;
+    record.pTabletData = std::make_unique<tagTablet_XMLData>();
+    // Each refusal says why in a warning: not for every iteration's output.
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    for (auto _ : state) {
+        if (store.LoadConfig(&record, info(kDevices[0])))
+            state.SkipWithError("the nested config was loaded");
+    }
+    qInstallMessageHandler(before);
+    state.counters["file_KB"] = double(text.size()) / 1024.0;
+}
+BENCHMARK(BM_RefuseAConfigNestedFortyThousandDeep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

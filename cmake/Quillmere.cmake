@@ -27,6 +27,44 @@ function(quillmere_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUILLMERE_BUILD_DIR=${PROJECT_BINARY_DIR};QUILLMERE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# quillmere_test_timeout(<target> <seconds> <Suite.Name>...): a time limit of
+# their own for the named tests of a quillmere_test, in place of the one of
+# the whole executable (scaled the same way); "Suite.*" names every test of
+# the suite. ctest would pass over a name it does not know, so the tests are
+# looked for in the target's sources here.
+function(quillmere_test_timeout target seconds)
+  math(EXPR seconds "${seconds} * ${QUILLMERE_TEST_TIME_SCALE}")
+  get_target_property(sources ${target} SOURCES)
+  set(code "")
+  foreach(source IN LISTS sources)
+    file(READ "${source}" text)
+    string(APPEND code "${text}")
+  endforeach()
+  set(content "")
+  foreach(test IN LISTS ARGN)
+    string(REPLACE "." ";" parts "${test}")
+    list(GET parts 0 suite)
+    list(GET parts 1 name)
+    if(name STREQUAL "*")
+      set(name "[A-Za-z0-9_]+")
+    endif()
+    string(REGEX MATCHALL "TEST(_F)?\\(${suite}, ${name}\\)" found "${code}")
+    if(NOT found)
+      message(FATAL_ERROR "${target} has no test ${test} to give a time limit of its own")
+    endif()
+    foreach(declaration IN LISTS found)
+      string(REGEX REPLACE "TEST(_F)?\\(${suite}, ([A-Za-z0-9_]+)\\)" "${suite}.\\2" each "${declaration}")
+      string(APPEND content "set_tests_properties(\"${each}\" PROPERTIES TIMEOUT ${seconds})\n")
+    endforeach()
+  endforeach()
+  # A file of each call's own: a target may have limits of several lengths.
+  string(MD5 call "${seconds};${ARGN}")
+  set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}_timeouts_${call}.cmake")
+  file(WRITE "${file}" "${content}")
+  # After the file that lists the executable's tests.
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 # quillmere_bundle(<target> <bundle path under the root>): installs a program as
 # <path>/<Name>.app/Contents/MacOS/<Name>.
 function(quillmere_bundle target dir)

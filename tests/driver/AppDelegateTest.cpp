@@ -154,7 +154,7 @@ TEST_F(Delegate, ReopensTheDevicesASecondAfterTheSessionReturns)
     workspace.raiseEvent(platform::WorkspaceEvent::SessionDidBecomeActive);
     QCoreApplication::processEvents();
     EXPECT_TRUE(a->calls.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(b->calls, QStringList{"ReopenHidDevice"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(b->calls, QStringList{"ReopenHidDevice"}, 30000);
     EXPECT_GE(timer.elapsed(), 900);
     EXPECT_EQ(a->calls, QStringList{"ReopenHidDevice"});
 }

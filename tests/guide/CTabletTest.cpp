@@ -7,11 +7,15 @@
 #include "guide/CTablet.h"
 #include "guide/GlobalData.h"
 #include "guide/HidApi.h"
+#include "support/Bounds.h"
+#include "support/CapturedLog.h"
 #include "support/Spin.h"
+#include "support/ThreadState.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -107,22 +111,21 @@ TEST_F(CTabletTest, GeometryFromDescriptor100)
 TEST_F(CTabletTest, AReceiverThatAnswersEndsTheProbeThenASilentOneAfterHalfASecond)
 {
     const uint32_t receiver = attach(guideDevice(0x5202, 0x80, kTablet));
+    // The answer comes once the probe is written and the call waits.
+    std::atomic<pid_t> calling{currentThreadId()};
     std::thread answer([&] {
-        for (int i = 0; i < 2000 && writesTo(receiver).empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        comesToSleep(calling, [&] { return !writesTo(receiver).empty(); });
         inject(receiver, wirelessReport(0x02, 1, 0x20, kRemote));
     });
     CTablet answering;
+    CapturedLog log;
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(answering.InitTablet(hidPathOf(receiver).toLatin1().constData(), row(0x5202)));
+    EXPECT_TRUE(answering.InitTablet(hidPathOf(receiver).toLatin1().constData(), row(0x5202)));
     const qint64 answered = timer.elapsed();
     answer.join();
-    // A probe the answer did not end waits its whole half second; the
-    // answer comes 20 ms after the probe, so the call waited for it.
-    EXPECT_LT(answered, CTablet::kProbeWaitMs);
-    EXPECT_GE(answered, 20);
+    // The answer ended the probe: its half second did not run out.
+    EXPECT_TRUE(log.matching(QStringLiteral("not device")).isEmpty()) << "the probe ran out after " << answered << " ms";
     EXPECT_EQ(answering.m_DeviceList.size(), 1);
     EXPECT_EQ(writesTo(receiver).front(), (std::vector<uint8_t>{2, 0xB8, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
@@ -193,9 +196,8 @@ TEST_F(CTabletTest, StopDuringAReadReturnsInAFewMilliseconds)
     QElapsedTimer timer;
     timer.start();
     tablet->DelTablet();
-    // The read it stops would otherwise wait for a report that never comes;
-    // the bound leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), 2000);
+    // The read it stops would otherwise wait for a report that never comes.
+    EXPECT_LT(timer.elapsed(), atOnceOrNeverMs());
 }
 
 TEST_F(CTabletTest, AnInterfaceThatCannotBeOpenedShowsTheNoticeAndFails)

@@ -8,6 +8,7 @@
 #include "platform/VirtualHidDevice.h"
 #include "platform/VirtualHidManager.h"
 #include "support/SampleDevices.h"
+#include "support/Bounds.h"
 #include "support/Spin.h"
 
 #include <QCoreApplication>
@@ -155,7 +156,8 @@ TEST_F(HidApiTest, CloseRightAfterOpenReturnsAtOnceAndStopsTheReports)
     QElapsedTimer timer;
     timer.start();
     hid_close(handle);
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Not after a read's wait for a report that never comes.
+    EXPECT_LT(timer.elapsed(), atOnceOrNeverMs());
     bool callback = true;
     runOnHidThread([&] { callback = hid->hasInputCallback(lastId); });
     EXPECT_FALSE(callback);

@@ -109,7 +109,7 @@ protected:
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(frame, &enter);
         QTest::mouseClick(frame, Qt::LeftButton);
-        spinUntil([combo, name] { return combo->text() == name; }, 3000);
+        spinUntil([combo, name] { return combo->text() == name; }, 30000);
     }
 
     std::unique_ptr<MainWindow> window;

@@ -201,8 +201,9 @@ TEST_F(Launcher, OnAFullDiskTheSettingsFolderKeepsWhatItHadUntilThereIsSpace)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QDir(folder()).removeRecursively();
-        if (c.folder)
+        if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(folder()));
+        }
         if (!c.config.isNull())
             writeFile(config, c.config);
         if (!c.templ.isNull())

@@ -199,7 +199,7 @@ TEST(ConnectorNames, XWaylandsOutputIsNamedOnceACompositorSilentAtStartAnswers)
     // the output takes its name with no change of the displays.
     test::MutterStandIn mutter(bus);
     ASSERT_TRUE(mutter.isServing());
-    ASSERT_TRUE(test::spinUntil([&] { return displays->layout()[0].outputName == QLatin1String("eDP-1"); }, 20000))
+    ASSERT_TRUE(test::spinUntil([&] { return displays->layout()[0].outputName == QLatin1String("eDP-1"); }, 120000))
         << qPrintable(displays->layout()[0].outputName);
     EXPECT_EQ(displays->productName(displays->layout()[0].info.id), QStringLiteral("Pen DisplayZiruz"));
     // One line says it waits for the compositor; the tries say nothing each.

@@ -235,8 +235,8 @@ TEST(DisplayRotation, TheFixedLayoutTakesWhatGnomeMadeOfATurnNotTheRequest)
         // says why.
         mutter.setRefuse(true);
         EXPECT_TRUE(displays.rotateDisplay(1, 90));
-        ASSERT_TRUE(test::spinUntil([&] { return mutter.applied().size() == 1; }, 5000));
-        test::spinFor(200);
+        ASSERT_TRUE(test::spinUntil([&] { return mutter.applied().size() == 1; }, 30000));
+        EXPECT_TRUE(test::spinUntil([&] { return !log.matching(QStringLiteral("GNOME did not turn")).isEmpty(); }, 30000));
         EXPECT_EQ(displays.layout()[0].info.rotation, 0);
         EXPECT_EQ(log.matching(QStringLiteral("GNOME did not turn")).size(), 1);
         mutter.setRefuse(false);

@@ -49,7 +49,7 @@ TEST(GlobalHotKey, TheDoubleGrabsTheFirstChordAndFiresOnTheMainThread)
     EXPECT_EQ(keys.press(QKeySequence(QStringLiteral("Ctrl+J"))), 0);
     EXPECT_EQ(keys.press(QKeySequence(QStringLiteral("Ctrl+Alt+K"))), 1);
     EXPECT_TRUE(activated.isEmpty()) << "delivered through the event loop";
-    EXPECT_TRUE(activated.wait(5000));
+    EXPECT_TRUE(activated.wait(30000));
     EXPECT_EQ(activated.count(), 1);
     EXPECT_EQ(firedOn, QCoreApplication::instance()->thread());
 

@@ -14,7 +14,10 @@ TEST(MainThread, DelayedWorkRunsOnTheMainThreadInOrderOfDueTime)
     std::vector<int> order;
     QThread *mainThread = QThread::currentThread();
     bool onMain = true;
-    runOnMainThread(30, [&] { order.push_back(2); onMain &= QThread::currentThread() == mainThread; });
+    // The longest delay far above the shortest: the three timers start one
+    // after another, and only a pause of this thread of about a second
+    // between two of them could put them out of order.
+    runOnMainThread(1000, [&] { order.push_back(2); onMain &= QThread::currentThread() == mainThread; });
     runOnMainThread(0, [&] { order.push_back(1); });
     std::thread worker([&] {
         runOnMainThread(5, [&] { order.push_back(3); onMain &= QThread::currentThread() == mainThread; });
@@ -22,7 +25,7 @@ TEST(MainThread, DelayedWorkRunsOnTheMainThreadInOrderOfDueTime)
     worker.join();
     QElapsedTimer t;
     t.start();
-    while (order.size() < 3 && t.elapsed() < 2000)
+    while (order.size() < 3 && t.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order.front(), 1);

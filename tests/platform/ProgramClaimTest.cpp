@@ -5,10 +5,10 @@
 // hold it by exactly one start.
 
 #include "platform/ProgramClaim.h"
+#include "support/Bounds.h"
 #include "support/CapturedLog.h"
 #include "support/Spin.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -127,12 +131,25 @@ TEST(ProgramClaim, SomethingThatIsNoFileOfTheUsersIsNeverUsedNorWaitedOn)
     for (const QString &path : {fifo, folder, QString()}) {
         SCOPED_TRACE(path.toStdString());
         test::CapturedLog log;
-        QElapsedTimer took;
-        took.start();
         ProgramClaim claim(path);
-        EXPECT_EQ(claim.tryTake(), ProgramClaim::State::Unavailable);
-        EXPECT_EQ(claim.tryTake(), ProgramClaim::State::Unavailable);
-        EXPECT_LT(took.elapsed(), 1000);
+        // Tried on a thread of its own: a try that waits for a writer at the
+        // fifo is seen to wait, and a writer then lets it go.
+        std::promise<std::pair<ProgramClaim::State, ProgramClaim::State>> tries;
+        std::future<std::pair<ProgramClaim::State, ProgramClaim::State>> tried = tries.get_future();
+        std::thread trying([&] {
+            const ProgramClaim::State first = claim.tryTake();
+            tries.set_value({first, claim.tryTake()});
+        });
+        const bool returned =
+            tried.wait_for(std::chrono::milliseconds(test::atOnceOrNeverMs())) == std::future_status::ready;
+        EXPECT_TRUE(returned) << "a try waited";
+        if (!returned) {
+            const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            tried.wait();
+            ::close(writer);
+        }
+        trying.join();
+        EXPECT_EQ(tried.get(), std::make_pair(ProgramClaim::State::Unavailable, ProgramClaim::State::Unavailable));
         EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString(); // once, not at every try
     }
 }
@@ -225,7 +242,7 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
                 starts.back()->start(QStringLiteral(QUILLMERE_TEST_CLAIMTAKER), {path, refused});
             }
             for (const auto &p : starts)
-                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 60000));
             for (const auto &p : starts) {
                 ASSERT_EQ(p->readLine().trimmed(), QByteArray("ready"));
                 p->write("\n");
@@ -233,7 +250,7 @@ TEST(ProgramClaim, StartsAtTheSameMomentNeverBothHoldIt)
             QList<QByteArray> said;
             qint64 holder = 0;
             for (const auto &p : starts) {
-                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 10000));
+                ASSERT_TRUE(test::spinUntil([&] { return p->canReadLine(); }, 60000));
                 said << p->readLine().trimmed();
                 if (said.back() == "held")
                     holder = p->processId();

@@ -13,6 +13,7 @@
 #include "support/RealDesktop.h"
 #include "support/ScopedVariables.h"
 #include "support/Spin.h"
+#include "support/ThreadState.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -89,7 +90,7 @@ void everyTurnIsAcceptedAndReadBack(RealDesktop::Kind kind, int monitors)
             ASSERT_TRUE(displays.rotateDisplay(1, degrees));
             // Asked off the main thread: the layout follows once the
             // compositor has answered.
-            EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == degrees; }, 20000));
+            EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == degrees; }, 120000));
             const QList<CompositorOutput> outputs = outputsOf(kind, desktop);
             ASSERT_EQ(outputs.size(), monitors);
             const QSize turned = degrees % 180 ? QSize(800, 1280) : QSize(1280, 800);
@@ -150,7 +151,7 @@ void expectExtensionRuns(RealDesktop &desktop)
             state = reply.value();
             return state.value(QStringLiteral("state")).toDouble() == 1.0;
         },
-        20000);
+        120000);
     ASSERT_EQ(state.value(QStringLiteral("state")).toDouble(), 1.0)
         << qPrintable(state.value(QStringLiteral("error")).toString());
 }
@@ -178,19 +179,19 @@ void everyProgramLearnsTheFrontApplication(RealDesktop::Kind kind)
     clock.start();
     QProcess *before = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
     ASSERT_NE(before, nullptr);
-    ASSERT_GT(waitForLine(before, "ready", -1, 20000), 0);
+    ASSERT_GT(waitForLine(before, "ready", -1, 120000), 0);
 
     QProcess *window = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {QStringLiteral("--window")}, true);
     ASSERT_NE(window, nullptr);
-    const qint64 windowPid = waitForLine(window, "ready", -1, 20000);
+    const qint64 windowPid = waitForLine(window, "ready", -1, 120000);
     ASSERT_GT(windowPid, 0) << window->readAllStandardError().constData();
-    EXPECT_EQ(waitForLine(before, "front", windowPid, 30000), windowPid)
+    EXPECT_EQ(waitForLine(before, "front", windowPid, 120000), windowPid)
         << "a program started before the window: " << before->readAllStandardError().constData()
         << qPrintable(desktop.log());
 
     QProcess *after = desktop.startProgram(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), {}, false);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(waitForLine(after, "front", windowPid, 30000), windowPid)
+    EXPECT_EQ(waitForLine(after, "front", windowPid, 120000), windowPid)
         << "a program started after the window took the focus: " << after->readAllStandardError().constData();
 
     // A reporter runs: no program says that none does, however long it waits.
@@ -220,7 +221,7 @@ QStringList listedApplications(QProcess *program)
             }
             return program->state() == QProcess::NotRunning;
         },
-        10000);
+        60000);
     return answered ? apps : QStringList{QStringLiteral("(no answer)")};
 }
 
@@ -260,27 +261,27 @@ void everyProgramListsTheSessionsWaylandWindows(RealDesktop::Kind kind)
     const QString probe = QFileInfo(QStringLiteral(QUILLMERE_TEST_FRONTPROBE)).canonicalFilePath();
     QProcess *owner = desktop.startProgram(probe, {}, false);
     ASSERT_NE(owner, nullptr);
-    ASSERT_GT(waitForLine(owner, "ready", -1, 20000), 0);
+    ASSERT_GT(waitForLine(owner, "ready", -1, 120000), 0);
     EXPECT_FALSE(listedApplications(owner).contains(probe));
 
     QProcess *window = desktop.startProgram(probe, {QStringLiteral("--window")}, true);
     ASSERT_NE(window, nullptr);
-    ASSERT_GT(waitForLine(window, "ready", -1, 20000), 0) << window->readAllStandardError().constData();
-    EXPECT_TRUE(listsWithin(owner, probe, true, 20000))
+    ASSERT_GT(waitForLine(window, "ready", -1, 120000), 0) << window->readAllStandardError().constData();
+    EXPECT_TRUE(listsWithin(owner, probe, true, 60000))
         << listedApplications(owner).join(' ').toStdString() << owner->readAllStandardError().constData()
         << qPrintable(desktop.log());
     QProcess *asking = desktop.startProgram(probe, {}, false);
     ASSERT_NE(asking, nullptr);
-    ASSERT_GT(waitForLine(asking, "ready", -1, 20000), 0);
-    EXPECT_TRUE(listsWithin(asking, probe, true, 10000))
+    ASSERT_GT(waitForLine(asking, "ready", -1, 120000), 0);
+    EXPECT_TRUE(listsWithin(asking, probe, true, 60000))
         << "a program that does not own the reports: " << listedApplications(asking).join(' ').toStdString()
         << asking->readAllStandardError().constData();
 
     // The window goes: its program is listed no more.
     window->closeWriteChannel();
-    ASSERT_TRUE(window->waitForFinished(10000));
-    EXPECT_TRUE(listsWithin(owner, probe, false, 20000)) << listedApplications(owner).join(' ').toStdString();
-    EXPECT_TRUE(listsWithin(asking, probe, false, 10000)) << listedApplications(asking).join(' ').toStdString();
+    ASSERT_TRUE(window->waitForFinished(60000));
+    EXPECT_TRUE(listsWithin(owner, probe, false, 60000)) << listedApplications(owner).join(' ').toStdString();
+    EXPECT_TRUE(listsWithin(asking, probe, false, 60000)) << listedApplications(asking).join(' ').toStdString();
 }
 
 
@@ -294,7 +295,7 @@ bool mirrorTwoMonitors(RealDesktop::Kind kind, RealDesktop &desktop, const QList
         QProcess doctor;
         doctor.setProcessEnvironment(desktop.environment(true));
         doctor.start(QStringLiteral("kscreen-doctor"), {QStringLiteral("output.%1.position.0,0").arg(screens[1].name)});
-        return doctor.waitForFinished(20000) && doctor.exitCode() == 0;
+        return doctor.waitForFinished(60000) && doctor.exitCode() == 0;
     }
     registerMutterTypes();
     QDBusConnection bus = desktop.connect();
@@ -350,12 +351,12 @@ void aMirroredPenDisplayIsFound(RealDesktop::Kind kind)
         QStringList both = {apart[0].name, apart[1].name};
         both.sort();
         return there == both;
-    }, 20000)) << "the compositor did not mirror the monitors";
+    }, 120000)) << "the compositor did not mirror the monitors";
     // XWayland's: two outputs at one place.
     ASSERT_TRUE(test::spinUntil([&] {
         const QList<test::DesktopScreen> outputs = test::x11Screens(desktop.x11Display());
         return outputs.size() == 2 && outputs[0].rect == outputs[1].rect;
-    }, 20000)) << "XWayland did not put its outputs at one place";
+    }, 120000)) << "XWayland did not put its outputs at one place";
 
     std::unique_ptr<Displays> displays = createX11Displays();
     ASSERT_TRUE(displays);
@@ -368,7 +369,7 @@ void aMirroredPenDisplayIsFound(RealDesktop::Kind kind)
     };
     const QStringList expected = {apart[0].name + QStringLiteral("=Built-in"),
                                   apart[1].name + QStringLiteral("=Pen DisplayZiruz")};
-    EXPECT_TRUE(test::spinUntil([&] { return names() == expected; }, 20000))
+    EXPECT_TRUE(test::spinUntil([&] { return names() == expected; }, 120000))
         << qPrintable(names().join(QStringLiteral(", ")));
 }
 } // namespace
@@ -401,8 +402,8 @@ TEST(RealDesktop, GnomeTurningATurnBackLeavesTheDisplaysAsTheScreenIs)
     START_OR_SKIP(desktop, RealDesktop::Kind::Gnome);
     StaticDisplays displays(xwaylandLayout(2));
     ASSERT_TRUE(displays.rotateDisplay(1, 90));
-    ASSERT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 20000));
-    const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 60000);
+    ASSERT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 90; }, 120000));
+    const bool back = test::spinUntil([&] { return displays.layout()[0].info.rotation == 0; }, 180000);
     const QList<CompositorOutput> outputs = outputsOf(RealDesktop::Kind::Gnome, desktop);
     ASSERT_EQ(outputs.size(), 2);
     EXPECT_EQ(outputs[0].rotation, 0);
@@ -500,7 +501,7 @@ TEST(RealDesktop, DesktopsOneAfterAnotherShareTheProcesssSessionBus)
         START_OR_SKIP(desktop, kind);
         StaticDisplays displays(xwaylandLayout(1));
         ASSERT_TRUE(displays.rotateDisplay(1, 180));
-        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 180; }, 20000))
+        EXPECT_TRUE(test::spinUntil([&] { return displays.layout()[0].info.rotation == 180; }, 120000))
             << qPrintable(desktop.log());
     }
 }
@@ -531,20 +532,16 @@ TEST(RealDesktop, AKilledTestLeavesNothingOfItsDesktopRunning)
     // The reaper, the bus, KWin, XWayland and the session's program at least.
     EXPECT_GE(pids.size(), 5);
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(5000));
+    ASSERT_TRUE(holder.waitForFinished(60000));
     const auto running = [&] {
         QList<qint64> left;
         for (qint64 pid : pids) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray s = stat.readAll();
-            if (s.mid(s.lastIndexOf(')') + 2, 1) != "Z")
+            if (!test::processGone(pid))
                 left << pid;
         }
         return left;
     };
-    EXPECT_TRUE(test::spinUntil([&] { return running().isEmpty(); }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return running().isEmpty(); }, 60000));
     for (qint64 pid : running()) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         cmdline.open(QIODevice::ReadOnly);

@@ -4,11 +4,11 @@
 // report is lost or reordered, and a reader waiting for room can be stopped.
 
 #include "platform/ReportQueue.h"
+#include "support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace quill::platform;
@@ -29,17 +29,17 @@ TEST(ReportQueue, AReaderThatRunsAheadWaitsForRoomAndNothingIsLostOrReordered)
     ReportQueue queue(16, kCapacity);
     std::atomic<int> wakes{0};
     std::atomic<int> put{0};
+    std::atomic<pid_t> readerId{0};
     std::thread reader([&] {
+        readerId = quill::test::currentThreadId();
         for (int n = 0; n < kReports; ++n) {
             const std::vector<uint8_t> r = report(n);
             ASSERT_TRUE(queue.put(r.data(), r.size(), [&] { ++wakes; }));
             ++put;
         }
     });
-    // Nothing is taken yet: the reader stops at the queue's size.
-    while (put.load() < int(kCapacity))
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Nothing is taken yet: the reader stops at the queue's size, and waits.
+    EXPECT_TRUE(quill::test::comesToSleep(readerId, [&] { return put.load() >= int(kCapacity); })) << put.load() << " put";
     EXPECT_EQ(put.load(), int(kCapacity));
     EXPECT_EQ(wakes.load(), 1);
 
@@ -76,8 +76,12 @@ TEST(ReportQueue, AReportLongerThanTheSlotIsCutAndAStoppedQueueLetsItsReaderGo)
     // Full, with the reader waiting for room: stopping lets it go unqueued.
     ASSERT_TRUE(queue.put(longer, 2, [] {}));
     std::atomic<int> result{-1};
-    std::thread reader([&] { result = queue.put(longer, 2, [] {}) ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::atomic<pid_t> readerId{0};
+    std::thread reader([&] {
+        readerId = quill::test::currentThreadId();
+        result = queue.put(longer, 2, [] {}) ? 1 : 0;
+    });
+    EXPECT_TRUE(quill::test::comesToSleep(readerId));
     EXPECT_EQ(result.load(), -1) << "the reader did not wait for room";
     queue.stop();
     reader.join();

@@ -51,8 +51,8 @@ TEST(SessionBus, NotificationsReachObserversOfTheirNameAndObject)
     poster.post(Notification{QStringLiteral("OnTest"), QStringLiteral("QuillmereDriver"),
                              {{QStringLiteral("TabletPacket"), report}}, 1});
 
-    QTRY_COMPARE_WITH_TIMEOUT(any.size(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(fromDriver.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(any.size(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(fromDriver.size(), 1, 30000);
     EXPECT_EQ(any[0].object, QStringLiteral("QuillmereAgent"));
     EXPECT_EQ(any[0].userInfo.value(QStringLiteral("ProductID")).toString(), QStringLiteral("21004"));
     EXPECT_EQ(any[0].userInfo.value(QStringLiteral("Count")).toString(), QStringLiteral("7")); // as text

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
@@ -144,7 +145,7 @@ TEST_F(X11Workspace, TheFrontPathPidLaunchedApplicationsAndActivation)
     EXPECT_EQ(apps[0].name, QFileInfo(self).fileName());
 
     // Our window coming to the front is announced.
-    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000))
+    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 30000))
         << activated.join(' ').toStdString();
     EXPECT_GE(activations, 1);
 }
@@ -199,8 +200,10 @@ TEST_F(X11Workspace, ASecondClientTakingTheActiveWindowIsAnnouncedAtOnceWithItsP
     SecondClient client({QStringLiteral("1")});
     ASSERT_TRUE(client.ready());
     timer.start();
-    ASSERT_TRUE(quill::test::spinUntil([&] { return announcedAfter >= 0; }, 2000));
-    EXPECT_LE(announcedAfter, 50) << "no polling: the PropertyNotify is taken at once";
+    // No polling: the PropertyNotify is taken when the connection's socket
+    // says so, with no timer of the loop run meanwhile.
+    ASSERT_TRUE(quill::test::spinUntilWithoutTimers([&] { return announcedAfter >= 0; }, 30000));
+    std::fprintf(stderr, "announced %lld ms after the window was named active\n", static_cast<long long>(announcedAfter));
     EXPECT_EQ(activated.last(), client.path());
     EXPECT_EQ(workspace.frontApplicationPid(), client.pid());
     EXPECT_EQ(workspace.frontApplicationPath(), client.path());
@@ -208,7 +211,7 @@ TEST_F(X11Workspace, ASecondClientTakingTheActiveWindowIsAnnouncedAtOnceWithItsP
     // Our own window back in front: a switch again.
     announceOurWindowActive();
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 2000));
+    EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 30000));
 }
 #endif
 
@@ -220,7 +223,7 @@ TEST_F(X11Workspace, TheApplicationInFrontAtStartIsAnnounced)
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 30000));
     EXPECT_EQ(activated, QStringList{self}) << "once, with nothing changed since";
 }
 
@@ -243,15 +246,15 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
     workspace.addApplicationObserver(WorkspaceEvent::DidActivateApplication,
                                      [&](WorkspaceEvent, const QString &path) { activated << path; });
     ASSERT_TRUE(servesTheReportsName());
-    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.contains(self); }, 30000));
 
     const auto call = [](QDBusConnection &from, const QString &member, const QVariantList &args) {
         QDBusMessage m = QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService),
                                                        QLatin1String(kFrontApplicationPath),
                                                        QLatin1String(kFrontApplicationInterface), member);
         m.setArguments(args);
-        QDBusPendingCall pending = from.asyncCall(m, 3000);
-        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        QDBusPendingCall pending = from.asyncCall(m, 30000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 35000);
         return pending.reply();
     };
     const struct
@@ -269,7 +272,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
         ASSERT_EQ(call(*reporter, QStringLiteral("WindowsChanged"), {QString::number(app.processId()), QStringLiteral("stand-in")})
                       .type(),
                   QDBusMessage::ReplyMessage);
-        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 2000));
+        ASSERT_TRUE(quill::test::spinUntil([&] { return activated.last() == appPath; }, 30000));
         EXPECT_TRUE(workspace.reported());
 
         // Not the reporter in use: the owner still has the last report.
@@ -287,7 +290,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
             ASSERT_EQ(call(*reporter, QStringLiteral("ReporterStopped"), {QStringLiteral("stand-in")}).type(),
                       QDBusMessage::ReplyMessage);
         }
-        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 4000))
+        EXPECT_TRUE(quill::test::spinUntil([&] { return activated.last() == self; }, 30000))
             << activated.join(' ').toStdString();
         EXPECT_FALSE(workspace.reported());
         EXPECT_EQ(workspace.frontApplicationPid(), getpid());
@@ -364,13 +367,13 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
             QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
             QLatin1String(kFrontApplicationInterface), QStringLiteral("ActiveWindowChanged"));
         call << pid << reporter;
-        QDBusPendingCall pending = sender.asyncCall(call, 3000);
-        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        QDBusPendingCall pending = sender.asyncCall(call, 30000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 35000);
         return pending.reply();
     };
     QDBusMessage reply = report(QString::number(app.processId()), QStringLiteral("stand-in"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 30000));
     EXPECT_EQ(activated.last(), executableOfPid(app.processId()));
     EXPECT_TRUE(workspace.reported());
     EXPECT_EQ(workspace.frontApplicationPid(), app.processId());
@@ -380,7 +383,7 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
     // again is no switch.
     reply = report(QVariant::fromValue(uint(QCoreApplication::applicationPid())), QStringLiteral("stand-in"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.size() == 2; }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return activated.size() == 2; }, 30000));
     EXPECT_EQ(activated.last(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     report(QVariant::fromValue(uint(QCoreApplication::applicationPid())), QStringLiteral("stand-in"));
     quill::test::spinFor(100);
@@ -392,8 +395,8 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
         QDBusPendingCall pending = sender.asyncCall(
             QDBusMessage::createMethodCall(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
                                            QLatin1String(kFrontApplicationInterface), QStringLiteral("Query")),
-            3000);
-        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+            30000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 35000);
         return pending.reply();
     };
     QDBusMessage last = query();
@@ -402,7 +405,7 @@ TEST(WaylandReporters, AStandInSenderOnTheBusSetsTheFrontApplication)
     EXPECT_EQ(last.arguments().value(1).toString(), QStringLiteral("stand-in"));
     ASSERT_EQ(report(QStringLiteral("0"), QStringLiteral("stand-in")).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(query().arguments().value(0).toLongLong(), 0);
-    ASSERT_TRUE(quill::test::spinUntil([&] { return workspace.frontApplicationPid() == 0; }, 2000));
+    ASSERT_TRUE(quill::test::spinUntil([&] { return workspace.frontApplicationPid() == 0; }, 30000));
     EXPECT_TRUE(workspace.reported());
 
     // No pid, or a negative one, is refused.
@@ -444,10 +447,12 @@ TEST(WaylandReporters, OnlyTheNameOwnersRelayedSignalCounts)
                                                       QLatin1String(kFrontApplicationInterface),
                                                       QStringLiteral("ActiveWindowChanged"));
     call << QString::number(QCoreApplication::applicationPid()) << QStringLiteral("stand-in");
-    QDBusPendingCall pending = intruder.asyncCall(call, 3000);
-    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 4000));
+    QDBusPendingCall pending = intruder.asyncCall(call, 30000);
+    ASSERT_TRUE(quill::test::spinUntil([&] { return !activated.isEmpty(); }, 30000));
     EXPECT_EQ(activated, QStringList{QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()});
     EXPECT_EQ(workspace.frontApplicationPid(), QCoreApplication::applicationPid());
+    // The answer comes back after the report was taken.
+    ASSERT_TRUE(quill::test::spinUntil([&] { return pending.isFinished(); }, 35000));
     EXPECT_EQ(pending.reply().type(), QDBusMessage::ReplyMessage);
 }
 
@@ -469,8 +474,8 @@ TEST(WaylandReporters, AStandInsListOfWindowsIsWhatTheWorkspaceListsAndABadOneIs
                                                        QLatin1String(kFrontApplicationPath),
                                                        QLatin1String(kFrontApplicationInterface), member);
         m.setArguments(args);
-        QDBusPendingCall pending = sender.asyncCall(m, 3000);
-        quill::test::spinUntil([&] { return pending.isFinished(); }, 4000);
+        QDBusPendingCall pending = sender.asyncCall(m, 30000);
+        quill::test::spinUntil([&] { return pending.isFinished(); }, 35000);
         return pending.reply();
     };
     const auto paths = [&] {

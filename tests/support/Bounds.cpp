@@ -47,6 +47,11 @@ int scaledMs(int ms)
     return ms * timeScale();
 }
 
+int atOnceOrNeverMs()
+{
+    return scaledMs(60000);
+}
+
 qint64 heapInUse()
 {
 #ifdef QUILLMERE_ASAN

@@ -22,6 +22,13 @@ int timeScale();
 // `ms` stretched by timeScale().
 int scaledMs(int ms);
 
+// A bound that tells a call that returns at once (or within the few
+// milliseconds it may wait) from one that waits for what never comes: a
+// worker that does not run, a report nobody sends. It lies far beyond what
+// any load of the machine makes of "at once", so that only the second
+// fails; how fast the first is belongs in a benchmark.
+int atOnceOrNeverMs();
+
 // Bytes the allocator has handed out and not had back: what the program
 // holds, without the freed memory an allocator keeps or a sanitizer adds.
 qint64 heapInUse();

@@ -93,7 +93,7 @@ QList<DesktopScreen> kwinScreens(RealDesktop &desktop)
     doctor.setProcessEnvironment(desktop.environment(true));
     doctor.start(QStringLiteral("kscreen-doctor"), {QStringLiteral("-j")});
     QList<DesktopScreen> screens;
-    if (!doctor.waitForFinished(20000))
+    if (!doctor.waitForFinished(60000))
         return screens;
     const QJsonArray outputs =
         QJsonDocument::fromJson(doctor.readAllStandardOutput()).object().value(QStringLiteral("outputs")).toArray();

@@ -1,5 +1,6 @@
 #include "support/Programs.h"
 
+#include "support/Bounds.h"
 #include "support/Spin.h"
 
 #include <QDBusConnectionInterface>
@@ -9,6 +10,13 @@
 #include <gtest/gtest.h>
 
 namespace quill::test {
+
+namespace {
+
+// However slowly a loaded machine forks and loads a program.
+const int kStartMs = scaledMs(30000);
+
+} // namespace
 
 QString builtProgram(const QString &relativePath)
 {
@@ -21,7 +29,8 @@ bool installBuild(const QString &root)
     install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     install.start(QStringLiteral(QUILLMERE_CMAKE),
                   {QStringLiteral("--install"), QStringLiteral(QUILLMERE_BUILD_DIR), QStringLiteral("--prefix"), root});
-    return install.waitForFinished(120000) && install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+    return install.waitForFinished(scaledMs(600000)) && install.exitStatus() == QProcess::NormalExit
+           && install.exitCode() == 0;
 }
 
 QProcessEnvironment driverEnvironment(const QString &hidDir, const QString &eventLog, const QString &displays)
@@ -41,14 +50,14 @@ bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QP
     simulator.setProcessEnvironment(environment);
     simulator.start(program, {QStringLiteral("--product"), product, QStringLiteral("--dir"), hidDir,
                               QStringLiteral("--script"), QStringLiteral("-")});
-    if (!simulator.waitForStarted(5000))
+    if (!simulator.waitForStarted(kStartMs))
         return false;
     // The channel switch is the driver's first output report.
     QByteArray said;
     const bool switched = spinUntil([&] {
         said += simulator.readAllStandardOutput();
         return said.toLower().replace(" ", "").contains("02b004");
-    }, 20000);
+    }, 60000);
     if (!switched)
         ADD_FAILURE() << "the driver did not switch the device on: " << said.constData();
     return switched;
@@ -59,12 +68,12 @@ bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const
     driver.setProcessEnvironment(environment);
     driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     driver.start(program.isEmpty() ? builtProgram(QStringLiteral("driver/QuillmereDriver")) : program, QStringList());
-    return driver.waitForStarted(5000);
+    return driver.waitForStarted(kStartMs);
 }
 
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!deadline.hasExpired()) {
         if (connection.interface()->isServiceRegistered(name))
             return true;
@@ -89,7 +98,7 @@ QProcess *StartedPrograms::start(const QString &program, const QStringList &argu
     QProcess *process = m_processes.back().get();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program, arguments);
-    process->waitForStarted(5000);
+    process->waitForStarted(kStartMs);
     return process;
 }
 

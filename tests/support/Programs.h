@@ -33,8 +33,9 @@ bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const
 bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QProcessEnvironment &environment,
                            const QString &hidDir, const QString &product = QStringLiteral("0x5201"));
 
-// Waits until `name` has an owner on the bus; false after `timeoutMs`.
-bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 10000);
+// Waits until `name` has an owner on the bus; false after `timeoutMs`
+// (stretched as support/Bounds.h says).
+bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 60000);
 
 // Programs a test started; each is killed, by its own pid, when the test ends.
 class StartedPrograms

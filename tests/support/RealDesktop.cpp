@@ -1,6 +1,7 @@
 #include "support/RealDesktop.h"
 
 #include "support/Spin.h"
+#include "support/ThreadState.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -122,17 +123,6 @@ QString displayOf(QProcess &server)
         },
         kStartMs);
     return number.contains('\n') ? QLatin1Char(':') + QString::fromLatin1(number.trimmed()) : QString();
-}
-
-// Gone, or a zombie nobody reaps yet (its parent ended before it).
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
 // The test process's session: the reaper, leader of the process group of

@@ -25,9 +25,22 @@ const char kChildVariable[] = "QUILLMERE_OWN_MOUNTS_CHILD";
 struct ChildRun
 {
     bool started = false; // the test began inside the namespace
+    bool skipped = false; // and skipped there
     int code = -1;
     QByteArray output;
 };
+
+// What a test that skipped said about why: the lines between gtest's
+// "Skipped" and its "[  SKIPPED ]".
+QString skipReason(const QByteArray &output, const QString &test)
+{
+    const QByteArray begun = "[ RUN      ] " + test.toUtf8();
+    const int from = output.indexOf("Skipped\n", output.indexOf(begun));
+    const int to = output.indexOf("[  SKIPPED ] " + test.toUtf8());
+    if (from < 0 || to < from)
+        return QStringLiteral("(no reason given)");
+    return QString::fromUtf8(output.mid(from + 8, to - from - 8).trimmed());
+}
 
 ChildRun runInNamespace(const QString &unshare, const QString &test)
 {
@@ -48,6 +61,7 @@ ChildRun runInNamespace(const QString &unshare, const QString &test)
     run.output = child.readAll();
     run.code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     run.started = run.output.contains("[ RUN      ] " + test.toUtf8());
+    run.skipped = run.output.contains("[  SKIPPED ] " + test.toUtf8());
     return run;
 }
 
@@ -69,9 +83,13 @@ OwnMounts ownMounts(QString &why)
         const ChildRun run = runInNamespace(unshare, test);
         if (run.started) {
             std::fprintf(stderr, "%s", run.output.constData());
-            if (run.code != 0)
+            if (run.code != 0) {
                 ADD_FAILURE() << "the test failed in a mount namespace of its own (exit code " << run.code
                               << "); its output is above";
+            } else if (run.skipped) {
+                why = skipReason(run.output, test);
+                return OwnMounts::SkippedInChild;
+            }
             return OwnMounts::RanInChild;
         }
         why = QString::fromUtf8(run.output.trimmed());

@@ -6,7 +6,7 @@
 // begins with QUILL_RUN_WITH_OWN_MOUNTS(): the test program runs that one
 // test again in a child process inside a new user and mount namespace
 // (`unshare --map-root-user --mount`), where it may mount, and the child's
-// result is the test's. Where no user namespace can be made, a test run by
+// result is the test's: its failure a failure, its skip a skip. Where no user namespace can be made, a test run by
 // root mounts where it runs and unmounts when it ends; anywhere else the
 // test is skipped, saying why.
 
@@ -18,12 +18,14 @@ namespace quill::test {
 
 enum class OwnMounts
 {
-    Here,        // run the test's body in this process
-    RanInChild,  // the child ran it; its result is reported
-    Unavailable, // neither works: skip with the reason
+    Here,           // run the test's body in this process
+    RanInChild,     // the child ran it; its result is reported
+    SkippedInChild, // the child skipped it: skip with the child's reason
+    Unavailable,    // neither works: skip with the reason
 };
 
-// Decides where the current test runs; `why` says why mounting cannot work.
+// Decides where the current test runs; `why` says why mounting cannot work,
+// or why the child skipped the test.
 OwnMounts ownMounts(QString &why);
 
 // True in the child that runs a test inside a mount namespace of its own,
@@ -66,6 +68,8 @@ private:
             break;                                                                                                     \
         case ::quill::test::OwnMounts::RanInChild:                                                                     \
             return;                                                                                                    \
+        case ::quill::test::OwnMounts::SkippedInChild:                                                                 \
+            GTEST_SKIP() << "skipped in a mount namespace of its own: " << quillWhyNoMounts.toStdString();             \
         case ::quill::test::OwnMounts::Unavailable:                                                                    \
             GTEST_SKIP() << "no filesystem of the test's own can be mounted: " << quillWhyNoMounts.toStdString();      \
         }                                                                                                              \

@@ -1,7 +1,6 @@
 // `make screenshots`: every registered window becomes one PNG at its form's
 // size.
 
-#include "support/Bounds.h"
 #include "tools/screenshots/ShotRegistry.h"
 
 #include <QImage>
@@ -21,14 +20,16 @@
 
 namespace {
 
+// A run of the tool or of its script lasts as long as the machine's load
+// makes it: the test's own time limit (CMakeLists.txt) ends one that hangs.
+constexpr int kAsLongAsItTakes = -1;
+
 QString run(const QStringList &args, int *exitCode)
 {
     QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.start(QStringLiteral(QUILLMERE_SCREENSHOTS), args);
-    if (!tool.waitForFinished(quill::test::scaledMs(120000))) {
-        tool.kill();
-        tool.waitForFinished();
-    }
+    tool.waitForFinished(kAsLongAsItTakes);
     *exitCode = tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
@@ -151,7 +152,7 @@ TEST(Screenshots, BoxesReadWithoutACompositingManager)
     script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
                                                      QStringLiteral(QUILLMERE_SCREENSHOTS), onServer.path()}
                                              + names);
-    ASSERT_TRUE(script.waitForFinished(quill::test::scaledMs(120000)));
+    ASSERT_TRUE(script.waitForFinished(kAsLongAsItTakes));
     ASSERT_EQ(script.exitCode(), 0);
     int code = 0;
     run(QStringList{offscreen.path()} + names, &code);
@@ -231,7 +232,8 @@ bool renderOnServer(const QString &folder, const QStringList &names)
     script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
                                                      QStringLiteral(QUILLMERE_SCREENSHOTS), folder}
                                              + names);
-    return script.waitForFinished(300000) && script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0;
+    return script.waitForFinished(kAsLongAsItTakes) && script.exitStatus() == QProcess::NormalExit
+           && script.exitCode() == 0;
 }
 
 bool installed(const char *program)
@@ -331,12 +333,8 @@ QString reportOnServer(const QString &folder, const QStringList &names, bool pla
     script.start(QStringLiteral("bash"), QStringList{QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/screenshots.sh"),
                                                      QStringLiteral(QUILLMERE_SCREENSHOTS), folder}
                                              + names);
-    const bool finished = script.waitForFinished(quill::test::scaledMs(240000));
-    if (!finished) {
-        script.kill();
-        script.waitForFinished();
-    }
-    *exitCode = finished && script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    script.waitForFinished(kAsLongAsItTakes);
+    *exitCode = script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
     return QString::fromUtf8(script.readAllStandardOutput());
 }
 

@@ -8,7 +8,6 @@
 #include "support/Gate.h"
 #include "support/Spin.h"
 
-#include <QThread>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -339,13 +338,11 @@ TEST_F(CommandClient, ASlowDriverHoldsUpOnlyTheThreadThatWaitsForIt)
 TEST_F(CommandClient, UnderReplyNotAwaitedTheMainThreadSendsWithoutWaitingAndLogsARefusalWhenItComes)
 {
     list();
-    std::atomic<bool> taken{false};
-    std::atomic<bool> release{false};
+    // The driver answers only when the test lets it.
+    test::Gate answer;
     std::atomic<bool> answered{false};
     driver.replies.insert(QStringLiteral("tbFD"), [&](platform::AEParams &reply) {
-        taken = true;
-        for (int i = 0; i < 300 && !release; ++i)
-            QThread::msleep(10);
+        answer.pass();
         reply.insert(QStringLiteral("tbRC"), platform::codeData(platform::fourCC("trEr")));
         answered = true;
     });
@@ -357,10 +354,10 @@ TEST_F(CommandClient, UnderReplyNotAwaitedTheMainThreadSendsWithoutWaitingAndLog
         EXPECT_EQ(client->SetChangeBEMode(1, 0x5201), kStatusNotAwaited);
     }
     EXPECT_FALSE(answered.load()) << "waited for the driver";
-    ASSERT_TRUE(test::spinUntil([&] { return taken.load(); }, 1000));
+    ASSERT_TRUE(test::spinUntil([&] { return answer.waiting() > 0; }, 15000));
     test::spinFor(20);
     EXPECT_TRUE(log.matching(refused).isEmpty()) << "logged before the answer";
-    release = true;
+    answer.openForGood();
     EXPECT_TRUE(test::spinUntil([&] { return log.matching(refused).size() == 1; }, 5000));
     EXPECT_EQ(driver.commandsOf("tbFD").size(), 1);
 

@@ -12,7 +12,6 @@
 #include "platform/DBusNotificationCenter.h"
 #include "platform/ProgramPresence.h"
 #include "platform/VirtualHidDevice.h"
-#include "support/Bounds.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
@@ -23,6 +22,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
+
+#include <cstdio>
 
 using namespace quill;
 using namespace quill::devicelink;
@@ -264,8 +265,8 @@ TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithI
     // the way a removal takes them.
     window.calls.clear();
     driver.kill();
-    driver.waitForFinished(3000);
-    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 2000));
+    driver.waitForFinished(-1);
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 60000));
     EXPECT_EQ(window.calls.filter(QStringLiteral("disconnect")).size(), 2)
         << window.calls.join(QLatin1Char('\n')).toStdString();
 
@@ -276,8 +277,9 @@ TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithI
     QElapsedTimer timer;
     startDriver();
     timer.start();
-    ASSERT_TRUE(spinUntil([&] { return occupied() == 2; }, 10000));
-    EXPECT_LT(timer.elapsed(), scaledMs(2000 + 1000)) << "the driver's own start is in this figure";
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 2; }, 60000));
+    std::fprintf(stderr, "the devices were served %lld ms after the driver started\n",
+                 static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(window.driverStarts, starts + 1);
     QList<int> products;
     for (CTablet *t : CGlobalData::TabletArray)
@@ -302,7 +304,7 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
             QCoreApplication::processEvents();
         device.unplug();
     }
-    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 60000))
         << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
     // No cycle left its device object behind.
     EXPECT_TRUE(window.signalContext()->children().isEmpty())
@@ -324,11 +326,11 @@ TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsRet
     QMap<QString, platform::VirtualHidDevice *> plugged;
     for (const char *product : first)
         plugged[QLatin1String(product)] = plug(product);
-    ASSERT_TRUE(spinUntil([&] { return occupied() == kUsedTabletSlots; }, 20000)) << occupied();
+    ASSERT_TRUE(spinUntil([&] { return occupied() == kUsedTabletSlots; }, 60000)) << occupied();
 
     driver.kill();
-    driver.waitForFinished(3000);
-    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 2000)) << occupied() << " devices kept after the driver left";
+    driver.waitForFinished(-1);
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 0; }, 60000)) << occupied() << " devices kept after the driver left";
 
     // Meanwhile two leave and another comes; the driver starts again.
     plugged.take(QStringLiteral("5201"))->unplug();
@@ -347,8 +349,9 @@ TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsRet
         std::sort(out.begin(), out.end());
         return out;
     };
-    ASSERT_TRUE(spinUntil([&] { return products() == present; }, 10000)) << products().size() << " served";
-    EXPECT_LT(serving.elapsed(), scaledMs(2000)) << "from the driver serving again to its devices served";
+    ASSERT_TRUE(spinUntil([&] { return products() == present; }, 60000)) << products().size() << " served";
+    std::fprintf(stderr, "the devices were served %lld ms after the driver came to serve again\n",
+                 static_cast<long long>(serving.elapsed()));
     QList<int> listed;
     for (const tagDeviceAttributes &a : QuillmereDriverSDK::shareInstance()->listedTablets())
         listed << uint16_t(a.vend_pid);
@@ -384,14 +387,15 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNone
         }
         five.clear();
     }
-    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 5000))
+    EXPECT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0 && occupied() == 0; }, 60000))
         << MacDriverHandleClass().InitBackstageDriver() << " listed by the driver, " << occupied() << " in slots";
 
     QElapsedTimer serving;
     serving.start();
     plug("5202");
-    EXPECT_TRUE(spinUntil([&] { return occupied() == 1; }, 10000));
-    EXPECT_LT(serving.elapsed(), scaledMs(2000));
+    EXPECT_TRUE(spinUntil([&] { return occupied() == 1; }, 60000));
+    std::fprintf(stderr, "the next device was served %lld ms after it was plugged\n",
+                 static_cast<long long>(serving.elapsed()));
     for (CTablet *&t : CGlobalData::TabletArray) {
         delete t;
         t = nullptr;

@@ -6,12 +6,16 @@
 
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "support/Bounds.h"
 #include "support/CapturedLog.h"
 #include "support/ProcessStateGuard.h"
+#include "support/ThreadState.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace quill::test {
@@ -20,9 +24,6 @@ namespace {
 using namespace quill::devicelink;
 
 constexpr int kTaken = kPacketRingSize - kPacketRingReserve;
-// Far above the millisecond a put may wait, far below a wait for a worker
-// that never comes.
-constexpr qint64 kRoomForALoadedMachineMs = 2000;
 
 TabletDataEX numbered(uint32_t n, uint16_t flags = 0x10)
 {
@@ -125,21 +126,25 @@ TEST_F(PacketRingTest, RecordsComeOutInOrderPastTheRingsSizeAndTheWorkerSleepsWh
     constexpr uint32_t kRecords = 3 * kPacketRingSize + 17;
     std::vector<uint32_t> seen;
     seen.reserve(kRecords);
+    std::atomic<pid_t> workerId{0};
     std::thread worker([&] {
+        workerId = currentThreadId();
         TabletDataEX out;
         for (uint32_t n = 0; n < kRecords; ++n) {
             TakePacket(out);
             seen.push_back(out.nX);
         }
     });
+    bool sleeps = true;
     for (uint32_t n = 0; n < kRecords; ++n) {
-        // Pauses now and then, so that the worker runs dry and sleeps.
-        if (n % 997 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Pauses now and then, until the worker has run dry and sleeps.
+        if (n % 997 == 0 && sleeps)
+            sleeps = comesToSleep(workerId);
         while (!PutPacket(numbered(n)))
             std::this_thread::yield();
     }
     worker.join();
+    EXPECT_TRUE(sleeps) << "the worker never slept on the empty ring";
     ASSERT_EQ(seen.size(), size_t(kRecords));
     for (uint32_t n = 0; n < kRecords; ++n)
         ASSERT_EQ(seen[n], n);
@@ -151,11 +156,14 @@ TEST_F(PacketRingTest, AStopWakesASleepingWorkerAndLeavesTheRingAsItWas)
 {
     std::atomic<bool> stop{false};
     std::atomic<bool> taken{true};
+    std::atomic<pid_t> workerId{0};
     std::thread worker([&] {
+        workerId = currentThreadId();
         TabletDataEX out;
         taken = TakePacket(out, stop);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Asleep on the empty ring (after its short spin).
+    EXPECT_TRUE(comesToSleep(workerId));
     stop = true;
     WakePacketConsumer();
     worker.join();
@@ -177,9 +185,8 @@ TEST_F(PacketRingTest, AFloodDropsMovementsAndPressesWithTheirReleasesAtOnceAndI
     EXPECT_TRUE(PutPacket(keys({6}, {4, 6})));       // key 4's release keeps its place
     EXPECT_FALSE(PutPacket(keys({}, {6})));          // key 6's release goes with its press
     EXPECT_TRUE(PutPacket(keys({}, {6}, 1)));        // another device's release is its own
-    // No worker runs: a put that waited for one would never return. The
-    // bound only leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), kRoomForALoadedMachineMs);
+    // No worker runs: a put that waited for one would never return.
+    EXPECT_LT(timer.elapsed(), atOnceOrNeverMs());
     EXPECT_EQ(DroppedPackets(), 2u);
     EXPECT_TRUE(log.matching(QStringLiteral("dropped")).isEmpty()) << "told when the flood is over";
 
@@ -247,8 +254,8 @@ TEST_F(PacketRingTest, AFullRingHoldsTheMainThreadAMillisecondAtMostAndOverwrite
     timer.start();
     EXPECT_FALSE(PutPacket(keys({}, {3})));
     // The wait is a millisecond; a put that waited for the worker (none runs)
-    // would never return. The bound leaves room for a loaded machine.
-    EXPECT_LT(timer.elapsed(), kRoomForALoadedMachineMs);
+    // would never return.
+    EXPECT_LT(timer.elapsed(), atOnceOrNeverMs());
     EXPECT_EQ(DroppedPackets(), 1u);
     const std::vector<TabletDataEX> out = takeAll();
     ASSERT_EQ(out.size(), size_t(kPacketRingSize));

@@ -12,6 +12,7 @@
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
 #include "common/Bytes.h"
+#include "support/Bounds.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Spin.h"
 
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -111,6 +113,16 @@ struct Sink : ActionSink
         std::lock_guard<std::mutex> l(lock);
         return remoteKeys.size();
     }
+    // Takes the keys whose assignment begins with `device` off the list;
+    // how many there were.
+    int takeKeysOf(const QString &device)
+    {
+        std::lock_guard<std::mutex> l(lock);
+        const int before = keys.size();
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const Key &k) { return k.data.startsWith(device); }),
+                   keys.end());
+        return before - keys.size();
+    }
 };
 
 class PacketWorkerTest : public ::testing::Test
@@ -139,6 +151,21 @@ protected:
     }
 
     void start() { worker = StartPacketWorker(window); }
+
+    // A device whose key, fed after everything else, says when the worker has
+    // played all that came before it: the worker takes records in order.
+    static constexpr int kMarkerSlot = 4;
+    static constexpr const char *kMarker = "M0000000000ff";
+    void addMarker() { add(kMarkerSlot, 0x5201, kMarker); }
+    // Feeds the marker's key press and release and waits until the worker
+    // has played both; they leave the sink's list.
+    void waitUntilAllFedIsPlayed()
+    {
+        feed(keys(0x01), 0x5201, kMarker);
+        feed(keys(0x00), 0x5201, kMarker);
+        int played = 0;
+        EXPECT_TRUE(spinUntil([&] { return (played += sink.takeKeysOf(QLatin1String(kMarker))) == 2; }));
+    }
 
     // A device object in a slot, with one summary for itself and settings
     // whose keys 1 to 8 carry "<key> key <n>".
@@ -207,10 +234,11 @@ TEST_F(PacketWorkerTest, AFullRingDropsHoverWithoutWaitingAndGoesOnPastItsSize)
     add(0, 0x5201, "M000000005201");
     for (int i = 0; i < kTaken; ++i)
         feed(hover(uint16_t(i)), 0x5201, "M000000005201");
+    // No worker runs: a feed that waited for one would never return.
     QElapsedTimer timer;
     timer.start();
     feed(hover(1), 0x5201, "M000000005201");
-    EXPECT_LT(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), test::atOnceOrNeverMs());
     EXPECT_EQ(devicelink::DroppedPackets(), 1u);
     EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kTaken));
 
@@ -236,6 +264,7 @@ TEST_F(PacketWorkerTest, AKeyPressDroppedAtTheEntryTakesItsReleaseAlongOnceTheRi
 {
     constexpr int kTaken = kPacketRingSize - devicelink::kPacketRingReserve;
     add(0, 0x5201, "M000000005201");
+    addMarker();
     for (int i = 0; i < kTaken; ++i)
         feed(hover(uint16_t(i)), 0x5201, "M000000005201");
     feed(keys(0x01), 0x5201, "M000000005201"); // key 1 goes down in the room kept for releases
@@ -248,15 +277,15 @@ TEST_F(PacketWorkerTest, AKeyPressDroppedAtTheEntryTakesItsReleaseAlongOnceTheRi
     feed(keys(0x00), 0x5201, "M000000005201");
     feed(keys(0x02), 0x5201, "M000000005201");
     feed(keys(0x00), 0x5201, "M000000005201");
-    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 2; }));
-    spinFor(50);
+    const uint64_t written = CGlobalData::g_writeIndex;
+    waitUntilAllFedIsPlayed();
     const QList<Sink::Key> seen = sink.keysSoFar();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0].data, QStringLiteral("M000000005201 key 2"));
     EXPECT_TRUE(seen[0].pressed);
     EXPECT_EQ(seen[1].data, QStringLiteral("M000000005201 key 2"));
     EXPECT_FALSE(seen[1].pressed);
-    EXPECT_EQ(CGlobalData::g_writeIndex, uint64_t(kTaken) + 2) << "key 1's release was not queued";
+    EXPECT_EQ(written, uint64_t(kTaken) + 2) << "key 1's release was not queued";
     EXPECT_EQ(devicelink::DroppedPackets(), 1u);
 }
 
@@ -265,6 +294,7 @@ TEST_F(PacketWorkerTest, EachObjectGetsItsOwnReportsAndItsOwnKeyState)
     add(0, 0x5201, "M00000000000a");
     add(1, 0x5201, "M00000000000b");
     add(3, 0x5201, "M00000000000c");
+    addMarker();
     start();
     feed(keys(0x01), 0x5201, "M00000000000b"); // key 1 of b goes down
     feed(keys(0x00), 0x5201, "M00000000000a"); // a has nothing down: no release of b's key
@@ -272,8 +302,7 @@ TEST_F(PacketWorkerTest, EachObjectGetsItsOwnReportsAndItsOwnKeyState)
     feed(keys(0x00), 0x5201, "M00000000000b");
     feed(keys(0x01), 0x5202, "M00000000000b"); // another product id: nobody's
     feed(keys(0x01), 0x5201, "M00000000000bx");
-    ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() >= 3; }));
-    spinFor(100);
+    waitUntilAllFedIsPlayed();
     const QList<Sink::Key> got = sink.keysSoFar();
     ASSERT_EQ(got.size(), 3);
     EXPECT_EQ(got[0].slot, 1);
@@ -329,6 +358,7 @@ TEST_F(PacketWorkerTest, DevicesBehindOneDongleKeepTheirOwnKeyState)
         putText(remote->MacAddr, sizeof remote->MacAddr, id);
         dongle->m_pDevicesXMLData->RemoteDataList << remote;
     }
+    addMarker();
     start();
     auto fromRemote = [](uint8_t keyBits, uint8_t id) {
         QByteArray r = hex("02 F0");
@@ -340,8 +370,7 @@ TEST_F(PacketWorkerTest, DevicesBehindOneDongleKeepTheirOwnKeyState)
     feed(fromRemote(0x01, 0x0a), 0x520C, "M0000000520c");
     feed(fromRemote(0x00, 0x0b), 0x520C, "M0000000520c");
     feed(fromRemote(0x00, 0x0a), 0x520C, "M0000000520c");
-    ASSERT_TRUE(spinUntil([&] { return sink.remoteKeyCount() == 2; }));
-    spinFor(100);
+    waitUntilAllFedIsPlayed();
     std::lock_guard<std::mutex> l(sink.lock);
     ASSERT_EQ(sink.remoteKeys.size(), 2);
     EXPECT_STREQ(sink.remoteKeys[0].DevKey, "M0a0a0a0a0a0a");
@@ -360,9 +389,9 @@ TEST_F(PacketWorkerTest, ARecordWhoseSlotWasEmptiedOrRetakenIsSkipped)
     CGlobalData::TabletArray[0] = nullptr;
     add(2, 0x520A, "M00000000000d", 0x30); // the slot's device left, another came
     feed(keys(0x01), 0x5201, "M00000000000b");
+    addMarker();
     start();
-    ASSERT_TRUE(spinUntil([&] { return !sink.keysSoFar().isEmpty(); }));
-    spinFor(100);
+    waitUntilAllFedIsPlayed();
     ASSERT_EQ(sink.keysSoFar().size(), 1);
     EXPECT_EQ(sink.keysSoFar()[0].slot, 1);
     Q_UNUSED(gone);
@@ -372,25 +401,29 @@ TEST_F(PacketWorkerTest, AreaSettingModeTakesThePenRecords)
 {
     CTablet *t = add(0, 0x5201, "M00000000000a");
     t->m_bSetAreaMode = 1;
-    QSignalSpy area(t, &CTablet::SetAreaOk);
+    // The worker emits the signal on its own thread: the areas are taken on
+    // the main thread, as the window takes them, never read while written.
+    QObject mainThread;
+    QList<QList<int>> areas;
+    QObject::connect(t, &CTablet::SetAreaOk, &mainThread,
+                     [&](short x, short y, short w, short h) { areas << QList<int>{x, y, w, h}; });
     start();
     feed(hex("02 A1 00 00 00 00 00 10"), 0x5201, "M00000000000a");
     feed(hex("02 A0 00 00 00 00 00 00"), 0x5201, "M00000000000a");
     feed(hex("02 A1 e8 03 e8 03 00 10"), 0x5201, "M00000000000a");
-    ASSERT_TRUE(spinUntil([&] { return area.size() == 1; }));
-    EXPECT_EQ(area[0][2].toInt(), 100);
+    ASSERT_TRUE(spinUntil([&] { return areas.size() == 1; }));
+    EXPECT_EQ(areas[0][2], 100);
     EXPECT_TRUE(window.multi.isEmpty());
-    EXPECT_FALSE(t->m_bSetAreaMode);
+    // The worker leaves the mode just after it told the area.
+    EXPECT_TRUE(spinUntil([&] { return !t->m_bSetAreaMode; }));
 }
 
 TEST_F(PacketWorkerTest, AStopEndsTheWorkerAndANewOneStartsCleanly)
 {
     add(0, 0x5201, "M00000000000a");
     start();
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(StopPacketWorker(worker, 5000));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Woken by the stop, not by a record: none comes.
+    ASSERT_TRUE(StopPacketWorker(worker, test::atOnceOrNeverMs()));
     feed(keys(0x01), 0x5201, "M00000000000a");
     start();
     ASSERT_TRUE(spinUntil([&] { return sink.keysSoFar().size() == 1; }));

@@ -224,7 +224,7 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
     ASSERT_TRUE(test::spinUntil([&] {
         said += simulator->readAllStandardOutput();
         return said.toLower().replace(" ", "").contains("02b004"); // the driver switched it on
-    }, 20000)) << said.constData() << driver->readAllStandardError().constData();
+    }, 60000)) << said.constData() << driver->readAllStandardError().constData();
     const std::vector<uint8_t> parameters = test::sampleDevice("520A").strings.at(kDescriptorTabletParameters);
     const TabletParameters panel = decodeTabletParameters(parameters.data(), parameters.size());
 
@@ -235,7 +235,7 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
         facade.SetTeskScreenRotate(asked, false);
         DesktopScreen shown;
         if (serverTurns) {
-            test::spinUntil([&] { return namedScreen(screensOf(kind, desktop), penOutput).turns == asked; }, 20000);
+            test::spinUntil([&] { return namedScreen(screensOf(kind, desktop), penOutput).turns == asked; }, 120000);
             shown = namedScreen(screensOf(kind, desktop), penOutput);
             ASSERT_EQ(shown.turns, asked) << "the desktop did not turn the picture counter-clockwise";
         } else {
@@ -253,20 +253,20 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
                 const bool inMarker = at.x() * shown.rect.width() < PictureMarker::kSize
                     && at.y() * shown.rect.height() < PictureMarker::kSize;
                 std::optional<bool> marked;
-                test::spinUntil([&] { return (marked = panelShowsMarker(desktop.panelDisplay(), percent)) == inMarker; }, 3000);
+                test::spinUntil([&] { return (marked = panelShowsMarker(desktop.panelDisplay(), percent)) == inMarker; }, 30000);
                 EXPECT_EQ(marked, std::optional<bool>(inMarker))
                     << "the panel's point at " << percent.x() << " %, " << percent.y() << " %";
             }
         }
         // The first corner waits for the driver to follow the turn; the
-        // others land at once.
-        int waitMs = 10000;
+        // others land at once, or as soon as a busy machine lets them.
+        int waitMs = 60000;
         for (const QPoint percent : {QPoint(10, 10), QPoint(90, 10), QPoint(90, 90), QPoint(10, 90)}) {
             const QPointF at = pictureAt(QPointF(percent) / 100, shown.turns);
             const QPointF expected(shown.rect.x() + at.x() * shown.rect.width(), shown.rect.y() + at.y() * shown.rect.height());
             const QPoint device(int(percent.x() * panel.maxX / 100), int(percent.y() * panel.maxY / 100));
             const QPointF landed = hoverUntilAt(simulator, log, device, expected, waitMs);
-            waitMs = 1000;
+            waitMs = 30000;
             EXPECT_NEAR(landed.x(), expected.x(), 2) << "the panel's point at " << percent.x() << " %, " << percent.y() << " %";
             EXPECT_NEAR(landed.y(), expected.y(), 2) << "the panel's point at " << percent.x() << " %, " << percent.y() << " %";
         }

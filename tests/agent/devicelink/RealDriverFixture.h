@@ -15,6 +15,7 @@
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/TempEnvironment.h"
+#include "support/UsersLogging.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -79,7 +80,15 @@ protected:
         return devices.back().get();
     }
 
-    void startDriver() { startRealDriver(driver, hidDir.path(), logPath); }
+    // The driver logs as a user's does (support/UsersLogging.h), for a
+    // test whose verdict is about load.
+    bool driverLogsAsAUsers = false;
+
+    void startDriver()
+    {
+        const QProcessEnvironment environment = driverEnvironment(hidDir.path(), logPath);
+        ASSERT_TRUE(test::startDriver(driver, driverLogsAsAUsers ? withUsersLogging(environment) : environment));
+    }
 
     // A pen tablet (0x5201) and a remote (0x5202) plugged in, the agent's
     // client and observers started, then the driver; the remote's output

@@ -13,8 +13,8 @@
 #include <thread>
 
 using namespace quill;
-using quill::test::spinFor;
 using quill::test::spinUntil;
+using quill::test::spinUntilWithoutTimers;
 
 TEST(MyLrc, TheSizeFollowsTheText)
 {
@@ -53,16 +53,20 @@ TEST(MyLrc, ItStaysUntilTheTimeAfterTheLastRequest)
 {
     MyLrc caption;
     caption.ShowInfoText(QStringLiteral("first"), true);
-    spinFor(1000);
+    // A second later, with the loop's timers held meanwhile: however late a
+    // loaded machine lets this thread run, the first request's time cannot
+    // run out before the second request.
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    spinUntilWithoutTimers([&] { return sinceFirst.elapsed() >= 1000; }, 10000);
     ASSERT_TRUE(caption.isVisible());
     // Started before the request: the hide timer starts inside it, before
     // the caption is painted.
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     caption.ShowInfoText(QStringLiteral("second"), true);
-    // Past the time the first request alone would have left it.
-    spinFor(400);
-    EXPECT_TRUE(caption.isVisible());
+    // The time the first request alone would have left it is over soon
+    // after; the caption goes only a whole time after the second.
     ASSERT_TRUE(spinUntil([&] { return !caption.isVisible(); }, 10000));
     EXPECT_GE(sinceSecond.elapsed(), MyLrc::kHideAfterMs);
 }

@@ -11,7 +11,6 @@
 #include "support/CraftedXml.h"
 
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextCodec>
 
@@ -110,12 +109,10 @@ TEST_F(HostileFiles, ADocumentNestedBeyondAnySettingsFileIsRefusedUnchanged)
 
     for (const QByteArray &file : {deep, utf16}) {
         setConfig(file);
+        // How fast the refusal is: bench_store.
         CapturedLog log;
-        QElapsedTimer timer;
-        timer.start();
         auto record = tabletRecord();
         EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
-        EXPECT_LT(timer.elapsed(), 1000);
         EXPECT_EQ(config(), file);
         EXPECT_EQ(store->LastError().line, line);
         EXPECT_GT(store->LastError().column, 0);

@@ -7,6 +7,7 @@
 #include "WidgetFixture.h"
 #include "support/Spin.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTextEdit>
@@ -117,8 +118,11 @@ TEST(Tips, TheScreenNameShowsForThreeSecondsAndIsOnlyDeletedByCloseTips)
     EXPECT_EQ(tips->label()->text(), QStringLiteral("Display 2"));
     EXPECT_EQ(tips->hideTimer()->interval(), 3000);
 
-    // A second text restarts the count.
-    quill::test::spinFor(600);
+    // A second text restarts the count; meanwhile the first count cannot
+    // run out, however slowly a loaded machine runs this thread.
+    QElapsedTimer waited;
+    waited.start();
+    quill::test::spinUntilWithoutTimers([&] { return waited.elapsed() >= 600; });
     const int left = tips->hideTimer()->remainingTime();
     tips->ShowInfoText(QStringLiteral("Display 3"), 40, 60);
     EXPECT_GT(tips->hideTimer()->remainingTime(), left);

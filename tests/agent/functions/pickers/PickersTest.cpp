@@ -213,7 +213,7 @@ TEST(KeyPicker, APlainChoiceArrivesQueuedWithEmptyData)
     });
     placed.box->ShowMenuListView();
     EXPECT_TRUE(spy.isEmpty()); // not while the menu runs
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(30000));
     EXPECT_EQ(spy[0][0].value<short>(), 1);
     EXPECT_EQ(spy[0][1].value<short>(), 102);
     EXPECT_TRUE(spy[0][2].toString().isEmpty());

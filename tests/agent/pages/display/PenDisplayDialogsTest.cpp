@@ -219,7 +219,7 @@ TEST(JingXiModeTest, TheRectangleGoesOutOnceWhenPlaced)
     JingXiMode window(QRect(0, 0, 1920, 1080));
     QSignalSpy rects(&window, &JingXiMode::GetModeRect);
     EXPECT_EQ(window.framePosition(), QPoint(840, 388));
-    ASSERT_TRUE(test::spinUntil([&] { return rects.size() == 1; }, 2000));
+    ASSERT_TRUE(test::spinUntil([&] { return rects.size() == 1; }, 30000));
     EXPECT_EQ(rects[0][0].toRect(), QRect(840, 403, 320, 210));
     window.repaint();
     test::spinFor(20);

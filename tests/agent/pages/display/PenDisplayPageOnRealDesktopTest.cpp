@@ -136,10 +136,10 @@ protected:
             if (current && current->m_nPid == 0x520A && current->GetTabletXMLData())
                 display = current;
             return display != nullptr;
-        }, 20000)) << "the window found no pen display";
+        }, 120000)) << "the window found no pen display";
         // Its screen is the one of its name: the right one, once the names
         // are the compositor's.
-        ASSERT_TRUE(spinUntil([&] { return display->m_nOwnScreen == 2; }, 20000)) << display->m_nOwnScreen;
+        ASSERT_TRUE(spinUntil([&] { return display->m_nOwnScreen == 2; }, 120000)) << display->m_nOwnScreen;
         ASSERT_EQ(compositorTurns(), 0);
         ASSERT_TRUE(pageShows(0));
     }
@@ -150,8 +150,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
         EXPECT_TRUE(pageShows(0)) << "the page shows the request before the screen has turned";
-        ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 1; }, 20000)) << "the compositor did not turn it";
-        EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 10000))
+        ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 1; }, 120000)) << "the compositor did not turn it";
+        EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000))
             << "the page shows " << window->form()->comboBox_DisplaySwitch->currentIndex() << ", the compositor "
             << compositorTurns();
     }
@@ -184,8 +184,8 @@ TEST_F(RealDesktop, GnomeWithXWaylandThePageShowsTheTurnAsGnomeMakesAndUndoesIt)
     if (IsSkipped())
         return;
     ASSERT_NO_FATAL_FAILURE(aTurnShowsAsTheCompositorMakesIt());
-    ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 60000)) << "GNOME kept the turn";
-    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 10000))
+    ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 180000)) << "GNOME kept the turn";
+    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000))
         << "the page shows " << window->form()->comboBox_DisplaySwitch->currentIndex() << " after GNOME turned back";
 }
 
@@ -197,6 +197,6 @@ TEST_F(RealDesktop, KWinWithXWaylandThePageShowsEachTurnAsKWinMakesIt)
         return;
     ASSERT_NO_FATAL_FAILURE(aTurnShowsAsTheCompositorMakesIt());
     ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 0));
-    ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 20000)) << "KWin did not turn it back";
-    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 120000)) << "KWin did not turn it back";
+    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000));
 }

@@ -136,9 +136,9 @@ TEST_F(PenDisplayPage, TheShortcutIsStoredRegisteredAndToggles)
 
     EXPECT_FALSE(record().ScreenActive);
     EXPECT_EQ(hotKeys.press(key), 1);
-    ASSERT_TRUE(spinUntil([&] { return record().ScreenActive; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return record().ScreenActive; }, 30000));
     EXPECT_EQ(hotKeys.press(key), 1);
-    ASSERT_TRUE(spinUntil([&] { return !record().ScreenActive; }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !record().ScreenActive; }, 30000));
 }
 
 TEST_F(PenDisplayPage, ADisplaySwitchStepGoesToTheDriver)
@@ -473,7 +473,7 @@ TEST_F(PenDisplayPage, PrecisionModeSendsItsRectangleOnceAndClosesForEveryDevice
     if (QCursor::pos() != QPoint(1000, 500))
         GTEST_SKIP() << "the platform does not move the cursor";
     window->ReceivActionMsg(0, 401, 1);
-    ASSERT_TRUE(spinUntil([&] { return !driver.commandsOf("tbFF").isEmpty(); }, 2000));
+    ASSERT_TRUE(spinUntil([&] { return !driver.commandsOf("tbFF").isEmpty(); }, 30000));
     spinFor(50);
     ASSERT_EQ(driver.commandsOf("tbFF").size(), 1);
     const tagTabletConfig sent = lastConfig("tbFF");

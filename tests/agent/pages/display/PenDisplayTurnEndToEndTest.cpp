@@ -127,7 +127,7 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
     driver.setProcessEnvironment(e);
     driver.setProcessChannelMode(QProcess::MergedChannels);
     driver.start(builtProgram(QStringLiteral("driver/QuillmereDriver")), QStringList());
-    ASSERT_TRUE(driver.waitForStarted(5000));
+    ASSERT_TRUE(driver.waitForStarted(30000));
 
     window = std::make_unique<MainWindow>();
     CTablet *display = nullptr;
@@ -136,19 +136,19 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
         if (current && current->m_nPid == 0x520A && current->GetTabletXMLData())
             display = current;
         return display != nullptr;
-    }, 20000)) << driverSaid().right(3000).constData();
+    }, 60000)) << driverSaid().right(3000).constData();
     // The driver hears the display's keys once it has switched it on.
     ASSERT_TRUE(spinUntil([&] {
         return std::any_of(written.begin(), written.end(),
                            [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("02B004")); });
-    }, 10000));
+    }, 60000));
     // The screen binding found the screen by its name, or none.
     ASSERT_EQ(display->m_nOwnScreen, c.ownScreen);
     Ui::MainWindow *ui = window->form();
 
     // Portrait, chosen on the page; the driver cannot make it.
     ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
-    ASSERT_TRUE(spinUntil([&] { return driverSaid().contains(c.driverSays); }, 20000))
+    ASSERT_TRUE(spinUntil([&] { return driverSaid().contains(c.driverSays); }, 60000))
         << driverSaid().right(3000).constData();
     EXPECT_EQ(ui->comboBox_DisplaySwitch->currentIndex(), 0);
     EXPECT_EQ(display->GetTabletXMLData()->TabletConfig.Orientation, 0);
@@ -166,7 +166,7 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
         ASSERT_GT(device.sendInputReport(report), 0);
     }
     const QStringList expected = {"55v", "24v", "24^", "55^"};
-    EXPECT_TRUE(spinUntil([&] { return keyLog().size() >= expected.size(); }, 20000)) << qPrintable(keyLog().join(' '));
+    EXPECT_TRUE(spinUntil([&] { return keyLog().size() >= expected.size(); }, 60000)) << qPrintable(keyLog().join(' '));
     EXPECT_EQ(keyLog(), expected);
 }
 
