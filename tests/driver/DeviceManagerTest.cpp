@@ -283,5 +283,5 @@ TEST_F(HidDriverTest, ADeviceGoneBeforeItsArrivalIsHandledIsNotTakenAndTheLogSay
     EXPECT_EQ(CTablet::GetDeviceCount(), 0);
     EXPECT_EQ(posted(kDeviceArrived), 1);
     for (const char *key : {"VendorID", "MaxOutputReportSize", "MaxInputReportSize"})
-        EXPECT_TRUE(log.lines.contains(QStringLiteral("get %1 failed.").arg(QLatin1String(key)))) << key;
+        EXPECT_TRUE(log.lines().contains(QStringLiteral("get %1 failed.").arg(QLatin1String(key)))) << key;
 }

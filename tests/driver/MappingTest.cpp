@@ -429,7 +429,7 @@ TEST_F(Mapping, PenDisplayWithoutAScreenOfItsNameMapsOntoThePrimaryAndSaysWhatIt
     EXPECT_TRUE(m.ok);
     EXPECT_NEAR(m.x, 1280, 1e-6);
     EXPECT_NEAR(m.y, 720, 1e-6);
-    ASSERT_EQ(log.matching(QStringLiteral("screens seen")).size(), 1) << log.lines.join('\n').toStdString();
+    ASSERT_EQ(log.matching(QStringLiteral("screens seen")).size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.matching(QStringLiteral("screens seen"))[0].contains(QStringLiteral("\"Generic Monitor\"")));
 
     // Each change of the layout runs the search again; the same screens are

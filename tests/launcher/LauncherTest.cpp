@@ -213,8 +213,8 @@ TEST_F(Launcher, OnAFullDiskTheSettingsFolderKeepsWhatItHadUntilThereIsSpace)
         {
             test::CapturedLog log;
             EXPECT_EQ(SeedConfigurationFolder(), c.seeding);
-            EXPECT_EQ(log.warnings.size(), 1) << qPrintable(log.warnings.join(QLatin1Char('\n')));
-            EXPECT_EQ(log.warnings.filter(QStringLiteral("No space left on device")).size(), 1);
+            EXPECT_EQ(log.warnings().size(), 1) << qPrintable(log.warnings().join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings().filter(QStringLiteral("No space left on device")).size(), 1);
         }
         EXPECT_EQ(state(), before);
 

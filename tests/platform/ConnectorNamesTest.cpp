@@ -203,6 +203,6 @@ TEST(ConnectorNames, XWaylandsOutputIsNamedOnceACompositorSilentAtStartAnswers)
         << qPrintable(displays->layout()[0].outputName);
     EXPECT_EQ(displays->productName(displays->layout()[0].info.id), QStringLiteral("Pen DisplayZiruz"));
     // One line says it waits for the compositor; the tries say nothing each.
-    EXPECT_EQ(log.matching(QStringLiteral("asked again until it does")).size(), 1) << qPrintable(log.lines.join('\n'));
-    EXPECT_LE(log.matching(QStringLiteral("gives no current state")).size(), 1) << qPrintable(log.lines.join('\n'));
+    EXPECT_EQ(log.matching(QStringLiteral("asked again until it does")).size(), 1) << qPrintable(log.lines().join('\n'));
+    EXPECT_LE(log.matching(QStringLiteral("gives no current state")).size(), 1) << qPrintable(log.lines().join('\n'));
 }

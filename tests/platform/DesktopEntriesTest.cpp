@@ -98,8 +98,8 @@ TEST(DesktopEntries, AnEntryStartsItsArgumentVectorOrNothing)
         if (c.started.isEmpty()) {
             EXPECT_FALSE(opened);
             EXPECT_TRUE(processes.starts.isEmpty());
-            EXPECT_EQ(log.lines.size(), 1) << log.lines.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(log.lines.value(0).contains(QLatin1String(c.line))) << log.lines.value(0).toStdString();
+            EXPECT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(log.lines().value(0).contains(QLatin1String(c.line))) << log.lines().value(0).toStdString();
             continue;
         }
         EXPECT_TRUE(opened);
@@ -107,7 +107,7 @@ TEST(DesktopEntries, AnEntryStartsItsArgumentVectorOrNothing)
         QStringList expected = c.started;
         expected.replaceInStrings(QStringLiteral("BIN"), bin).replaceInStrings(QStringLiteral("ENTRY"), entry);
         EXPECT_EQ(QStringList(processes.starts[0].program) + processes.starts[0].arguments, expected);
-        EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
     }
 
     // A named pipe or a link never hangs the reader and starts nothing.
@@ -122,7 +122,7 @@ TEST(DesktopEntries, AnEntryStartsItsArgumentVectorOrNothing)
         EXPECT_FALSE(platform::openPath(odd));
         EXPECT_EQ(platform::chosenApplication(odd), QString());
         EXPECT_TRUE(processes.starts.isEmpty());
-        EXPECT_FALSE(log.lines.isEmpty());
+        EXPECT_FALSE(log.lines().isEmpty());
     }
     platform::setProcesses(nullptr);
 }

@@ -108,7 +108,7 @@ TEST(PrivateFolders, TheSettingsFolderIsUsedOnlyWhenItIsTheUsersOwn)
         EXPECT_EQ(platform::settingsFolderIn(home), used);
         if (c.used) {
             EXPECT_EQ(used, folder);
-            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
             continue;
         }
         // A stand-in of the user's own, empty, so the programs use their
@@ -116,8 +116,8 @@ TEST(PrivateFolders, TheSettingsFolderIsUsedOnlyWhenItIsTheUsersOwn)
         EXPECT_NE(used, folder);
         EXPECT_TRUE(platform::isOwnFolder(used));
         EXPECT_TRUE(QDir(used).isEmpty());
-        ASSERT_EQ(log.lines.size(), 1);
-        EXPECT_TRUE(log.lines[0].contains(folder)) << log.lines[0].toStdString();
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines()[0].contains(folder)) << log.lines()[0].toStdString();
         EXPECT_TRUE(QFileInfo::exists(folder));
     }
 
@@ -161,7 +161,7 @@ TEST(PrivateFolders, TheKWinScriptIsNeverWrittenInASharedFolder)
     Setting set("XDG_RUNTIME_DIR", QByteArray());
     test::CapturedLog log;
     EXPECT_EQ(platform::kwinScriptFolder(), QString());
-    EXPECT_EQ(log.lines.size(), 1);
+    EXPECT_EQ(log.lines().size(), 1);
 }
 
 // A settings file the user keeps elsewhere and links into the settings
@@ -299,14 +299,14 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
         const QString followed = platform::followOwnLink(path);
         if (!expected.isEmpty()) {
             EXPECT_EQ(followed, expected);
-            EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
         } else {
             EXPECT_EQ(followed, path);
-            ASSERT_EQ(log.warnings.size(), 1);
-            EXPECT_TRUE(log.warnings[0].contains(path)) << log.warnings[0].toStdString();
+            ASSERT_EQ(log.warnings().size(), 1);
+            EXPECT_TRUE(log.warnings()[0].contains(path)) << log.warnings()[0].toStdString();
             // Asked again at the next save: not said again.
             EXPECT_EQ(platform::followOwnLink(path), path);
-            EXPECT_EQ(log.warnings.size(), 1);
+            EXPECT_EQ(log.warnings().size(), 1);
         }
     }
 }

@@ -150,7 +150,7 @@ TEST(ProgramClaim, SomethingThatIsNoFileOfTheUsersIsNeverUsedNorWaitedOn)
         }
         trying.join();
         EXPECT_EQ(tried.get(), std::make_pair(ProgramClaim::State::Unavailable, ProgramClaim::State::Unavailable));
-        EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString(); // once, not at every try
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString(); // once, not at every try
     }
 }
 
@@ -193,8 +193,8 @@ TEST(ProgramClaim, ALinkOrAHolderThatMayNotHoldItGivesWayToAFileOfItsOwn)
         EXPECT_EQ(claim.tryTake(), ProgramClaim::State::Held);
         EXPECT_EQ(claim.holder(), qint64(::getpid()));
         EXPECT_EQ(asked, foreign ? QList<qint64>{refused} : QList<qint64>{});
-        EXPECT_EQ(log.lines.filter(QStringLiteral("was a link")).size(), r.said ? 1 : 0)
-            << log.lines.join('\n').toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("was a link")).size(), r.said ? 1 : 0)
+            << log.lines().join('\n').toStdString();
         EXPECT_FALSE(QFile::exists(target)) << "the link was followed";
         EXPECT_FALSE(QFileInfo(path).isSymLink());
         // Held: the next process cannot take it.

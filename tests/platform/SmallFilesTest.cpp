@@ -76,9 +76,9 @@ TEST(SmallFiles, OnAFullDiskEveryWriterFailsWholeAndLeavesTheOldFile)
         {
             test::CapturedLog log;
             EXPECT_FALSE(c.write(c.target));
-            EXPECT_EQ(log.warnings.size(), 1) << qPrintable(log.warnings.join(QLatin1Char('\n')));
-            EXPECT_EQ(log.warnings.filter(QStringLiteral("No space left on device")).size(), 1)
-                << qPrintable(log.warnings.join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings().size(), 1) << qPrintable(log.warnings().join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings().filter(QStringLiteral("No space left on device")).size(), 1)
+                << qPrintable(log.warnings().join(QLatin1Char('\n')));
         }
         EXPECT_EQ(readTestFile(c.target), c.old.isNull() ? QByteArray("<missing>") : c.old);
         // Nothing half written is left beside it.

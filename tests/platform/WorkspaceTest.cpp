@@ -294,7 +294,7 @@ TEST_F(X11Workspace, AReporterThatStopsOrLeavesGivesWayToTheActiveX11Window)
             << activated.join(' ').toStdString();
         EXPECT_FALSE(workspace.reported());
         EXPECT_EQ(workspace.frontApplicationPid(), getpid());
-        EXPECT_EQ(log.lines.size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_EQ(call(other, QStringLiteral("Query"), {}).type(), QDBusMessage::ErrorMessage);
         EXPECT_EQ(call(other, QStringLiteral("Windows"), {}).type(), QDBusMessage::ErrorMessage);
     }

@@ -527,7 +527,7 @@ TEST_F(UninstallProgram, EachEndIsToldInABoxAndOnlyARemovalChangesAnything)
         for (const QString &part : r.says)
             EXPECT_TRUE(text.contains(part)) << "\"" << part.toStdString() << "\" not in: " << text.toStdString();
         if (r.logged) {
-            EXPECT_FALSE(log.matching(QLatin1String(r.logged)).isEmpty()) << log.lines.join('\n').toStdString();
+            EXPECT_FALSE(log.matching(QLatin1String(r.logged)).isEmpty()) << log.lines().join('\n').toStdString();
         }
         if (r.pkexecAnswer == 126) {
             EXPECT_TRUE(log.matching(QStringLiteral("Copy Rights Unsuccessful")).isEmpty()) << "a cancel is no refusal";

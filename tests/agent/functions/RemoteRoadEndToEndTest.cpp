@@ -338,5 +338,5 @@ TEST_F(RemoteRoad, AFloodOfChangingReportsEndsCleanAndARemotePluggedMeanwhileIsS
 
     // What the ring dropped, if anything, is told once for the flood.
     spinUntil([] { return false; }, 1500);
-    EXPECT_LE(drops.lines.size(), 2) << drops.lines.join('\n').toStdString();
+    EXPECT_LE(drops.lines().size(), 2) << drops.lines().join('\n').toStdString();
 }

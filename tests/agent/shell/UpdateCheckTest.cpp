@@ -276,7 +276,7 @@ TEST_F(UpdateWindow, WithoutAnUpdateHostNothingIsAskedAndTheLogSaysSoOnce)
     EXPECT_TRUE(window->CheckFirmwareUpdate(QStringLiteral("P"), QStringLiteral("V1.0(1)")));
     EXPECT_FALSE(window->CheckUpdateService());
     EXPECT_EQ(window->updateNetwork(), nullptr);
-    EXPECT_EQ(log.matching(QStringLiteral("no update host")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.matching(QStringLiteral("no update host")).size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_FALSE(shown(window->form()->btn_update));
     EXPECT_FALSE(shown(window->form()->btn_firmwareupdate));
 }

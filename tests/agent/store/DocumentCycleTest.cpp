@@ -106,7 +106,7 @@ TEST_F(StoreTest, ADamagedFileIsRefusedUntilItChanges)
         EXPECT_EQ(store->LastError().column, first.column);
         EXPECT_EQ(store->LastError().message, first.message);
     }
-    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line")).size(), 1) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.matching(QStringLiteral("does not parse at line")).size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(config(), damaged);
 
     setConfig(whole);
@@ -602,7 +602,7 @@ TEST_F(StoreTest, ASettingsFileLinkedFromElsewhereIsSavedWhereTheLinkLeads)
         ASSERT_TRUE(linked.LoadConfig(record.get(), deviceInfo("M0a0b0c0d0e0f", 17)));
         record->pTabletData->TabletConfig.SW = 777;
         ASSERT_TRUE(linked.SavePreferenceConfig(record.get(), 17));
-        EXPECT_TRUE(log.warnings.isEmpty()) << qPrintable(log.warnings.join(QLatin1Char('\n')));
+        EXPECT_TRUE(log.warnings().isEmpty()) << qPrintable(log.warnings().join(QLatin1Char('\n')));
         EXPECT_TRUE(readFile(c.target).contains("<SW>777</SW>"));
         EXPECT_TRUE(QFileInfo(configPath).isSymLink());
         EXPECT_EQ(QFileInfo(configPath).symLinkTarget(), linkText);

@@ -68,8 +68,8 @@ TEST(StoreOnAFullDisk, ASaveFailsWholeLeavesItsFileAndSucceedsWithSpaceAgain)
         {
             CapturedLog log;
             EXPECT_FALSE(s.save());
-            EXPECT_EQ(log.warnings.size(), 1) << qPrintable(log.warnings.join(QLatin1Char('\n')));
-            EXPECT_EQ(log.warnings.filter(s.file).size(), 1) << qPrintable(log.warnings.join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings().size(), 1) << qPrintable(log.warnings().join(QLatin1Char('\n')));
+            EXPECT_EQ(log.warnings().filter(s.file).size(), 1) << qPrintable(log.warnings().join(QLatin1Char('\n')));
         }
         EXPECT_EQ(readFile(s.file), before);
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries);

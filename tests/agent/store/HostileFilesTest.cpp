@@ -116,7 +116,7 @@ TEST_F(HostileFiles, ADocumentNestedBeyondAnySettingsFileIsRefusedUnchanged)
         EXPECT_EQ(config(), file);
         EXPECT_EQ(store->LastError().line, line);
         EXPECT_GT(store->LastError().column, 0);
-        EXPECT_EQ(log.matching(QStringLiteral("line %1 column").arg(line)).size(), 1) << log.lines.join('\n').toStdString();
+        EXPECT_EQ(log.matching(QStringLiteral("line %1 column").arg(line)).size(), 1) << log.lines().join('\n').toStdString();
     }
 
     // 64 levels in all, the root's included, still load; 65 do not.
@@ -147,7 +147,7 @@ TEST_F(HostileFiles, ADocumentTypeWithEntitiesOrASubsetIsRefusedUnchanged)
     EXPECT_FALSE(store->LoadConfig(record.get(), deviceInfo(kTabletKey, 16)));
     EXPECT_EQ(config(), entities);
     EXPECT_EQ(log.matching(QStringLiteral("does not parse at line 2 column 1")).size(), 1)
-        << log.lines.join('\n').toStdString();
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(HostileFiles, ADeclaredSingleByteEncodingLosesNoCharacter)

@@ -8,6 +8,8 @@
 #include "support/Spin.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -25,13 +27,30 @@ using quill::test::spinUntil;
 
 namespace {
 
+// The manager's reader threads warn as the test reads: the list is kept
+// under a lock, and read as a copy.
+QMutex g_warningsLock;
 QStringList g_warnings;
 
 void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    if (type == QtWarningMsg)
+    if (type == QtWarningMsg) {
+        QMutexLocker lock(&g_warningsLock);
         g_warnings << message;
+    }
     fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QStringList warnings()
+{
+    QMutexLocker lock(&g_warningsLock);
+    return g_warnings;
+}
+
+void clearWarnings()
+{
+    QMutexLocker lock(&g_warningsLock);
+    g_warnings.clear();
 }
 
 class HidrawManager : public ::testing::Test
@@ -50,7 +69,7 @@ protected:
         kernel = std::make_unique<test::EmulatedKernel>();
         if (!kernel->isWorking())
             GTEST_SKIP() << "umockdev's test bed does not redirect /sys here: no emulated devices";
-        g_warnings.clear();
+        clearWarnings();
         previousHandler = qInstallMessageHandler(collectWarnings);
         manager = createRealHidManager();
         manager->setMatching({{0x28BD, 0}});
@@ -168,15 +187,15 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
     size_t arrivals = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        g_warnings.clear();
+        clearWarnings();
         test::EmulatedHidDevice bad(*kernel, tablet(), c.descriptor);
         ASSERT_TRUE(bad.plugIn(c.usbAccess));
-        ASSERT_TRUE(spinUntil([&] { return !g_warnings.isEmpty(); }));
+        ASSERT_TRUE(spinUntil([&] { return !warnings().isEmpty(); }));
         test::spinFor(300);
-        ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
-        const std::string line = g_warnings[0].toStdString();
-        EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(bad.hidrawNode()))) << line;
-        EXPECT_TRUE(g_warnings[0].contains(QLatin1String(c.reason))) << line;
+        ASSERT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
+        const std::string line = warnings()[0].toStdString();
+        EXPECT_TRUE(warnings()[0].contains(QString::fromLatin1(bad.hidrawNode()))) << line;
+        EXPECT_TRUE(warnings()[0].contains(QLatin1String(c.reason))) << line;
         if (c.arrives) {
             ASSERT_EQ(arrived.size(), arrivals + 1);
             ++arrivals;
@@ -189,7 +208,7 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
             ASSERT_TRUE(spinUntil([&] { return inputs.size() == 1; }));
             inputs.clear();
         } else {
-            EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("28bd:5201"))) << line;
+            EXPECT_TRUE(warnings()[0].contains(QStringLiteral("28bd:5201"))) << line;
             EXPECT_EQ(arrived.size(), arrivals);
         }
         bad.unplug();
@@ -199,7 +218,7 @@ TEST_F(HidrawManager, UnreadableDeviceIsLoggedOnceWithTheReasonAndArrivesWhenPlu
         ASSERT_TRUE(spinUntil([&] { return arrived.size() == arrivals + 1; }));
         ++arrivals;
         EXPECT_TRUE(manager->canReadDescriptors(arrived.back()));
-        EXPECT_EQ(g_warnings.size(), 1);
+        EXPECT_EQ(warnings().size(), 1);
     }
 }
 
@@ -263,7 +282,7 @@ TEST_F(HidrawManager, KernelInputNodesOfEveryInterfaceAreHeldWhileAskedAlsoThose
     manager->stop();
     EXPECT_EQ(reachedTheDesktop(device), (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(manager->holdKernelInput(id, true)) << "a device no longer attached";
-    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('\n').toStdString();
 }
 
 TEST_F(HidrawManager, ANodeAnotherProgramHoldsIsSaidOnceAndTheOthersAreHeld)
@@ -280,13 +299,13 @@ TEST_F(HidrawManager, ANodeAnotherProgramHoldsIsSaidOnceAndTheOthersAreHeld)
     EXPECT_FALSE(manager->holdKernelInput(id, true));
     EXPECT_TRUE(device.eventNodes()[0]->held());
     EXPECT_EQ(device.eventNodes()[1]->refusedGrabs(), 1);
-    ASSERT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
-    EXPECT_TRUE(g_warnings[0].contains(QString::fromLatin1(taken))) << g_warnings[0].toStdString();
-    EXPECT_TRUE(g_warnings[0].contains(QStringLiteral("another program holds it"))) << g_warnings[0].toStdString();
+    ASSERT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
+    EXPECT_TRUE(warnings()[0].contains(QString::fromLatin1(taken))) << warnings()[0].toStdString();
+    EXPECT_TRUE(warnings()[0].contains(QStringLiteral("another program holds it"))) << warnings()[0].toStdString();
     // Let go and asked again while the other still holds it: said no more.
     manager->holdKernelInput(id, false);
     manager->holdKernelInput(id, true);
-    EXPECT_EQ(g_warnings.size(), 1) << g_warnings.join('\n').toStdString();
+    EXPECT_EQ(warnings().size(), 1) << warnings().join('\n').toStdString();
     ::close(other);
 }
 
