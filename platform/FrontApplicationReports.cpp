@@ -167,8 +167,6 @@ private:
                     bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("not a list of pids")));
                 return;
             }
-            if (message.isReplyRequired())
-                bus.send(message.createReply());
             const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
             {
                 QMutexLocker lock(&m_windowsLock);
@@ -177,17 +175,21 @@ private:
                 m_windowsReporter = reporter;
             }
             follow(bus, message.service(), reporter);
+            // Answered once the list is kept: a reporter (or the program
+            // itself) that asks for the windows after the answer has it.
+            if (message.isReplyRequired())
+                bus.send(message.createReply());
             return;
         }
         if (message.member() == QLatin1String("ReporterStopped")) {
-            if (message.isReplyRequired())
-                bus.send(message.createReply());
             // Only the reporter in use stops the reports; one that stopped
             // before another took over changes nothing.
-            if (!m_reporterConnection.isEmpty() && message.service() != m_reporterConnection)
-                return;
-            const QVariantList args = message.arguments();
-            stopped(bus, args.isEmpty() ? m_reporterName : args.first().toString().left(64));
+            if (m_reporterConnection.isEmpty() || message.service() == m_reporterConnection) {
+                const QVariantList args = message.arguments();
+                stopped(bus, args.isEmpty() ? m_reporterName : args.first().toString().left(64));
+            }
+            if (message.isReplyRequired())
+                bus.send(message.createReply());
             return;
         }
         if (message.member() == QLatin1String("Query")) {
@@ -211,8 +213,6 @@ private:
             return;
         }
         const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
-        if (message.isReplyRequired())
-            bus.send(message.createReply());
         // Only the latest report of a burst is passed on, once the loop has
         // read what waits: every program hears of the front application as
         // it is, not of each report a flood made. A Query is answered with
@@ -221,6 +221,8 @@ private:
         m_pid = pid;
         m_reporter = reporter;
         follow(bus, message.service(), reporter);
+        if (message.isReplyRequired())
+            bus.send(message.createReply());
         if (m_relayPending)
             return;
         m_relayPending = true;
