@@ -193,8 +193,10 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     const qint64 agent = startStandIn(QStringLiteral("QuillmereAgent"));
     const qint64 guidePid = startStandIn(QStringLiteral("QuillmereGuide"));
     const qint64 launcher = startStandIn(QStringLiteral("quillmere"));
+    // A program whose command line names the agent; it waits on its input
+    // with no child of its own, so nothing outlives the test.
     const qint64 other = startStandIn(QStringLiteral("sh"), QStringLiteral("/bin/sh"),
-                                      {QStringLiteral("-c"), QStringLiteral("sleep 300; : QuillmereAgent")});
+                                      {QStringLiteral("-c"), QStringLiteral("read wait; : QuillmereAgent")});
     // A run flag file an earlier installation kept in its own folder.
     ASSERT_TRUE(platform::writePropertyList(at(QStringLiteral("/Applications/Quillmere/.guide/com.quillmere.config_run.plist")),
                                             {{QStringLiteral("guide"), qlonglong(1)}}));
