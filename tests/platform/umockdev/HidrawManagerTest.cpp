@@ -4,12 +4,11 @@
 #include "EmulatedHidDevice.h"
 
 #include "platform/HidrawHidManager.h"
+#include "support/CapturedLog.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -27,32 +26,6 @@ using quill::test::spinUntil;
 
 namespace {
 
-// The manager's reader threads warn as the test reads: the list is kept
-// under a lock, and read as a copy.
-QMutex g_warningsLock;
-QStringList g_warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtWarningMsg) {
-        QMutexLocker lock(&g_warningsLock);
-        g_warnings << message;
-    }
-    fprintf(stderr, "%s\n", qPrintable(message));
-}
-
-QStringList warnings()
-{
-    QMutexLocker lock(&g_warningsLock);
-    return g_warnings;
-}
-
-void clearWarnings()
-{
-    QMutexLocker lock(&g_warningsLock);
-    g_warnings.clear();
-}
-
 class HidrawManager : public ::testing::Test
 {
 protected:
@@ -60,7 +33,8 @@ protected:
     std::unique_ptr<HidManager> manager;
     std::vector<uint32_t> arrived, removed;
     std::vector<QByteArray> inputs;
-    QtMessageHandler previousHandler = nullptr;
+    // What the manager's threads warn of while the test runs.
+    std::unique_ptr<test::CapturedLog> log;
 
     void SetUp() override
     {
@@ -70,7 +44,6 @@ protected:
         if (!kernel->isWorking())
             GTEST_SKIP() << "umockdev's test bed does not redirect /sys here: no emulated devices";
         clearWarnings();
-        previousHandler = qInstallMessageHandler(collectWarnings);
         manager = createRealHidManager();
         manager->setMatching({{0x28BD, 0}});
         manager->setArrivalCallback([this](uint32_t id) {
@@ -85,8 +58,14 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        if (previousHandler)
-            qInstallMessageHandler(previousHandler);
+        log.reset();
+    }
+
+    QStringList warnings() const { return log->warnings(); }
+    void clearWarnings()
+    {
+        log.reset(); // one log at a time: the next stands in front of the handler before it
+        log = std::make_unique<test::CapturedLog>();
     }
 
     // Plugs `device` in, starts the manager and waits for the arrival: the
