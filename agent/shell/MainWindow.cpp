@@ -160,11 +160,10 @@ void MainWindow::InitConfigfiles()
     paths.contents = ContentsFolderOfProgramDir(QCoreApplication::applicationDirPath());
     paths.home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     // Told once the window is built; the devices are served meanwhile.
-    if (SetAsideRefusedLinks(paths)) {
-        const QString link = paths.userFolder() + QStringLiteral("/config.xml");
+    if (SetAsideRefusedLinks(paths))
         QMetaObject::invokeMethod(
-            this, [this, link] { OpenNotice(SettingsSetAsideText(link)); }, Qt::QueuedConnection);
-    }
+            this, [this] { OpenNotice(SettingsSetAsideText(QStringLiteral("~/.Quillmere/config.xml"))); },
+            Qt::QueuedConnection);
     m_strAppsPath = paths.userApps();
     m_strConfigVersion = PrepareSettingsFolder(paths);
     if (!CGlobalData::Show_Info) {
@@ -227,9 +226,8 @@ QString MainWindow::SavingFailsText()
 QString MainWindow::SettingsSetAsideText(const QString &link)
 {
     return insertName(languageText(QStringLiteral("Error.204"),
-                                   QStringLiteral("The link ### is not followed, so your settings cannot be read or "
-                                                  "saved there. Quillmere uses its default settings until it starts "
-                                                  "again.")),
+                                   QStringLiteral("Your settings link ### is not followed: Quillmere uses its "
+                                                  "default settings until it starts again.")),
                       QStringLiteral("###"), link);
 }
 
