@@ -25,14 +25,18 @@ bool copyDirectoryFiles(const QString &source, const QString &target, bool overw
                 return false;
             continue;
         }
-        const bool exists = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
-        if (exists && !overwrite)
-            return false;
-        if (!copySmallFile(entry.filePath(), exists ? followOwnLink(to) : to,
-                           exists ? Existing::Replace : Existing::Keep))
+        if (!copyFileInPlace(entry.filePath(), to, overwrite))
             return false;
     }
     return true;
+}
+
+bool copyFileInPlace(const QString &from, const QString &to, bool overwrite)
+{
+    const bool exists = QFileInfo::exists(to) || QFileInfo(to).isSymLink();
+    if (exists && !overwrite)
+        return false;
+    return copySmallFile(from, exists ? followOwnLink(to) : to, exists ? Existing::Replace : Existing::Keep);
 }
 
 } // namespace quill::platform

@@ -16,4 +16,8 @@ namespace quill::platform {
 // succeeds.
 bool copyDirectoryFiles(const QString &source, const QString &target, bool overwrite);
 
+// One file of such a copy: `from` put in place at `to`, as copyDirectoryFiles
+// puts each file; false when it is not.
+bool copyFileInPlace(const QString &from, const QString &to, bool overwrite);
+
 } // namespace quill::platform

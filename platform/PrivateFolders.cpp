@@ -9,13 +9,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <QVector>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -40,6 +41,16 @@ bool isPrivateGroup(gid_t gid)
            && (!group->gr_mem || !group->gr_mem[0]);
 }
 
+// Why others may write the entry (already stat'ed), or empty.
+QString writableByOthers(const struct stat &info)
+{
+    if (info.st_mode & S_IWOTH)
+        return QStringLiteral("writable by everyone");
+    if ((info.st_mode & S_IWGRP) && !isPrivateGroup(info.st_gid))
+        return QStringLiteral("writable by group %1").arg(info.st_gid);
+    return QString();
+}
+
 // Why an entry (already stat'ed) is not the user's own, or empty.
 QString notOwn(const struct stat &info, bool folder)
 {
@@ -48,14 +59,128 @@ QString notOwn(const struct stat &info, bool folder)
     // A link's own mode says nothing; what it points to was checked.
     if (S_ISLNK(info.st_mode))
         return QString();
-    if (info.st_mode & S_IWOTH)
-        return QStringLiteral("writable by everyone");
-    if ((info.st_mode & S_IWGRP) && !isPrivateGroup(info.st_gid))
-        return QStringLiteral("writable by group %1").arg(info.st_gid);
+    const QString writable = writableByOthers(info);
+    if (!writable.isEmpty())
+        return writable;
     if (folder && !S_ISDIR(info.st_mode))
         return QStringLiteral("not a folder");
     return QString();
 }
+
+// Why a folder a path passes through could be changed by someone else than
+// the user and root, or empty. Others may put entries of their own into a
+// sticky folder, but not move or remove one of the user's or root's, and
+// every entry taken from a folder is checked itself.
+QString notPassable(const struct stat &info)
+{
+    if (info.st_uid != ::getuid() && info.st_uid != 0)
+        return QStringLiteral("owned by uid %1").arg(info.st_uid);
+    return (info.st_mode & S_ISVTX) ? QString() : writableByOthers(info);
+}
+
+// Why a link (already lstat'ed, in a folder already stat'ed) may lead where
+// someone else chose, or empty: whoever may change the link, or its folder,
+// chooses where it leads. Followed are the user's own links in a folder of
+// the user's own, and root's in a folder only root may change (a system's
+// own layout, such as /home leading elsewhere).
+QString linkNotTrusted(const struct stat &link, const struct stat &folder)
+{
+    QString why;
+    if (link.st_uid == ::getuid())
+        why = notOwn(folder, true);
+    else if (link.st_uid != 0)
+        return QStringLiteral("is owned by uid %1").arg(link.st_uid);
+    else if (folder.st_uid != 0)
+        why = QStringLiteral("owned by uid %1").arg(folder.st_uid);
+    else
+        why = writableByOthers(folder);
+    return why.isEmpty() ? QString() : QStringLiteral("stands in a folder %1").arg(why);
+}
+
+// Folders along a path walked from "/": each entered without following a
+// link, checked on its open descriptor, and held open while names are looked
+// up in it, so that what was checked is what the next step reads.
+class FolderWalk
+{
+public:
+    FolderWalk() = default;
+    FolderWalk(const FolderWalk &) = delete;
+    FolderWalk &operator=(const FolderWalk &) = delete;
+    ~FolderWalk()
+    {
+        while (!m_folders.isEmpty())
+            ::close(m_folders.takeLast().fd);
+    }
+
+    // Back to "/" alone; false, with the reason in `why`, when "/" cannot be
+    // passed.
+    bool restart(QString &why)
+    {
+        while (!m_folders.isEmpty())
+            ::close(m_folders.takeLast().fd);
+        return enter(AT_FDCWD, "/", QByteArray(), why);
+    }
+    // Into the folder `name` of the current one; false, with the reason,
+    // when it is no folder or someone else could change what it holds.
+    bool enter(const QByteArray &name, QString &why) { return enter(fd(), name.constData(), name, why); }
+    // "..": back to the folder this one was entered from, as the kernel
+    // takes ".." after a link; "/" stays.
+    void leave()
+    {
+        if (m_folders.size() > 1)
+            ::close(m_folders.takeLast().fd);
+    }
+
+    int fd() const { return m_folders.last().fd; }
+    const struct stat &info() const { return m_folders.last().info; }
+    // The current folder's path, without a link on it.
+    QByteArray path() const
+    {
+        QByteArray out;
+        for (int i = 1; i < m_folders.size(); ++i)
+            out += '/' + m_folders[i].name;
+        return out.isEmpty() ? QByteArray("/") : out;
+    }
+    // The path of `name` in the current folder.
+    QByteArray pathOf(const QByteArray &name) const
+    {
+        const QByteArray folder = path();
+        return folder.endsWith('/') ? folder + name : folder + '/' + name;
+    }
+
+private:
+    struct Folder
+    {
+        int fd;
+        QByteArray name;
+        struct stat info;
+    };
+
+    bool enter(int at, const char *name, const QByteArray &shortName, QString &why)
+    {
+        const QString shown = QFile::decodeName(m_folders.isEmpty() ? QByteArray("/") : pathOf(shortName));
+        Folder folder{::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), shortName, {}};
+        if (folder.fd < 0 || ::fstat(folder.fd, &folder.info) != 0) {
+            const int error = errno;
+            why = QStringLiteral("it leads through %1: %2")
+                      .arg(shown, error == ENOTDIR ? QStringLiteral("no folder")
+                                                   : QString::fromLocal8Bit(std::strerror(error)));
+            if (folder.fd >= 0)
+                ::close(folder.fd);
+            return false;
+        }
+        const QString reason = notPassable(folder.info);
+        if (!reason.isEmpty()) {
+            why = QStringLiteral("it leads through %1, %2").arg(shown, reason);
+            ::close(folder.fd);
+            return false;
+        }
+        m_folders.append(folder);
+        return true;
+    }
+
+    QVector<Folder> m_folders;
+};
 
 // The first entry under `folder` (to `depth` levels) that is not the user's
 // own, with the reason; empty when there is none.
@@ -89,15 +214,6 @@ QString foreignEntry(const QByteArray &folder, int depth, int &checked)
     return found;
 }
 
-// The folder part and the name part of a path as the kernel reads it: no
-// cleaning, for ".." after a link means what the kernel makes of it.
-void splitPath(const QByteArray &path, QByteArray &folder, QByteArray &name)
-{
-    const int slash = path.lastIndexOf('/');
-    folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    name = path.mid(slash + 1);
-}
-
 } // namespace
 
 QString followOwnLink(const QString &path)
@@ -115,56 +231,71 @@ QString followOwnLink(const QString &path)
         }
         return path;
     };
-    QByteArray current = start;
-    for (int links = 0;; ++links) {
-        QByteArray folder;
-        QByteArray name;
-        splitPath(current, folder, name);
-        const QString shown = QFile::decodeName(current);
-        struct stat info {};
-        const bool stands = ::lstat(current.constData(), &info) == 0;
-        const int error = stands ? 0 : errno;
-        if (links == 0 && (!stands || !S_ISLNK(info.st_mode)))
-            return path;
-        if (!stands && error != ENOENT)
+    struct stat info {};
+    if (::lstat(start.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    // Every folder on the way is checked, from "/": a folder someone else
+    // may change could be swapped for a link to anywhere, the user's own
+    // folders included, between two saves.
+    FolderWalk walk;
+    QString why;
+    if (!walk.restart(why))
+        return refuse(why);
+    QList<QByteArray> names =
+        (start.startsWith('/') ? start : QFile::encodeName(QDir::currentPath()) + '/' + start).split('/');
+    int links = 0;
+    while (!names.isEmpty()) {
+        const QByteArray name = names.takeFirst();
+        const bool last = names.isEmpty();
+        if (name.isEmpty() || name == "." || name == "..") {
+            if (last)
+                return refuse(QStringLiteral("it leads to %1, which names no file")
+                                  .arg(QFile::decodeName(walk.pathOf(name))));
+            if (name == "..")
+                walk.leave();
+            continue;
+        }
+        const QString shown = QFile::decodeName(walk.pathOf(name));
+        const bool stands = ::fstatat(walk.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!stands && errno != ENOENT)
             return refuse(
-                QStringLiteral("it leads to %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(error))));
-        QString why;
+                QStringLiteral("it leads to %1: %2").arg(shown, QString::fromLocal8Bit(std::strerror(errno))));
         if (stands && S_ISLNK(info.st_mode)) {
-            // Whoever may change the link, or its folder, chooses the file.
             if (links == kMaxOwnLinks)
                 return refuse(QStringLiteral("more than %1 links in a row").arg(kMaxOwnLinks));
-            if (info.st_uid != ::getuid())
-                return refuse(QStringLiteral("the link %1 is owned by uid %2").arg(shown).arg(info.st_uid));
-            if (!isOwnFolder(QFile::decodeName(folder), &why))
-                return refuse(
-                    QStringLiteral("the link %1 stands in %2: %3").arg(shown, QFile::decodeName(folder), why));
+            ++links;
+            if (!(why = linkNotTrusted(info, walk.info())).isEmpty())
+                return refuse(QStringLiteral("the link %1 %2").arg(shown, why));
             QByteArray target(PATH_MAX, Qt::Uninitialized);
-            const ssize_t size = ::readlink(current.constData(), target.data(), size_t(target.size()));
+            const ssize_t size = ::readlinkat(walk.fd(), name.constData(), target.data(), size_t(target.size()));
             if (size <= 0 || size >= target.size())
                 return refuse(QStringLiteral("the link %1 cannot be read").arg(shown));
             target.truncate(int(size));
-            current = target.startsWith('/') ? target : folder + '/' + target;
+            if (target.startsWith('/') && !walk.restart(why))
+                return refuse(why);
+            names = target.split('/') + names;
+            continue;
+        }
+        if (!last) {
+            if (!stands)
+                return refuse(QStringLiteral("it leads through %1, which is missing").arg(shown));
+            if (!walk.enter(name, why))
+                return refuse(why);
             continue;
         }
         // The end: a file of the user's own, or none yet, where only the user
         // can put one.
-        if (name.isEmpty() || name == "." || name == "..")
-            return refuse(QStringLiteral("it leads to %1, which names no file").arg(shown));
         if (stands && !S_ISREG(info.st_mode))
             return refuse(QStringLiteral("it leads to %1, which is no regular file").arg(shown));
         if (stands && !(why = notOwn(info, false)).isEmpty())
             return refuse(QStringLiteral("it leads to %1, %2").arg(shown, why));
-        if (!isOwnFolder(QFile::decodeName(folder), &why))
-            return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(folder), why));
-        char *real = ::realpath(folder.constData(), nullptr);
-        if (!real)
-            return refuse(QStringLiteral("it leads into %1: %2")
-                              .arg(QFile::decodeName(folder), QString::fromLocal8Bit(std::strerror(errno))));
-        const QByteArray end = QByteArray(real) + (std::strcmp(real, "/") == 0 ? "" : "/") + name;
-        std::free(real);
-        return QFile::decodeName(end);
+        if (!(why = notOwn(walk.info(), true)).isEmpty())
+            return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(walk.path()), why));
+        // No one else can change a folder on this path: the file read and
+        // written by this name later is the one checked here.
+        return shown;
     }
+    return refuse(QStringLiteral("it names no file"));
 }
 
 bool isOwnFolder(const QString &path, QString *why)
@@ -229,14 +360,22 @@ QString settingsFolderIn(const QString &home)
     }
     // A stand-in of this run only: what is in the refused folder stays as
     // it is, for its owner to mend.
-    static QTemporaryDir standIns(QDir::tempPath() + QStringLiteral("/quillmere-settings-XXXXXX"));
-    const QString standIn = standIns.path() + QStringLiteral("/%1/.Quillmere").arg(decided.size());
-    QDir().mkpath(standIn);
+    const QString standIn = privateRunFolder(QStringLiteral("%1/.Quillmere").arg(decided.size()));
     qWarning("The settings folder %s is not used, the settings are the defaults for this run (%s is not the "
              "user's own)",
              qUtf8Printable(folder), qUtf8Printable(why));
     decided.insert(home, standIn);
     return standIn;
+}
+
+QString privateRunFolder(const QString &name)
+{
+    static QMutex lock;
+    QMutexLocker locker(&lock);
+    static QTemporaryDir runFolders(QDir::tempPath() + QStringLiteral("/quillmere-settings-XXXXXX"));
+    const QString folder = runFolders.path() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 QString settingsFolder()

@@ -20,12 +20,16 @@ bool isOwnFolder(const QString &path, QString *why = nullptr);
 // put there (or a chain of at most kMaxOwnLinks), the file at its end, as
 // editors save through a link. Each link must be the user's own and stand in
 // a folder of the user's own (see isOwnFolder), and the end must be the
-// user's own regular file, or missing, in a folder of the user's own: no one
-// else can then move the file or what leads to it. Any other link (in or
-// into a folder others may write, to another user's file, to a folder, a
-// loop, a missing folder) is not followed: one log line says why (once for
-// as long as the reason stays), and the answer is `path`, which the settings
-// readers and writers refuse as a link.
+// user's own regular file, or missing, in a folder of the user's own; every
+// folder the way passes through, from "/", must be the user's or root's and
+// writable by no one else (or sticky: others cannot move what is the user's
+// there), and a link on the way the user's as above or root's in a folder
+// only root may change. No one else can then move the file or what leads to
+// it. Any other link (in, into or through a folder others may change, to
+// another user's file, to a folder, a loop, a missing folder) is not
+// followed: one log line says why (once for as long as the reason stays),
+// and the answer is `path`, which the settings readers and writers refuse as
+// a link.
 // The answer names the end's folder without links.
 constexpr int kMaxOwnLinks = 8;
 QString followOwnLink(const QString &path);
@@ -45,6 +49,11 @@ QString settingsFolderIn(const QString &home);
 
 // The same for the home folder of homePath().
 QString settingsFolder();
+
+// The folder `name` (made when missing) in a folder of this run only,
+// private to the user, which goes when the program ends: where a program
+// keeps its defaults in place of what it does not use.
+QString privateRunFolder(const QString &name);
 
 // Where the user's programs keep what lives only while the user is logged
 // in (scripts handed to the desktop, the launcher's claim): XDG_RUNTIME_DIR

@@ -159,6 +159,11 @@ void MainWindow::InitConfigfiles()
     SettingsFolderPaths paths;
     paths.contents = ContentsFolderOfProgramDir(QCoreApplication::applicationDirPath());
     paths.home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    // Told once the window is built; the devices are served meanwhile.
+    if (SetAsideRefusedLinks(paths))
+        QMetaObject::invokeMethod(
+            this, [this] { OpenNotice(SettingsSetAsideText(QStringLiteral("~/.Quillmere/config.xml"))); },
+            Qt::QueuedConnection);
     m_strAppsPath = paths.userApps();
     m_strConfigVersion = PrepareSettingsFolder(paths);
     if (!CGlobalData::Show_Info) {
@@ -218,19 +223,32 @@ QString MainWindow::SavingFailsText()
                                                                     "can be."));
 }
 
+QString MainWindow::SettingsSetAsideText(const QString &link)
+{
+    return insertName(languageText(QStringLiteral("Error.204"),
+                                   QStringLiteral("Your settings link ### is not followed: Quillmere uses its "
+                                                  "default settings until it starts again.")),
+                      QStringLiteral("###"), link);
+}
+
 void MainWindow::OnSavingFails()
 {
-    // One box for a spell of failing saves, as the failed export has; it
-    // does not wait for the user, and the tries go on behind it.
+    // One box for a spell of failing saves, as the failed export has; the
+    // tries go on behind it.
     if (m_savingFailsBox && m_savingFailsBox->isVisible())
         return;
+    m_savingFailsBox = OpenNotice(SavingFailsText());
+}
+
+ApplyToAllAPP *MainWindow::OpenNotice(const QString &text)
+{
     auto *box = new ApplyToAllAPP(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->InitLanguageUI(4, QString());
-    box->SetEditText(SavingFailsText());
+    box->SetEditText(text);
     box->ShowDialogInCenter();
     box->open();
-    m_savingFailsBox = box;
+    return box;
 }
 
 bool MainWindow::copyDirectoryFiles(const QString &source, const QString &target, bool overwrite)

@@ -140,6 +140,9 @@ public:
     bool SaveUnsavedSettings();
     // What the box says when settings cannot be saved.
     static QString SavingFailsText();
+    // What the box says when the settings file `link` is a link that is not
+    // followed, and the agent runs with its defaults.
+    static QString SettingsSetAsideText(const QString &link);
     void InitSystemTray() {}
     // Places the window on the screen under the pointer (at its last place
     // there) and brings it to the front.
@@ -316,6 +319,8 @@ private:
     std::unique_ptr<SaveRetry> m_saveRetry;
     QPointer<ApplyToAllAPP> m_savingFailsBox;
     void OnSavingFails();
+    // A notice box that does not wait for the user.
+    ApplyToAllAPP *OpenNotice(const QString &text);
     QString m_strLanguage;
     QString m_strAppsPath;
     QString m_strConfigVersion;

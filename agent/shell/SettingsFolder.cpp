@@ -6,6 +6,7 @@
 #include "platform/SmallFiles.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,22 @@ QString ContentsFolderOfProgramDir(const QString &programDir)
     return contents;
 }
 
+bool SetAsideRefusedLinks(SettingsFolderPaths &paths)
+{
+    bool configSetAside = false;
+    for (QString *run : {&paths.runConfig, &paths.runTemplate}) {
+        const QString name = run == &paths.runConfig ? QStringLiteral("config.xml") : QStringLiteral("Template.xml");
+        const QString path = paths.userFolder() + QLatin1Char('/') + name;
+        if (!run->isEmpty() || !QFileInfo(path).isSymLink() || platform::followOwnLink(path) != path)
+            continue;
+        *run = platform::privateRunFolder(QStringLiteral("settings")) + QLatin1Char('/') + name;
+        qWarning("%s is not used: this run keeps its own %s with the defaults", qUtf8Printable(path),
+                 qUtf8Printable(name));
+        configSetAside = configSetAside || run == &paths.runConfig;
+    }
+    return configSetAside;
+}
+
 QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
 {
     const QString version = GetXMLFileVersion(paths.userConfig());
@@ -74,8 +91,10 @@ QString PrepareSettingsFolder(const SettingsFolderPaths &paths)
                 qWarning("%s has no settings version and could not be kept as %s; left as it is",
                          qUtf8Printable(paths.userConfig()), qUtf8Printable(backup));
         }
-        if (kept)
-            platform::copyDirectoryFiles(paths.factoryFolder(), paths.userFolder(), true);
+        if (kept && (QFileInfo(paths.userFolder()).isDir() || QDir().mkdir(paths.userFolder())))
+            platform::copyFileInPlace(paths.factoryFolder() + QStringLiteral("config.xml"), paths.userConfig(), true)
+                && platform::copyFileInPlace(paths.factoryFolder() + QStringLiteral("Template.xml"),
+                                             paths.userTemplate(), true);
     }
     platform::copyDirectoryFiles(paths.bundleApps(), paths.userFolder() + QStringLiteral("/apps/"), true);
     return version;

@@ -27,20 +27,34 @@ struct SettingsFolderPaths
 {
     QString contents; // the bundle's Contents folder, ending in "/"
     QString home;     // the user's home folder
+    // This run's config.xml and Template.xml where they are not the user's
+    // (see SetAsideRefusedLinks); empty for the user's own.
+    QString runConfig, runTemplate;
 
     QString resources() const { return contents + QStringLiteral("Resources"); }
     QString factoryFolder() const { return resources() + QStringLiteral("/config/"); }
     QString bundleTemplate() const { return resources() + QStringLiteral("/Template.xml"); }
     QString bundleApps() const { return resources() + QStringLiteral("/apps"); }
     QString userFolder() const { return platform::settingsFolderIn(home); }
-    QString userConfig() const { return userFolder() + QStringLiteral("/config.xml"); }
-    QString userTemplate() const { return userFolder() + QStringLiteral("/Template.xml"); }
+    QString userConfig() const { return runConfig.isEmpty() ? userFolder() + QStringLiteral("/config.xml") : runConfig; }
+    QString userTemplate() const
+    {
+        return runTemplate.isEmpty() ? userFolder() + QStringLiteral("/Template.xml") : runTemplate;
+    }
     QString userApps() const { return userFolder() + QStringLiteral("/apps/"); }
 };
 
 // The Contents folder of a program folder (…/Contents/MacOS): every "MacOS"
 // removed, ending in "/".
 QString ContentsFolderOfProgramDir(const QString &programDir);
+
+// A settings file linked into the settings folder by a link that is not
+// followed (platform::followOwnLink says why) is not used this run, as a
+// settings folder that is not the user's own is not: the agent keeps its
+// own in a private folder of the run, from the factory copy, and leaves the
+// link and where it leads as they are. Sets `paths`' run files; answers
+// whether config.xml was set aside, the user's settings then not in use.
+bool SetAsideRefusedLinks(SettingsFolderPaths &paths);
 
 // Brings the settings folder into shape (see above). Answers the user
 // settings file's settings version, empty when the file was replaced.

@@ -36,9 +36,6 @@
 
 #include <signal.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 using namespace quill;
 using namespace quill::test;
 
@@ -341,45 +338,6 @@ private:
     Xvfb m_x;
     bool m_started = false;
 };
-
-// The top-level windows of process `pid` that are mapped on the X server,
-// each by its title and size, so that a failure says which window it was.
-QStringList viewableWindowsOf(qint64 pid)
-{
-    QStringList found;
-    Display *dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return {QStringLiteral("(no X server)")};
-    const Atom wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(dpy, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char *data = nullptr;
-            if (XGetWindowProperty(dpy, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) == Success && data && items == 1 && format == 32
-                && qint64(*reinterpret_cast<unsigned long *>(data)) == pid) {
-                char *name = nullptr;
-                XFetchName(dpy, children[i], &name);
-                found << QStringLiteral("'%1' %2x%3").arg(QString::fromUtf8(name ? name : "")).arg(attributes.width).arg(attributes.height);
-                if (name)
-                    XFree(name);
-            }
-            if (data)
-                XFree(data);
-        }
-        if (children)
-            XFree(children);
-    }
-    XCloseDisplay(dpy);
-    return found;
-}
 
 // The Exec line of a desktop entry, as the session runs it.
 QString execLine(const QString &entry, QString *tryExec)

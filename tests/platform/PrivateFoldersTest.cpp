@@ -4,6 +4,7 @@
 
 #include "platform/FrontApplicationReports.h"
 #include "platform/PrivateFolders.h"
+#include "platform/SmallFiles.h"
 #include "support/CapturedLog.h"
 
 #include <QDir>
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quill;
@@ -232,6 +235,13 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
              link(next, path);
              return f + QStringLiteral("/end");
          }},
+        {"through a sticky folder, by a folder of the user's own",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/sticky/mine/config.xml"), "x");
+             chmodTo(f + QStringLiteral("/sticky"), 01777);
+             link(f + QStringLiteral("/sticky/mine/config.xml"), path);
+             return f + QStringLiteral("/sticky/mine/config.xml");
+         }},
         {"dangling, into a folder that is missing",
          [&](const QString &f, const QString &path) {
              link(f + QStringLiteral("/gone/config.xml"), path);
@@ -250,6 +260,21 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
              link(f + QStringLiteral("/dotfiles/config.xml"), f + QStringLiteral("/shared/config.xml"));
              chmodTo(f + QStringLiteral("/shared"), 0777);
              link(f + QStringLiteral("/shared/config.xml"), path);
+             return QString();
+         }},
+        {"relative, climbing through a folder others may write",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/shared/mine/config.xml"), "x");
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             link(QStringLiteral("../shared/mine/config.xml"), path);
+             return QString();
+         }},
+        {"through a folder link of the user's own in a folder others may write",
+         [&](const QString &f, const QString &path) {
+             write(f + QStringLiteral("/real/config.xml"), "x");
+             link(f + QStringLiteral("/real"), f + QStringLiteral("/shared/mine"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             link(f + QStringLiteral("/shared/mine/config.xml"), path);
              return QString();
          }},
         {"to another user's file, or one others may write",
@@ -307,6 +332,143 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
             // Asked again at the next save: not said again.
             EXPECT_EQ(platform::followOwnLink(path), path);
             EXPECT_EQ(log.warnings().size(), 1);
+        }
+    }
+}
+
+// Another user plants a folder link where the user's own link to the
+// settings passes: in a shared folder, in a sticky one by an entry of their
+// own, in a folder of the user's that others may write, at the end of a
+// relative link that climbs. The link leads to a folder of the user's
+// (~/Documents); the settings are never read or written there, and one line
+// says why the user's link is not followed.
+TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
+    const uid_t other = 65534; // nobody
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    // The second user reaches the shared folders.
+    chmodTo(root, 0755);
+    const auto link = [](const QString &target, const QString &at) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    // As the second user, in a process of their own.
+    const auto asOther = [other](const std::function<bool()> &step) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(other) != 0 || ::setuid(other) != 0)
+                ::_exit(2);
+            ::_exit(step() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    struct Case
+    {
+        const char *name;
+        // In the case's folder `f` with the user's home `home`: the shared
+        // folders made; answers the target of the user's link.
+        std::function<QString(const QString &f, const QString &home)> share;
+        // What the second user does there.
+        std::function<bool(const QString &f, const QString &home)> plant;
+    };
+    const Case cases[] = {
+        {"through a shared folder",
+         [](const QString &f, const QString &) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             return f + QStringLiteral("/shared/mine/config.xml");
+         },
+         [&](const QString &f, const QString &home) {
+             return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
+         }},
+        {"through another's link in a sticky folder",
+         [](const QString &f, const QString &) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 01777);
+             return f + QStringLiteral("/shared/mine/config.xml");
+         },
+         [&](const QString &f, const QString &home) {
+             return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
+         }},
+        {"through another's folder in a sticky folder",
+         [](const QString &f, const QString &) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 01777);
+             return f + QStringLiteral("/shared/theirs/mine/config.xml");
+         },
+         [&](const QString &f, const QString &home) {
+             return ::mkdir(QFile::encodeName(f + QStringLiteral("/shared/theirs")).constData(), 0755) == 0
+                 && link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/theirs/mine"));
+         }},
+        {"a folder link of the user's own, to a shared folder, on the way",
+         [&](const QString &f, const QString &home) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             EXPECT_TRUE(link(f + QStringLiteral("/shared/dots"), home + QStringLiteral("/dotfiles")));
+             return home + QStringLiteral("/dotfiles/config.xml");
+         },
+         [&](const QString &f, const QString &home) {
+             return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/dots"));
+         }},
+        {"through a folder of the user's that others may write",
+         [](const QString &, const QString &home) {
+             QDir().mkpath(home + QStringLiteral("/dotfiles"));
+             chmodTo(home + QStringLiteral("/dotfiles"), 0777);
+             return home + QStringLiteral("/dotfiles/quillmere/config.xml");
+         },
+         [&](const QString &, const QString &home) {
+             return link(home + QStringLiteral("/Documents"), home + QStringLiteral("/dotfiles/quillmere"));
+         }},
+        {"relative, climbing into a shared folder",
+         [](const QString &f, const QString &) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             return QStringLiteral("../../shared/mine/config.xml");
+         },
+         [&](const QString &f, const QString &home) {
+             return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
+         }},
+    };
+    const QByteArray document("the user's own document");
+    for (const Case &c : cases) {
+        // ~/Documents/config.xml missing, then one of the user's there.
+        for (const bool there : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (there ? ", a file there" : ", no file there"));
+            const QString f = root + QLatin1Char('/')
+                + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + (there ? "-1" : "-0");
+            const QString home = f + QStringLiteral("/home");
+            const QString documents = home + QStringLiteral("/Documents");
+            const QString path = home + QStringLiteral("/.Quillmere/config.xml");
+            QDir().mkpath(home + QStringLiteral("/.Quillmere"));
+            QDir().mkpath(documents);
+            if (there)
+                write(documents + QStringLiteral("/config.xml"), document);
+            const QString target = c.share(f, home);
+            ASSERT_TRUE(link(target, path));
+            ASSERT_TRUE(asOther([&] { return c.plant(f, home); }));
+
+            test::CapturedLog log;
+            EXPECT_EQ(platform::followOwnLink(path), path);
+            ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(log.warnings()[0].contains(path)) << log.warnings()[0].toStdString();
+            // A save goes where the answer says: nowhere, the link refused.
+            EXPECT_FALSE(platform::writeSmallFile(platform::followOwnLink(path), "<Config/>"));
+            EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      there ? QStringList{QStringLiteral("config.xml")} : QStringList());
+            if (there) {
+                QFile kept(documents + QStringLiteral("/config.xml"));
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), document);
+            }
+            // The user's link stays as the user made it.
+            char kept[4096] = {};
+            ASSERT_GT(::readlink(QFile::encodeName(path).constData(), kept, sizeof kept - 1), 0);
+            EXPECT_EQ(QFile::decodeName(kept), target);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "support/Xvfb.h"
 
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -109,6 +110,43 @@ bool Xvfb::start()
     m_display = ":" + out.trimmed();
     qputenv("DISPLAY", m_display);
     return true;
+}
+
+QStringList viewableWindowsOf(qint64 pid)
+{
+    QStringList found;
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return {QStringLiteral("(no X server)")};
+    const Atom wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(dpy, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(dpy, children[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &data) == Success && data && items == 1 && format == 32
+                && qint64(*reinterpret_cast<unsigned long *>(data)) == pid) {
+                char *name = nullptr;
+                XFetchName(dpy, children[i], &name);
+                found << QStringLiteral("'%1' %2x%3").arg(QString::fromUtf8(name ? name : "")).arg(attributes.width).arg(attributes.height);
+                if (name)
+                    XFree(name);
+            }
+            if (data)
+                XFree(data);
+        }
+        if (children)
+            XFree(children);
+    }
+    XCloseDisplay(dpy);
+    return found;
 }
 
 } // namespace quill::test

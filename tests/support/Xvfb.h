@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -19,6 +20,11 @@ QByteArray edidBlock(const std::vector<std::pair<uint8_t, QByteArray>> &descript
 // `name` sends (RandR's output property "EDID"); false when the server has no
 // such output.
 bool setOutputMonitorName(const QByteArray &display, int output, const QByteArray &name);
+
+// The top-level windows of process `pid` that are mapped on the X server of
+// DISPLAY, each by its title and size, so that a failure says which window
+// it was.
+QStringList viewableWindowsOf(qint64 pid);
 
 class Xvfb
 {

@@ -51,6 +51,9 @@ const RegisterShot applyMode4("ApplyToAllAPP_mode4", [] {
 const RegisterShot applyMode5("ApplyToAllAPP_mode5", [] { return applyToAll(5, QString()); });
 const RegisterShot savingFails("ApplyToAllAPP_savingFails",
                                [] { return applyToAll(4, QString(), MainWindow::SavingFailsText()); });
+const RegisterShot settingsSetAside("ApplyToAllAPP_settingsSetAside", [] {
+    return applyToAll(4, QString(), MainWindow::SettingsSetAsideText(QStringLiteral("~/.Quillmere/config.xml")));
+});
 
 QImage titleBox(int mode)
 {

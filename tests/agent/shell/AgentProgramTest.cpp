@@ -21,6 +21,7 @@
 #include "support/Spin.h"
 #include "support/StandInLogind.h"
 #include "support/TempEnvironment.h"
+#include "support/Xvfb.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -288,6 +290,51 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     EXPECT_TRUE(agentProcess.exitCode() == SIGTERM || agentProcess.exitCode() == SIGHUP) << agentProcess.exitCode();
     EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
     EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
+}
+
+// A config.xml linked into the user's dotfiles before that folder exists is
+// a link the agent does not follow. As with a settings folder that is not the
+// user's own, it runs with its defaults for the session: a remote plugged in
+// is served, the user is told once in a box (the window itself stays hidden
+// on a login start), and the link stays as it is, nothing made where it leads.
+TEST_F(AgentProgram, ARefusedSettingsLinkLeavesTheDefaultsServingAndTheUserToldOnce)
+{
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QString link = env.home() + QStringLiteral("/.Quillmere/config.xml");
+    const QString target = env.home() + QStringLiteral("/dotfiles/later/config.xml");
+    QDir().mkpath(QFileInfo(link).path());
+    ASSERT_TRUE(QFile::link(target, link));
+
+    QProcess agentProcess;
+    ASSERT_TRUE(startAgent(agentProcess));
+    ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
+    const auto boxes = [&] {
+        return viewableWindowsOf(agentProcess.processId()).filter(QStringLiteral("'Dialog' 432x275"));
+    };
+    const auto keysLit = [&] {
+        return std::any_of(remoteReceived.begin(), remoteReceived.end(),
+                           [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("02B401")); });
+    };
+    // Plugged, and once more after it left: each time its settings are made
+    // and saved, and no second word.
+    for (int plugged = 0; plugged < 2; ++plugged) {
+        SCOPED_TRACE(plugged);
+        remoteReceived.clear();
+        plugRemote();
+        ASSERT_TRUE(spinUntil(keysLit, 60000)) << output.constData();
+        ASSERT_TRUE(spinUntil([&] { return !boxes().isEmpty(); }, 30000)) << output.constData();
+        EXPECT_EQ(boxes().size(), 1) << qPrintable(viewableWindowsOf(agentProcess.processId()).join(QLatin1Char(' ')));
+        remote->unplug();
+    }
+    EXPECT_EQ(agentProcess.state(), QProcess::Running);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(env.home() + QStringLiteral("/dotfiles")));
+    agentProcess.kill();
+    agentProcess.waitForFinished(10000);
 }
 
 } // namespace

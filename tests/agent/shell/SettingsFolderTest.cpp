@@ -172,3 +172,52 @@ TEST_F(SettingsFolder, ALinkedFileIsReadAndReplacedWhereTheLinkLeads)
         EXPECT_EQ(readTestFile(paths.userTemplate()), c.replaced ? "factory template" : "bundle template");
     }
 }
+
+// A settings file linked where the link is not followed (here into a folder
+// that does not exist yet) is set aside for the run: the agent keeps its own,
+// from the factory or the bundle, in a private folder of the run; the other
+// file stays the user's, and the link and where it leads stay as they were.
+TEST_F(SettingsFolder, AFileBehindALinkThatIsNotFollowedIsSetAsideForTheRun)
+{
+    const QByteArray mine = settings("<Devices version=\"2.0.1\"/>");
+    const struct
+    {
+        const char *linked;
+        bool configSetAside;
+        const char *version;
+        QByteArray runFile;
+    } cases[] = {
+        {"config.xml", true, "", readTestFile(paths.factoryFolder() + QStringLiteral("config.xml"))},
+        {"Template.xml", false, "2.0", "bundle template"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.linked);
+        SettingsFolderPaths run = paths;
+        QDir(run.userFolder()).removeRecursively();
+        const QString link = run.userFolder() + QLatin1Char('/') + QLatin1String(c.linked);
+        const QString target = run.home + QStringLiteral("/dotfiles/later/") + QLatin1String(c.linked);
+        if (!c.configSetAside)
+            writeTestFile(run.userConfig(), mine);
+        QDir().mkpath(run.userFolder());
+        ASSERT_TRUE(QFile::link(target, link));
+
+        CapturedLog log;
+        EXPECT_EQ(SetAsideRefusedLinks(run), c.configSetAside);
+        const QString own = c.configSetAside ? run.userConfig() : run.userTemplate();
+        EXPECT_NE(own, link);
+        EXPECT_TRUE(platform::isOwnFolder(QFileInfo(own).path()));
+        QFile::remove(own); // one run's folder serves every case
+        EXPECT_EQ(PrepareSettingsFolder(run), QLatin1String(c.version));
+        EXPECT_EQ(readTestFile(own), c.runFile);
+        if (!c.configSetAside) {
+            EXPECT_EQ(run.userConfig(), paths.userConfig());
+            EXPECT_EQ(readTestFile(run.userConfig()), mine);
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+        EXPECT_FALSE(QFileInfo::exists(run.home + QStringLiteral("/dotfiles")));
+        EXPECT_TRUE(backups().isEmpty());
+        EXPECT_EQ(log.matching(QStringLiteral("not followed")).size(), 1);
+        EXPECT_EQ(log.matching(QStringLiteral("is not used")).size(), 1);
+    }
+}
