@@ -53,8 +53,6 @@ bool ScreenCalibrate::SetScreenArea(QRect screen)
         qWarning("ScreenCalibrate: screen %dx%d is too small for the targets", w, h);
         return false;
     }
-    setFixedSize(w, h);
-    move(screen.topLeft());
     ShowOver(screen);
     m_targets = pendisplay::calibrationTargets(w, h);
     m_squares = pendisplay::calibrationHitSquares(screen);
@@ -77,9 +75,16 @@ void ScreenCalibrate::ShowOver(const QRect &screen)
             output = candidate;
     if (!output) {
         setWindowState(windowState() & ~Qt::WindowFullScreen);
+        setFixedSize(screen.size());
+        move(screen.topLeft());
         show();
         return;
     }
+    // GNOME makes full-screen only a window it may resize (or one as large
+    // as all its monitors together): the size is the window manager's.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(screen);
     winId();
     windowHandle()->setScreen(output);
     showFullScreen();

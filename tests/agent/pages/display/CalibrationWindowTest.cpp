@@ -155,12 +155,15 @@ private:
     ::Window m_window = 0;
 };
 
-// What the X server says of a window: where it shows it, how large, and
-// whether the window manager keeps it full-screen.
+// What the X server says of a window: where it shows it, how large, whether
+// the window manager keeps it full-screen, and whether the window's hints
+// pin its size (GNOME makes no such window full-screen unless it is as large
+// as all monitors together).
 struct OnServer
 {
     QRect rect;
     bool fullScreen = false;
+    bool sizePinned = false;
 };
 
 OnServer onServer(QWidget *window)
@@ -190,6 +193,11 @@ OnServer onServer(QWidget *window)
     }
     if (data)
         XFree(data);
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(dpy, id, &hints, &supplied))
+        out.sizePinned = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width
+            && hints.min_height == hints.max_height;
     XCloseDisplay(dpy);
     return out;
 }
@@ -235,5 +243,6 @@ TEST_F(CalibrationWindow, AWindowManagerShowsItFullScreenOverThePanel)
     }, 20000)) << "shown at " << shown.rect.x() << "," << shown.rect.y() << " " << shown.rect.width() << " x "
                << shown.rect.height() << (shown.fullScreen ? ", full-screen" : ", not full-screen") << "; the panel "
                << (screenColour(underThePanel) == TopPanel::kColour ? "shows" : "is covered");
+    EXPECT_FALSE(shown.sizePinned);
     calibration->close();
 }
