@@ -140,6 +140,27 @@ QList<DesktopScreen> x11Screens(const QString &display)
     return screens;
 }
 
+bool turnX11Screen(const QString &display, int turns)
+{
+    static const Rotation kRotations[] = {RR_Rotate_0, RR_Rotate_90, RR_Rotate_180, RR_Rotate_270};
+    if (turns < 0 || turns > 3)
+        return false;
+    ::Display *dpy = XOpenDisplay(display.toLatin1().constData());
+    if (!dpy)
+        return false;
+    const Window root = DefaultRootWindow(dpy);
+    bool turned = false;
+    if (XRRScreenConfiguration *config = XRRGetScreenInfo(dpy, root)) {
+        Rotation now = RR_Rotate_0;
+        const SizeID size = XRRConfigCurrentConfiguration(config, &now);
+        turned = XRRSetScreenConfig(dpy, config, root, size, kRotations[turns], CurrentTime) == RRSetConfigSuccess;
+        XRRFreeScreenConfigInfo(config);
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    return turned;
+}
+
 QList<DesktopScreen> screensOf(RealDesktop::Kind kind, RealDesktop &desktop)
 {
     QList<DesktopScreen> screens = kind == RealDesktop::Kind::Gnome ? gnomeScreens(desktop)

@@ -29,6 +29,10 @@ struct DesktopScreen
 QList<DesktopScreen> gnomeScreens(RealDesktop &desktop);
 QList<DesktopScreen> kwinScreens(RealDesktop &desktop);
 QList<DesktopScreen> x11Screens(const QString &display);
+// Turns the X server's screen `turns` quarter turns counter-clockwise from
+// upright, as `xrandr -o` does: a turn the desktop makes, which no program
+// under test asked for. False where the server refuses it.
+bool turnX11Screen(const QString &display, int turns);
 // The desktop's screens, left to right.
 QList<DesktopScreen> screensOf(RealDesktop::Kind kind, RealDesktop &desktop);
 // The screen of that output's name; an empty one (turns -1) where none is.

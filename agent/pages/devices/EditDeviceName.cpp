@@ -30,6 +30,8 @@ EditDeviceName::EditDeviceName(QWidget *owner) : PentabletDialog(owner), ui(new 
     setTranslatedText(ui->edit_app_label_notes, "EditDeviceName.Notes");
     setTranslatedText(ui->edit_app_pushButton_cancel, "Common.cancel");
     setTranslatedText(ui->edit_app_pushButton_ok, "Common.ok");
+    // The dialog is opened to type a name: the keys go there at once.
+    ui->edit_app_lineEdit_display->setFocus();
     ui->edit_app_label_name->adjustSize();
     ui->edit_app_label_name_text->move(ui->edit_app_label_name->x() + ui->edit_app_label_name->width() + 10,
                                        ui->edit_app_label_name_text->y());

@@ -248,7 +248,12 @@ void MainWindow::GetDisplaySwitchCMBIndex(CTablet *device)
     if (own > 0 && own < kDisplayEntries) {
         const int16_t q = int16_t(pendisplay::orientationForScreen(CGlobalData::DisplayContentArray[own].Rotation,
                                                                    pendisplay::isFlipped(device)));
-        changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = q; });
+        // The settings keep the turn the screen has, whoever made it: the
+        // desktop's own display settings turn it too.
+        if (readMapping(*record).config.Orientation != q) {
+            changeMapping(*record, [q](tagTabletConfig &c, bool &) { c.Orientation = q; });
+            device->SavePreferencesConfig();
+        }
     }
     if (device == CurrentDevice()) {
         const int q = record->TabletConfig.Orientation;

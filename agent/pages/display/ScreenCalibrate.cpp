@@ -5,10 +5,13 @@
 #include "platform/LogCategories.h"
 #include "ui_ScreenCalibrate.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyleOption>
+#include <QWindow>
 #include <QtDebug>
 
 namespace quill {
@@ -16,7 +19,8 @@ namespace quill {
 ScreenCalibrate::ScreenCalibrate(QWidget *parent) : QWidget(parent), ui(new Ui::ScreenCalibrate)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // An ordinary window: window managers make only those full-screen.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     useTranslucencyCutToPaint(this);
     m_pPicture = new QWidget(ui->ScreenCalibrateWidget);
     m_pPicture->setObjectName(QStringLiteral("ScreenCalibratePicture"));
@@ -49,13 +53,41 @@ bool ScreenCalibrate::SetScreenArea(QRect screen)
         qWarning("ScreenCalibrate: screen %dx%d is too small for the targets", w, h);
         return false;
     }
-    setFixedSize(w, h);
-    move(screen.topLeft());
-    show();
+    ShowOver(screen);
     m_targets = pendisplay::calibrationTargets(w, h);
     m_squares = pendisplay::calibrationHitSquares(screen);
     Restart();
     return true;
+}
+
+void ScreenCalibrate::ShowOver(const QRect &screen)
+{
+    // A plain window the size of its screen lies under the desktop's panels
+    // there (GNOME's top bar is over the primary monitor), and the window
+    // manager may move it where it fits; a full-screen one covers its output
+    // whole. So the window goes full-screen on the screen of Qt's that shows
+    // this output. Where Qt has no such screen (an offscreen run), it only
+    // covers the rectangle.
+    QScreen *output = nullptr;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *candidate : screens)
+        if (candidate->geometry() == screen)
+            output = candidate;
+    if (!output) {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        setFixedSize(screen.size());
+        move(screen.topLeft());
+        show();
+        return;
+    }
+    // GNOME makes full-screen only a window it may resize (or one as large
+    // as all its monitors together): the size is the window manager's.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setGeometry(screen);
+    winId();
+    windowHandle()->setScreen(output);
+    showFullScreen();
 }
 
 void ScreenCalibrate::Restart()

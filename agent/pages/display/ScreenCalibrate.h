@@ -1,7 +1,7 @@
 #pragma once
-// Pen calibration: a window over the pen display's screen shows a crosshair
-// at five targets in turn; from the five taps it computes the four factors
-// the driver applies to the pen position.
+// Pen calibration: a full-screen window on the pen display's screen shows a
+// crosshair at five targets in turn; from the five taps it computes the four
+// factors the driver applies to the pen position.
 //
 // The factors in force are never lost: during the taps the driver alone gets
 // (1, 1, 1, 1) (sign_DriverCalibrate); the settings take only the fifth tap's
@@ -61,6 +61,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void ShowOver(const QRect &screen);
     void Restart();
     void CalculationFun();
     void PlaceCrosshair();

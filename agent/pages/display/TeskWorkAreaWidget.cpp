@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QHoverEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -279,6 +280,23 @@ bool TeskWorkAreaWidget::event(QEvent *e)
         }
     }
     return QWidget::event(e);
+}
+
+void TeskWorkAreaWidget::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The area is edited here, with the keys too: Escape must reach it.
+    if (m_inCustomResizeMode)
+        activateWindow();
+}
+
+void TeskWorkAreaWidget::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && m_inCustomResizeMode) {
+        ui->TeskWorkAreaCancelButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TeskWorkAreaWidget::mousePressEvent(QMouseEvent *e)

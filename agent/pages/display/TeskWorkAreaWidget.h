@@ -3,7 +3,8 @@
 // display's own screen while its pen is switched to another screen, with a
 // button bar above it. In custom editing the user moves the area and resizes
 // it at its corners, always within the pen display's screen; the owner reads
-// the result back with GetWorkArea. Closing deletes the window.
+// the result back with GetWorkArea. Escape ends custom editing as its Cancel
+// does. Closing deletes the window.
 
 #include <QColor>
 #include <QPoint>
@@ -62,6 +63,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -2,10 +2,12 @@
 // sessions run it: GNOME Shell and KWin with two monitors, the right one the
 // pen display (its connector's EDID in a sysfs tree of the test's own), the
 // real driver, the pen display played beside it, and the real window whose
-// displays are XWayland's, as the agent has them. A turn is chosen on the
-// page; what the page shows and keeps is held to the compositor's own answer,
-// read and understood by the tests' reading (support/DesktopScreens), never
-// through the programs' tables.
+// displays are XWayland's, as the agent has them; and a plain X server
+// (Xephyr) whose one output is the pen display (named in its EDID property).
+// A turn is chosen on the page, or made by the desktop itself; what the page
+// shows and config.xml keeps is held to the compositor's own answer, read and
+// understood by the tests' reading (support/DesktopScreens), never through
+// the programs' tables.
 
 #include "OrientationMenu.h"
 
@@ -27,6 +29,7 @@
 #include "support/SampleDevices.h"
 #include "support/ScopedVariables.h"
 #include "support/Spin.h"
+#include "support/Xvfb.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -76,17 +79,21 @@ protected:
     // The turns of the pen display's screen as the compositor has them now.
     int compositorTurns() { return namedScreen(screensOf(kind, *desktop), penOutput).turns; }
 
-    // Whether the page shows, and the record holds, `turns`.
+    // Whether the page shows, the record holds and config.xml keeps `turns`.
     bool pageShows(int turns)
     {
         return window->form()->comboBox_DisplaySwitch->currentIndex() == turns
-            && display->GetTabletXMLData()->TabletConfig.Orientation == turns;
+            && display->GetTabletXMLData()->TabletConfig.Orientation == turns
+            && test::storedOrientation(config()) == turns;
     }
 
     void startEverything(test::RealDesktop::Kind desktopKind)
     {
         kind = desktopKind;
-        desktop = std::make_unique<test::RealDesktop>(kind, 2);
+        // A plain X server has one output, the pen display's.
+        const bool plainX = kind == test::RealDesktop::Kind::X11;
+        const int monitors = plainX ? 1 : 2;
+        desktop = std::make_unique<test::RealDesktop>(kind, monitors);
         desktop->setXWayland(true);
         const QString gone = test::RealDesktop::missing(kind);
         if (!gone.isEmpty())
@@ -96,11 +103,15 @@ protected:
 
         // The right monitor is the pen display.
         const QList<DesktopScreen> upright = screensOf(kind, *desktop);
-        ASSERT_EQ(upright.size(), 2) << qPrintable(desktop->log());
+        ASSERT_EQ(upright.size(), monitors) << qPrintable(desktop->log());
         penOutput = upright.last().name;
         const QString sysfs = work.filePath(QStringLiteral("sys"));
-        for (const DesktopScreen &s : upright)
-            ASSERT_TRUE(addConnector(sysfs, s.name, s.name == penOutput ? QByteArray(kPenDisplayName) : "Built-in"));
+        if (plainX) {
+            ASSERT_TRUE(test::setOutputMonitorName(desktop->x11Display().toLatin1(), 0, kPenDisplayName));
+        } else {
+            for (const DesktopScreen &s : upright)
+                ASSERT_TRUE(addConnector(sysfs, s.name, s.name == penOutput ? QByteArray(kPenDisplayName) : "Built-in"));
+        }
         sysfsVariable = std::make_unique<ScopedVariables>(QList<QPair<QByteArray, QByteArray>>{
             {"QUILLMERE_SYSFS", sysfs.toLocal8Bit()}});
 
@@ -139,7 +150,7 @@ protected:
         }, 120000)) << "the window found no pen display";
         // Its screen is the one of its name: the right one, once the names
         // are the compositor's.
-        ASSERT_TRUE(spinUntil([&] { return display->m_nOwnScreen == 2; }, 120000)) << display->m_nOwnScreen;
+        ASSERT_TRUE(spinUntil([&] { return display->m_nOwnScreen == monitors; }, 120000)) << display->m_nOwnScreen;
         ASSERT_EQ(compositorTurns(), 0);
         ASSERT_TRUE(pageShows(0));
     }
@@ -151,9 +162,16 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 1));
         EXPECT_TRUE(pageShows(0)) << "the page shows the request before the screen has turned";
         ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 1; }, 120000)) << "the compositor did not turn it";
-        EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000))
-            << "the page shows " << window->form()->comboBox_DisplaySwitch->currentIndex() << ", the compositor "
-            << compositorTurns();
+        EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000)) << shown();
+    }
+
+    // What the page, the record and config.xml have, and the desktop.
+    std::string shown()
+    {
+        return "the page shows " + std::to_string(window->form()->comboBox_DisplaySwitch->currentIndex())
+            + ", the record holds " + std::to_string(display->GetTabletXMLData()->TabletConfig.Orientation)
+            + ", config.xml keeps " + std::to_string(test::storedOrientation(config())) + ", the desktop has "
+            + std::to_string(compositorTurns());
     }
 
     test::RealDesktop::Kind kind = test::RealDesktop::Kind::Gnome;
@@ -185,8 +203,7 @@ TEST_F(RealDesktop, GnomeWithXWaylandThePageShowsTheTurnAsGnomeMakesAndUndoesIt)
         return;
     ASSERT_NO_FATAL_FAILURE(aTurnShowsAsTheCompositorMakesIt());
     ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 180000)) << "GNOME kept the turn";
-    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000))
-        << "the page shows " << window->form()->comboBox_DisplaySwitch->currentIndex() << " after GNOME turned back";
+    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000)) << shown() << " after GNOME turned back";
 }
 
 // KWin keeps a turn: the page turns it back, and shows it once KWin has.
@@ -198,5 +215,24 @@ TEST_F(RealDesktop, KWinWithXWaylandThePageShowsEachTurnAsKWinMakesIt)
     ASSERT_NO_FATAL_FAILURE(aTurnShowsAsTheCompositorMakesIt());
     ASSERT_NO_FATAL_FAILURE(chooseOrientation(*window, 0));
     ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 120000)) << "KWin did not turn it back";
-    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000));
+    EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000)) << shown();
+}
+
+// A turn the desktop makes by itself (its display settings, xrandr): the page
+// shows it and the settings keep it, with what the user chose on the page.
+TEST_F(RealDesktop, X11ThePageAndTheSettingsFollowEachTurnTheDesktopMakes)
+{
+    ASSERT_NO_FATAL_FAILURE(startEverything(test::RealDesktop::Kind::X11));
+    if (IsSkipped())
+        return;
+    // The keys are to stop while the display is turned.
+    window->form()->DisplaySwitchControl->click();
+    ASSERT_EQ(test::storedNumber(config(), QStringLiteral("DisableQuickKey"), QStringLiteral("RotateDisableKey")), 1);
+    for (const int turns : {1, 2, 3, 0}) {
+        SCOPED_TRACE(turns);
+        ASSERT_TRUE(test::turnX11Screen(desktop->x11Display(), turns));
+        ASSERT_TRUE(spinUntil([&] { return compositorTurns() == turns; }, 60000)) << "the X server did not turn";
+        EXPECT_TRUE(spinUntil([&] { return pageShows(turns); }, 60000)) << shown();
+        EXPECT_EQ(test::storedNumber(config(), QStringLiteral("DisableQuickKey"), QStringLiteral("RotateDisableKey")), 1);
+    }
 }

@@ -27,7 +27,6 @@
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 
 #include <QCheckBox>
-#include <QDomDocument>
 
 #include <algorithm>
 
@@ -66,16 +65,6 @@ protected:
     {
         said += driver.readAll();
         return said;
-    }
-
-    // The pen display's stored orientation in config.xml; -1 without one.
-    int storedOrientation()
-    {
-        QDomDocument d;
-        if (!d.setContent(config()))
-            return -1;
-        const QDomNodeList panels = d.elementsByTagName(QStringLiteral("TabletPannel"));
-        return panels.isEmpty() ? -1 : panels.at(0).toElement().attribute(QStringLiteral("Orientation")).toInt();
     }
 
     // The agent's key events so far: key code, then "v" down or "^" up.
@@ -157,7 +146,7 @@ TEST_P(PenDisplayTurnEndToEnd, ATurnTheScreenDoesNotMakeIsNeitherShownNorStoredA
     // settings, which keep the display upright.
     ui->DisplaySwitchControl->click();
     ASSERT_EQ(display->GetTabletXMLData()->TabletConfig.RotateDisableKey, 1);
-    EXPECT_EQ(storedOrientation(), 0);
+    EXPECT_EQ(storedOrientation(config()), 0);
 
     // Key 2 (Command and "=") pressed and released on the display.
     for (const char *keys : {"02F002", "02F000"}) {

@@ -10,10 +10,39 @@
 #include "platform/TestDisplays.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace quill::test {
+
+// Runs the actions, in turn, on the modal windows that open while `trigger`
+// runs, one action for each new window.
+inline void withModals(const std::function<void()> &trigger, const QList<std::function<void(QWidget *)>> &acts)
+{
+    int next = 0;
+    QPointer<QWidget> last;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == last || next >= acts.size())
+            return;
+        last = modal;
+        acts[next++](modal);
+    });
+    poll.start();
+    trigger();
+    poll.stop();
+    EXPECT_EQ(next, acts.size()) << "fewer modal windows opened than expected";
+}
+
+inline void withModal(const std::function<void()> &trigger, const std::function<void(QWidget *)> &act)
+{
+    withModals(trigger, {act});
+}
 
 class PenDisplayWindowTest : public PenDisplayTest
 {

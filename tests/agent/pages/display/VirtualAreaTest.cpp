@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTest>
@@ -404,6 +405,43 @@ TEST_F(VirtualAreaWindow, CustomEditSavesAndRestoresTheSwitch)
     EXPECT_EQ(QRectF(x, y, w, h), before.translated(10, 0));
     EXPECT_TRUE(record().ScreenActive);
     EXPECT_EQ(window->customEditFlags(), 0);
+    ASSERT_TRUE(window->workAreaOverlay());
+    EXPECT_FALSE(window->workAreaOverlay()->inCustomResizeMode());
+}
+
+// Escape on the area being edited ends the editing as its Cancel does: the
+// area stays as it was stored, the dialog that started the editing opens
+// again on Custom, and the pen goes back to the screen it was switched to.
+TEST_F(VirtualAreaWindow, EscapeEndsCustomEditingAsCancelDoes)
+{
+    tablet->SaveCustomVirtualWorkArea(400, 300, 600, 400);
+    switchTo(2, 5);
+    const tagTabletConfig before = record().TabletConfig;
+    withModal([&] { window->on_DisplaySwitchBtn_clicked(); }, [](QWidget *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("EditVirtualControlSetButton"))->click();
+    });
+    QPointer<TeskWorkAreaWidget> editor = window->workAreaOverlay();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->inCustomResizeMode());
+    const QRectF shown = editor->GetWorkArea();
+    drag(editor, QPoint(editor->width() / 2, editor->height() / 2), 10, 0);
+    ASSERT_EQ(editor->GetWorkArea(), shown.translated(10, 0));
+
+    bool reopenedOnCustom = false;
+    withModal([&] { QTest::keyClick(editor, Qt::Key_Escape); }, [&](QWidget *dialog) {
+        reopenedOnCustom = dialog->findChild<QRadioButton *>(QStringLiteral("EditVirtualControlRadioButton2"))->isChecked();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(reopenedOnCustom);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "the edited area stays open";
+    float x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(tablet->LoadCustomVirtualWorkArea(x, y, w, h));
+    EXPECT_EQ(QRectF(x, y, w, h), QRectF(400, 300, 600, 400));
+    EXPECT_EQ(QRectF(record().TabletConfig.TX, record().TabletConfig.TY, record().TabletConfig.TW, record().TabletConfig.TH),
+              QRectF(before.TX, before.TY, before.TW, before.TH));
+    EXPECT_EQ(record().TabletConfig.PannelId, 5);
+    EXPECT_TRUE(record().ScreenActive);
     ASSERT_TRUE(window->workAreaOverlay());
     EXPECT_FALSE(window->workAreaOverlay()->inCustomResizeMode());
 }
