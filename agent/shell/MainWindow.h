@@ -454,6 +454,7 @@ private:
     bool ResetPenPageSetting(CTablet *device, int pen);
     bool ConfirmPenPageReset(QListWidgetItem *entry);
     void PenSliderChanged(int pen, int level);
+    void RefusePenChoice(const char *what, const char *why = nullptr);
     void OpenPressureDialog(int pen);
     tagPenNode *LivePenRecord(int pen) const;
     void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);
@@ -465,7 +466,12 @@ private:
 public:
     void InitRadialMenuUI();
     void ResetRadialSetting();
+    // The one way the current device changes: whatever shows a device (the
+    // pen pages with their strips and the profile their choices go to, the
+    // radial page, the preferences page and its picker) follows it there.
     void SetCurrentDevice(CTablet *tablet) override;
+    // Makes `device` current; shown afresh when it was current already.
+    void ShowDevice(CTablet *device);
     CustomizeMenu *customizeMenu(int pen) const { return m_pens.m_pCustomizeMenus[pen == 1 ? 1 : 0]; }
 public slots:
     void on_LPenCustomMenuBtn_clicked();
@@ -478,6 +484,7 @@ private:
     void OpenCustomizeMenu(int pen);
     tagRadialSetNode *CurrentRadialSet() const;
     void RefillRadialSelectors();
+    void ShowCurrentDevice();
 
     // ---- Application strip and remote events (agent/pages/devices/MainWindowApps.cpp, MainWindowRemoteEvents.cpp)
 public:

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace quill::test {
 
@@ -26,6 +29,18 @@ inline QByteArray readTestFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The first line in which two versions of a text differ, for a failure's
+// message; empty when they are the same.
+inline std::string firstDifference(const QByteArray &before, const QByteArray &after)
+{
+    const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return "line " + std::to_string(i + 1) + ": " + a.value(i).trimmed().toStdString() + " became "
+                   + b.value(i).trimmed().toStdString();
+    return {};
 }
 
 } // namespace quill::test

@@ -764,15 +764,7 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     if (entry == m_pHomeItem) {
         ui->stacked_top->setCurrentIndex(0);
     } else if (entry == m_pPreferencesItem) {
-        // The page shows the current device: its button chosen in the picker
-        // and its kind of page, whichever device the picker chose last (a
-        // device that arrives becomes current without the picker).
-        int index = -1;
-        for (int i = 0; i < m_devices.m_devicePages.size() && index < 0; ++i)
-            if (current && m_devices.m_devicePages[i]->GetWidgetTablet() == current)
-                index = i;
-        if (index >= 0 && ui->preference_items->currentNumber() != index + 1)
-            ui->preference_items->setSelectAppItem(index, true);
+        // The page and its picker already follow the current device.
         ui->stacked_top->setCurrentIndex(2);
         ui->widget_mapping->UpdateUI();
         ui->DisplayNameLabel->setText(StoredName(current));
@@ -790,9 +782,9 @@ void MainWindow::onClickListItem(QListWidgetItem *entry)
     } else {
         ui->stacked_top->setCurrentIndex(1);
         if (largePenRow < 0 || row < largePenRow) {
-            const int index = m_devices.m_devicePages.indexOf(qobject_cast<PentabletWidget *>(m_itemPages.value(entry)));
-            if (index >= 0 && ui->preference_items->currentNumber() != index + 1)
-                ui->preference_items->setSelectAppItem(index, true);
+            auto *page = qobject_cast<PentabletWidget *>(m_itemPages.value(entry));
+            if (m_devices.m_devicePages.contains(page) && page->GetWidgetTablet())
+                SetCurrentDevice(page->GetWidgetTablet());
         } else if (row == largePenRow || row == largePenRow + 1) {
             m_devices.m_bDeviceFollow = true;
         } else if (auto *page = qobject_cast<RemoteWidget *>(m_itemPages.value(entry))) {

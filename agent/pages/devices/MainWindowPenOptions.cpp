@@ -11,10 +11,13 @@
 #include "agent/functions/pickers/NumberCombox.h"
 #include "agent/functions/pickers/RadialDialog.h"
 #include "agent/pages/devices/CustomizeMenu.h"
+#include "agent/pages/devices/PentabletWidget.h"
 #include "agent/store/AssignmentData.h"
 #include "agent/store/MappingFields.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
+#include "agent/widgets/QPrefenceItemWidget.h"
+#include "common/DeviceTable.h"
 
 #include <QDebug>
 
@@ -193,6 +196,35 @@ void MainWindow::SetCurrentDevice(CTablet *tablet)
     if (m_pens.m_radialSelectors[0])
         RefillRadialSelectors();
     emit PenTabletChange();
+    ShowCurrentDevice();
+}
+
+void MainWindow::ShowDevice(CTablet *device)
+{
+    if (device == CurrentDevice())
+        ShowCurrentDevice();
+    else
+        SetCurrentDevice(device);
+}
+
+void MainWindow::ShowCurrentDevice()
+{
+    // A device becomes current in many ways (the list, the strips, the
+    // picker, the pen that is used, an arrival, the driver listing its
+    // devices again); whichever it was, the pen pages show its profile and
+    // write their choices to it, and the strips and the picker mark it.
+    CTablet *device = CurrentDevice();
+    for (int i = 0; device && i < m_devices.m_devicePages.size(); ++i) {
+        PentabletWidget *page = m_devices.m_devicePages[i];
+        if (page->GetWidgetTablet() != device)
+            continue;
+        ui->preference_items->setSelectAppItem(i, false);
+        ui->stackedWidget->setCurrentIndex(isPenDisplayClass(uint8_t(page->deviceType())) ? 1 : 0);
+        break;
+    }
+    UpdatePreferenceUI();
+    UpdateTabletPENUIByAppChange();
+    UpdatePenWidgetTabBtn();
 }
 
 } // namespace quill

@@ -145,17 +145,30 @@ void MainWindow::UpdateTabletPENUIByAppChange()
         selector->SetTeskFlag(penDisplay);
 }
 
+void MainWindow::RefusePenChoice(const char *what, const char *why)
+{
+    if (!why)
+        why = CurrentDevice() ? "the profile it showed is no longer the device's" : "it shows no device";
+    qWarning("The pen page's %s is not stored: %s", what, why);
+    // The page shows again what is stored, the choice's selector with it.
+    UpdateTabletPENUIByAppChange();
+}
+
 void MainWindow::ChangePenKey(int pen, int record, short group, short id, const QString &data)
 {
     CTablet *device = CurrentDevice();
     tagAppTabletConfigNode *profile = CurrentPenProfile();
-    if (!device || !profile)
+    if (!device || !profile) {
+        RefusePenChoice("button choice");
         return;
+    }
     QString text = data;
     if (id == kDefaultKeyId) {
         auto defaults = std::make_unique<tagAppTabletConfigNode>();
-        if (!GetDefalutTabletAppConfig(defaults.get(), profile, device))
+        if (!GetDefalutTabletAppConfig(defaults.get(), profile, device)) {
+            RefusePenChoice("button choice", "the device has no default to take it from");
             return;
+        }
         const tagKeyNode &from = (pen == 0 ? defaults->LargePen : defaults->ThinPen).PenBtn[record].Key;
         group = from.id;
         id = from.Actid;
@@ -284,9 +297,7 @@ void MainWindow::onSelectLPenTabWidget(int index)
 {
     if (index < 0 || index >= m_devices.m_devicePages.size())
         return;
-    SetCurrentDevice(m_devices.m_devicePages[index]->GetWidgetTablet());
-    ui->preference_items->setSelectAppItem(index, true);
-    UpdatePenWidgetTabBtn();
+    ShowDevice(m_devices.m_devicePages[index]->GetWidgetTablet());
 }
 
 bool MainWindow::ResetPenPageSetting(CTablet *device, int pen)
@@ -383,10 +394,14 @@ void MainWindow::SetThinPenSliderValue(int level)
 
 void MainWindow::PenSliderChanged(int pen, int level)
 {
+    if (level < kMinPressureLevel || level > kMaxPressureLevel)
+        return;
     CTablet *device = CurrentDevice();
     tagAppTabletConfigNode *profile = CurrentPenProfile();
-    if (!device || !profile || level < kMinPressureLevel || level > kMaxPressureLevel)
+    if (!device || !profile) {
+        RefusePenChoice("pressure level");
         return;
+    }
     tagPenNode &node = pen == 0 ? profile->LargePen : profile->ThinPen;
     tagPressBezier curve;
     PressureLevelCurve(level, curve);
@@ -551,13 +566,8 @@ void MainWindow::RouteLivePenData(CTablet *device, const MULTIDRDATA &record, bo
         return;
     if (device != CurrentDevice()) {
         if (m_devices.m_bDeviceFollow && device->GetTabletXMLData()) {
-            SetCurrentDevice(device);
             m_devices.m_bDeviceFollow = false;
-            for (int i = 0; i < m_devices.m_devicePages.size() && i < kMaxPenTabButtons; ++i)
-                if (m_devices.m_devicePages[i]->GetWidgetTablet() == device) {
-                    ui->preference_items->setSelectAppItem(i, true);
-                    break;
-                }
+            SetCurrentDevice(device);
         }
     } else {
         m_devices.m_bDeviceFollow = false;

@@ -309,12 +309,11 @@ void MainWindow::UpdateCurrentScreenHotKeyLight()
 
 void MainWindow::onSelectpreferenceItem(int deviceType, int index)
 {
-    ui->stackedWidget->setCurrentIndex(isPenDisplayType(deviceType) ? 1 : 0);
     if (index >= 1 && index <= m_devices.m_devicePages.size()) {
-        SetCurrentDevice(m_devices.m_devicePages[index - 1]->GetWidgetTablet());
-        UpdatePreferenceUI();
-        UpdateTabletPENUIByAppChange();
+        ShowDevice(m_devices.m_devicePages[index - 1]->GetWidgetTablet());
+        return;
     }
+    ui->stackedWidget->setCurrentIndex(isPenDisplayType(deviceType) ? 1 : 0);
     UpdatePenWidgetTabBtn();
 }
 

@@ -26,6 +26,7 @@
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/Spin.h"
+#include "support/TestFiles.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
 #include "quillmere_profilepages_autogen/include/ui_DiagnosisFunction.h"
@@ -43,7 +44,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
 
 using namespace quill;
 using namespace quill::test;
@@ -349,18 +349,6 @@ void chooseInFunctionMenu(QWidget *opened, short id)
     ASSERT_NE(catalog, nullptr);
     ASSERT_NE(catalog->actionOf(id), nullptr);
     catalog->actionOf(id)->trigger();
-}
-
-// The first line in which two versions of a file differ, for a failure's
-// message; empty when they are the same.
-std::string firstDifference(const QByteArray &before, const QByteArray &after)
-{
-    const QList<QByteArray> a = before.split('\n'), b = after.split('\n');
-    for (int i = 0; i < qMax(a.size(), b.size()); ++i)
-        if (a.value(i) != b.value(i))
-            return "line " + std::to_string(i + 1) + ": " + a.value(i).trimmed().toStdString() + " became "
-                   + b.value(i).trimmed().toStdString();
-    return {};
 }
 
 // A pen tablet and a pen display plugged in, each served with its page; a
