@@ -56,12 +56,10 @@ MainWindow::MainWindow(Start start, QWidget *parent) : QMainWindow(parent), ui(n
     case 1:
         // An agent without its driver is started again; its start brings the driver.
         notifaction.KillQuillmereAgent();
-        notifaction.OpenLocationApp(AgentBundle());
-        notifaction.onShowWindow();
+        notifaction.StartAgentShown();
         break;
     default:
-        notifaction.OpenLocationApp(AgentBundle());
-        notifaction.onShowWindow();
+        notifaction.StartAgentShown();
         break;
     }
 }
@@ -87,8 +85,11 @@ void MainWindow::InitSystemTray()
 
 void MainWindow::onActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::Trigger)
-        ProcessNotifaction().onShowQuillmereUI();
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    ProcessNotifaction notifaction;
+    if (!notifaction.StartAgentWhereNone())
+        notifaction.onShowQuillmereUI();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

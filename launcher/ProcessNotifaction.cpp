@@ -272,6 +272,24 @@ void ProcessNotifaction::onShowWindow()
     platform::runOnMainThread(6000, on_show_window_callback);
 }
 
+void ProcessNotifaction::StartAgentShown()
+{
+    OpenLocationApp(AgentBundle());
+    onShowWindow();
+}
+
+bool ProcessNotifaction::StartAgentWhereNone()
+{
+    const int running = isRunQuillmere();
+    if (running == 1 || running == 2)
+        return false;
+    // The resident launcher is the user's one way back to the window: no
+    // menu quits it, and the desktop opens no second one.
+    qCDebug(lcLauncher, "No agent runs: it is started for the window");
+    StartAgentShown();
+    return true;
+}
+
 void ProcessNotifaction::onShowQuillmereUI()
 {
     post(kShow);
@@ -291,7 +309,9 @@ void ReceiceApplicationActiveName(const QString &path)
 {
     qCDebug(lcLauncher, "ActiveName:%s,g_show_appUI:%d", qUtf8Printable(path), int(g_show_appUI));
     if (isLauncherPath(path)) {
-        if (!g_show_appUI)
+        // Started again whatever the flag says: the request this activation
+        // stands for would otherwise reach no one.
+        if (!ProcessNotifaction().StartAgentWhereNone() && !g_show_appUI)
             post(kShow);
         g_show_appUI = true;
     } else {

@@ -36,6 +36,14 @@ public:
     // Waits briefly for agent and driver, then asks for the show request 6 s
     // later, whether they came or not.
     void onShowWindow();
+    // The agent started as an opened launcher starts it: without arguments,
+    // so it shows its window, and the show request 6 s later.
+    void StartAgentShown();
+    // For a show request of the user's (an opening, the tray): an agent that
+    // ended since (crashed, killed, ended by a signal) is started as the
+    // launcher's start starts it. False when an agent runs, which hears the
+    // request the caller posts.
+    bool StartAgentWhereNone();
     void onShowQuillmereUI();
     void onHideQuillmereUI();
 

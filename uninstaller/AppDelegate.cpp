@@ -21,6 +21,11 @@ namespace quill::uninstaller {
 
 namespace {
 
+// Rounds of ends before the uninstaller goes on without them: each round
+// waits for what it ended, so only a program that keeps coming back uses
+// them up.
+constexpr int kEndRounds = 10;
+
 // SIGKILL is delivered at once, but the process is gone only when the
 // kernel has reaped or orphaned it; the next step waits for that.
 void endAndWait(qint64 pid)
@@ -251,15 +256,35 @@ void AppDelegate::quitQuillmere()
         endAndWait(launchers.front().pid);
 }
 
+bool AppDelegate::anyProgramRuns() const
+{
+    for (const QString &name : {QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"),
+                                QStringLiteral("QuillmereGuide")}) {
+        if (!ownPrograms(name, Qt::CaseSensitive).isEmpty())
+            return true;
+    }
+    return !ownPrograms(QStringLiteral("Quillmere"), Qt::CaseInsensitive).isEmpty();
+}
+
 // The agent first: it starts the driver again when the driver ends without
 // being asked to quit, and it must not start one from an installation that
-// is being removed.
+// is being removed. Then looked at again: one program may start another
+// between the look for a name and its end (an agent a launcher starts for
+// an opening, a guide's launcher, a child that has not yet become the
+// program it runs). Done once two looks in a row find none: a program that
+// started another and ended by itself during one look leaves it to the next.
 void AppDelegate::endPrograms()
 {
-    quitQuillmereAgent();
-    quitQuillmereDriver();
-    quitQuillmereGuide();
-    quitQuillmere();
+    for (int round = 0; round < kEndRounds; ++round) {
+        quitQuillmereAgent();
+        quitQuillmereDriver();
+        quitQuillmereGuide();
+        quitQuillmere();
+        if (!anyProgramRuns() && !anyProgramRuns())
+            return;
+    }
+    qWarning("A Quillmere program still runs after %d rounds of ends; it may hold the removed files until it ends",
+             kEndRounds);
 }
 
 bool AppDelegate::isExistLocationFilePath(const QString &path, bool) const

@@ -45,7 +45,8 @@ public:
     void quitQuillmereAgent();
     void quitQuillmereGuide();
     void quitQuillmere();
-    // Ends the agent, the driver, the guide and the launcher, in that order.
+    // Ends the agent, the driver, the guide and the launcher, in that order,
+    // until none of them runs.
     void endPrograms();
     bool isExistLocationFilePath(const QString &path, bool isDir) const;
 
@@ -81,6 +82,7 @@ signals:
 private:
     // This user's programs of that name that run from this installation.
     QList<platform::ProcessInfo> ownPrograms(const QString &name, Qt::CaseSensitivity cs) const;
+    bool anyProgramRuns() const;
     void endExactName(const QString &name);
     QString removalRoot() const;
     void removePackage();

@@ -339,6 +339,19 @@ private:
     bool m_started = false;
 };
 
+// A process a test started, ended by its own pid when the test ends, however
+// it ends.
+struct EndProcess
+{
+    void operator()(QProcess *p) const
+    {
+        p->kill();
+        p->waitForFinished(5000);
+        delete p;
+    }
+};
+using Started = std::unique_ptr<QProcess, EndProcess>;
+
 // The Exec line of a desktop entry, as the session runs it.
 QString execLine(const QString &entry, QString *tryExec)
 {
@@ -369,15 +382,8 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     ASSERT_TRUE(login.endsWith(QLatin1String(" /mini"))) << login.toStdString();
     ASSERT_EQ(loginTry, launcher);
     ASSERT_EQ(menuTry, launcher);
-    // Each process is ended, by its own pid, when the test ends.
-    void (*const ended)(QProcess *) = [](QProcess *p) {
-        p->kill();
-        p->waitForFinished(5000);
-        delete p;
-    };
-    using Started = std::unique_ptr<QProcess, void (*)(QProcess *)>;
     const auto runLine = [&](const QString &line) {
-        Started p(new QProcess, ended);
+        Started p(new QProcess);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setStandardOutputFile(QProcess::nullDevice());
         p->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec ") + line});
@@ -385,7 +391,7 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     };
 
     // A new user's first login, a tablet plugged in.
-    Started tablet(new QProcess, ended);
+    Started tablet(new QProcess);
     tablet->start(QStringLiteral(QUILLMERE_SIMULATOR),
                   {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"),
                    qEnvironmentVariable("QUILLMERE_VIRTUAL_HID_DIR"), QStringLiteral("--script"), QStringLiteral("-")});
@@ -436,6 +442,81 @@ TEST_F(LauncherProgram, TheLoginStartShowsNothingAndTheMenuLineThenShowsTheGuide
     EXPECT_TRUE(spinUntil([&] { return !viewableWindowsOf(pidOf(QStringLiteral("QuillmereAgent"))).isEmpty(); }, 30000))
         << "the menu line did not show the window";
     EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
+}
+
+// The agent ends while the login start's launcher stays: killed, crashed or
+// ended by a signal. Opening Quillmere again (the menu line, which activates
+// the running launcher) starts the agent as the launcher's start does, and
+// its window comes with the tablet listed; the launcher stays the same one
+// and a single agent runs. On a private X server, where the window is seen
+// mapped; the agent says in a trace line when it lists a device's page.
+TEST_F(LauncherProgram, AfterTheAgentEndedAnOpeningShowsItsWindowWithTheDevicesListed)
+{
+    ProgramsOnX x(this);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    firstRunDone();
+    QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+    traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
+    Started tablet(new QProcess);
+    tablet->setStandardOutputFile(QProcess::nullDevice());
+    tablet->start(QStringLiteral(QUILLMERE_SIMULATOR),
+                  {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"),
+                   qEnvironmentVariable("QUILLMERE_VIRTUAL_HID_DIR"), QStringLiteral("--script"), QStringLiteral("-")});
+    ASSERT_TRUE(tablet->waitForStarted(5000));
+    // The login start; the agents it starts write to its output.
+    Started session(new QProcess);
+    session->setProcessEnvironment(traced);
+    session->setProcessChannelMode(QProcess::MergedChannels);
+    session->start(launcher, {QStringLiteral("/mini")});
+    ASSERT_TRUE(session->waitForStarted(5000));
+    QByteArray said;
+    const QByteArray listed = "InsertTabletWidgetUI";
+    ASSERT_TRUE(spinUntil([&] {
+        said += session->readAll();
+        return pidOf(QStringLiteral("QuillmereDriver")) && said.contains(listed);
+    }, 60000)) << "the login start did not list the tablet: " << said.constData();
+    const qint64 resident = pidOf(QStringLiteral("Quillmere"));
+    ASSERT_EQ(resident, session->processId());
+    const auto agents = [&] {
+        const QString root = QFileInfo(env.root()).canonicalFilePath() + QLatin1Char('/');
+        int n = 0;
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereAgent")))
+            n += procs.executablePath(p.pid).startsWith(root) ? 1 : 0;
+        return n;
+    };
+
+    const struct
+    {
+        const char *what;
+        int signal;
+    } rows[] = {
+        {"killed", SIGKILL},
+        {"crashed", SIGSEGV},
+        {"ended by SIGTERM", SIGTERM},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        const qint64 ended = pidOf(QStringLiteral("QuillmereAgent"));
+        ASSERT_NE(ended, 0);
+        ::kill(pid_t(ended), r.signal);
+        ASSERT_TRUE(spinUntil([&] { return pidOf(QStringLiteral("QuillmereAgent")) == 0; }, 30000));
+        said += session->readAll();
+        const int listedBefore = said.count(listed);
+
+        EXPECT_EQ(runLauncher(), 0);
+        qint64 started = 0;
+        EXPECT_TRUE(spinUntil([&] {
+            QThread::msleep(20); // a look at the X server now and then, not in a busy loop
+            said += session->readAll();
+            started = pidOf(QStringLiteral("QuillmereAgent"));
+            return started && !viewableWindowsOf(started).isEmpty() && said.count(listed) > listedBefore;
+        }, 60000)) << "no window with the tablet listed: " << said.mid(said.size() - 4000).constData();
+        EXPECT_NE(started, ended);
+        EXPECT_EQ(agents(), 1);
+        EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
+        EXPECT_FALSE(said.contains("has no settings; no page")) << said.constData();
+    }
 }
 
 // Openings at once, as a double-click on the menu entry makes them: one

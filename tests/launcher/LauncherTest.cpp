@@ -344,6 +344,81 @@ TEST_F(Launcher, TheWindowStartsRestartsOrShowsTheAgent)
     }
 }
 
+// A show request of the user's (opening Quillmere again, which activates the
+// running launcher, or a click on the tray) after the agent ended (crashed,
+// killed): the agent is started as an opened launcher starts it and its
+// window asked for once it is up; where an agent runs it is only asked, an
+// agent without its driver left to bring its driver back, and a second
+// request starts no second agent.
+TEST_F(Launcher, AShowRequestStartsTheAgentWhereNoneRuns)
+{
+    const QString agentProgram = AgentContents() + QStringLiteral("/MacOS/QuillmereAgent");
+    const QString launcher = env->root() + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere");
+    const ProcessInfo agent{800, QStringLiteral("QuillmereAgent")};
+    const ProcessInfo driver{801, QStringLiteral("quillmeredriver")};
+    enum class Request { Opening, Tray };
+    struct Case
+    {
+        const char *what;
+        Request request;
+        bool shownBefore; // the launcher's activation was answered already
+        QList<ProcessInfo> running;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an opening, agent and driver", Request::Opening, false, {agent, driver}, false},
+        {"an opening, agent only", Request::Opening, false, {agent}, false},
+        {"an opening, driver only", Request::Opening, false, {driver}, true},
+        {"an opening, neither", Request::Opening, false, {}, true},
+        {"an opening answered before, agent and driver", Request::Opening, true, {agent, driver}, false},
+        {"an opening answered before, driver only", Request::Opening, true, {driver}, true},
+        {"the tray, agent and driver", Request::Tray, false, {agent, driver}, false},
+        {"the tray, agent only", Request::Tray, false, {agent}, false},
+        {"the tray, driver only", Request::Tray, false, {driver}, true},
+        {"the tray, neither", Request::Tray, false, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        procs.running = {agent, driver};
+        MainWindow window;
+        procs.running = c.running;
+        procs.starts.clear();
+        procs.ends.clear();
+        center.posted.clear();
+        g_show_appUI = c.shownBefore;
+        const auto request = [&] {
+            if (c.request == Request::Tray)
+                window.onActivated(QSystemTrayIcon::Trigger);
+            else
+                workspace.announceApplication(platform::WorkspaceEvent::DidActivateApplication, launcher);
+        };
+
+        request();
+        // An agent asked at once unless this activation was answered before.
+        const int asked = c.starts || (c.request == Request::Opening && c.shownBefore) ? 0 : 1;
+        EXPECT_EQ(posted(kShow), asked);
+        ASSERT_EQ(procs.starts.size(), c.starts ? 1 : 0);
+        if (c.starts) {
+            EXPECT_EQ(procs.starts[0].program, agentProgram);
+            EXPECT_EQ(procs.starts[0].arguments, QStringList());
+            advance(5900);
+            EXPECT_EQ(posted(kShow), 0);
+            advance(100);
+            EXPECT_EQ(posted(kShow), 1);
+        }
+        EXPECT_EQ(queue.pending(), 0);
+        EXPECT_TRUE(procs.ends.isEmpty());
+
+        // Asked again: the agent that runs now is asked, none is started.
+        const int before = posted(kShow);
+        request();
+        EXPECT_EQ(procs.starts.size(), c.starts ? 1 : 0);
+        EXPECT_EQ(posted(kShow), before + (c.request == Request::Tray ? 1 : 0));
+        EXPECT_EQ(queue.pending(), 0);
+        EXPECT_TRUE(procs.ends.isEmpty());
+    }
+}
+
 TEST_F(Launcher, ActivationHidingTrayAndQuitFollowTheFlags)
 {
     procs.running = {ProcessInfo{800, QStringLiteral("QuillmereAgent")}, ProcessInfo{801, QStringLiteral("QuillmereDriver")}};

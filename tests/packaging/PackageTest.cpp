@@ -22,6 +22,7 @@
 
 #include <functional>
 
+#include <signal.h>
 #include <unistd.h>
 
 // GLib names a structure member "signals", a word Qt takes for itself.
@@ -653,6 +654,88 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
     ASSERT_EQ(r.code, 0) << r.out.constData();
     EXPECT_FALSE(r.out.toLower().contains("warning")) << r.out.constData();
     EXPECT_EQ(tree(), before);
+}
+
+// A user's session on the installed package, whose driver crashes; the
+// package is removed a moment later, at delays spread over the two seconds
+// in which the agent starts a crashed driver again. The look at the
+// processes takes as long as it may on a loaded machine (a find that pauses
+// after its answer), so the agent's new driver comes between a look and the
+// ends in some of the tries. Each try leaves no program running from the
+// root: the last one goes through dpkg, the others run the installed prerm
+// as dpkg runs it, so that the programs are there for the next try.
+TEST_F(PackageOnARoot, ARemovalRightAfterADriverCrashLeavesNoProgramRunning)
+{
+    modprobe("exit 0");
+    const Ran installed = dpkg({QStringLiteral("--install"), deb});
+    ASSERT_EQ(installed.code, 0) << installed.out.constData();
+    write(tools + QStringLiteral("/find"), "#!/bin/sh\n/usr/bin/find \"$@\"\nstatus=$?\nsleep 0.4\nexit $status\n");
+    QFile(tools + QStringLiteral("/find")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("hid")));
+    QProcessEnvironment user = userEnvironment(home.path(), home.filePath(QStringLiteral("hid")));
+    // The agent says in a trace line when it has seen the driver serve.
+    user.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
+    QProcessEnvironment script = QProcessEnvironment::systemEnvironment();
+    script.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+    script.insert(QStringLiteral("DPKG_ROOT"), root);
+    // Every process whose executable lies under the root, of whichever
+    // user or bus.
+    const auto fromTheRoot = [&] {
+        QStringList found;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+            if (exe.startsWith(root + QLatin1Char('/')))
+                found << pid + QLatin1Char(' ') + exe;
+        }
+        return found;
+    };
+
+    for (int i = 0; i < 20; ++i) {
+        const int delayMs = i * 100;
+        const bool throughDpkg = i == 19;
+        SCOPED_TRACE(QStringLiteral("removed %1 ms after the crash%2").arg(delayMs)
+                         .arg(throughDpkg ? QStringLiteral(", by dpkg") : QString()).toStdString());
+        QProcess session;
+        session.setProcessEnvironment(user);
+        session.setProcessChannelMode(QProcess::MergedChannels);
+        session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
+                      {QStringLiteral("/mini")});
+        QByteArray said;
+        qint64 driver = 0;
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += session.readAll();
+            driver = pidOf(QStringLiteral("QuillmereDriver"));
+            return driver && said.contains("the driver serves (pid " + QByteArray::number(driver) + ")");
+        }, 60000)) << said.constData();
+
+        ::kill(pid_t(driver), SIGSEGV);
+        test::spinFor(delayMs);
+        Ran removed;
+        if (throughDpkg) {
+            removed = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
+        } else {
+            QProcess prerm;
+            prerm.setProcessEnvironment(script);
+            prerm.setProcessChannelMode(QProcess::MergedChannels);
+            prerm.start(QStringLiteral("/bin/sh"), {root + QStringLiteral("/var/lib/dpkg/info/quillmere.prerm"),
+                                                   QStringLiteral("remove")});
+            ASSERT_TRUE(prerm.waitForFinished(60000));
+            removed.out = prerm.readAll();
+            removed.code = prerm.exitCode();
+        }
+        EXPECT_EQ(removed.code, 0) << removed.out.constData();
+        EXPECT_EQ(removed.out.count("quillmere: ended "), 1) << removed.out.constData();
+        // What was ended goes at once; what was missed runs on.
+        EXPECT_TRUE(test::spinUntil([&] { return fromTheRoot().isEmpty(); }, 10000))
+            << fromTheRoot().join(QLatin1Char('\n')).toStdString() << "\n" << removed.out.constData();
+        for (const QString &left : fromTheRoot())
+            ::kill(pid_t(left.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
+        session.waitForFinished(5000);
+    }
 }
 
 TEST_F(PackageOnARoot, AnAdministratorsLoginStartStaysThroughReinstallUpgradeAndRemovalAndStartsNothingOnceRemoved)

@@ -16,6 +16,7 @@
 #include "uninstaller/Removal.h"
 #include "ui_AppDelegate.h"
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QApplication>
 #include <QDirIterator>
@@ -319,6 +320,75 @@ TEST_F(UninstallProgram, NoDriverIsStartedAgainFromTheInstallationBeingRemoved)
     for (qint64 pid : running(QStringLiteral("QuillmereDriver")))
         real.end(pid, true);
     agent.waitForFinished(5000);
+    qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
+}
+
+// The installation's launcher, agent and driver running, and the user opens
+// Quillmere right after the uninstaller ended the agent: the launcher,
+// ended last, starts the agent again for the window, which starts a driver.
+// Once the installation is removed, none of them runs.
+TEST_F(UninstallProgram, AnOpeningWhileTheProgramsEndLeavesNoneRunning)
+{
+    const QString hid = env->path() + QStringLiteral("/hid");
+    QDir().mkpath(hid);
+    qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
+    const QString root = QFileInfo(env->root()).canonicalFilePath() + QLatin1Char('/');
+    platform::LinuxProcesses real;
+    const auto running = [&](const QString &name) {
+        QList<qint64> pids;
+        for (const platform::ProcessInfo &p : real.findByName(name))
+            if (real.executablePath(p.pid).startsWith(root))
+                pids << p.pid;
+        return pids;
+    };
+    const QString launcher = at(QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"));
+    // The login start, serving the openings once its loop runs; ended with
+    // the stand-ins if the test stops early.
+    auto *session = new QProcess;
+    standIns << session;
+    session->setProcessChannelMode(QProcess::MergedChannels);
+    session->start(launcher, {QStringLiteral("/mini")});
+    ASSERT_TRUE(session->waitForStarted(10000));
+    QDBusConnection connection = bus.connect();
+    QByteArray said;
+    ASSERT_TRUE(test::spinUntil([&] {
+        said += session->readAll();
+        return running(QStringLiteral("QuillmereAgent")).size() == 1 && running(QStringLiteral("QuillmereDriver")).size() == 1
+               && connection.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(session->processId()));
+    }, 60000)) << said.constData();
+    const qint64 first = running(QStringLiteral("QuillmereAgent")).front();
+    qint64 again = 0;
+    procs.afterEnd = [&](qint64 pid) {
+        if (pid != first)
+            return;
+        ASSERT_TRUE(test::spinUntil([&] { return running(QStringLiteral("QuillmereAgent")).isEmpty(); }, 10000));
+        QProcess opening;
+        opening.start(launcher, QStringList());
+        ASSERT_TRUE(opening.waitForFinished(60000));
+        EXPECT_EQ(opening.exitCode(), 0);
+        ASSERT_TRUE(test::spinUntil([&] {
+            const QList<qint64> agents = running(QStringLiteral("QuillmereAgent"));
+            again = agents.isEmpty() ? 0 : agents.front();
+            return again != 0;
+        }, 30000)) << "the opening started no agent";
+    };
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    ASSERT_NE(again, 0);
+    EXPECT_TRUE(std::any_of(procs.ended.begin(), procs.ended.end(), [&](const QPair<qint64, bool> &e) {
+        return e.first == again;
+    })) << "the agent started for the opening was not ended";
+    EXPECT_FALSE(QFileInfo::exists(at(QStringLiteral("/Applications/Quillmere"))));
+    // Each end was waited for: whatever runs now was missed.
+    for (const QString &name : {QStringLiteral("Quillmere"), QStringLiteral("QuillmereAgent"),
+                                QStringLiteral("QuillmereDriver")}) {
+        const QList<qint64> left = running(name);
+        EXPECT_TRUE(left.isEmpty()) << name.toStdString() << " still runs";
+        for (qint64 pid : left)
+            real.end(pid, true);
+    }
     qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
 }
 
