@@ -64,9 +64,10 @@ int main(int argc, char **argv)
         window->hide();
     else
         window->OnShowDriver();
-    // The session's end comes as a signal: what a full disk kept from being
-    // saved is tried once more first.
-    platform::setLastWork([window] { window->SaveUnsavedSettings(); });
+    // The session's end comes as a signal (or as the X server going): the
+    // keys and buttons still held are let go of, and what a full disk kept
+    // from being saved is tried once more first.
+    platform::setLastWork([window] { window->LastWork(); });
     const int code = app.exec();
     platform::setEndingReason("its event loop was ended", true);
     platform::setLastWork(nullptr);

@@ -230,7 +230,10 @@ TEST_F(DriverProgram, UnderGnomeOnWaylandThePenDisplayTurnsThroughGnomesDisplayC
 // as on a user's journal: a quit command, a signal another program sends, the
 // X server it posts to going away, and its session bus closing, on which the
 // desktop settings' client (GLib's dconf) raises SIGTERM in the program
-// itself. Before, each of these ended it without a line.
+// itself. Before, each of these ended it without a line. It serves a tablet
+// that has drawn a stroke, and nothing it prints tells of a crash (the X
+// server's end crashed it, its static objects closing their dead
+// connections inside the exit() of the lost connection).
 TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
 {
     enum class Way { QuitCommand, Terminated, HungUp, XServerGoes, BusCloses };
@@ -256,7 +259,8 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         ASSERT_TRUE(bus->isRunning());
         const QString hid = env.path() + QStringLiteral("/hid");
         QDir().mkpath(hid);
-        QProcessEnvironment environment = test::driverEnvironment(hid);
+        const QString events = env.path() + QStringLiteral("/events.jsonl");
+        QProcessEnvironment environment = test::driverEnvironment(hid, events);
         std::unique_ptr<test::Xvfb> x;
         QString line = row.line;
         if (row.way == Way::XServerGoes) {
@@ -287,6 +291,7 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         // A device brings up the event port, which reads the desktop settings.
         QProcess tablet;
         ASSERT_TRUE(test::startSwitchedOnTablet(tablet, QStringLiteral(QUILLMERE_SIMULATOR), environment, hid));
+        ASSERT_TRUE(test::drawStroke(tablet, events)) << "the stroke left no proximity out";
 
         switch (row.way) {
         case Way::QuitCommand: {
@@ -322,5 +327,6 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         const QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("QuillmereDriver: ends: "));
         ASSERT_EQ(lines.size(), 1) << qPrintable(output);
         EXPECT_TRUE(lines.front().startsWith(line)) << qPrintable(output);
+        EXPECT_TRUE(test::crashLines(output).isEmpty()) << qPrintable(output);
     }
 }

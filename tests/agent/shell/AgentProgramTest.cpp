@@ -1,8 +1,9 @@
 // The installed agent in a temporary root, home and session bus: the settings
 // folder of a fresh home, the driver started once, the bundle's version, the
 // show notification, a second agent that leaves at once, a flood of
-// front-application reports, and the driver kept running: started again
-// when it ends otherwise than on a quit request, its devices served again.
+// front-application reports, the driver kept running: started again when it
+// ends otherwise than on a quit request, its devices served again; and the
+// session's end, with settings a full disk kept back or a key held.
 
 #include "agent/shell/DriverKeeper.h"
 #include "common/DriverCommands.h"
@@ -13,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "support/Bounds.h"
 #include "support/CraftedXml.h"
+#include "support/EventLogFile.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -118,6 +120,7 @@ protected:
 };
 
 constexpr char kRemoteKey[] = "M5c1028bd5202";
+constexpr char kTabletKey[] = "M5c1028bd5201";
 
 TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
 {
@@ -262,7 +265,9 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
 // session ends (a SIGTERM and at once a SIGHUP, as logind sends them at
 // logout) the agent puts them in place before it ends as the first of them
 // ends it (the kernel hands over the lower-numbered SIGHUP first when both
-// wait).
+// wait). The end's own try puts them there: the tries after a pause have
+// failed until their pause is long, so none comes between the space coming
+// back and the end.
 TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
 {
     QUILL_RUN_WITH_OWN_MOUNTS();
@@ -277,8 +282,7 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     plugRemote();
     ASSERT_TRUE(spinUntil([&] { return output.contains("settings not saved"); }, 30000)) << output.constData();
     EXPECT_FALSE(config().contains(kRemoteKey));
-    // Tries fail meanwhile, and their pause grows past the moments below.
-    spinFor(4000);
+    ASSERT_TRUE(spinUntil([&] { return output.contains("tried again in 16 s"); }, 60000)) << output.constData();
     disk.release();
     ::kill(pid_t(agentProcess.processId()), SIGTERM);
     ::kill(pid_t(agentProcess.processId()), SIGHUP);
@@ -288,6 +292,55 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     EXPECT_TRUE(agentProcess.exitCode() == SIGTERM || agentProcess.exitCode() == SIGHUP) << agentProcess.exitCode();
     EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
     EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
+    const int ends = output.indexOf("QuillmereAgent: ends: SIG");
+    const int tried = output.indexOf("settings not yet saved are tried once more");
+    EXPECT_GT(tried, ends) << "the end did not try: " << output.constData();
+    EXPECT_GT(output.indexOf("settings saved:", tried), tried) << "the end's try did not save: " << output.constData();
+    EXPECT_EQ(output.count("settings saved:"), 1) << output.constData();
+}
+
+// The agent ended by its session (a logout's SIGTERM or SIGHUP, an upgrade)
+// while a tablet key holds its function down, posted through the X server's
+// way (no uinput): it lets go of what the key holds before it ends.
+TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
+{
+    const struct
+    {
+        const char *what;
+        int signal;
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.what);
+        output.clear();
+        const QString events = env.path() + QStringLiteral("/events-%1.jsonl").arg(end.what);
+        qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+        // The agent makes its settings anew, the tablet's among them once it
+        // holds the tablet.
+        QFile::remove(env.home() + QStringLiteral("/.Quillmere/config.xml"));
+        platform::VirtualHidDevice tablet(sampleDevice("5201"));
+        ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+        QProcess agentProcess;
+        ASSERT_TRUE(startAgent(agentProcess));
+        // The agent holds the tablet's settings: its reports are acted on.
+        ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
+        // Key 3 zooms out: Command (Ctrl here) and "-" go down and stay.
+        tablet.sendInputReport(QByteArray::fromHex("02F004") + QByteArray(61, '\0'));
+        ASSERT_TRUE(spinUntil([&] { return !heldInEventLogs({events}).isEmpty(); }, 30000)) << output.constData();
+
+        ::kill(pid_t(agentProcess.processId()), end.signal);
+        ASSERT_TRUE(agentProcess.waitForFinished(30000));
+        output += agentProcess.readAll();
+        EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(agentProcess.exitCode(), end.signal);
+        EXPECT_EQ(output.count("QuillmereAgent: ends: "), 1) << output.constData();
+        EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
+            << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' '))) << "\n"
+            << output.constData();
+        // The next row's agent starts its own driver, which logs where it says.
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+        ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
+    }
 }
 
 } // namespace
