@@ -299,6 +299,54 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     EXPECT_EQ(output.count("settings saved:"), 1) << output.constData();
 }
 
+// The session ends while the agent still builds its window, which takes long
+// on a busy machine, and a remote's settings, made as the window found it on
+// a full disk, wait to be saved: the agent does not end before its last work
+// (before, an ending signal then ended it at once and the settings were
+// lost). Here the window is held up by a logind that does not answer the
+// question each device's arrival asks.
+TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheWindowIsBuilt)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    SmallFilesystem disk(env.home() + QStringLiteral("/.Quillmere"), 1024 * 1024);
+    {
+        QProcess before;
+        startOnOwnDisk(before, disk, false);
+        if (HasFatalFailure())
+            return;
+        before.kill();
+        before.waitForFinished(10000);
+    }
+    PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.isRunning());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
+    StandInLogind logind;
+    ASSERT_TRUE(logind.serve(systemBus.connect()));
+    logind.setSilent(true);
+    ASSERT_TRUE(disk.fill());
+    plugRemote();
+    // The driver serves the remote (switches it on) before the agent comes.
+    ASSERT_TRUE(spinUntil([&] {
+        return std::any_of(remoteReceived.begin(), remoteReceived.end(),
+                           [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("02B004")); });
+    }, 30000));
+
+    output.clear();
+    QProcess agentProcess;
+    ASSERT_TRUE(startAgent(agentProcess));
+    ASSERT_TRUE(spinUntil([&] { return output.contains("settings not saved") && logind.calls() > 0; }, 60000))
+        << output.constData();
+    disk.release();
+    ::kill(pid_t(agentProcess.processId()), SIGTERM);
+    ::kill(pid_t(agentProcess.processId()), SIGHUP);
+    ASSERT_TRUE(agentProcess.waitForFinished(30000));
+    output += agentProcess.readAll();
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
+    EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
+}
+
 // The agent ended by its session (a logout's SIGTERM or SIGHUP, an upgrade)
 // while a tablet key holds its function down, posted through the X server's
 // way (no uinput): it lets go of what the key holds before it ends.
