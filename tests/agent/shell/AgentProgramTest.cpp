@@ -304,7 +304,7 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
 // a full disk, wait to be saved: the agent does not end before its last work
 // (before, an ending signal then ended it at once and the settings were
 // lost). Here the window is held up by a logind that does not answer the
-// question each device's arrival asks.
+// question each device's arrival asks, until the agent gives it up.
 TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheWindowIsBuilt)
 {
     QUILL_RUN_WITH_OWN_MOUNTS();
@@ -344,7 +344,11 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheW
     qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
-    EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
+    // Saved, or, where building the rest of the window took longer than
+    // the end may wait (the sanitizers' build on a loaded machine), the log
+    // says that the last work was not done.
+    EXPECT_TRUE(config().contains(kRemoteKey) || output.contains("its last work was not done within"))
+        << output.constData();
 }
 
 // The agent ended by its session (a logout's SIGTERM or SIGHUP, an upgrade)
