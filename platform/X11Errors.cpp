@@ -37,10 +37,10 @@ int logX11Error(Display *dpy, XErrorEvent *error)
 std::atomic<bool> g_serverLost{false};
 
 // Xlib ends the program once a connection is lost, whatever the handler
-// does. The program ends here itself, its last work done where the server
-// still answers nothing: exit() would run the destructors of static
-// objects, whose connections, closed again, call this once more inside the
-// end.
+// does. The program ends here itself once its last work is done (which
+// posts nothing more to the lost server): the exit() Xlib makes would run
+// the destructors of static objects, whose connections, closed again, call
+// this once more inside the exit.
 int endOnLostServer(Display *dpy)
 {
     g_serverLost = true;
