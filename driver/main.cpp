@@ -33,7 +33,12 @@ int main(int argc, char **argv)
     driver::setScreenRotationHook(&driver::displayServiceRotation());
     driver::AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
+    // The session's end comes as a signal (or as the X server going): the
+    // devices let go of the buttons and keys their pens and keys hold, and
+    // of their own input nodes.
+    platform::setLastWork([] { driver::CTablet::Close(); });
     int status = app.exec();
+    platform::setLastWork(nullptr);
     platform::setEndingReason("its event loop was ended", true);
     driver::CTablet::Close();
     driver::stAEStop();

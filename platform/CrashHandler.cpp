@@ -1,14 +1,13 @@
 #include "platform/CrashHandler.h"
 
+#include "platform/SignalSafeLine.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 #include <string>
 #include <exception>
 #include <execinfo.h>
-#include <syslog.h>
 #include <unistd.h>
 
 namespace quill::platform {
@@ -16,12 +15,21 @@ namespace quill::platform {
 namespace {
 
 char g_program[64] = "program";
+int g_systemLog = -1;
 
-void writeText(const char *text)
+// The signals' names of our own: strsignal() may translate, which takes
+// the locale's lock and may allocate.
+const struct
 {
-    ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
-    (void)ignored;
-}
+    int number;
+    const char *name;
+} kCrashSignals[] = {
+    {SIGSEGV, "Segmentation fault"},
+    {SIGBUS, "Bus error"},
+    {SIGILL, "Illegal instruction"},
+    {SIGFPE, "Floating point exception"},
+    {SIGABRT, "Aborted"},
+};
 
 // A crash may come while the program holds a lock that the lines take (the
 // allocator's, the system log's), or with a full pipe nobody reads as its
@@ -36,20 +44,31 @@ void endEvenIfTheLinesHang()
     ::alarm(kCrashLinesSeconds);
 }
 
+// A critical line of the user's facility, sent on the socket connected at
+// the start: syslog() takes a lock the crash may have interrupted.
+void toSystemLog(SignalSafeLine &line)
+{
+    SignalSafeLine entry;
+    entry << "<10>" << g_program << "[" << static_cast<long long>(::getpid()) << "]: " << line.text();
+    entry.send(g_systemLog);
+}
+
 // Both lines go to standard error with plain writes, which are safe in a
-// signal handler; syslog gets them too, as a best effort.
+// signal handler, and to the system log.
 void logCrash(const char *what)
 {
-    char line[512];
-    std::snprintf(line, sizeof line, "%s, CRASH: %s\n", g_program, what);
-    writeText(line);
-    syslog(LOG_CRIT, "%s", line);
-    std::snprintf(line, sizeof line, "%s, Stack Trace: ", g_program);
-    writeText(line);
+    SignalSafeLine crash;
+    crash << g_program << ", CRASH: " << what;
+    crash.write();
+    toSystemLog(crash);
+    SignalSafeLine trace;
+    trace << g_program << ", Stack Trace: ";
+    trace.writeUnended();
     void *frames[64];
-    int count = backtrace(frames, 64);
+    const int count = backtrace(frames, 64);
     backtrace_symbols_fd(frames, count, STDERR_FILENO);
-    syslog(LOG_CRIT, "%s, Stack Trace: %d frames on standard error", g_program, count);
+    trace << static_cast<long long>(count) << " frames on standard error";
+    toSystemLog(trace);
 }
 
 void onTerminate()
@@ -74,7 +93,12 @@ void onTerminate()
 void onSignal(int signal)
 {
     endEvenIfTheLinesHang();
-    logCrash(strsignal(signal));
+    const char *name = "a fatal signal";
+    for (const auto &s : kCrashSignals) {
+        if (s.number == signal)
+            name = s.name;
+    }
+    logCrash(name);
     // Let the default action end the process (and write a core when enabled).
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -82,16 +106,17 @@ void onSignal(int signal)
 
 } // namespace
 
-void installCrashHandler(const char *programName)
+void installCrashHandler(const char *programName, int systemLog)
 {
     std::snprintf(g_program, sizeof g_program, "%s", programName);
+    g_systemLog = systemLog;
     // The first backtrace loads the unwinder, which allocates: done now, not
     // in a handler that may have interrupted the allocator.
     void *frame[1];
     backtrace(frame, 1);
     std::set_terminate(onTerminate);
-    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-        std::signal(signal, onSignal);
+    for (const auto &s : kCrashSignals)
+        std::signal(s.number, onSignal);
 }
 
 } // namespace quill::platform

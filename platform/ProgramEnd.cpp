@@ -1,6 +1,8 @@
 #include "platform/ProgramEnd.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/SignalSafeLine.h"
+#include "platform/X11Errors.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,13 +33,22 @@ char g_reason[256] = "exit() was called";
 bool g_reasonGiven = false;
 std::atomic<bool> g_said{false};
 
-// The last work, and the pipe through which an ending signal hands itself to
+// The last work, and the pipe through which an end that comes elsewhere
+// (an ending signal, the X server lost on another thread) hands itself to
 // the main thread that does it.
 std::function<void()> g_lastWork;
 bool g_lastWorkDone = false;
 int g_lastWorkPipe[2] = {-1, -1};
 std::atomic<bool> g_lastWorkSet{false}; // what a signal handler may read of it
-volatile sig_atomic_t g_endingSignal = 0;
+pthread_t g_mainThread;
+
+// The end under way, taken by whichever comes first: an ending signal's
+// number, or kEndAtOnce with its status. Lock-free, so a signal handler may
+// take it.
+constexpr int kEndAtOnce = -1;
+std::atomic<int> g_ending{0};
+std::atomic<int> g_endStatus{1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 const struct
 {
@@ -47,69 +59,23 @@ const struct
     {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"},
 };
 
-// A line built from pieces without allocating: what a signal handler may do.
-class Line
-{
-public:
-    Line &operator<<(const char *text)
-    {
-        while (text && *text && m_size + 1 < sizeof m_text)
-            m_text[m_size++] = *text++;
-        return *this;
-    }
-    Line &operator<<(long long value)
-    {
-        char digits[24];
-        int count = 0;
-        const bool negative = value < 0;
-        unsigned long long rest = negative ? 0ULL - static_cast<unsigned long long>(value) : value;
-        do {
-            digits[count++] = char('0' + rest % 10);
-            rest /= 10;
-        } while (rest && count < int(sizeof digits));
-        if (negative)
-            *this << "-";
-        while (count > 0 && m_size + 1 < sizeof m_text)
-            m_text[m_size++] = digits[--count];
-        return *this;
-    }
-    // Writes the line, ended by a newline, with one plain write.
-    void write()
-    {
-        m_text[m_size++] = '\n';
-        ssize_t ignored = ::write(STDERR_FILENO, m_text, m_size);
-        (void)ignored;
-        m_size--;
-    }
-    // Sends the text as one message to a datagram socket.
-    void send(int fd) const
-    {
-        ssize_t ignored = ::send(fd, m_text, m_size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        (void)ignored;
-    }
-    const char *text()
-    {
-        m_text[m_size] = '\0';
-        return m_text;
-    }
+using Line = SignalSafeLine;
 
-private:
-    char m_text[512];
-    size_t m_size = 0;
-};
-
-// The line on standard error and, as a warning of the user's facility, in
-// the system log.
-void say(const char *what, const char *detail1 = nullptr, const char *detail2 = nullptr)
+// A line on standard error and, as a warning of the user's facility, in the
+// system log, led by the program's name.
+void sayLine(const char *lead, const char *what, const char *detail1 = nullptr, const char *detail2 = nullptr)
 {
     Line line;
-    (line << g_program << ": ends: " << what << detail1 << detail2).write();
-    if (g_systemLog >= 0) {
-        Line entry;
-        entry << "<12>" << g_program << "[" << static_cast<long long>(::getpid()) << "]: ends: " << what << detail1
-              << detail2;
-        entry.send(g_systemLog);
-    }
+    (line << g_program << lead << what << detail1 << detail2).write();
+    Line entry;
+    entry << "<12>" << g_program << "[" << static_cast<long long>(::getpid()) << "]" << lead << what << detail1
+          << detail2;
+    entry.send(g_systemLog);
+}
+
+void say(const char *what, const char *detail1 = nullptr, const char *detail2 = nullptr)
+{
+    sayLine(": ends: ", what, detail1, detail2);
 }
 
 void sayEnding(const char *why)
@@ -137,8 +103,59 @@ void commandOf(long long pid, char *name, size_t size)
         name[n - 1] = '\0';
 }
 
+// The default action ends the program as this signal always did: at once,
+// or, raised inside its own handler, as the handler returns.
+void endAs(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Ends the process with the status of the end at once, its line said first;
+// neither exit handlers nor the destructors of static objects run (they
+// would use what is gone: an X connection closed again calls the handler
+// that ends the program, inside the end). Output buffered for standard
+// output is written first, where that is safe (not in a signal handler).
+[[noreturn]] void endAtOnceNow(bool flush)
+{
+    sayEnding(g_reason);
+    if (flush)
+        std::fflush(nullptr);
+    ::_exit(g_endStatus.load());
+}
+
+// The end under way asks the main thread for the last work, which has
+// kLastWorkSeconds to be done.
+void handToMainThread()
+{
+    const char byte = 1;
+    ssize_t ignored = ::write(g_lastWorkPipe[1], &byte, 1);
+    (void)ignored;
+    ::alarm(kLastWorkSeconds);
+}
+
+// The last work's time ran out (in the alarm's handler): the program ends
+// as the end under way would have, and says that the work was not done.
+void endWithoutLastWork()
+{
+    Line seconds;
+    seconds << static_cast<long long>(kLastWorkSeconds) << " s; it ends without it";
+    sayLine(": ", "its last work was not done within ", seconds.text());
+    const int ending = g_ending.load();
+    if (ending == kEndAtOnce)
+        endAtOnceNow(false);
+    endAs(ending);
+}
+
 void onEndingSignal(int signal, siginfo_t *info, void *)
 {
+    // An end already under way waits for its last work: a session's end
+    // sends SIGHUP right after SIGTERM. Only the work's time running out
+    // ends the program then, as its first end would have.
+    if (signal == SIGALRM && g_ending.load() != 0) {
+        endWithoutLastWork();
+        return;
+    }
     const char *name = "a signal";
     for (const auto &s : kEndingSignals) {
         if (s.number == signal)
@@ -162,37 +179,27 @@ void onEndingSignal(int signal, siginfo_t *info, void *)
         }
         say(name, from.text(), nullptr);
     }
-    // An end already under way waits for its last work: a session's end
-    // sends SIGHUP right after SIGTERM. Only the work's time running out
-    // ends the program then, as its first signal would.
-    if (g_endingSignal != 0) {
-        if (signal != SIGALRM)
-            return;
-        signal = g_endingSignal;
-    } else if (g_lastWorkSet.load()) {
-        g_endingSignal = signal;
-        const char byte = 1;
-        ssize_t ignored = ::write(g_lastWorkPipe[1], &byte, 1);
-        (void)ignored;
-        ::alarm(kLastWorkSeconds);
+    if (g_lastWorkSet.load()) {
+        int none = 0;
+        if (g_ending.compare_exchange_strong(none, signal))
+            handToMainThread();
         return;
     }
-    // The default action ends the program as this signal always did.
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    endAs(signal);
 }
 
-// On the main thread, as an ending signal asks: the last work, then the end
-// the signal would have made.
+// On the main thread, as an end that came elsewhere asks: the last work,
+// then the end it would have made.
 void endAfterLastWork()
 {
     char byte;
     ssize_t ignored = ::read(g_lastWorkPipe[0], &byte, 1);
     (void)ignored;
     runLastWork();
-    const int signal = g_endingSignal;
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    const int ending = g_ending.load();
+    if (ending == kEndAtOnce)
+        endAtOnceNow(true);
+    endAs(ending);
 }
 
 void onExit()
@@ -205,6 +212,7 @@ void onExit()
 void installEndingLog(const char *program)
 {
     std::snprintf(g_program, sizeof g_program, "%s", program);
+    g_mainThread = ::pthread_self();
     g_systemLog = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -213,7 +221,8 @@ void installEndingLog(const char *program)
         ::close(g_systemLog);
         g_systemLog = -1;
     }
-    installCrashHandler(program);
+    installCrashHandler(program, g_systemLog);
+    endWhenTheX11ServerGoes();
     // A standard error whose reader has left (a session's log, the pipe of
     // whoever started the first program) must not end the program at its
     // next log line: such a write fails instead, and the program goes on.
@@ -264,6 +273,32 @@ void setLastWork(std::function<void()> work)
     g_lastWorkSet = false;
     g_lastWork = std::move(work);
     g_lastWorkSet = g_lastWork && g_lastWorkPipe[1] >= 0;
+}
+
+void endAtOnce(int status, const char *why)
+{
+    int none = 0;
+    const bool first = g_ending.compare_exchange_strong(none, kEndAtOnce);
+    if (first) {
+        setEndingReason(why);
+        g_endStatus = status;
+    }
+    if (::pthread_equal(::pthread_self(), g_mainThread)) {
+        // Nothing more when the last work itself met the end: it was cut
+        // short, and the program ends all the same. A last work that waits
+        // for a thread stopped in this end is given up in time.
+        ::alarm(kLastWorkSeconds);
+        runLastWork();
+        endAtOnceNow(true);
+    }
+    if (first) {
+        if (!g_lastWorkSet.load())
+            endAtOnceNow(true);
+        handToMainThread();
+    }
+    // The end under way ends the process; this thread goes no further.
+    for (;;)
+        ::pause();
 }
 
 void runLastWork()

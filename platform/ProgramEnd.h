@@ -16,12 +16,16 @@
 // SIGKILL and SIGSTOP cannot be caught: a program of ours that sends SIGKILL
 // says so itself, a program that ends itself so calls logEnding first.
 //
-// A program with work that must still be done as it ends (settings not yet
-// saved) names it with setLastWork: an ending signal then reaches the main
-// thread's event loop, which does that work once and only then ends the
-// program as the signal would have. Further ending signals meanwhile (a
-// session's end sends SIGHUP right after SIGTERM) wait for it too; a main
-// thread that has not done it within kLastWorkSeconds is ended at once.
+// - An end that leaves the program nothing to go back to (its X server
+//   gone): endAtOnce, with the reason and the status.
+//
+// A program with work that must still be done as it ends (keys to let go
+// of, settings not yet saved) names it with setLastWork: an ending signal
+// then reaches the main thread's event loop, which does that work once and
+// only then ends the program as the signal would have. Further ending
+// signals meanwhile (a session's end sends SIGHUP right after SIGTERM) wait
+// for it too; a main thread that has not done it within kLastWorkSeconds is
+// ended at once, with a line that says so.
 
 #include <functional>
 
@@ -33,9 +37,19 @@ constexpr unsigned kLastWorkSeconds = 10;
 // the work back (before what it uses goes).
 void setLastWork(std::function<void()> work);
 
-// Does the last work now, once, when called on the main thread (an end the
-// program learns of there: its X server gone); elsewhere nothing.
+// Does the last work now, once, when called on the main thread; elsewhere
+// nothing.
 void runLastWork();
+
+// Ends the program with `status`, saying `why` (unless another end came
+// first and said its own), without exit handlers or the destructors of
+// static objects: they would use what is gone, and an X connection closed
+// again calls the handler that ends the program, inside the end. The last
+// work is done first: at once on the main thread (and once only: an end met
+// inside the last work cuts it short), else by the main thread as for an
+// ending signal, this thread waiting for the end. From any thread; never
+// returns.
+[[noreturn]] void endAtOnce(int status, const char *why);
 
 // Installs all of it, and the crash handler, for `program`; first thing in
 // main, before any other thread starts.

@@ -11,12 +11,12 @@ namespace quill::platform {
 
 namespace {
 
+QtMessageHandler g_previous = nullptr;
+
 void logToBoth(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Syslog names the program itself.
     const QByteArray text = message.toLocal8Bit();
-    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
-    std::fflush(stderr);
     int priority = LOG_INFO;
     switch (type) {
     case QtDebugMsg: priority = LOG_DEBUG; break;
@@ -26,6 +26,15 @@ void logToBoth(QtMsgType type, const QMessageLogContext &context, const QString 
     case QtFatalMsg: priority = LOG_CRIT; break;
     }
     syslog(priority, "%s", text.constData());
+    // Standard error gets the line through the handler that stood before,
+    // which ends the program when Qt says its X connection broke
+    // (platform/X11Errors.cpp); last, as that end does not come back.
+    if (g_previous) {
+        g_previous(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
 }
 
 } // namespace
@@ -33,7 +42,7 @@ void logToBoth(QtMsgType type, const QMessageLogContext &context, const QString 
 void installSystemLog(const char *ident)
 {
     openlog(ident, LOG_PID, LOG_USER);
-    qInstallMessageHandler(logToBoth);
+    g_previous = qInstallMessageHandler(logToBoth);
 }
 
 } // namespace quill::platform

@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 
 #include <X11/Xlib.h>
 
@@ -34,48 +34,44 @@ int logX11Error(Display *dpy, XErrorEvent *error)
     return 0;
 }
 
-XIOErrorHandler g_previousIOHandler = nullptr;
+std::atomic<bool> g_serverLost{false};
 
-// Xlib ends the program once its connection is lost, whatever the handler
-// does (Qt's, when there is one, says so first); the program's last line
-// says why.
+// Xlib ends the program once a connection is lost, whatever the handler
+// does. The program ends here itself once its last work is done (which
+// posts nothing more to the lost server): the exit() Xlib makes would run
+// the destructors of static objects, whose connections, closed again, call
+// this once more inside the exit.
 int endOnLostServer(Display *dpy)
 {
+    g_serverLost = true;
     char why[160];
     std::snprintf(why, sizeof why, "its connection to the X server %s was lost", DisplayString(dpy));
-    setEndingReason(why);
-    runLastWork();
-    if (g_previousIOHandler)
-        return g_previousIOHandler(dpy);
-    std::exit(1);
+    endAtOnce(1, why);
 }
 
 QtMessageHandler g_previousMessageHandler = nullptr;
 
 // Qt's own X connection does not go through Xlib: when it breaks, Qt says so
-// in a warning and calls exit() itself.
+// in a warning and calls exit() itself next, which this end comes before.
 void noteQtsLostServer(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
-        char why[160];
-        std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
-                      qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
-        setEndingReason(why);
-        // Qt calls exit() next, on the main thread.
-        runLastWork();
-    }
     if (g_previousMessageHandler)
         g_previousMessageHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+        g_serverLost = true;
+        char why[160];
+        std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
+                      qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
+        endAtOnce(1, why);
+    }
 }
 
 // In front of whatever handler stands (Qt's, once its X connection is open).
 void sayWhenTheServerIsLost()
 {
-    const XIOErrorHandler previous = XSetIOErrorHandler(endOnLostServer);
-    if (previous != endOnLostServer)
-        g_previousIOHandler = previous;
+    XSetIOErrorHandler(endOnLostServer);
 }
 
 // As an application object is made. The message handler goes in once per
@@ -93,15 +89,38 @@ void noteWhenQtLosesTheServer()
 
 } // namespace
 
-// Qt opens its own X connection, and sets its handler, while the application
-// object is made; this runs right after.
-Q_COREAPP_STARTUP_FUNCTION(noteWhenQtLosesTheServer)
+bool x11ServerLost()
+{
+    return g_serverLost.load();
+}
+
+void endWhenTheX11ServerGoes()
+{
+    // Qt opens its own X connection, and sets its handler, while the
+    // application object is made; this runs right after.
+    qAddPreRoutine(noteWhenQtLosesTheServer);
+}
 
 Display *openX11Display()
 {
     XSetErrorHandler(logX11Error);
     sayWhenTheServerIsLost();
     return XOpenDisplay(nullptr);
+}
+
+} // namespace quill::platform
+
+#else
+
+namespace quill::platform {
+
+bool x11ServerLost()
+{
+    return false;
+}
+
+void endWhenTheX11ServerGoes()
+{
 }
 
 } // namespace quill::platform

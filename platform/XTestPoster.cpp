@@ -25,8 +25,13 @@ public:
     explicit X11Poster(::Display *dpy) : m_dpy(dpy) {}
     ~X11Poster() override { XCloseDisplay(m_dpy); }
 
+    // Once the server is gone (the program is ending), what the last work
+    // lets go of is posted nowhere: a call on the dead connection would end
+    // the program inside its end.
     void mouse(const MouseEvent &e) override
     {
+        if (x11ServerLost())
+            return;
         // Tablet pointer and proximity records carry fields, not a move.
         if (e.type == kEventTabletPointer || e.type == kEventTabletProximity)
             return;
@@ -49,6 +54,8 @@ public:
 
     void scroll(const ScrollEvent &e) override
     {
+        if (x11ServerLost())
+            return;
         clicks(e.wheel1, 4, 5);
         clicks(e.wheel2, 6, 7);
         XFlush(m_dpy);
@@ -56,6 +63,8 @@ public:
 
     void key(const KeyEvent &e) override
     {
+        if (x11ServerLost())
+            return;
         const uint32_t sym = keysymForMacKeyCode(e.keyCode);
         if (!sym)
             return;
@@ -89,10 +98,16 @@ public:
             XTestFakeKeyEvent(m_dpy, held[i], False, CurrentTime);
         XFlush(m_dpy);
     }
-    void systemKey(const SystemKeyEvent &e) override { keysym(keysymForMediaKey(e.keyType), e.down); }
+    void systemKey(const SystemKeyEvent &e) override
+    {
+        if (!x11ServerLost())
+            keysym(keysymForMediaKey(e.keyType), e.down);
+    }
 
     bool pointer(PointerLocation &out) override
     {
+        if (x11ServerLost())
+            return false;
         Window root, child;
         int rx, ry, wx, wy;
         unsigned mask;

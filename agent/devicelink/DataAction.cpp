@@ -290,6 +290,10 @@ void DataAction::run()
     }
     {
         WorkerHold hold;
+        // The worker ends with the program (its session's end, a quit): what
+        // the devices' keys and buttons hold goes up, not left down in the
+        // system after it.
+        m_pAction->LetGoOfDevice(CAction::kEverySlot);
         if (g_workerAction == m_pAction)
             g_workerAction = nullptr;
     }

@@ -170,7 +170,8 @@ struct PacketWorker
 // Creates the worker, wires its results to the window's receivers (queued,
 // on the window's thread) and starts its thread at the caller's priority.
 PacketWorker StartPacketWorker(DeviceLinkReceiver &window);
-// Stops the worker and waits for its thread; the worker deletes itself.
+// Stops the worker and waits for its thread; the worker lets go of what
+// every device's keys and buttons hold as it ends, and deletes itself.
 // False when the thread did not finish within `timeoutMs`.
 bool StopPacketWorker(PacketWorker &worker, unsigned long timeoutMs = 10000);
 

@@ -249,7 +249,7 @@ void ActionFunctions::ReleaseHeldOf(int slot, const char *device)
 {
     for (int i = m_HeldPresses.size() - 1; i >= 0; --i) {
         const HeldPress &h = m_HeldPresses.at(i);
-        if (h.slot == slot && (!device || OfDevice(h, device)))
+        if ((slot == kEverySlot || h.slot == slot) && (!device || OfDevice(h, device)))
             PlayHeldRelease(m_HeldPresses.takeAt(i));
     }
 }

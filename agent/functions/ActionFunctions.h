@@ -111,7 +111,9 @@ public:
     // Releases the mouse clicks the tip fired for `device`, in the order fired.
     void ReleaseHoverFired(const char *device);
     // Releases everything the presses of the devices in `slot` hold (only
-    // of `device` when given), the last pressed first.
+    // of `device` when given; of every slot with kEverySlot, as the program
+    // ends), the last pressed first.
+    static constexpr int kEverySlot = -1;
     void ReleaseHeldOf(int slot, const char *device = nullptr);
     const QVector<HeldPress> &HeldPresses() const { return m_HeldPresses; }
 

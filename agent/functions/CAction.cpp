@@ -416,7 +416,8 @@ void CAction::ForgetArmedButtons(int slot, const char *device, int16_t button)
 {
     for (int i = m_HeldButtons.size() - 1; i >= 0; --i) {
         const HeldPress &b = m_HeldButtons.at(i);
-        if (b.slot == slot && (!device || OfDevice(b, device)) && (button < 0 || b.position == button))
+        if ((slot == kEverySlot || b.slot == slot) && (!device || OfDevice(b, device))
+            && (button < 0 || b.position == button))
             m_HeldButtons.remove(i);
     }
 }

@@ -90,8 +90,9 @@ public:
     void ForgetDevice(const tagDevicesXMLData *settings, bool tabletPart = true);
     // The tablet part of ForgetDevice: pointers into one tablet record.
     void ForgetTablet(const tagTablet_XMLData *tablet);
-    // The devices in `slot` left (only `device` when given): what their
-    // keys and buttons hold goes up, and their armed buttons are forgotten.
+    // The devices in `slot` left (only `device` when given; every device with
+    // kEverySlot, as the program ends): what their keys and buttons hold
+    // goes up, and their armed buttons are forgotten.
     void LetGoOfDevice(int slot, const char *device = nullptr);
     using ActionFunctions::ResetRemoteState;
 

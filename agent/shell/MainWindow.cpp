@@ -216,6 +216,14 @@ bool MainWindow::SaveUnsavedSettings()
     return !m_saveRetry || m_saveRetry->SaveNow();
 }
 
+void MainWindow::LastWork()
+{
+    if (m_worker.thread && !devicelink::StopPacketWorker(m_worker, kLetGoMs))
+        qWarning("the keys and buttons still held are not let go of: the packet worker did not stop within %lu ms",
+                 kLetGoMs);
+    SaveUnsavedSettings();
+}
+
 QString MainWindow::SavingFailsText()
 {
     return languageText(QStringLiteral("Error.203"), QStringLiteral("Settings cannot be saved now (is the disk full?). "

@@ -138,6 +138,13 @@ public:
     // Settings that a full disk kept from being saved, tried once more as the
     // agent ends; true when none are left unsaved.
     bool SaveUnsavedSettings();
+    // The agent's last work as its session ends (a signal, the X server
+    // gone): the packet worker stops and lets go of what the devices' keys
+    // and buttons hold, then the settings not yet saved are saved. A worker
+    // that does not stop within kLetGoMs (waiting on the driver) leaves the
+    // save its time.
+    static constexpr unsigned long kLetGoMs = 4000;
+    void LastWork();
     // What the box says when settings cannot be saved.
     static QString SavingFailsText();
     // What the box says when the settings file `link` is a link that is not

@@ -56,7 +56,18 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Driver"));
 
-    auto *window = new MainWindow;
+    // The session's end comes as a signal (or as the X server going): the
+    // keys and buttons still held are let go of, and what a full disk kept
+    // from being saved is tried once more first. Named before the window is
+    // built, which takes long on a busy machine: a signal meanwhile waits
+    // for the window and its event loop, not ending the agent without its
+    // last work while the settings already wait to be saved.
+    MainWindow *window = nullptr;
+    platform::setLastWork([&window] {
+        if (window)
+            window->LastWork();
+    });
+    window = new MainWindow;
     app.setQuitOnLastWindowClosed(false);
     qCDebug(lcAgent) << "font" << app.font().family() << QFont().defaultFamily() << app.font().pointSize();
     window->InitSystemTray();
@@ -64,9 +75,6 @@ int main(int argc, char **argv)
         window->hide();
     else
         window->OnShowDriver();
-    // The session's end comes as a signal: what a full disk kept from being
-    // saved is tried once more first.
-    platform::setLastWork([window] { window->SaveUnsavedSettings(); });
     const int code = app.exec();
     platform::setEndingReason("its event loop was ended", true);
     platform::setLastWork(nullptr);

@@ -54,6 +54,7 @@ void SaveRetry::TryLater()
             if (self->m_store.WriteUnsavedSettings())
                 return;
             self->m_pauseMs = std::min(self->m_pauseMs * 2, kLongestPauseMs);
+            qCInfo(lcAgent, "settings still not saved: they are tried again in %d s", self->m_pauseMs / 1000);
             self->TryLater();
         },
         this);

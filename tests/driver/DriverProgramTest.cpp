@@ -4,6 +4,7 @@
 #include "common/Bytes.h"
 #include "common/DriverCommands.h"
 #include "platform/DBusAppleEvents.h"
+#include "support/EventLogFile.h"
 #include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -230,7 +231,11 @@ TEST_F(DriverProgram, UnderGnomeOnWaylandThePenDisplayTurnsThroughGnomesDisplayC
 // as on a user's journal: a quit command, a signal another program sends, the
 // X server it posts to going away, and its session bus closing, on which the
 // desktop settings' client (GLib's dconf) raises SIGTERM in the program
-// itself. Before, each of these ended it without a line.
+// itself. Before, each of these ended it without a line. It serves a tablet
+// that has drawn a stroke and whose pen is down, and every way it ends it
+// lets go of the button the pen holds, and nothing it prints tells of a
+// crash (the X server's end crashed it, its static objects closing their
+// dead connections inside the exit() of the lost connection).
 TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
 {
     enum class Way { QuitCommand, Terminated, HungUp, XServerGoes, BusCloses };
@@ -256,7 +261,8 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         ASSERT_TRUE(bus->isRunning());
         const QString hid = env.path() + QStringLiteral("/hid");
         QDir().mkpath(hid);
-        QProcessEnvironment environment = test::driverEnvironment(hid);
+        const QString events = env.path() + QStringLiteral("/events.jsonl");
+        QProcessEnvironment environment = test::driverEnvironment(hid, events);
         std::unique_ptr<test::Xvfb> x;
         QString line = row.line;
         if (row.way == Way::XServerGoes) {
@@ -287,6 +293,11 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         // A device brings up the event port, which reads the desktop settings.
         QProcess tablet;
         ASSERT_TRUE(test::startSwitchedOnTablet(tablet, QStringLiteral(QUILLMERE_SIMULATOR), environment, hid));
+        ASSERT_TRUE(test::drawStroke(tablet, events)) << "the stroke left no proximity out";
+        // The pen touches again and stays down as the driver ends.
+        tablet.write("hover 16384 9000\ntouch 16384 9000 4096\n");
+        ASSERT_TRUE(test::spinUntil([&] { return !test::heldInEventLogs({events}).isEmpty(); }, 20000))
+            << "the touch left nothing down";
 
         switch (row.way) {
         case Way::QuitCommand: {
@@ -322,5 +333,8 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         const QStringList lines = output.split(QLatin1Char('\n')).filter(QStringLiteral("QuillmereDriver: ends: "));
         ASSERT_EQ(lines.size(), 1) << qPrintable(output);
         EXPECT_TRUE(lines.front().startsWith(line)) << qPrintable(output);
+        EXPECT_TRUE(test::crashLines(output).isEmpty()) << qPrintable(output);
+        EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
+            << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
     }
 }

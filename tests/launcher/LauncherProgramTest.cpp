@@ -2,7 +2,7 @@
 // launcher's first run through the real guide without a device, the second
 // start, the agent and the driver it opens, the delayed show and the quit;
 // and the login start as the session runs it, with a tablet, on a private X
-// server.
+// server, and every way that session ends.
 
 #include "platform/Processes.h"
 #include "platform/ProgramClaim.h"
@@ -17,6 +17,7 @@
 
 #include "support/Xvfb.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -665,5 +666,134 @@ TEST_F(LauncherProgram, WhenTheSessionEndsEveryProgramSaysWhyEvenWithNoOneReadin
         EXPECT_TRUE(said.front().contains(QLatin1String("its connection to the X server"))
                     || said.front().contains(QLatin1String("SIGTERM from itself")))
             << qPrintable(said.front());
+    }
+}
+
+namespace {
+
+// How a session ends: its X server first (a logout under Xorg, XWayland's
+// end), or a signal to every program of the session.
+struct SessionEnd
+{
+    const char *name;
+    int signal; // 0: the X server ends first
+};
+
+std::ostream &operator<<(std::ostream &os, const SessionEnd &e)
+{
+    return os << e.name;
+}
+
+class EndOfASession : public LauncherProgram, public ::testing::WithParamInterface<SessionEnd>
+{
+};
+
+const SessionEnd kSessionEnds[] = {
+    {"the X server first", 0},
+    {"SIGTERM to every program", SIGTERM},
+    {"SIGHUP to every program", SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndOfASession, ::testing::ValuesIn(kSessionEnds));
+
+} // namespace
+
+// A login's session as the installed programs run it on a private X server:
+// the launcher's login start, the agent and the driver it brings up serving
+// a tablet that has drawn a stroke, the first-run guide and the uninstaller
+// opened beside them. However the session ends, every program ends, saying
+// why in one line, and nothing any of them prints tells of a crash (before,
+// the driver crashed whenever its X server went first, in the exit() that
+// Xlib's lost connection made, as its static objects closed their dead
+// connections).
+TEST_P(EndOfASession, EveryProgramEndsWithoutACrash)
+{
+    const SessionEnd &end = GetParam();
+    firstRunDone();
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QString events = env.path() + QStringLiteral("/events.jsonl");
+    qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+
+    QProcess tablet;
+    tablet.start(QStringLiteral(QUILLMERE_SIMULATOR),
+                 {QStringLiteral("--product"), QStringLiteral("0x5201"), QStringLiteral("--dir"),
+                  qEnvironmentVariable("QUILLMERE_VIRTUAL_HID_DIR"), QStringLiteral("--script"), QStringLiteral("-")});
+    ASSERT_TRUE(tablet.waitForStarted(5000));
+    // Whatever each program and those it starts print, standard output and
+    // error alike, goes to a file: it outlives the program that started them.
+    const auto run = [&](QProcess &p, const QString &program, const QStringList &arguments, const QString &file) {
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setStandardOutputFile(file);
+        p.start(program, arguments);
+        return p.waitForStarted(10000);
+    };
+    const QString installed = env.root() + QStringLiteral("/Applications/Quillmere/");
+    const QStringList outputs{env.path() + QStringLiteral("/session.log"), env.path() + QStringLiteral("/guide.log"),
+                              env.path() + QStringLiteral("/uninstaller.log")};
+    QProcess login, guide, uninstaller;
+    ASSERT_TRUE(run(login, launcher, {QStringLiteral("/mini")}, outputs[0]));
+    QByteArray said;
+    ASSERT_TRUE(spinUntil([&] {
+        said += tablet.readAllStandardOutput();
+        return said.toLower().replace(" ", "").contains("02b004");
+    }, 60000)) << "the driver did not switch the tablet on";
+    ASSERT_TRUE(drawStroke(tablet, events)) << "the stroke left no proximity out";
+    ASSERT_TRUE(run(guide, installed + QStringLiteral("Driver/QuillmereGuide.app/Contents/MacOS/QuillmereGuide"),
+                    {QStringLiteral("/mini")}, outputs[1]));
+    ASSERT_TRUE(run(uninstaller, installed + QStringLiteral("UninstallQuillmere.app/Contents/MacOS/UninstallQuillmere"),
+                    {}, outputs[2]));
+    const QStringList names{QStringLiteral("Quillmere"), QStringLiteral("QuillmereAgent"),
+                            QStringLiteral("QuillmereDriver"), QStringLiteral("QuillmereGuide"),
+                            QStringLiteral("UninstallQuillmere")};
+    // Each window program shows its window: its connection to the server
+    // is up and its event loop runs.
+    for (const qint64 pid : {guide.processId(), uninstaller.processId()}) {
+        ASSERT_TRUE(spinUntil([&] { return !viewableWindowsOf(pid).isEmpty(); }, 60000)) << pid << " shows no window";
+    }
+    QList<qint64> pids;
+    for (const QString &name : names) {
+        pids << pidOf(name);
+        ASSERT_NE(pids.back(), 0) << qPrintable(name) << " does not run";
+    }
+
+    if (end.signal == 0) {
+        x.stop();
+    } else {
+        for (const qint64 pid : qAsConst(pids))
+            ::kill(pid_t(pid), end.signal);
+    }
+    const bool ended = spinUntil([&] {
+        return std::none_of(names.begin(), names.end(), [&](const QString &name) { return pidOf(name) != 0; });
+    }, 20000);
+    tablet.write("quit\n");
+    tablet.waitForFinished(5000);
+    for (QProcess *p : {&login, &guide, &uninstaller})
+        p->waitForFinished(5000);
+    QString output;
+    for (const QString &path : outputs) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            output += QString::fromLocal8Bit(f.readAll());
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_TRUE(ended) << "a program outlived its session: " << qPrintable(output);
+    // Every line read: none of a crash.
+    const QStringList crashes = crashLines(output);
+    EXPECT_TRUE(crashes.isEmpty()) << qPrintable(crashes.join(QLatin1Char('\n'))) << "\nin:\n" << qPrintable(output);
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(qPrintable(names[i]));
+        QStringList lines;
+        for (const QString &line : output.split(QLatin1Char('\n'))) {
+            if (line.startsWith(names[i] + QStringLiteral(": ends: ")))
+                lines << line;
+        }
+        ASSERT_EQ(lines.size(), 1) << qPrintable(output);
+        const QString why = end.signal == 0 ? QStringLiteral("its connection to the X server %1 was lost").arg(QString::fromLatin1(x.display()))
+                                            : QStringLiteral("%1 from process %2").arg(QLatin1String(end.signal == SIGTERM ? "SIGTERM" : "SIGHUP"), self);
+        EXPECT_TRUE(lines.front().startsWith(names[i] + QStringLiteral(": ends: ") + why)) << qPrintable(lines.front());
     }
 }

@@ -4,7 +4,6 @@
 // written, and every line that is written names its program.
 
 #include "platform/Workspace.h"
-#include "support/EventLogFile.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -15,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -97,11 +95,7 @@ TEST(QuietLogin, ALoginWithADeviceAStrokeAndTenSwitchesLogsNothingBelowAWarning)
         return said.toLower().replace(" ", "").contains("02b004");
     }, 60000)) << "the driver did not switch the tablet on: " << said.constData();
 
-    tablet.write("hover 16384 9000\ntouch 16384 9000 4096\nmove 20000 10000 6000\nlift 20000 10000\nleave\n");
-    EXPECT_TRUE(spinUntil([&] {
-        const auto log = readEventLog(events);
-        return !log.empty() && log.back()["kind"].toString() == "proximity" && log.back()["enter"].toInt() == 0;
-    }, 20000)) << "the stroke left no proximity out";
+    EXPECT_TRUE(drawStroke(tablet, events)) << "the stroke left no proximity out";
 
     // Ten window switches, as a compositor's reporter tells them; the last
     // brings the launcher itself to the front, which it answers by asking

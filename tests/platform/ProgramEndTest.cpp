@@ -129,7 +129,8 @@ TEST(ProgramEndDeathTest, ASignalIgnoredAtTheStartStaysIgnored)
 // from being saved) is done on the main thread when an ending signal comes,
 // and then the signal ends the program as it would have. A second signal (a
 // session's SIGHUP after its SIGTERM) does not cut it short; a main thread
-// that does not come to it within kLastWorkSeconds is ended at once.
+// that does not come to it within kLastWorkSeconds is ended at once, and
+// says that the work was not done.
 TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -149,7 +150,8 @@ TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
          },
          true, "QuillmereTest: ends: SIGTERM from itself\nthe last work\n$"},
         {"a main thread that does not come back", [] { std::fprintf(stderr, "not reached\n"); }, false,
-         "QuillmereTest: ends: SIGTERM from itself\n$"},
+         "QuillmereTest: ends: SIGTERM from itself\n"
+         "QuillmereTest: its last work was not done within 10 s; it ends without it\n$"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,4 +179,54 @@ TEST(ProgramEndDeathTest, AnEndingSignalLetsTheMainThreadDoItsLastWorkFirst)
             std::exit(endWith(done, "the X server went"));
         },
         ::testing::ExitedWithCode(1), "QuillmereTest: ends: the X server went\n$");
+}
+
+// An end that leaves the program nothing to go back to (its X server gone,
+// met on any thread): the last work is done on the main thread, once, and
+// the program ends with the status given, saying why, without its exit
+// handlers or the destructors of its static objects, which would use what
+// is gone (X connections closed again call the handler that ends the
+// program, inside its exit).
+TEST(ProgramEndDeathTest, AnEndAtOnceDoesTheLastWorkAndNoExitHandlers)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        bool onMainThread;
+        bool loopRuns; // whether the main thread comes back to its event loop
+        const char *lines;
+    } cases[] = {
+        {"met on the main thread", true, false, "the last work\nQuillmereTest: ends: the X server went\n$"},
+        {"met on another thread", false, true, "the last work\nQuillmereTest: ends: the X server went\n$"},
+        {"met on another thread, the main thread not coming back", false, false,
+         "QuillmereTest: its last work was not done within 10 s; it ends without it\n"
+         "QuillmereTest: ends: the X server went\n$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                start();
+                static struct Noisy
+                {
+                    ~Noisy() { std::fprintf(stderr, "a static object's destructor\n"); }
+                } noisy;
+                (void)noisy;
+                std::atexit([] { std::fprintf(stderr, "an exit handler\n"); });
+                setLastWork([] {
+                    std::fprintf(stderr, "the last work\n");
+                    // The end met again inside the last work ends it there.
+                    endAtOnce(1, "not said");
+                });
+                if (c.onMainThread)
+                    endAtOnce(1, "the X server went");
+                std::thread([] { endAtOnce(1, "the X server went"); }).detach();
+                if (c.loopRuns)
+                    QCoreApplication::exec();
+                for (;;)
+                    ::pause();
+            },
+            ::testing::ExitedWithCode(1), c.lines);
+    }
 }

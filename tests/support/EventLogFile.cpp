@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <map>
+
 namespace quill::test {
 
 std::vector<QJsonObject> readEventLog(const QString &path, QStringList *unreadable)
@@ -24,6 +26,32 @@ std::vector<QJsonObject> readEventLog(const QString &path, QStringList *unreadab
         }
         out.push_back(doc.object());
     }
+    return out;
+}
+
+QStringList heldInEventLogs(const QStringList &paths)
+{
+    std::map<QString, int> down;
+    for (const QString &path : paths) {
+        for (const QJsonObject &e : readEventLog(path)) {
+            const QString kind = e.value(QStringLiteral("kind")).toString();
+            if (kind == QLatin1String("key")) {
+                const QString name = QStringLiteral("key %1").arg(e.value(QStringLiteral("keyCode")).toInt());
+                down[name] += e.value(QStringLiteral("down")).toBool() ? 1 : -1;
+            } else if (kind == QLatin1String("mouse")) {
+                const int type = e.value(QStringLiteral("type")).toInt();
+                const int button = e.value(QStringLiteral("button")).toInt();
+                if (type == 1 || type == 3 || type == 25)
+                    ++down[QStringLiteral("button %1").arg(button)];
+                else if (type == 2 || type == 4 || type == 26)
+                    --down[QStringLiteral("button %1").arg(button)];
+            }
+        }
+    }
+    QStringList out;
+    for (const auto &d : down)
+        for (int n = 0; n < d.second; ++n)
+            out << d.first;
     return out;
 }
 

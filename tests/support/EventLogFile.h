@@ -14,4 +14,8 @@ namespace quill::test {
 // next read; lines that are not JSON objects go to `unreadable` when given.
 std::vector<QJsonObject> readEventLog(const QString &path, QStringList *unreadable = nullptr);
 
+// Whatever the logs at `paths` leave down: keys by code ("key 55"), mouse
+// buttons by number ("button 1"), each as often as it is down more than up.
+QStringList heldInEventLogs(const QStringList &paths);
+
 } // namespace quill::test

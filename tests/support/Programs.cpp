@@ -1,10 +1,12 @@
 #include "support/Programs.h"
 
 #include "support/Bounds.h"
+#include "support/EventLogFile.h"
 #include "support/Spin.h"
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QJsonObject>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,16 @@ bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QP
     return switched;
 }
 
+bool drawStroke(QProcess &simulator, const QString &events)
+{
+    simulator.write("hover 16384 9000\ntouch 16384 9000 4096\nmove 20000 10000 6000\nlift 20000 10000\nleave\n");
+    return spinUntil([&] {
+        const auto log = readEventLog(events);
+        return !log.empty() && log.back()[QStringLiteral("kind")].toString() == QLatin1String("proximity")
+            && log.back()[QStringLiteral("enter")].toInt() == 0;
+    }, 20000);
+}
+
 bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const QString &program)
 {
     driver.setProcessEnvironment(environment);
@@ -80,6 +92,25 @@ bool waitForBusName(const QDBusConnection &connection, const QString &name, int 
         QThread::msleep(20);
     }
     return false;
+}
+
+QStringList crashLines(const QString &output)
+{
+    static const char *const kMarks[] = {
+        "CRASH",         "Stack Trace",   "pure virtual", "terminate called", "Aborted",
+        "core dumped",   "Segmentation",  "Sanitizer",    "runtime error:",   "double free",
+        "stack smashing", "malloc(): ",
+    };
+    QStringList found;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        for (const char *mark : kMarks) {
+            if (line.contains(QLatin1String(mark))) {
+                found << line;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 StartedPrograms::~StartedPrograms()

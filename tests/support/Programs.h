@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -33,9 +34,18 @@ bool startDriver(QProcess &driver, const QProcessEnvironment &environment, const
 bool startSwitchedOnTablet(QProcess &simulator, const QString &program, const QProcessEnvironment &environment,
                            const QString &hidDir, const QString &product = QStringLiteral("0x5201"));
 
+// The simulated tablet `simulator` draws a pen stroke (hover, touch, move,
+// lift, leave); true once the event log at `events` ends with the pen's
+// proximity out, false after a generous wait.
+bool drawStroke(QProcess &simulator, const QString &events);
+
 // Waits until `name` has an owner on the bus; false after `timeoutMs`
 // (stretched as support/Bounds.h says).
 bool waitForBusName(const QDBusConnection &connection, const QString &name, int timeoutMs = 60000);
+
+// The lines of what programs printed that tell of a crash: the crash
+// handler's, the C++ runtime's, the C library's and a sanitizer's reports.
+QStringList crashLines(const QString &output);
 
 // Programs a test started; each is killed, by its own pid, when the test ends.
 class StartedPrograms

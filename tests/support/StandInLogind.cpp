@@ -19,6 +19,8 @@ public:
         ++calls;
         const QString session = QStringLiteral("/org/freedesktop/login1/session/c7");
         QMutexLocker lock(&mutex);
+        if (silent)
+            return true;
         if (message.member() == QLatin1String("GetSessionByPID")) {
             const bool ours = message.arguments().value(0).toUInt() == uint(QCoreApplication::applicationPid());
             connection.send((ours && knowsThisProcess) || knowsEveryProcess
@@ -44,6 +46,7 @@ public:
     QString state = QStringLiteral("active");
     bool knowsThisProcess = true;
     bool knowsEveryProcess = false;
+    bool silent = false;
     std::atomic<int> calls{0};
 };
 
@@ -94,6 +97,12 @@ void StandInLogind::setKnowsEveryProcess(bool knows)
 {
     QMutexLocker lock(&m_object->mutex);
     m_object->knowsEveryProcess = knows;
+}
+
+void StandInLogind::setSilent(bool silent)
+{
+    QMutexLocker lock(&m_object->mutex);
+    m_object->silent = silent;
 }
 
 int StandInLogind::calls() const

@@ -32,8 +32,11 @@ public:
     void setState(const QString &state);
     void setKnowsThisProcess(bool knows);
     void setKnowsEveryProcess(bool knows);
+    // Leaves every call unanswered from now on, as a logind that hangs: the
+    // caller waits out its time.
+    void setSilent(bool silent);
 
-    // The calls it answered.
+    // The calls it was asked, answered or not.
     int calls() const;
 
     class Object;

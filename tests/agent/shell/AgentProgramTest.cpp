@@ -1,8 +1,9 @@
 // The installed agent in a temporary root, home and session bus: the settings
 // folder of a fresh home, the driver started once, the bundle's version, the
 // show notification, a second agent that leaves at once, a flood of
-// front-application reports, and the driver kept running: started again
-// when it ends otherwise than on a quit request, its devices served again.
+// front-application reports, the driver kept running: started again when it
+// ends otherwise than on a quit request, its devices served again; and the
+// session's end, with settings a full disk kept back or a key held.
 
 #include "agent/shell/DriverKeeper.h"
 #include "common/DriverCommands.h"
@@ -13,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "support/Bounds.h"
 #include "support/CraftedXml.h"
+#include "support/EventLogFile.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
@@ -120,6 +122,7 @@ protected:
 };
 
 constexpr char kRemoteKey[] = "M5c1028bd5202";
+constexpr char kTabletKey[] = "M5c1028bd5201";
 
 TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
 {
@@ -264,7 +267,9 @@ TEST_F(AgentProgram, StartedOnAFullDiskItServesADevicePluggedOnceThereIsSpace)
 // session ends (a SIGTERM and at once a SIGHUP, as logind sends them at
 // logout) the agent puts them in place before it ends as the first of them
 // ends it (the kernel hands over the lower-numbered SIGHUP first when both
-// wait).
+// wait). The end's own try puts them there: the tries after a pause have
+// failed until their pause is long, so none comes between the space coming
+// back and the end.
 TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
 {
     QUILL_RUN_WITH_OWN_MOUNTS();
@@ -279,8 +284,7 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     plugRemote();
     ASSERT_TRUE(spinUntil([&] { return output.contains("settings not saved"); }, 30000)) << output.constData();
     EXPECT_FALSE(config().contains(kRemoteKey));
-    // Tries fail meanwhile, and their pause grows past the moments below.
-    spinFor(4000);
+    ASSERT_TRUE(spinUntil([&] { return output.contains("tried again in 16 s"); }, 60000)) << output.constData();
     disk.release();
     ::kill(pid_t(agentProcess.processId()), SIGTERM);
     ::kill(pid_t(agentProcess.processId()), SIGHUP);
@@ -290,6 +294,107 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceAsTheSessionEnds)
     EXPECT_TRUE(agentProcess.exitCode() == SIGTERM || agentProcess.exitCode() == SIGHUP) << agentProcess.exitCode();
     EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
     EXPECT_TRUE(config().contains(kRemoteKey)) << output.constData();
+    const int ends = output.indexOf("QuillmereAgent: ends: SIG");
+    const int tried = output.indexOf("settings not yet saved are tried once more");
+    EXPECT_GT(tried, ends) << "the end did not try: " << output.constData();
+    EXPECT_GT(output.indexOf("settings saved:", tried), tried) << "the end's try did not save: " << output.constData();
+    EXPECT_EQ(output.count("settings saved:"), 1) << output.constData();
+}
+
+// The session ends while the agent still builds its window, which takes long
+// on a busy machine, and a remote's settings, made as the window found it on
+// a full disk, wait to be saved: the agent does not end before its last work
+// (before, an ending signal then ended it at once and the settings were
+// lost). Here the window is held up by a logind that does not answer the
+// question each device's arrival asks, until the agent gives it up.
+TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheWindowIsBuilt)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    SmallFilesystem disk(env.home() + QStringLiteral("/.Quillmere"), 1024 * 1024);
+    {
+        QProcess before;
+        startOnOwnDisk(before, disk, false);
+        if (HasFatalFailure())
+            return;
+        before.kill();
+        before.waitForFinished(10000);
+    }
+    PrivateBus systemBus;
+    ASSERT_TRUE(systemBus.isRunning());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
+    StandInLogind logind;
+    ASSERT_TRUE(logind.serve(systemBus.connect()));
+    logind.setSilent(true);
+    ASSERT_TRUE(disk.fill());
+    plugRemote();
+    // The driver serves the remote (switches it on) before the agent comes.
+    ASSERT_TRUE(spinUntil([&] {
+        return std::any_of(remoteReceived.begin(), remoteReceived.end(),
+                           [](const QByteArray &r) { return r.startsWith(QByteArray::fromHex("02B004")); });
+    }, 30000));
+
+    output.clear();
+    QProcess agentProcess;
+    ASSERT_TRUE(startAgent(agentProcess));
+    ASSERT_TRUE(spinUntil([&] { return output.contains("settings not saved") && logind.calls() > 0; }, 60000))
+        << output.constData();
+    disk.release();
+    ::kill(pid_t(agentProcess.processId()), SIGTERM);
+    ::kill(pid_t(agentProcess.processId()), SIGHUP);
+    ASSERT_TRUE(agentProcess.waitForFinished(30000));
+    output += agentProcess.readAll();
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
+    // Saved, or, where building the rest of the window took longer than
+    // the end may wait (the sanitizers' build on a loaded machine), the log
+    // says that the last work was not done.
+    EXPECT_TRUE(config().contains(kRemoteKey) || output.contains("its last work was not done within"))
+        << output.constData();
+}
+
+// The agent ended by its session (a logout's SIGTERM or SIGHUP, an upgrade)
+// while a tablet key holds its function down, posted through the X server's
+// way (no uinput): it lets go of what the key holds before it ends.
+TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
+{
+    const struct
+    {
+        const char *what;
+        int signal;
+    } ends[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.what);
+        output.clear();
+        const QString events = env.path() + QStringLiteral("/events-%1.jsonl").arg(end.what);
+        qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+        // The agent makes its settings anew, the tablet's among them once it
+        // holds the tablet.
+        QFile::remove(env.home() + QStringLiteral("/.Quillmere/config.xml"));
+        platform::VirtualHidDevice tablet(sampleDevice("5201"));
+        ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+        QProcess agentProcess;
+        ASSERT_TRUE(startAgent(agentProcess));
+        // The agent holds the tablet's settings: its reports are acted on.
+        ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
+        // Key 3 zooms out: Command (Ctrl here) and "-" go down and stay.
+        tablet.sendInputReport(QByteArray::fromHex("02F004") + QByteArray(61, '\0'));
+        ASSERT_TRUE(spinUntil([&] { return !heldInEventLogs({events}).isEmpty(); }, 30000)) << output.constData();
+
+        ::kill(pid_t(agentProcess.processId()), end.signal);
+        ASSERT_TRUE(agentProcess.waitForFinished(30000));
+        output += agentProcess.readAll();
+        EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(agentProcess.exitCode(), end.signal);
+        EXPECT_EQ(output.count("QuillmereAgent: ends: "), 1) << output.constData();
+        EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
+            << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' '))) << "\n"
+            << output.constData();
+        // The next row's agent starts its own driver, which logs where it says.
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+        ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
+    }
 }
 
 // A config.xml linked into the user's dotfiles before that folder exists is
