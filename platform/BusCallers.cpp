@@ -1,5 +1,7 @@
 #include "platform/BusCallers.h"
 
+#include "common/SanitizerLocks.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -21,25 +23,41 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 // rather than held in memory.
 constexpr int kMaxWaiting = 65536;
 
+// Each thread that serves calls has its own: its questions are answered,
+// and its callers forgotten, on that thread. Made before main, so that it
+// goes only after whatever a program ends at exit.
+using CallersKey = QPair<QString, QThread *>;
+QMutex g_allLock;
+QHash<CallersKey, BusCallers *> g_all;
+
 } // namespace
 
 BusCallers &BusCallers::of(const QDBusConnection &bus)
 {
-    // Each thread that serves calls has its own: its questions are answered,
-    // and its callers forgotten, on that thread.
-    static QMutex lock;
-    static QHash<QPair<QString, QThread *>, BusCallers *> all;
-    QMutexLocker locker(&lock);
-    BusCallers *&callers = all[qMakePair(bus.name(), QThread::currentThread())];
+    SanitizedLocker<QMutex> locker(&g_allLock);
+    BusCallers *&callers = g_all[qMakePair(bus.name(), QThread::currentThread())];
     // A connection made again under the same name is another connection:
     // nothing known of the old one's callers holds for it.
     if (callers && callers->m_bus.baseService() != bus.baseService()) {
         callers->deleteLater();
         callers = nullptr;
     }
-    if (!callers)
+    if (!callers) {
         callers = new BusCallers(bus);
+        // A thread's callers go with it: a thread made later at the same
+        // address knows none of them.
+        if (!callers->parent())
+            connect(QThread::currentThread(), &QThread::finished, callers, &QObject::deleteLater);
+    }
     return *callers;
+}
+
+BusCallers::~BusCallers()
+{
+    SanitizedLocker<QMutex> locker(&g_allLock);
+    const CallersKey key = qMakePair(m_bus.name(), thread());
+    if (g_all.value(key) == this)
+        g_all.remove(key);
 }
 
 BusCallers::BusCallers(const QDBusConnection &bus)

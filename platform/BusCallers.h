@@ -21,9 +21,10 @@ class BusCallers : public QObject
     Q_OBJECT
 public:
     // The callers of one connection, as the calling thread serves them (one
-    // object per connection and thread, for the program's lifetime; used on
-    // that thread only).
+    // object per connection and thread, for the life of the application on
+    // its thread, of the thread on another; used on that thread only).
     static BusCallers &of(const QDBusConnection &bus);
+    ~BusCallers() override;
 
     using Decided = std::function<void(std::optional<uint> uid)>;
     // Calls `decided` with the uid of `sender`: at once when it is known,
