@@ -101,4 +101,13 @@ int StandInLogind::calls() const
     return m_object->calls;
 }
 
+void StandInLogind::announceWake()
+{
+    QDBusMessage woke = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                   QStringLiteral("org.freedesktop.login1.Manager"),
+                                                   QStringLiteral("PrepareForSleep"));
+    woke << false;
+    m_connection->send(woke);
+}
+
 } // namespace quill::test
