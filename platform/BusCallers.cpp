@@ -42,14 +42,26 @@ BusCallers &BusCallers::of(const QDBusConnection &bus)
         callers->deleteLater();
         callers = nullptr;
     }
-    if (!callers) {
+    if (!callers)
         callers = new BusCallers(bus);
-        // A thread's callers go with it: a thread made later at the same
-        // address knows none of them.
-        if (!callers->parent())
-            connect(QThread::currentThread(), &QThread::finished, callers, &QObject::deleteLater);
-    }
     return *callers;
+}
+
+void BusCallers::forgetThread()
+{
+    QList<BusCallers *> gone;
+    {
+        SanitizedLocker<QMutex> locker(&g_allLock);
+        for (auto it = g_all.begin(); it != g_all.end();) {
+            if (it.key().second == QThread::currentThread()) {
+                gone << it.value();
+                it = g_all.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    qDeleteAll(gone);
 }
 
 BusCallers::~BusCallers()

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdlib>
 #include <utility>
@@ -396,6 +397,21 @@ private:
     bool m_woken = false;
 };
 
+// The signals the name's owner relays, and the reader's slot for each.
+struct Relayed
+{
+    const char *signal;
+    const char *slot;
+};
+const QVector<Relayed> &relayed()
+{
+    static const QVector<Relayed> all = {
+        {"FrontApplicationChanged", SLOT(onChanged(qlonglong, QString, QDBusMessage))},
+        {"ReporterStopped", SLOT(onStopped(QString, QDBusMessage))},
+    };
+    return all;
+}
+
 // Every workspace's side: the signal, the queue for the name, and the KWin
 // script for the name's owner. Its reports' thread ends with it.
 class FrontApplicationReports : public QObject
@@ -419,23 +435,23 @@ public:
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("front-application reports"));
         connect(m_thread, &QThread::finished, [object = m_object, reader = m_reader, thread = m_thread] {
+            handOverTo(thread);
             delete object;
             delete reader;
+            BusCallers::forgetThread();
             handOverFrom(thread);
         });
         m_thread->start();
         m_object->moveToThread(m_thread);
         m_reader->moveToThread(m_thread);
-        QMetaObject::invokeMethod(m_reader, [this, bus] { m_reader->watchOwner(bus); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(m_reader, [reader = m_reader, bus] { reader->watchOwner(bus); },
+                                  Qt::BlockingQueuedConnection);
         // The relayed signal counts only from the name's owner, and only when
         // that owner runs as this user: whoever else can reach the bus does
         // not choose whose settings apply. The bus filters by the name too.
-        const QString service = QLatin1String(kFrontApplicationService);
-        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("FrontApplicationChanged"), m_reader,
-                    SLOT(onChanged(qlonglong, QString, QDBusMessage)));
-        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("ReporterStopped"), m_reader, SLOT(onStopped(QString, QDBusMessage)));
+        for (const Relayed &r : relayed())
+            bus.connect(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+                        QLatin1String(kFrontApplicationInterface), QLatin1String(r.signal), m_reader, r.slot);
         m_registered = bus.registerVirtualObject(QLatin1String(kFrontApplicationPath), m_object);
         if (m_registered) {
             connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
@@ -484,14 +500,16 @@ public:
             return;
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (m_registered)
+        if (m_registered) {
             bus.unregisterObject(QLatin1String(kFrontApplicationPath));
-        const QString service = QLatin1String(kFrontApplicationService);
-        bus.disconnect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                       QStringLiteral("FrontApplicationChanged"), m_reader,
-                       SLOT(onChanged(qlonglong, QString, QDBusMessage)));
-        bus.disconnect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                       QStringLiteral("ReporterStopped"), m_reader, SLOT(onStopped(QString, QDBusMessage)));
+            // The bus's own thread lets go of its connections at exit.
+            disconnect(bus.interface(), nullptr, this, nullptr);
+        }
+        for (const Relayed &r : relayed())
+            bus.disconnect(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+                           QLatin1String(kFrontApplicationInterface), QLatin1String(r.signal), m_reader, r.slot);
+        // What this thread did with them is done before the thread ends.
+        handOverFrom(m_thread);
         m_thread->quit();
         m_object = nullptr;
         m_reader = nullptr;
@@ -655,16 +673,17 @@ void serveFrontApplicationReports(LinuxWorkspace *workspace)
     if (g_reports)
         return;
     // The application owns the reports: its end, as main returns, ends
-    // their thread before any of the program's static objects go. In a
-    // program that calls exit() instead, an exit handler ends it, before the
-    // static objects made until now go.
+    // their thread before any of the program's static objects go.
+    g_reports = new FrontApplicationReports(QCoreApplication::instance());
+    QObject::connect(g_reports, &QObject::destroyed, [] { g_reports = nullptr; });
+    // In a program that calls exit() instead, an exit handler ends it:
+    // registered once they run, it comes before the static objects made
+    // until then go.
     static const bool endedAtExit = std::atexit([] {
         if (g_reports)
             g_reports->end();
     }) == 0;
     (void)endedAtExit;
-    g_reports = new FrontApplicationReports(QCoreApplication::instance());
-    QObject::connect(g_reports, &QObject::destroyed, [] { g_reports = nullptr; });
 }
 
 void forgetFrontApplicationReports(LinuxWorkspace *workspace)

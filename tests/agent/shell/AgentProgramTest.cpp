@@ -166,6 +166,25 @@ protected:
 
 constexpr char kRemoteKey[] = "M5c1028bd5202";
 
+// A system bus of the test's own, where a stand-in logind says how the
+// session is and when the system woke: the agents started while it lives
+// use it, and the test's session bus stays theirs.
+struct OwnSystemBus
+{
+    explicit OwnSystemBus(PrivateBus &session)
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", session.address().toUtf8());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
+        served = logind.serve(bus.connect());
+        logind.setKnowsEveryProcess(true);
+    }
+    ~OwnSystemBus() { qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+
+    PrivateBus bus;
+    StandInLogind logind;
+    bool served = false;
+};
+
 TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
 {
     QVariantMap version;
@@ -363,13 +382,9 @@ TEST(DriverKeeper, AFewTriesAMinuteAtMostTheFirstAfterASecond)
 // does one that ends with the session.
 TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionEnds)
 {
-    // A system bus of the test's own, where logind says how the session is.
-    PrivateBus systemBus;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
-    StandInLogind logind;
-    ASSERT_TRUE(logind.serve(systemBus.connect()));
-    logind.setKnowsEveryProcess(true);
+    OwnSystemBus system(bus);
+    ASSERT_TRUE(system.served);
+    StandInLogind &logind = system.logind;
 
     platform::VirtualHidDevice display(sampleDevice("520A"));
     ASSERT_TRUE(display.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("520A")));
@@ -453,7 +468,6 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
         }
         endAgentAndDrivers(agentProcess);
     }
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 // The lines of `log` that the program wrote as warnings and that hold `text`.
@@ -474,13 +488,9 @@ int warningsWith(const QByteArray &log, const QByteArray &text)
 // to the calls.
 TEST_F(AgentProgram, ADriverThatStaysAwayIsSaidOnceNotAtEveryTry)
 {
-    // A system bus of the test's own, where logind says the system woke.
-    PrivateBus systemBus;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
-    StandInLogind logind;
-    ASSERT_TRUE(logind.serve(systemBus.connect()));
-    logind.setKnowsEveryProcess(true);
+    OwnSystemBus system(bus);
+    ASSERT_TRUE(system.served);
+    StandInLogind &logind = system.logind;
 
     const QString bundle = env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app");
     const QString moved = bundle + QStringLiteral(".moved");
@@ -561,7 +571,6 @@ TEST_F(AgentProgram, ADriverThatStaysAwayIsSaidOnceNotAtEveryTry)
         endAgentAndDrivers(agentProcess);
         QFile::remove(starts);
     }
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 } // namespace
