@@ -421,9 +421,10 @@ public:
     explicit FrontApplicationReports(QObject *parent)
         : QObject(parent),
           m_object(new FrontApplicationObject),
-          m_reader(new ReportReader([this] {
-              QMetaObject::invokeMethod(this, &FrontApplicationReports::act, Qt::QueuedConnection);
-          }))
+          // Woken by the slot's name: the call Qt queues is then Qt's own,
+          // with nothing of ours made on the reports' thread and read on
+          // the main thread.
+          m_reader(new ReportReader([this] { QMetaObject::invokeMethod(this, "act", Qt::QueuedConnection); }))
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
@@ -571,7 +572,6 @@ private slots:
             m_reader->keep(ReportReader::Word{ReportReader::Word::Report, pid, reporter, reply.service()});
     }
 
-private:
     // The owner's latest word, acted on once the main thread comes round.
     void act()
     {
@@ -603,6 +603,7 @@ private:
         });
     }
 
+private:
     void owned()
     {
         if (m_owned)

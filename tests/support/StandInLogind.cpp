@@ -1,11 +1,12 @@
 #include "support/StandInLogind.h"
 
+#include "common/SanitizerLocks.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QMutexLocker>
 
 namespace quill::test {
 
@@ -18,7 +19,7 @@ public:
     {
         ++calls;
         const QString session = QStringLiteral("/org/freedesktop/login1/session/c7");
-        QMutexLocker lock(&mutex);
+        SanitizedLocker<QMutex> lock(&mutex);
         if (message.member() == QLatin1String("GetSessionByPID")) {
             const bool ours = message.arguments().value(0).toUInt() == uint(QCoreApplication::applicationPid());
             connection.send((ours && knowsThisProcess) || knowsEveryProcess
@@ -58,6 +59,8 @@ StandInLogind::~StandInLogind()
         m_connection->unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
     m_thread.quit();
     m_thread.wait();
+    // The thread's last answers read the object under its lock; it goes now.
+    handOverTo(&m_object->mutex);
 }
 
 bool StandInLogind::serve(const QDBusConnection &connection)
@@ -74,25 +77,25 @@ bool StandInLogind::serve(const QDBusConnection &connection)
 
 void StandInLogind::setRemote(const QVariant &remote)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->remote = remote;
 }
 
 void StandInLogind::setState(const QString &state)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->state = state;
 }
 
 void StandInLogind::setKnowsThisProcess(bool knows)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->knowsThisProcess = knows;
 }
 
 void StandInLogind::setKnowsEveryProcess(bool knows)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->knowsEveryProcess = knows;
 }
 
