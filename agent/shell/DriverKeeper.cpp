@@ -111,7 +111,7 @@ void DriverKeeper::tryStart()
     const bool startable = QFileInfo(platform::bundleExecutable(bundle)).isExecutable();
     const bool started = startable && platform::openPath(bundle);
     qCDebug(lcAgent, "try %d to start the driver: %s", m_tries,
-            started ? "started" : startable ? "it could not be started" : "its program is missing");
+            started ? "started" : startable ? "it could not be started" : "its program is missing or cannot run");
     // Once more after the interval, unless a driver serves by then.
     m_pause.start(kDriverTryIntervalMs);
     if (started && m_tries == 1) {
@@ -127,7 +127,7 @@ void DriverKeeper::tryStart()
     qWarning("The driver (pid %lld) ended without being asked to quit and stays away: %s; it is started again "
              "every %d s, without a word, until one serves",
              static_cast<long long>(m_endedPid),
-             !startable ? qUtf8Printable(QStringLiteral("its program %1 is missing").arg(bundle))
+             !startable ? qUtf8Printable(QStringLiteral("its program %1 is missing or cannot run").arg(bundle))
              : !started ? "its program could not be started"
                         : "the one started again ended before it served",
              kDriverTryIntervalMs / 1000);
