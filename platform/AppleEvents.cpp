@@ -3,6 +3,7 @@
 #include "common/SanitizerLocks.h"
 #include "platform/BusCallers.h"
 #include "platform/DBusAppleEvents.h"
+#include "platform/LogCategories.h"
 #include "platform/Processes.h"
 
 #include <QDBusArgument>
@@ -14,6 +15,7 @@
 #include <QFutureInterface>
 #include <QFutureWatcher>
 #include <QMutex>
+#include <QSet>
 #include <QThreadPool>
 
 #include <unistd.h>
@@ -374,9 +376,35 @@ DBusAppleEventClient::DBusAppleEventClient(const QDBusConnection &connection, bo
 
 namespace {
 
-AppleEventReply noProcessNamed(const QString &processName)
+// The names whose process was missing at the last call to them: one line
+// says a process is gone and one that it is back, not one per call (while
+// no driver runs, the agent calls it again and again).
+QMutex g_missingLock;
+QSet<QString> g_missing;
+
+// The pid a call to `processName` goes to: its first process, or 0 when
+// none runs.
+qint64 processToCall(const QString &processName)
 {
-    qWarning("Apple Events: no process named %s", qUtf8Printable(processName));
+    const QList<ProcessInfo> found = processes().findByName(processName);
+    const QString key = processName.toCaseFolded();
+    bool changed = false;
+    {
+        SanitizedLocker<QMutex> lock(&g_missingLock);
+        if (!found.isEmpty())
+            changed = g_missing.remove(key);
+        else if ((changed = !g_missing.contains(key)))
+            g_missing.insert(key);
+    }
+    if (changed && found.isEmpty())
+        qWarning("Apple Events: no process named %s: calls to it fail until one runs", qUtf8Printable(processName));
+    else if (changed)
+        qCInfo(lcPlatform, "Apple Events: a process named %s runs again", qUtf8Printable(processName));
+    return found.isEmpty() ? 0 : found.first().pid;
+}
+
+AppleEventReply noProcessNamed()
+{
     AppleEventReply reply;
     reply.error = procNotFound;
     return reply;
@@ -414,21 +442,20 @@ AppleEventReply replyOf(const QDBusMessage &answer, qint64 pid, const AppleEvent
 
 AppleEventReply DBusAppleEventClient::send(const QString &processName, const AppleEvent &event, int timeoutMs)
 {
-    const QList<ProcessInfo> found = processes().findByName(processName);
-    if (found.isEmpty())
-        return noProcessNamed(processName);
-    return sendToPid(found.first().pid, event, timeoutMs);
+    const qint64 pid = processToCall(processName);
+    if (!pid)
+        return noProcessNamed();
+    return sendToPid(pid, event, timeoutMs);
 }
 
 void DBusAppleEventClient::sendAsync(const QString &processName, const AppleEvent &event, int timeoutMs,
                                      QObject *context, ReplyHandler done)
 {
-    const QList<ProcessInfo> found = processes().findByName(processName);
-    if (found.isEmpty()) {
-        handOver(context, std::move(done), noProcessNamed(processName));
+    const qint64 pid = processToCall(processName);
+    if (!pid) {
+        handOver(context, std::move(done), noProcessNamed());
         return;
     }
-    const qint64 pid = found.first().pid;
     auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(sendCall(pid, event), timeoutMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
                      [pid, event, done = std::move(done)](QDBusPendingCallWatcher *call) {

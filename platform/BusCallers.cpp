@@ -1,5 +1,7 @@
 #include "platform/BusCallers.h"
 
+#include "common/SanitizerLocks.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -21,16 +23,19 @@ const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 // rather than held in memory.
 constexpr int kMaxWaiting = 65536;
 
+// Each thread that serves calls has its own: its questions are answered,
+// and its callers forgotten, on that thread. Made before main, so that it
+// goes only after whatever a program ends at exit.
+using CallersKey = QPair<QString, QThread *>;
+QMutex g_allLock;
+QHash<CallersKey, BusCallers *> g_all;
+
 } // namespace
 
 BusCallers &BusCallers::of(const QDBusConnection &bus)
 {
-    // Each thread that serves calls has its own: its questions are answered,
-    // and its callers forgotten, on that thread.
-    static QMutex lock;
-    static QHash<QPair<QString, QThread *>, BusCallers *> all;
-    QMutexLocker locker(&lock);
-    BusCallers *&callers = all[qMakePair(bus.name(), QThread::currentThread())];
+    SanitizedLocker<QMutex> locker(&g_allLock);
+    BusCallers *&callers = g_all[qMakePair(bus.name(), QThread::currentThread())];
     // A connection made again under the same name is another connection:
     // nothing known of the old one's callers holds for it.
     if (callers && callers->m_bus.baseService() != bus.baseService()) {
@@ -40,6 +45,31 @@ BusCallers &BusCallers::of(const QDBusConnection &bus)
     if (!callers)
         callers = new BusCallers(bus);
     return *callers;
+}
+
+void BusCallers::forgetThread()
+{
+    QList<BusCallers *> gone;
+    {
+        SanitizedLocker<QMutex> locker(&g_allLock);
+        for (auto it = g_all.begin(); it != g_all.end();) {
+            if (it.key().second == QThread::currentThread()) {
+                gone << it.value();
+                it = g_all.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    qDeleteAll(gone);
+}
+
+BusCallers::~BusCallers()
+{
+    SanitizedLocker<QMutex> locker(&g_allLock);
+    const CallersKey key = qMakePair(m_bus.name(), thread());
+    if (g_all.value(key) == this)
+        g_all.remove(key);
 }
 
 BusCallers::BusCallers(const QDBusConnection &bus)

@@ -21,9 +21,13 @@ class BusCallers : public QObject
     Q_OBJECT
 public:
     // The callers of one connection, as the calling thread serves them (one
-    // object per connection and thread, for the program's lifetime; used on
-    // that thread only).
+    // object per connection and thread, used on that thread only): for the
+    // life of the application on its thread, until forgetThread on another.
     static BusCallers &of(const QDBusConnection &bus);
+    ~BusCallers() override;
+    // The calling thread's callers go, as part of its last work: a thread
+    // made later at the same address knows none of them.
+    static void forgetThread();
 
     using Decided = std::function<void(std::optional<uint> uid)>;
     // Calls `decided` with the uid of `sender`: at once when it is known,

@@ -1,5 +1,6 @@
 #include "platform/FrontApplicationReports.h"
 
+#include "common/SanitizerLocks.h"
 #include "platform/BusCallers.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
@@ -20,7 +21,9 @@
 #include <QObject>
 #include <QThread>
 #include <QTimer>
+#include <QVector>
 
+#include <cstdlib>
 #include <utility>
 
 #include <unistd.h>
@@ -169,7 +172,7 @@ private:
             }
             const QString reporter = args.size() > 1 ? args.at(1).toString().left(64) : QStringLiteral("a reporter");
             {
-                QMutexLocker lock(&m_windowsLock);
+                SanitizedLocker<QMutex> lock(&m_windowsLock);
                 m_hasWindows = true;
                 m_windows = args.first().toString();
                 m_windowsReporter = reporter;
@@ -267,7 +270,7 @@ private:
     {
         m_hasReport = false;
         {
-            QMutexLocker lock(&m_windowsLock);
+            SanitizedLocker<QMutex> lock(&m_windowsLock);
             m_hasWindows = false;
         }
         m_reporterConnection.clear();
@@ -299,7 +302,7 @@ public:
     // That list and its reporter; false before the first (any thread).
     bool lastWindows(QString *windows, QString *reporter = nullptr) const
     {
-        QMutexLocker lock(&m_windowsLock);
+        SanitizedLocker<QMutex> lock(&m_windowsLock);
         *windows = m_windows;
         if (reporter)
             *reporter = m_windowsReporter;
@@ -334,18 +337,18 @@ public:
         auto *watcher = new QDBusServiceWatcher(service, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
         connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
                 [this](const QString &, const QString &, const QString &owner) {
-                    QMutexLocker lock(&m_lock);
+                    SanitizedLocker<QMutex> lock(&m_lock);
                     m_owner = owner;
                 });
         const QDBusReply<QString> owner = bus.interface()->serviceOwner(service);
-        QMutexLocker lock(&m_lock);
+        SanitizedLocker<QMutex> lock(&m_lock);
         if (owner.isValid())
             m_owner = owner.value();
     }
 
     QString owner() const
     {
-        QMutexLocker lock(&m_lock);
+        SanitizedLocker<QMutex> lock(&m_lock);
         return m_owner;
     }
 
@@ -353,7 +356,7 @@ public:
     // last take, both taken (main thread).
     Word take(QString *refused)
     {
-        QMutexLocker lock(&m_lock);
+        SanitizedLocker<QMutex> lock(&m_lock);
         m_woken = false;
         *refused = std::exchange(m_refused, QString());
         return std::exchange(m_latest, Word{});
@@ -362,15 +365,16 @@ public:
     // A word from `sender` (any thread).
     void keep(Word word)
     {
-        QMutexLocker lock(&m_lock);
-        if (!word.sender.isEmpty() && word.sender == m_owner)
-            m_latest = std::move(word);
-        else
-            m_refused = word.sender.isEmpty() ? QStringLiteral("(unknown)") : word.sender;
-        if (m_woken)
-            return;
-        m_woken = true;
-        lock.unlock();
+        {
+            SanitizedLocker<QMutex> lock(&m_lock);
+            if (!word.sender.isEmpty() && word.sender == m_owner)
+                m_latest = std::move(word);
+            else
+                m_refused = word.sender.isEmpty() ? QStringLiteral("(unknown)") : word.sender;
+            if (m_woken)
+                return;
+            m_woken = true;
+        }
         m_wake();
     }
 
@@ -393,36 +397,64 @@ private:
     bool m_woken = false;
 };
 
+// The signals the name's owner relays, and the reader's slot for each.
+struct Relayed
+{
+    const char *signal;
+    const char *slot;
+};
+const QVector<Relayed> &relayed()
+{
+    static const QVector<Relayed> all = {
+        {"FrontApplicationChanged", SLOT(onChanged(qlonglong, QString, QDBusMessage))},
+        {"ReporterStopped", SLOT(onStopped(QString, QDBusMessage))},
+    };
+    return all;
+}
+
 // Every workspace's side: the signal, the queue for the name, and the KWin
-// script for the name's owner.
+// script for the name's owner. Its reports' thread ends with it.
 class FrontApplicationReports : public QObject
 {
     Q_OBJECT
 public:
-    FrontApplicationReports()
-        : m_reader([this] { QMetaObject::invokeMethod(this, &FrontApplicationReports::act, Qt::QueuedConnection); })
+    explicit FrontApplicationReports(QObject *parent)
+        : QObject(parent),
+          m_object(new FrontApplicationObject),
+          // Woken by the slot's name: the call Qt queues is then Qt's own,
+          // with nothing of ours made on the reports' thread and read on
+          // the main thread.
+          m_reader(new ReportReader([this] { QMetaObject::invokeMethod(this, "act", Qt::QueuedConnection); }))
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
         // Reports, and the reporters' calls to the name's owner, are read on
         // a thread of their own: the main thread blocks while it waits for
-        // the driver, and a flood read there would pile up meanwhile.
-        m_thread.setObjectName(QStringLiteral("front-application reports"));
-        m_thread.start();
-        m_object.moveToThread(&m_thread);
-        m_reader.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_reader, [this, bus] { m_reader.watchOwner(bus); }, Qt::BlockingQueuedConnection);
+        // the driver, and a flood read there would pile up meanwhile. What
+        // lives there goes with the thread's end, on the thread.
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("front-application reports"));
+        connect(m_thread, &QThread::finished, [object = m_object, reader = m_reader, thread = m_thread] {
+            handOverTo(thread);
+            delete object;
+            delete reader;
+            BusCallers::forgetThread();
+            handOverFrom(thread);
+        });
+        m_thread->start();
+        m_object->moveToThread(m_thread);
+        m_reader->moveToThread(m_thread);
+        QMetaObject::invokeMethod(m_reader, [reader = m_reader, bus] { reader->watchOwner(bus); },
+                                  Qt::BlockingQueuedConnection);
         // The relayed signal counts only from the name's owner, and only when
         // that owner runs as this user: whoever else can reach the bus does
         // not choose whose settings apply. The bus filters by the name too.
-        const QString service = QLatin1String(kFrontApplicationService);
-        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("FrontApplicationChanged"), &m_reader,
-                    SLOT(onChanged(qlonglong, QString, QDBusMessage)));
-        bus.connect(service, QLatin1String(kFrontApplicationPath), QLatin1String(kFrontApplicationInterface),
-                    QStringLiteral("ReporterStopped"), &m_reader, SLOT(onStopped(QString, QDBusMessage)));
-        if (bus.registerVirtualObject(QLatin1String(kFrontApplicationPath), &m_object)) {
+        for (const Relayed &r : relayed())
+            bus.connect(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+                        QLatin1String(kFrontApplicationInterface), QLatin1String(r.signal), m_reader, r.slot);
+        m_registered = bus.registerVirtualObject(QLatin1String(kFrontApplicationPath), m_object);
+        if (m_registered) {
             connect(bus.interface(), &QDBusConnectionInterface::serviceRegistered, this,
                     [this](const QString &name) {
                         if (name == QLatin1String(kFrontApplicationService))
@@ -456,16 +488,55 @@ public:
         }
     }
 
+    ~FrontApplicationReports() override { end(); }
+
+    // Ends the reports' thread, once: nothing is handed to it any more, it
+    // is asked to quit and waited for. What it served is gone after.
+    void end()
+    {
+        if (!m_thread) {
+            // Never started (no bus), or ended: what is left is here.
+            delete std::exchange(m_object, nullptr);
+            delete std::exchange(m_reader, nullptr);
+            return;
+        }
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (m_registered) {
+            bus.unregisterObject(QLatin1String(kFrontApplicationPath));
+            // The bus's own thread lets go of its connections at exit.
+            disconnect(bus.interface(), nullptr, this, nullptr);
+        }
+        for (const Relayed &r : relayed())
+            bus.disconnect(QLatin1String(kFrontApplicationService), QLatin1String(kFrontApplicationPath),
+                           QLatin1String(kFrontApplicationInterface), QLatin1String(r.signal), m_reader, r.slot);
+        // What this thread did with them is done before the thread ends.
+        handOverFrom(m_thread);
+        m_thread->quit();
+        m_object = nullptr;
+        m_reader = nullptr;
+        QThread *thread = std::exchange(m_thread, nullptr);
+        // One that does not end in time is left to the program's end: it
+        // needs nothing of this object to end later.
+        if (!thread->wait(kEndMs)) {
+            qWarning("Workspace: the front application's reports did not end in %d ms", kEndMs);
+            return;
+        }
+        handOverTo(thread);
+        delete thread;
+    }
+
     // The pids of the last list of windows: this program's when it owns the
     // name, else the owner's.
     bool windowPids(QList<int64_t> *pids, int timeoutMs)
     {
+        if (!m_reader)
+            return false;
         if (m_owned) {
             QString windows;
-            return m_object.lastWindows(&windows) && parseWindowPids(windows, pids);
+            return m_object->lastWindows(&windows) && parseWindowPids(windows, pids);
         }
         QDBusConnection bus = QDBusConnection::sessionBus();
-        const QString owner = m_reader.owner();
+        const QString owner = m_reader->owner();
         if (!bus.isConnected() || owner.isEmpty())
             return false;
         // Only an owner that runs as this user says which programs run.
@@ -497,15 +568,17 @@ private slots:
 
     void onQueried(qlonglong pid, const QString &reporter, const QDBusMessage &reply)
     {
-        m_reader.keep(ReportReader::Word{ReportReader::Word::Report, pid, reporter, reply.service()});
+        if (m_reader)
+            m_reader->keep(ReportReader::Word{ReportReader::Word::Report, pid, reporter, reply.service()});
     }
 
-private:
     // The owner's latest word, acted on once the main thread comes round.
     void act()
     {
+        if (!m_reader)
+            return;
         QString refused;
-        const ReportReader::Word word = m_reader.take(&refused);
+        const ReportReader::Word word = m_reader->take(&refused);
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!refused.isEmpty() && BusCallers::of(bus).firstRefusal(refused))
             qWarning("Workspace: a front application from %s, which does not own %s, ignored",
@@ -514,7 +587,7 @@ private:
             return;
         BusCallers::of(bus).whenKnown(word.sender, this, [this, word, bus](std::optional<uint> uid) {
             // The owner may have changed while its uid was asked.
-            if (!uid || *uid != ::getuid() || word.sender != m_reader.owner()) {
+            if (!m_reader || !uid || *uid != ::getuid() || word.sender != m_reader->owner()) {
                 if (BusCallers::of(bus).firstRefusal(word.sender))
                     qWarning("Workspace: a front application from %s (another user) ignored",
                              qUtf8Printable(word.sender));
@@ -530,6 +603,7 @@ private:
         });
     }
 
+private:
     void owned()
     {
         if (m_owned)
@@ -579,11 +653,13 @@ private:
         qWarning("Workspace: KWin did not start the script");
     }
 
-    // They live on m_thread for the program's life (the object is never
-    // destroyed).
-    QThread m_thread;
-    FrontApplicationObject m_object;
-    ReportReader m_reader;
+    // A thread that does not end in time is left to the program's end.
+    static constexpr int kEndMs = 10000;
+    QThread *m_thread = nullptr;
+    // On m_thread while it runs; none once it ended.
+    FrontApplicationObject *m_object;
+    ReportReader *m_reader;
+    bool m_registered = false;
     bool m_owned = false;
 };
 
@@ -595,8 +671,20 @@ void serveFrontApplicationReports(LinuxWorkspace *workspace)
 {
     if (!reportListeners().contains(workspace))
         reportListeners().append(workspace);
-    if (!g_reports)
-        g_reports = new FrontApplicationReports;
+    if (g_reports)
+        return;
+    // The application owns the reports: its end, as main returns, ends
+    // their thread before any of the program's static objects go.
+    g_reports = new FrontApplicationReports(QCoreApplication::instance());
+    QObject::connect(g_reports, &QObject::destroyed, [] { g_reports = nullptr; });
+    // In a program that calls exit() instead, an exit handler ends it:
+    // registered once they run, it comes before the static objects made
+    // until then go.
+    static const bool endedAtExit = std::atexit([] {
+        if (g_reports)
+            g_reports->end();
+    }) == 0;
+    (void)endedAtExit;
 }
 
 void forgetFrontApplicationReports(LinuxWorkspace *workspace)

@@ -10,6 +10,7 @@
 #include "platform/ProgramPresence.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -45,8 +46,11 @@ DriverKeeper::DriverKeeper(QObject *parent) : QObject(parent)
         }
         // A driver serves, whoever started it.
         qCDebug(lcAgent, "the driver serves (pid %lld): it is kept running", static_cast<long long>(pid));
+        if (m_saidAway)
+            qCInfo(lcAgent, "The driver serves again (pid %lld), after %d tries", static_cast<long long>(pid), m_tries);
         m_pause.stop();
         m_tries = 0;
+        m_saidAway = false;
     });
 
     m_center = &platform::notificationCenter();
@@ -76,10 +80,8 @@ DriverKeeper::~DriverKeeper()
 
 void DriverKeeper::ended(qint64 pid)
 {
-    if (pid == m_quitPid) {
-        qCDebug(lcAgent, "the driver (pid %lld) quit on request: it stays ended", static_cast<long long>(pid));
-        return;
-    }
+    // Whether it was asked to quit is decided when it would be started
+    // again: the word that it quits may come after its end.
     m_endedPid = pid;
     if (m_pause.isActive())
         return;
@@ -93,17 +95,42 @@ void DriverKeeper::tryStart()
     // the user.
     if (platform::processes().countByName(kDriverName) > 0)
         return;
+    if (m_endedPid == m_quitPid) {
+        qCDebug(lcAgent, "the driver (pid %lld) quit on request: it stays ended", static_cast<long long>(m_endedPid));
+        return;
+    }
     if (platform::loginSession().isEnding()) {
         qCDebug(lcAgent, "the login session ends: the driver is not started again");
         return;
     }
     m_lastTryMs = platform::clock().monotonicMs();
     ++m_tries;
-    qWarning("The driver (pid %lld) ended without being asked to quit: it is started again (try %d)",
-             static_cast<long long>(m_endedPid), m_tries);
-    platform::openPath(platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")));
+    const QString bundle = platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app"));
+    // A program that is missing is said once below, not by the opener at
+    // every try.
+    const bool startable = QFileInfo(platform::bundleExecutable(bundle)).isExecutable();
+    const bool started = startable && platform::openPath(bundle);
+    qCDebug(lcAgent, "try %d to start the driver: %s", m_tries,
+            started ? "started" : startable ? "it could not be started" : "its program is missing or cannot run");
     // Once more after the interval, unless a driver serves by then.
     m_pause.start(kDriverTryIntervalMs);
+    if (started && m_tries == 1) {
+        qWarning("The driver (pid %lld) ended without being asked to quit: it is started again (try 1)",
+                 static_cast<long long>(m_endedPid));
+        return;
+    }
+    // A driver that stays away (its program missing, or each one started
+    // ending before it serves) is said once, not at every try.
+    if (m_saidAway)
+        return;
+    m_saidAway = true;
+    qWarning("The driver (pid %lld) ended without being asked to quit and stays away: %s; it is started again "
+             "every %d s, without a word, until one serves",
+             static_cast<long long>(m_endedPid),
+             !startable ? qUtf8Printable(QStringLiteral("its program %1 is missing or cannot run").arg(bundle))
+             : !started ? "its program could not be started"
+                        : "the one started again ended before it served",
+             kDriverTryIntervalMs / 1000);
 }
 
 } // namespace quill

@@ -3,10 +3,14 @@
 // promises (KeepAlive): a driver that ends without being asked to quit
 // (killed, crashed, ended by a signal) is started again from the
 // installation, a try at most every kDriverTryIntervalMs, each said in one
-// log line, for as long as it keeps ending. One that ends on a quit request
-// (its 'Quit' command or the standard quit event) says so as it goes
-// ("OnQuillmereDriverQuits", its pid under "ProcessID") and stays ended.
-// Nothing is started while the login session ends. The devices come back
+// log line once it was made, for as long as it keeps ending. A driver that
+// stays away (its program missing, or each one started ending before it
+// serves) is said once, and once more when one serves again, not at every
+// try. One that ends on a quit request (its 'Quit' command or the standard
+// quit event) says so as it goes ("OnQuillmereDriverQuits", its pid under
+// "ProcessID") and stays ended. Both are decided, and traced, when the
+// driver would be started again. Nothing is started while the login
+// session ends. The devices come back
 // with the driver: the device link lists them again, as at start, once it
 // serves (QuillmereDriverSDK::OnDriverPresence).
 //
@@ -52,6 +56,7 @@ private:
     qint64 m_quitPid = 0;     // the driver that said it quits on request
     int64_t m_lastTryMs = -1; // the clock's time of the last try
     int m_tries = 0;          // since a driver last served
+    bool m_saidAway = false;  // that the driver stays away, since one last served
     // Where the observers are, to take them out there while it exists.
     platform::ProgramPresence *m_presence = nullptr;
     platform::NotificationCenter *m_center = nullptr;

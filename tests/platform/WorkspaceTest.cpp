@@ -549,3 +549,38 @@ TEST(WaylandReporters, TheGnomeShellExtensionCallsTheInterface)
                                "function enable()", "function disable()"})
         EXPECT_TRUE(js.contains(needle)) << needle;
 }
+
+// A program's workspace reads the compositors' reports on a thread of its
+// own, which uses the program's static objects: it ends before they go,
+// whether the program returns from main or calls exit(). A program that
+// ends by a signal runs no exit handler at all.
+TEST(FrontApplicationReports, TheirThreadEndsBeforeTheProgramsStaticObjectsGo)
+{
+    quill::test::PrivateBus privateBus;
+    ASSERT_TRUE(privateBus.isRunning());
+    const struct
+    {
+        const char *how;
+        QStringList arguments;
+    } rows[] = {
+        {"returning from main", {}},
+        {"through exit()", {QStringLiteral("--exit")}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.how);
+        QProcess probe;
+        probe.start(QStringLiteral(QUILLMERE_TEST_FRONTPROBE), r.arguments);
+        ASSERT_TRUE(probe.waitForStarted(10000));
+        QByteArray said;
+        ASSERT_TRUE(quill::test::spinUntil([&] {
+            said += probe.readAllStandardOutput();
+            return said.contains("ready ");
+        }, 30000)) << said.constData();
+        probe.closeWriteChannel();
+        ASSERT_TRUE(quill::test::spinUntil([&] { return probe.state() == QProcess::NotRunning; }, 30000));
+        said += probe.readAllStandardOutput();
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.exitCode(), 0);
+        EXPECT_TRUE(said.contains("reports' thread: ended")) << said.constData() << probe.readAllStandardError().constData();
+    }
+}

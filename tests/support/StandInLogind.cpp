@@ -1,11 +1,12 @@
 #include "support/StandInLogind.h"
 
+#include "common/SanitizerLocks.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QMutexLocker>
 
 namespace quill::test {
 
@@ -18,7 +19,7 @@ public:
     {
         ++calls;
         const QString session = QStringLiteral("/org/freedesktop/login1/session/c7");
-        QMutexLocker lock(&mutex);
+        SanitizedLocker<QMutex> lock(&mutex);
         if (silent)
             return true;
         if (message.member() == QLatin1String("GetSessionByPID")) {
@@ -61,6 +62,8 @@ StandInLogind::~StandInLogind()
         m_connection->unregisterObject(QStringLiteral("/org/freedesktop/login1"), QDBusConnection::UnregisterTree);
     m_thread.quit();
     m_thread.wait();
+    // The thread's last answers read the object under its lock; it goes now.
+    handOverTo(&m_object->mutex);
 }
 
 bool StandInLogind::serve(const QDBusConnection &connection)
@@ -77,37 +80,46 @@ bool StandInLogind::serve(const QDBusConnection &connection)
 
 void StandInLogind::setRemote(const QVariant &remote)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->remote = remote;
 }
 
 void StandInLogind::setState(const QString &state)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->state = state;
 }
 
 void StandInLogind::setKnowsThisProcess(bool knows)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->knowsThisProcess = knows;
 }
 
 void StandInLogind::setKnowsEveryProcess(bool knows)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->knowsEveryProcess = knows;
 }
 
 void StandInLogind::setSilent(bool silent)
 {
-    QMutexLocker lock(&m_object->mutex);
+    SanitizedLocker<QMutex> lock(&m_object->mutex);
     m_object->silent = silent;
 }
 
 int StandInLogind::calls() const
 {
     return m_object->calls;
+}
+
+void StandInLogind::announceWake()
+{
+    QDBusMessage woke = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                   QStringLiteral("org.freedesktop.login1.Manager"),
+                                                   QStringLiteral("PrepareForSleep"));
+    woke << false;
+    m_connection->send(woke);
 }
 
 } // namespace quill::test

@@ -2,7 +2,8 @@
 // A stand-in for logind (org.freedesktop.login1) on a private bus, on a
 // thread of its own, since whoever asks blocks on its call: it answers
 // GetSessionByPID with one session, for this process or, when told, for
-// every process, and that session's Remote and State properties.
+// every process, and that session's Remote and State properties; and says
+// that the system woke, as logind does after a sleep.
 
 #include <QDBusConnection>
 #include <QMutex>
@@ -38,6 +39,9 @@ public:
 
     // The calls it was asked, answered or not.
     int calls() const;
+
+    // Signals the end of a sleep (PrepareForSleep(false)).
+    void announceWake();
 
     class Object;
 

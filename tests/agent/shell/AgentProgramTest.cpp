@@ -70,6 +70,52 @@ protected:
                 procs.end(p.pid, true);
     }
     int pidCount(const QString &name) const { return procs.findByName(name).size(); }
+    // The one driver that runs; 0 when none or several do.
+    qint64 driverPid() const
+    {
+        const QList<platform::ProcessInfo> drivers = procs.findByName(QStringLiteral("QuillmereDriver"));
+        return drivers.size() == 1 ? drivers.front().pid : 0;
+    }
+    // Whether process `pid` serves on the test's bus.
+    bool serving(qint64 pid)
+    {
+        if (!busView.isConnected())
+            busView = bus.connect();
+        return busView.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(pid)).value();
+    }
+    // The agent started with "/mini" and the keeper's trace lines on, where
+    // it says what it decides.
+    bool startTraced(QProcess &process)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
+        traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
+        process.setProcessEnvironment(traced);
+        process.start(agent, {QStringLiteral("/mini")});
+        return process.waitForStarted(10000);
+    }
+    // The pid of the driver once it serves and the agent `process` has said
+    // it saw so in `said`; 0 when that does not come.
+    qint64 servingDriver(QProcess &process, QByteArray &said)
+    {
+        qint64 pid = 0;
+        if (!spinUntil([&] { return (pid = driverPid()) && serving(pid); }, 30000))
+            return 0;
+        const QByteArray seen = "the driver serves (pid " + QByteArray::number(pid) + ")";
+        return spinUntil([&] {
+            said += process.readAll();
+            return said.contains(seen);
+        }, 30000) ? pid : 0;
+    }
+    // The agent `process` ended, then every driver.
+    void endAgentAndDrivers(QProcess &process)
+    {
+        process.kill();
+        process.waitForFinished(10000);
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+        ASSERT_TRUE(spinUntil([&] { return driverPid() == 0; }, 10000));
+    }
 
     // The agent started with "/mini" and its output kept in `output`;
     // false when it did not start.
@@ -112,6 +158,7 @@ protected:
     }
 
     PrivateBus bus;
+    QDBusConnection busView{QString()};
     TempEnvironment env;
     platform::LinuxProcesses procs;
     StartedPrograms programs;
@@ -123,6 +170,25 @@ protected:
 
 constexpr char kRemoteKey[] = "M5c1028bd5202";
 constexpr char kTabletKey[] = "M5c1028bd5201";
+
+// A system bus of the test's own, where a stand-in logind says how the
+// session is and when the system woke: the agents started while it lives
+// use it, and the test's session bus stays theirs.
+struct OwnSystemBus
+{
+    explicit OwnSystemBus(PrivateBus &session)
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", session.address().toUtf8());
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
+        served = logind.serve(bus.connect());
+        logind.setKnowsEveryProcess(true);
+    }
+    ~OwnSystemBus() { qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
+
+    PrivateBus bus;
+    StandInLogind logind;
+    bool served = false;
+};
 
 TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
 {
@@ -468,13 +534,9 @@ TEST(DriverKeeper, AFewTriesAMinuteAtMostTheFirstAfterASecond)
 // does one that ends with the session.
 TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionEnds)
 {
-    // A system bus of the test's own, where logind says how the session is.
-    PrivateBus systemBus;
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
-    StandInLogind logind;
-    ASSERT_TRUE(logind.serve(systemBus.connect()));
-    logind.setKnowsEveryProcess(true);
+    OwnSystemBus system(bus);
+    ASSERT_TRUE(system.served);
+    StandInLogind &logind = system.logind;
 
     platform::VirtualHidDevice display(sampleDevice("520A"));
     ASSERT_TRUE(display.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("520A")));
@@ -484,14 +546,6 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
         questions += report.startsWith(statusQuestion);
     });
     platform::DBusAppleEventClient client(bus.connect());
-    QDBusConnection connection = bus.connect();
-    const auto serving = [&](qint64 pid) {
-        return connection.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(pid)).value();
-    };
-    const auto driverPid = [&] {
-        const QList<platform::ProcessInfo> drivers = procs.findByName(QStringLiteral("QuillmereDriver"));
-        return drivers.size() == 1 ? drivers.front().pid : 0;
-    };
 
     enum class End { Signal, QuitCommand, QuitEvent };
     const struct
@@ -513,24 +567,14 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
         SCOPED_TRACE(r.what);
         logind.setState(QStringLiteral("active"));
         QProcess agentProcess;
-        agentProcess.setProcessChannelMode(QProcess::MergedChannels);
-        // What the agent's keeper decides is among its trace lines.
-        QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
-        traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
-        agentProcess.setProcessEnvironment(traced);
-        agentProcess.start(agent, {QStringLiteral("/mini")});
-        ASSERT_TRUE(agentProcess.waitForStarted(10000));
+        ASSERT_TRUE(startTraced(agentProcess));
         QByteArray said;
         const auto read = [&] { said += agentProcess.readAll(); };
-        qint64 first = 0;
-        ASSERT_TRUE(spinUntil([&] { return (first = driverPid()) && serving(first); }, 30000));
         const int questionsBefore = questions;
-        ASSERT_TRUE(spinUntil([&] { return questions > questionsBefore; }, 30000)) << "the pen display was not served";
         // The agent has seen this driver serve: its end is seen too.
-        ASSERT_TRUE(spinUntil([&] {
-            read();
-            return said.contains("the driver serves (pid " + QByteArray::number(first) + ")");
-        }, 30000)) << said.constData();
+        const qint64 first = servingDriver(agentProcess, said);
+        ASSERT_TRUE(first) << said.constData();
+        ASSERT_TRUE(spinUntil([&] { return questions > questionsBefore; }, 30000)) << "the pen display was not served";
 
         if (r.sessionCloses)
             logind.setState(QStringLiteral("closing"));
@@ -558,25 +602,127 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
             read();
             EXPECT_EQ(said.count("ended without being asked to quit: it is started again"), 1) << said.constData();
         } else {
-            // The keeper decides as the driver leaves; nothing is started after.
+            // The keeper says so where it would have started the driver
+            // again. What it did up to its end is all read: a driver started
+            // then would still run.
             const QByteArray why = r.sessionCloses ? "the login session ends: the driver is not started again"
                                                    : "quit on request: it stays ended";
             EXPECT_TRUE(spinUntil([&] {
                 read();
                 return said.contains(why);
             }, 30000)) << said.constData();
-            spinFor(2000);
+            agentProcess.terminate();
+            EXPECT_TRUE(agentProcess.waitForFinished(scaledMs(30000)));
             read();
+            EXPECT_TRUE(said.contains("QuillmereAgent: ends: SIGTERM")) << said.constData();
             EXPECT_EQ(driverPid(), 0) << said.constData();
             EXPECT_FALSE(said.contains("it is started again")) << said.constData();
         }
-        agentProcess.kill();
-        agentProcess.waitForFinished(10000);
-        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
-            procs.end(p.pid, true);
-        ASSERT_TRUE(spinUntil([&] { return driverPid() == 0; }, 10000));
+        endAgentAndDrivers(agentProcess);
     }
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+// The lines of `log` that the program wrote as warnings and that hold `text`.
+int warningsWith(const QByteArray &log, const QByteArray &text)
+{
+    int count = 0;
+    for (const QByteArray &line : log.split('\n'))
+        count += line.startsWith("QuillmereAgent: ") && line.contains(text);
+    return count;
+}
+
+// A driver that stays away, its program gone from the installation or one
+// that ends at once: the agent tries again at every interval, silently after
+// a first line (two when the first try started a driver that then ended),
+// and the calls it makes to the driver meanwhile (at each wake of the
+// system, say) fail with one line, not one each. Once the program is back,
+// the next try starts it, said in one line, and so is the driver's return
+// to the calls.
+TEST_F(AgentProgram, ADriverThatStaysAwayIsSaidOnceNotAtEveryTry)
+{
+    OwnSystemBus system(bus);
+    ASSERT_TRUE(system.served);
+    StandInLogind &logind = system.logind;
+
+    const QString bundle = env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app");
+    const QString moved = bundle + QStringLiteral(".moved");
+    const QString starts = env.path() + QStringLiteral("/stand-in starts");
+    const struct
+    {
+        const char *what;
+        bool endsAtOnce;
+        int driverLines; // the keeper's, while it stays away
+    } rows[] = {
+        {"its program missing", false, 1},
+        {"its program ending at once", true, 2},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QProcess agentProcess;
+        ASSERT_TRUE(startTraced(agentProcess));
+        QByteArray said;
+        const auto read = [&] { said += agentProcess.readAll(); };
+        const qint64 first = servingDriver(agentProcess, said);
+        ASSERT_TRUE(first) << said.constData();
+
+        // The running driver keeps its name: its folder is moved, not it.
+        ASSERT_TRUE(QDir().rename(bundle, moved));
+        if (r.endsAtOnce) {
+            const QString program = bundle + QStringLiteral("/Contents/MacOS/QuillmereDriver");
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+            QFile script(program);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\necho started >> '" + QFile::encodeName(starts) + "'\n");
+            script.close();
+            ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        }
+        read();
+        const int sinceEnd = said.size();
+        ::kill(pid_t(first), SIGKILL);
+        ASSERT_TRUE(spinUntil([&] {
+            read();
+            return said.indexOf("left the bus", sinceEnd) >= 0;
+        }, 30000)) << said.constData();
+        // Each wake has the agent ask the driver for its devices.
+        for (int wake = 1; wake <= 3; ++wake) {
+            logind.announceWake();
+            ASSERT_TRUE(spinUntil([&] {
+                read();
+                return said.mid(sinceEnd).count("ReceviceWakeUpAppHandleNoti: 1") == wake;
+            }, 30000)) << said.constData();
+        }
+        // A first try and two more at the interval, each made.
+        ASSERT_TRUE(spinUntil([&] {
+            read();
+            return said.indexOf("try 3", sinceEnd) >= 0;
+        }, 90000)) << said.constData();
+        if (r.endsAtOnce) {
+            EXPECT_TRUE(spinUntil([&] {
+                QFile started(starts);
+                return started.open(QIODevice::ReadOnly) && started.readAll().count("started") >= 3;
+            }, 30000)) << "the tries did not start the stand-in";
+        }
+        const QByteArray away = said.mid(sinceEnd);
+        EXPECT_EQ(warningsWith(away, "The driver"), r.driverLines) << away.constData();
+        EXPECT_EQ(warningsWith(away, "Open:"), 0) << away.constData();
+        EXPECT_EQ(warningsWith(away, "no process named QuillmereDriver"), 1) << away.constData();
+
+        ASSERT_TRUE(QDir(bundle).removeRecursively());
+        ASSERT_TRUE(QDir().rename(moved, bundle));
+        qint64 again = 0;
+        EXPECT_TRUE(spinUntil([&] {
+            read();
+            return (again = driverPid()) && serving(again) && said.contains("The driver serves again")
+                   && said.contains("a process named QuillmereDriver runs again");
+        }, 60000)) << said.constData();
+        const QByteArray back = said.mid(sinceEnd);
+        EXPECT_EQ(back.count("The driver serves again (pid " + QByteArray::number(again) + ")"), 1) << back.constData();
+        EXPECT_EQ(back.count("a process named QuillmereDriver runs again"), 1) << back.constData();
+        EXPECT_EQ(warningsWith(back, "no process named QuillmereDriver"), 1) << back.constData();
+
+        endAgentAndDrivers(agentProcess);
+        QFile::remove(starts);
+    }
 }
 
 } // namespace
