@@ -13,6 +13,8 @@
 #include "platform/TestDisplays.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
+#include "support/Programs.h"
+#include "support/Spin.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,22 @@ protected:
         platform::setAppleEventClient(client.get());
         platform::setDisplays(&displays);
         devicelink::MacDriverHandleClass::InitMacDriver();
+    }
+
+    // Starts the driver in `environment` and waits until it serves the
+    // `devices` plugged before: it answers, lists exactly that many and
+    // has given each its identity. Just after its start it answers with
+    // none, some or all of them, so only the whole list is a state that
+    // lasts until the test changes it.
+    void startDriverServing(int devices, const QProcessEnvironment &environment)
+    {
+        ASSERT_TRUE(startDriver(driver, environment));
+        int listed = -1;
+        ASSERT_TRUE(spinUntil([&] {
+            bool identified = false;
+            listed = devicelink::MacDriverHandleClass().InitBackstageDriver(&identified);
+            return listed == devices && identified;
+        }, 60000)) << "the driver lists " << listed << " devices, not the " << devices << " plugged";
     }
 
     void TearDown() override

@@ -85,8 +85,7 @@ protected:
     void SetUp() override
     {
         WindowDriverTest::SetUp();
-        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-        ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(startDriverServing(0, driverEnvironment(hidDir.path())));
         window = std::make_unique<MainWindow>();
         window->show();
     }
