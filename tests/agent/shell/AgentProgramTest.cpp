@@ -366,13 +366,15 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
         QProcessEnvironment traced = QProcessEnvironment::systemEnvironment();
         traced.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
         agentProcess.setProcessEnvironment(traced);
+        // Counted from before the start: the display may be asked before
+        // the driver is first seen serving.
+        const int questionsBefore = questions;
         agentProcess.start(agent, {QStringLiteral("/mini")});
         ASSERT_TRUE(agentProcess.waitForStarted(10000));
         QByteArray said;
         const auto read = [&] { said += agentProcess.readAll(); };
         qint64 first = 0;
         ASSERT_TRUE(spinUntil([&] { return (first = driverPid()) && serving(first); }, 30000));
-        const int questionsBefore = questions;
         ASSERT_TRUE(spinUntil([&] { return questions > questionsBefore; }, 30000)) << "the pen display was not served";
         // The agent has seen this driver serve: its end is seen too.
         ASSERT_TRUE(spinUntil([&] {
@@ -380,6 +382,9 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
             return said.contains("the driver serves (pid " + QByteArray::number(first) + ")");
         }, 30000)) << said.constData();
 
+        // Counted from before the end: a driver started again may ask
+        // before its predecessor is seen gone.
+        const int questionsAfterEnd = questions;
         if (r.sessionCloses)
             logind.setState(QStringLiteral("closing"));
         switch (r.end) {
@@ -396,7 +401,6 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
             break;
         }
         ASSERT_TRUE(spinUntil([&] { return !serving(first) && driverPid() != first; }, 30000));
-        const int questionsAfterEnd = questions;
         if (r.startedAgain) {
             qint64 again = 0;
             EXPECT_TRUE(spinUntil([&] { return (again = driverPid()) && serving(again); }, 60000))
