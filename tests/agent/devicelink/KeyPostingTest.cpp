@@ -126,8 +126,9 @@ TEST_F(KeyPosting, ADeviceLeavingLetsGoOfNoKeyAnotherHolds)
     const unsigned long chord[5] = {55, 24, 0, 0, 0};
     client.sendMacKeysEvent(chord, true, 0x5201);
     sink.clear();
-    driver.post("OnDevErorezEdeDeviceRemovedByOket", {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5202&mi_02_1")},
-                                                      {QStringLiteral("MacAddress"), QStringLiteral("M5c1028bd5202")}});
+    driver.post("OnDevErorezEdeDeviceRemovedByOket",
+                {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5202&mi_02_1")},
+                 {QStringLiteral("MacAddress"), QStringLiteral("M5c1028bd5202")}});
     EXPECT_TRUE(posted().empty()) << posted().front();
     client.sendMacKeysEvent(chord, false, 0x5201);
     EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 24, false}, {'k', 55, false}}));

@@ -6,6 +6,7 @@
 #include "agent/store/StoreFixture.h"
 
 #include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DriverServes.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/shell/MainWindow.h"
 #include "platform/DBusAppleEvents.h"
@@ -14,7 +15,6 @@
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Programs.h"
-#include "support/Spin.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -50,19 +50,13 @@ protected:
     }
 
     // Starts the driver in `environment` and waits until it serves the
-    // `devices` plugged before: it answers, lists exactly that many and
-    // has given each its identity. Just after its start it answers with
-    // none, some or all of them, so only the whole list is a state that
-    // lasts until the test changes it.
+    // `devices` plugged before (agent/devicelink/DriverServes.h).
     void startDriverServing(int devices, const QProcessEnvironment &environment)
     {
         ASSERT_TRUE(startDriver(driver, environment));
         int listed = -1;
-        ASSERT_TRUE(spinUntil([&] {
-            bool identified = false;
-            listed = devicelink::MacDriverHandleClass().InitBackstageDriver(&identified);
-            return listed == devices && identified;
-        }, 60000)) << "the driver lists " << listed << " devices, not the " << devices << " plugged";
+        ASSERT_TRUE(waitUntilDriverServes(devices, &listed))
+            << "the driver lists " << listed << " devices, not the " << devices << " plugged";
     }
 
     void TearDown() override

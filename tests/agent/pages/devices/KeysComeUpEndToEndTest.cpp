@@ -182,8 +182,8 @@ public:
                             platform::TestDisplays::display(2, 1920, 0, 1920, 1080, QStringLiteral("Pen DisplayZiruz"))});
         for (const char *product : {kTablet, kPenDisplay})
             ASSERT_NO_FATAL_FAILURE(plug(product));
-        QProcessEnvironment environment =
-            driverEnvironment(hidDir.path(), driverLog, QStringLiteral("1920x1080+0+0,1920x1080+1920+0:Pen DisplayZiruz"));
+        QProcessEnvironment environment = driverEnvironment(
+            hidDir.path(), driverLog, QStringLiteral("1920x1080+0+0,1920x1080+1920+0:Pen DisplayZiruz"));
         environment.insert(QStringLiteral("QUILLMERE_EVENT_LOG_TIMES"), QStringLiteral("1"));
         ASSERT_NO_FATAL_FAILURE(startDriverServing(2, environment));
         window = std::make_unique<MainWindow>();
@@ -349,7 +349,8 @@ const Sequence kSequences[] = {
          EXPECT_EQ(readMapping(t.record(kTablet)).config.DisableQuickKey, 1);
      },
      {keysReport(0x00)}},
-    {"the pen's buttons switched off", kTablet, copyOnTheLowerButton, {penReport(0xA0), penReport(0xA4)}, "key 55 key 8",
+    {"the pen's buttons switched off", kTablet, copyOnTheLowerButton, {penReport(0xA0), penReport(0xA4)},
+     "key 55 key 8",
      [](KeysComeUpEndToEnd &t) {
          t.win().onPenCustomizeSelect(0, 2, 0);
          EXPECT_EQ(readMapping(t.record(kTablet)).config.LargePen_DisablePenButtons, 1);
@@ -424,7 +425,8 @@ const Sequence kSequences[] = {
     {"another device unplugged", kTablet,
      [](KeysComeUpEndToEnd &t) {
          ASSERT_NO_FATAL_FAILURE(t.plug(kRemote));
-         ASSERT_TRUE(spinUntil([&] { return t.served(kRemote) && t.switchedOn.contains(QLatin1String(kRemote)); }, 60000));
+         ASSERT_TRUE(spinUntil([&] { return t.served(kRemote) && t.switchedOn.contains(QLatin1String(kRemote)); },
+                               60000));
      },
      {keysReport(0x02)}, "key 24 key 55",
      [](KeysComeUpEndToEnd &t) {
@@ -457,8 +459,8 @@ TEST_P(KeysComeUpEndToEnd, NothingPressedStaysHeld)
         send(s.product, report);
     // The release has played (something came up after it was sent) and
     // nothing is held.
-    EXPECT_TRUE(spinUntil([&] { return held().isEmpty() && (s.release.isEmpty() || !playedSince(releasedAt).isEmpty()); },
-                          30000))
+    const auto released = [&] { return s.release.isEmpty() || !playedSince(releasedAt).isEmpty(); };
+    EXPECT_TRUE(spinUntil([&] { return held().isEmpty() && released(); }, 30000))
         << "pressed: " << pressed.join(QLatin1Char(' ')).toStdString()
         << "; still held: " << held().join(QLatin1Char(' ')).toStdString();
     QStringList unpressed;
