@@ -24,8 +24,8 @@ public:
     void HIDPostKey(short command, bool down);
 
     // Lets go of every key the player pressed and has not released, last
-    // pressed first: a device that leaves in the middle of a chord must not
-    // leave keys down in the system.
+    // pressed first: what every device holds, so a device that leaves lets
+    // go of its own presses instead (the executor's copies of them).
     void ReleaseHeldKeys();
 
     int64_t m_Key = 0;

@@ -445,8 +445,8 @@ void QuillmereDriverSDK::OnTabletDeviceRemoved(const platform::Notification &n)
         return;
     OptionalText path(n.userInfo, "DevicePath");
     OptionalText key(n.userInfo, "MacAddress");
-    // A chord its key held would otherwise stay down: its release never comes.
-    mCellHotKey.ReleaseHeldKeys();
+    // What the leaving device's keys hold is let go of by its removal; the
+    // keys other devices hold stay down until their own releases.
     if (callBackTable().g_callBack)
         callBackTable().g_callBack(path.data(), 2, key.data());
     if (!path.present || path.bytes.isEmpty())

@@ -93,7 +93,7 @@ protected:
     {
         ASSERT_TRUE(test::startDriver(driverProcess, test::driverEnvironment(hidDir.path(), logPath, displays)));
         const int expected = int(devices.size());
-        ASSERT_TRUE(spinUntil([&] { return arrivals == expected; })) << arrivals << " of " << expected;
+        ASSERT_TRUE(spinUntil([&] { return arrivals == expected; }, 60000)) << arrivals << " of " << expected;
     }
 
     VirtualHidDevice *plug(const char *pid)

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <map>
 
 namespace quill::test {
@@ -29,30 +30,52 @@ std::vector<QJsonObject> readEventLog(const QString &path, QStringList *unreadab
     return out;
 }
 
-QStringList heldInEventLogs(const QStringList &paths)
+std::vector<Played> playedInEventLogs(const QStringList &paths)
 {
-    std::map<QString, int> down;
+    std::vector<Played> out;
     for (const QString &path : paths) {
         for (const QJsonObject &e : readEventLog(path)) {
+            const qint64 ns = qint64(e.value(QStringLiteral("monotonicNs")).toDouble());
             const QString kind = e.value(QStringLiteral("kind")).toString();
             if (kind == QLatin1String("key")) {
-                const QString name = QStringLiteral("key %1").arg(e.value(QStringLiteral("keyCode")).toInt());
-                down[name] += e.value(QStringLiteral("down")).toBool() ? 1 : -1;
+                out.push_back({ns, QStringLiteral("key %1").arg(e.value(QStringLiteral("keyCode")).toInt()),
+                               e.value(QStringLiteral("down")).toBool()});
             } else if (kind == QLatin1String("mouse")) {
                 const int type = e.value(QStringLiteral("type")).toInt();
-                const int button = e.value(QStringLiteral("button")).toInt();
+                const QString button = QStringLiteral("button %1").arg(e.value(QStringLiteral("button")).toInt());
                 if (type == 1 || type == 3 || type == 25)
-                    ++down[QStringLiteral("button %1").arg(button)];
+                    out.push_back({ns, button, true});
                 else if (type == 2 || type == 4 || type == 26)
-                    --down[QStringLiteral("button %1").arg(button)];
+                    out.push_back({ns, button, false});
             }
         }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Played &a, const Played &b) { return a.ns < b.ns; });
+    return out;
+}
+
+QStringList stillHeld(const std::vector<Played> &played, QStringList *unpressed)
+{
+    std::map<QString, int> down;
+    for (const Played &p : played) {
+        int &n = down[p.what];
+        if (p.down)
+            ++n;
+        else if (n > 0)
+            --n;
+        else if (unpressed)
+            *unpressed << p.what;
     }
     QStringList out;
     for (const auto &d : down)
         for (int n = 0; n < d.second; ++n)
             out << d.first;
     return out;
+}
+
+QStringList heldInEventLogs(const QStringList &paths)
+{
+    return stillHeld(playedInEventLogs(paths));
 }
 
 } // namespace quill::test

@@ -2,6 +2,7 @@
 // private session bus, with simulated devices: what the window hears, what
 // the device object holds and what reaches the devices.
 
+#include "DriverServes.h"
 #include "RealDriverFixture.h"
 #include "TabletFixture.h"
 
@@ -292,7 +293,7 @@ TEST_F(DeviceArrivalEndToEnd, TheDevicesLeaveWithTheDriverAndTheNewOnesComeWithI
 TEST_F(DeviceArrivalEndToEnd, AfterManyQuickPlugCyclesTheDriverListsNone)
 {
     startDriver();
-    ASSERT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0; }, 10000));
+    ASSERT_TRUE(waitUntilDriverServes(0));
     // Unplugged at every moment of the arrival, from at once to after it.
     for (int cycle = 0; cycle < 200; ++cycle) {
         platform::VirtualHidDevice device(sampleDevice("5201"));
@@ -366,7 +367,7 @@ TEST_F(DeviceArrivalEndToEnd, ADriverServingBeforeTheAgentIsSeenLeavingAndItsRet
 TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNoneAndServesTheNextAtOnce)
 {
     startDriver();
-    ASSERT_TRUE(spinUntil([&] { return MacDriverHandleClass().InitBackstageDriver() == 0; }, 10000));
+    ASSERT_TRUE(waitUntilDriverServes(0));
     const char *const products[] = {"5201", "5202", "520A", "5211", "5203"};
     for (int cycle = 0; cycle < 200; ++cycle) {
         std::vector<std::unique_ptr<platform::VirtualHidDevice>> five;

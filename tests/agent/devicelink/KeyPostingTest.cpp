@@ -99,7 +99,7 @@ TEST_F(KeyPosting, ThePlayerPostsChordsSingleKeysAndReservedCodes)
     }
 }
 
-TEST_F(KeyPosting, ADeviceThatLeavesMidChordLeavesNoKeyHeld)
+TEST_F(KeyPosting, ThePlayerLetsGoOfEveryKeyItHolds)
 {
     const unsigned long chord[5] = {55, 56, 8, 0, 0};
     player.FillAndPlay(chord, true);
@@ -116,15 +116,22 @@ TEST_F(KeyPosting, ADeviceThatLeavesMidChordLeavesNoKeyHeld)
     sink.clear();
     player.ReleaseHeldKeys();
     EXPECT_TRUE(posted().empty()) << "nothing is held any more";
+}
 
-    // Through the driver link: a chord down, then the device's removal.
+// The tablet holds a chord as the remote leaves: the chord stays down until
+// the tablet's own release.
+TEST_F(KeyPosting, ADeviceLeavingLetsGoOfNoKeyAnotherHolds)
+{
     QuillmereDriverSDK client;
-    const unsigned long copy[5] = {55, 8, 0, 0, 0};
-    client.sendMacKeysEvent(copy, true, 0x5201);
+    const unsigned long chord[5] = {55, 24, 0, 0, 0};
+    client.sendMacKeysEvent(chord, true, 0x5201);
     sink.clear();
     driver.post("OnDevErorezEdeDeviceRemovedByOket",
-                {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5201&mi_02_1")}});
-    EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 8, false}, {'k', 55, false}}));
+                {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5202&mi_02_1")},
+                 {QStringLiteral("MacAddress"), QStringLiteral("M5c1028bd5202")}});
+    EXPECT_TRUE(posted().empty()) << posted().front();
+    client.sendMacKeysEvent(chord, false, 0x5201);
+    EXPECT_EQ(posted(), (std::vector<Posted>{{'k', 24, false}, {'k', 55, false}}));
 }
 
 TEST_F(KeyPosting, TheStartOfTheKeyPathPostsNothing)

@@ -129,7 +129,7 @@ TEST_F(PacketEndToEnd, KeysPenAndRemoteReachTheExecutor)
     startWithTabletAndRemote();
     MacDriverHandleClass facade;
     ASSERT_TRUE(spinUntil([&] { return device(0x5201) && device(0x5202); }, 15000));
-    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard(); }, 15000));
+    ASSERT_TRUE(spinUntil([&] { return remoteIsHeard() && isHeard(tablet); }, 15000));
 
     // The front application has a profile of its own on the tablet.
     CTablet *pen = device(0x5201);

@@ -18,6 +18,7 @@
 #include "support/UsersLogging.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,9 +77,19 @@ protected:
     platform::VirtualHidDevice *plug(const char *productId)
     {
         devices.push_back(std::make_unique<platform::VirtualHidDevice>(test::sampleDevice(productId)));
-        EXPECT_TRUE(devices.back()->plugIn(hidDir.path(), QLatin1String(productId)));
-        return devices.back().get();
+        platform::VirtualHidDevice *device = devices.back().get();
+        QObject::connect(device, &platform::VirtualHidDevice::outputReport, [this, device](const QByteArray &r) {
+            if (r.startsWith(QByteArray::fromHex("02B004")))
+                switchedOn.insert(device);
+        });
+        EXPECT_TRUE(device->plugIn(hidDir.path(), QLatin1String(productId)));
+        return device;
     }
+
+    // True once the driver has switched `device` on (some 0.8 s after its
+    // arrival): from then on it hears the device's reports, and a report
+    // sent before is lost, whether or not the agent has served the device.
+    bool isHeard(const platform::VirtualHidDevice *device) const { return switchedOn.contains(device); }
 
     // The driver logs as a user's does (support/UsersLogging.h), for a
     // test whose verdict is about load.
@@ -114,6 +125,7 @@ protected:
     platform::VirtualHidDevice *tablet = nullptr;
     platform::VirtualHidDevice *remote = nullptr;
     QList<QByteArray> remoteReceived;
+    QSet<const platform::VirtualHidDevice *> switchedOn;
 
     std::vector<QJsonObject> logOf(const char *kind) const
     {

@@ -177,8 +177,9 @@ TEST_F(RemoteTest, AKeyReleasesWhatItsPressPlayedWhateverChangedMeanwhile)
         assign(common, 2, 0, 2, 2, "2|E|e|69:14");
         EXPECT_EQ(keys({1}), QStringLiteral("12v"));
         const QString between = c.between();
-        if (c.release.isEmpty())
+        if (c.release.isEmpty()) {
             EXPECT_EQ(between, QStringLiteral("12^"));
+        }
         EXPECT_EQ(keys({}), c.release);
         EXPECT_TRUE(runner->HeldPresses().isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "agent/store/StoreFixture.h"
 
 #include "agent/devicelink/CTablet.h"
+#include "agent/devicelink/DriverServes.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
 #include "agent/shell/MainWindow.h"
 #include "platform/DBusAppleEvents.h"
@@ -13,6 +14,7 @@
 #include "platform/TestDisplays.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
+#include "support/Programs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,6 +47,16 @@ protected:
         platform::setAppleEventClient(client.get());
         platform::setDisplays(&displays);
         devicelink::MacDriverHandleClass::InitMacDriver();
+    }
+
+    // Starts the driver in `environment` and waits until it serves the
+    // `devices` plugged before (agent/devicelink/DriverServes.h).
+    void startDriverServing(int devices, const QProcessEnvironment &environment)
+    {
+        ASSERT_TRUE(startDriver(driver, environment));
+        int listed = -1;
+        ASSERT_TRUE(waitUntilDriverServes(devices, &listed))
+            << "the driver lists " << listed << " devices, not the " << devices << " plugged";
     }
 
     void TearDown() override

@@ -567,15 +567,20 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
         SCOPED_TRACE(r.what);
         logind.setState(QStringLiteral("active"));
         QProcess agentProcess;
+        // Counted from before the start: the display may be asked before
+        // the driver is first seen serving.
+        const int questionsBefore = questions;
         ASSERT_TRUE(startTraced(agentProcess));
         QByteArray said;
         const auto read = [&] { said += agentProcess.readAll(); };
-        const int questionsBefore = questions;
         // The agent has seen this driver serve: its end is seen too.
         const qint64 first = servingDriver(agentProcess, said);
         ASSERT_TRUE(first) << said.constData();
         ASSERT_TRUE(spinUntil([&] { return questions > questionsBefore; }, 30000)) << "the pen display was not served";
 
+        // Counted from before the end: a driver started again may ask
+        // before its predecessor is seen gone.
+        const int questionsAfterEnd = questions;
         if (r.sessionCloses)
             logind.setState(QStringLiteral("closing"));
         switch (r.end) {
@@ -592,7 +597,6 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
             break;
         }
         ASSERT_TRUE(spinUntil([&] { return !serving(first) && driverPid() != first; }, 30000));
-        const int questionsAfterEnd = questions;
         if (r.startedAgain) {
             qint64 again = 0;
             EXPECT_TRUE(spinUntil([&] { return (again = driverPid()) && serving(again); }, 60000))

@@ -185,7 +185,13 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
     m_hidrawNode = "/dev/hidraw" + QByteArray::number(number);
     m_usbNode = "/dev/bus/usb/001/" + QByteArray::number(number + 1).rightJustified(3, '0');
     if (usbAccess) {
-        text.replace("E: DEVNAME=/dev/bus", "N: " + m_usbNode.mid(5) + "\nE: DEVNAME=/dev/bus");
+        // usbfs: reading the node gives the device's descriptors, as the
+        // sysfs "descriptors" attribute holds them. They are in the node as
+        // it is made, before the HID device below it appears: a driver that
+        // finds that device at once reads them then.
+        const int at = text.indexOf("H: descriptors=") + 15;
+        const QByteArray descriptors = text.mid(at, text.indexOf('\n', at) - at).toUpper();
+        text.replace("E: DEVNAME=/dev/bus", "N: " + m_usbNode.mid(5) + "=" + descriptors + "\nE: DEVNAME=/dev/bus");
     } else {
         // Even root may not open a read-only sysctl for writing: the node
         // refuses with EACCES, as a device node without the rule does.
@@ -224,16 +230,6 @@ bool EmulatedHidDevice::plugIn(bool usbAccess)
         ADD_FAILURE() << error->message << "\n" << text.constData();
         g_clear_error(&error);
         return false;
-    }
-    if (usbAccess) {
-        // usbfs: reading the node gives the device's descriptors, as the
-        // sysfs "descriptors" attribute holds them.
-        const int at = text.indexOf("H: descriptors=") + 15;
-        QFile node(QFile::decodeName(m_kernel.rootDir() + m_usbNode));
-        if (node.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            node.write(QByteArray::fromHex(text.mid(at, text.indexOf('\n', at) - at)));
-        else
-            ADD_FAILURE() << "the USB node cannot be written: " << node.errorString().toStdString();
     }
     // The first and the last device of the record.
     const auto syspath = [&text](int from) { return "/sys" + text.mid(from + 3, text.indexOf('\n', from) - from - 3); };

@@ -86,20 +86,6 @@ protected:
         return -1;
     }
 
-    // The tablet's key reports reach the agent: the driver has set the
-    // device up (its object may exist a little earlier).
-    bool keysAreHeard()
-    {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            const int keys = received.keys;
-            tablet->sendInputReport(test::hex("02 F0 01") + QByteArray(61, '\0'));
-            tablet->sendInputReport(test::hex("02 F0 00") + QByteArray(61, '\0'));
-            if (spinUntil([&] { return received.keys >= keys + 2; }, 500))
-                return true;
-        }
-        return false;
-    }
-
     int penReportsThrough()
     {
         return test::penReportsPassedOn(*tablet, [this] { return received.pen; }, [this] { return received.keys; });
@@ -121,9 +107,9 @@ TEST_F(RadialEndToEnd, TheCloseButtonEndsTheForwardingOfPenReports)
     tablet = plug("5201");
     MacDriverHandleClass().InitKeyEvent();
     startDriver();
-    ASSERT_TRUE(spinUntil([&] { return slotOf(0x5201) >= 0; }, 15000));
+    // Served by the agent and heard by the driver, in either order.
+    ASSERT_TRUE(spinUntil([&] { return slotOf(0x5201) >= 0 && isHeard(tablet); }, 60000));
     const int slot = slotOf(0x5201);
-    ASSERT_TRUE(keysAreHeard());
 
     EXPECT_EQ(penReportsThrough(), 0); // nothing asked for them yet
 

@@ -85,8 +85,7 @@ protected:
     void SetUp() override
     {
         WindowDriverTest::SetUp();
-        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-        ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(startDriverServing(0, driverEnvironment(hidDir.path())));
         window = std::make_unique<MainWindow>();
         window->show();
     }
@@ -263,8 +262,8 @@ TEST_F(DeviceLeavingEndToEnd, EachWindowHoldingADeviceLetsGoOfItWhenTheDeviceLea
                 held.afterLeaving(*window, openedWindow.data());
         });
         ASSERT_TRUE(reached);
-        spinFor(50); // the page and the dialogs' own deferred deletes
-        EXPECT_EQ(pageOfDevice(), nullptr);
+        // The page and the dialogs go by their own deferred deletes.
+        EXPECT_TRUE(spinUntil([&] { return pageOfDevice() == nullptr; }, 5000));
         EXPECT_EQ(window->CurrentDevice(), nullptr);
     }
 }
@@ -317,8 +316,7 @@ TEST_F(DeviceLeavingEndToEnd, ARadialMenuTheDiagnosticWindowEditVirtualControlAn
         diagnosis->accept();
     });
     ASSERT_TRUE(reached);
-    spinFor(50);
-    EXPECT_TRUE(pageWatch.isNull()) << "the page went with its device";
+    EXPECT_TRUE(spinUntil([&] { return pageWatch.isNull(); }, 5000)) << "the page went with its device";
     EXPECT_EQ(window->diagnosisWindow(), nullptr);
 
     // A new menu on the device that comes back holds the new object's record.

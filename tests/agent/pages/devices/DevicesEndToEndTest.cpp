@@ -78,8 +78,7 @@ TEST_F(DevicesEndToEnd, ATabletAndADongleAtStartThenTheTabletUnplugged)
     plug("5201");
     plug("5211");
     plug("5205");
-    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 3; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startDriverServing(3, driverEnvironment(hidDir.path())));
     window = std::make_unique<MainWindow>();
     window->show();
     Ui::MainWindow *ui = window->form();
@@ -124,8 +123,7 @@ TEST_F(DevicesEndToEnd, ATabletAndADongleAtStartThenTheTabletUnplugged)
 // listed after every return.
 TEST_F(DevicesEndToEnd, EveryKindOfDeviceIsListedAfterEachOfManyPlugCycles)
 {
-    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() == 0; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startDriverServing(0, driverEnvironment(hidDir.path())));
     window = std::make_unique<MainWindow>();
     window->show();
     Ui::MainWindow *ui = window->form();
@@ -213,9 +211,7 @@ TEST_F(DevicesEndToEnd, PreferencesShowsTheCurrentDeviceUnderItsOwnName)
         plug(c.first);
         if (!c.secondWhileRunning)
             plug(c.second);
-        ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-        const int atStart = c.secondWhileRunning ? 1 : 2;
-        ASSERT_TRUE(spinUntil([&] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= atStart; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(startDriverServing(c.secondWhileRunning ? 1 : 2, driverEnvironment(hidDir.path())));
         window = std::make_unique<MainWindow>();
         window->show();
         if (c.secondWhileRunning) {

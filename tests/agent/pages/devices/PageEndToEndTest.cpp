@@ -86,7 +86,9 @@ TEST_F(PageEndToEnd, APickedColourReachesTheTabletOnceAndIsStored)
     tagAppTabletConfigNode &common = device->GetTabletXMLData()->CommonAppConfig;
     const int level = tabletLedLevel(common.ColorBright);
     const int colour = common.ColorId == 4 ? 5 : 4;
-    spinFor(300);   // the start-up reports have gone
+    // The driver's channel switch is the last of the reports a tablet is
+    // sent as it arrives: a colour counted from then on is the page's.
+    ASSERT_TRUE(spinUntil([&] { return isHeard(simulated); }, 60000));
     received.clear();
     page.findChild<QRadioButton *>(QStringLiteral("PenDisplayCLRB%1").arg(colour + 1))->click();
     ASSERT_TRUE(spinUntil([&] { return coloursReceived() >= 1; }, 10000));

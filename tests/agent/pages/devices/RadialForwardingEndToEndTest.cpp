@@ -79,8 +79,7 @@ TEST_F(RadialForwardingEndToEnd, TheMenusCloseLeavesTheForwardingToTheDiagnostic
     QObject::connect(tablet.get(), &platform::VirtualHidDevice::outputReport, [this](const QByteArray &report) {
         channelSwitches += report.startsWith(QByteArray::fromHex("02B004"));
     });
-    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 1; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startDriverServing(1, driverEnvironment(hidDir.path())));
     auto owned = std::make_unique<CountingWindow>();
     counting = owned.get();
     window = std::move(owned);

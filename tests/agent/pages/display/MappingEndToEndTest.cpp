@@ -195,6 +195,10 @@ protected:
     // event log from then on, once the driver has posted the last.
     std::vector<QJsonObject> strokeMoves()
     {
+        // A round trip: the driver has taken the mapping the window sent
+        // before (seen on the bus is not yet taken, and the reports come on
+        // another road).
+        devicelink::MacDriverHandleClass().InitBackstageDriver();
         const size_t before = readEventLog(logPath).size();
         const uint32_t maxX = pen->m_DeviceAttributes.MaxX, maxY = pen->m_DeviceAttributes.MaxY;
         report(0xA0, 0, 0);

@@ -109,8 +109,7 @@ TEST_F(PenDisplayEndToEnd, TheDisplaySwitchBoxesAreFilledOnTheFirstView)
 {
     device = std::make_unique<platform::VirtualHidDevice>(sampleDevice("520A"));
     ASSERT_TRUE(device->plugIn(hidDir.path(), QStringLiteral("520A")));
-    ASSERT_TRUE(startDriver(driver, driverEnvironment(hidDir.path())));
-    ASSERT_TRUE(spinUntil([] { return devicelink::MacDriverHandleClass().InitBackstageDriver() >= 1; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(startDriverServing(1, driverEnvironment(hidDir.path())));
 
     window = std::make_unique<MainWindow>();
     CTablet *current = window->CurrentDevice();

@@ -82,7 +82,7 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
                 device = t;
             tabletAttached |= t && t->m_nPid == 0x5201;
         }
-        return device && tabletAttached && got("02 B4 10");
+        return device && tabletAttached && got("02 B4 10") && isHeard(tablet);
     }, 20000);
     // Which of them never came, and what the display heard, for a run that
     // fails.
@@ -90,7 +90,8 @@ TEST_F(DiagnosisEndToEnd, ForwardingLivePenValuesAndTheLowLagSwitch)
     for (const QByteArray &r : received)
         heard << QString::fromLatin1(r.left(4).toHex(' '));
     ASSERT_TRUE(ready) << "the agent " << (device ? "took" : "never took") << " the display"
-                       << (tabletAttached ? "" : " and never took the tablet") << "; it heard "
+                       << (tabletAttached ? "" : " and never took the tablet")
+                       << (isHeard(tablet) ? "" : "; the driver never switched the tablet on") << "; it heard "
                        << heard.join(QStringLiteral(", ")).toStdString();
     main->SetCurrentDevice(device);
 
