@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -443,9 +444,16 @@ TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
         ASSERT_TRUE(startAgent(agentProcess));
         // The agent holds the tablet's settings: its reports are acted on.
         ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
-        // Key 3 zooms out: Command (Ctrl here) and "-" go down and stay.
-        tablet.sendInputReport(QByteArray::fromHex("02F004") + QByteArray(61, '\0'));
+        // Key 3 zooms out: Command (Ctrl here) and "-" go down and stay. The
+        // tablet reports the held key again until it is acted on: a report
+        // that comes while the agent still takes up its driver is not.
+        const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+        QTimer holding;
+        QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
+        tablet.sendInputReport(key3);
+        holding.start(250);
         ASSERT_TRUE(spinUntil([&] { return !heldInEventLogs({events}).isEmpty(); }, 30000)) << output.constData();
+        holding.stop();
 
         ::kill(pid_t(agentProcess.processId()), end.signal);
         ASSERT_TRUE(agentProcess.waitForFinished(30000));
