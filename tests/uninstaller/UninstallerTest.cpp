@@ -122,6 +122,7 @@ protected:
         platform::setAuthorization(nullptr);
         platform::setProcesses(nullptr);
         qunsetenv("QUILLMERE_RESOURCES_DIR");
+        qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
         env.reset();
     }
 
@@ -154,6 +155,23 @@ protected:
         return false;
     }
     QString at(const QString &path) const { return env->root() + path; }
+    // The installation's programs run on the test's own virtual devices.
+    void useVirtualDevices()
+    {
+        const QString hid = env->path() + QStringLiteral("/hid");
+        QDir().mkpath(hid);
+        qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
+    }
+    // The processes named `name` that run from this installation.
+    QList<qint64> running(const QString &name) const
+    {
+        const QString root = QFileInfo(env->root()).canonicalFilePath() + QLatin1Char('/');
+        QList<qint64> pids;
+        for (const platform::ProcessInfo &p : real.findByName(name))
+            if (real.executablePath(p.pid).startsWith(root))
+                pids << p.pid;
+        return pids;
+    }
     // dpkg's list of the package's files, with this installation's
     // uninstaller: the installation counts as the package's.
     QString usePackageDatabase()
@@ -178,6 +196,7 @@ protected:
     test::PrivateBus bus;
     std::unique_ptr<test::TempEnvironment> env;
     RecordingProcesses procs;
+    platform::LinuxProcesses real;
     platform::TestAuthorization auth;
     std::unique_ptr<AppDelegate> window;
     QList<QProcess *> standIns;
@@ -269,18 +288,7 @@ TEST_F(UninstallProgram, OnlyTheProgramsOfItsOwnInstallationAreEnded)
 // is removed, no program of it runs, and no driver started from it.
 TEST_F(UninstallProgram, NoDriverIsStartedAgainFromTheInstallationBeingRemoved)
 {
-    const QString hid = env->path() + QStringLiteral("/hid");
-    QDir().mkpath(hid);
-    qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
-    const QString root = QFileInfo(env->root()).canonicalFilePath() + QLatin1Char('/');
-    platform::LinuxProcesses real;
-    const auto running = [&](const QString &name) {
-        QList<qint64> pids;
-        for (const platform::ProcessInfo &p : real.findByName(name))
-            if (real.executablePath(p.pid).startsWith(root))
-                pids << p.pid;
-        return pids;
-    };
+    useVirtualDevices();
     QProcess agent;
     agent.setProcessChannelMode(QProcess::MergedChannels);
     // The agent says in a trace line when it has seen the driver serve.
@@ -320,7 +328,6 @@ TEST_F(UninstallProgram, NoDriverIsStartedAgainFromTheInstallationBeingRemoved)
     for (qint64 pid : running(QStringLiteral("QuillmereDriver")))
         real.end(pid, true);
     agent.waitForFinished(5000);
-    qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
 }
 
 // The installation's launcher, agent and driver running, and the user opens
@@ -329,18 +336,7 @@ TEST_F(UninstallProgram, NoDriverIsStartedAgainFromTheInstallationBeingRemoved)
 // Once the installation is removed, none of them runs.
 TEST_F(UninstallProgram, AnOpeningWhileTheProgramsEndLeavesNoneRunning)
 {
-    const QString hid = env->path() + QStringLiteral("/hid");
-    QDir().mkpath(hid);
-    qputenv("QUILLMERE_VIRTUAL_HID_DIR", QFile::encodeName(hid));
-    const QString root = QFileInfo(env->root()).canonicalFilePath() + QLatin1Char('/');
-    platform::LinuxProcesses real;
-    const auto running = [&](const QString &name) {
-        QList<qint64> pids;
-        for (const platform::ProcessInfo &p : real.findByName(name))
-            if (real.executablePath(p.pid).startsWith(root))
-                pids << p.pid;
-        return pids;
-    };
+    useVirtualDevices();
     const QString launcher = at(QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"));
     // The login start, serving the openings once its loop runs; ended with
     // the stand-ins if the test stops early.
@@ -389,7 +385,6 @@ TEST_F(UninstallProgram, AnOpeningWhileTheProgramsEndLeavesNoneRunning)
         for (qint64 pid : left)
             real.end(pid, true);
     }
-    qunsetenv("QUILLMERE_VIRTUAL_HID_DIR");
 }
 
 TEST(UninstallerScope, AProgramBelongsToTheInstallationItRunsFrom)

@@ -12,16 +12,32 @@
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
 #include "platform/TestDisplays.h"
+#include "platform/VirtualHidDevice.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Programs.h"
+#include "support/SampleDevices.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace quill::test {
+
+// The simulated `product` plugged into `folder`, null when it could not be;
+// its product goes into `switchedOn` once the driver has switched it on.
+inline std::unique_ptr<platform::VirtualHidDevice> plugNotingSwitchOn(const QString &folder, const char *product,
+                                                                      QSet<QString> &switchedOn)
+{
+    auto device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
+    QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport, [&switchedOn, product](const QByteArray &r) {
+        if (r.startsWith(QByteArray::fromHex("02B004")))
+            switchedOn << QLatin1String(product);
+    });
+    return device->plugIn(folder, QLatin1String(product)) ? std::move(device) : nullptr;
+}
 
 class WindowDriverTest : public StoreTest
 {

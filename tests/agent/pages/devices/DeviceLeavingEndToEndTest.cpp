@@ -8,7 +8,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/KeyMenuListView.h"
+#include "agent/functions/FunctionMenus.h"
 #include "agent/functions/pickers/KeyCombox.h"
 #include "agent/functions/pickers/NumberCombox.h"
 #include "agent/functions/pickers/RadialDialog.h"
@@ -334,19 +334,6 @@ QWidget *popupOrModal()
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup;
     return QApplication::activeModalWidget();
-}
-
-// The catalog entry `id` of an open function menu, as a user picks it.
-void chooseInFunctionMenu(QWidget *opened, short id)
-{
-    auto *menu = qobject_cast<QMenu *>(opened);
-    ASSERT_NE(menu, nullptr);
-    KeyMenuListView *catalog = nullptr;
-    for (QObject *up = menu->parent(); up && !catalog; up = up->parent())
-        catalog = qobject_cast<KeyMenuListView *>(up);
-    ASSERT_NE(catalog, nullptr);
-    ASSERT_NE(catalog->actionOf(id), nullptr);
-    catalog->actionOf(id)->trigger();
 }
 
 // A pen tablet and a pen display plugged in, each served with its page; a

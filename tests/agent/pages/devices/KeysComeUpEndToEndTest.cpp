@@ -189,13 +189,8 @@ public:
 
     void plug(const char *product)
     {
-        auto device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
-        // Heard by the driver once it has switched the device on.
-        QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport, [this, product](const QByteArray &r) {
-            if (r.startsWith(QByteArray::fromHex("02B004")))
-                switchedOn << QLatin1String(product);
-        });
-        ASSERT_TRUE(device->plugIn(hidDir.path(), QLatin1String(product)));
+        auto device = plugNotingSwitchOn(hidDir.path(), product, switchedOn);
+        ASSERT_TRUE(device);
         plugged[QLatin1String(product)] = std::move(device);
     }
 

@@ -10,7 +10,7 @@
 
 #include "agent/devicelink/CTablet.h"
 #include "agent/devicelink/MacDriverHandleClass.h"
-#include "agent/functions/KeyMenuListView.h"
+#include "agent/functions/FunctionMenus.h"
 #include "agent/functions/pickers/KeyCombox.h"
 #include "agent/pages/devices/CustomizeMenu.h"
 #include "agent/pages/devices/PentabletWidget.h"
@@ -131,15 +131,9 @@ void choose(KeyCombox *selector, short id)
 {
     bool chosen = false;
     QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        KeyMenuListView *catalog = nullptr;
-        for (QObject *up = menu->parent(); up && !catalog; up = up->parent())
-            catalog = qobject_cast<KeyMenuListView *>(up);
-        ASSERT_NE(catalog, nullptr);
-        ASSERT_NE(catalog->actionOf(id), nullptr);
+        QWidget *menu = QApplication::activePopupWidget();
+        ASSERT_NO_FATAL_FAILURE(chooseInFunctionMenu(menu, id));
         chosen = true;
-        catalog->actionOf(id)->trigger();
         menu->close();
     });
     selector->ShowMenuListView();
@@ -207,13 +201,8 @@ protected:
 
     void plug(const char *product)
     {
-        auto device = std::make_unique<platform::VirtualHidDevice>(sampleDevice(product));
-        // Heard by the driver once it has switched the device on.
-        QObject::connect(device.get(), &platform::VirtualHidDevice::outputReport, [this, product](const QByteArray &r) {
-            if (r.startsWith(QByteArray::fromHex("02B004")))
-                switchedOn << QLatin1String(product);
-        });
-        ASSERT_TRUE(device->plugIn(hidDir.path(), QLatin1String(product)));
+        auto device = plugNotingSwitchOn(hidDir.path(), product, switchedOn);
+        ASSERT_TRUE(device);
         plugged[QLatin1String(product)] = std::move(device);
     }
 
