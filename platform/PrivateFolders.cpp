@@ -134,7 +134,7 @@ public:
     int fd() const { return m_folders.last().fd; }
     const struct stat &info() const { return m_folders.last().info; }
     // The current folder's path, without a link on it.
-    QByteArray path() const
+    QByteArray folderPath() const
     {
         QByteArray out;
         for (int i = 1; i < m_folders.size(); ++i)
@@ -144,7 +144,7 @@ public:
     // The path of `name` in the current folder.
     QByteArray pathOf(const QByteArray &name) const
     {
-        const QByteArray folder = path();
+        const QByteArray folder = folderPath();
         return folder.endsWith('/') ? folder + name : folder + '/' + name;
     }
 
@@ -290,7 +290,7 @@ QString followOwnLink(const QString &path)
         if (stands && !(why = notOwn(info, false)).isEmpty())
             return refuse(QStringLiteral("it leads to %1, %2").arg(shown, why));
         if (!(why = notOwn(walk.info(), true)).isEmpty())
-            return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(walk.path()), why));
+            return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(walk.folderPath()), why));
         // No one else can change a folder on this path: the file read and
         // written by this name later is the one checked here.
         return shown;

@@ -52,16 +52,20 @@ QString ContentsFolderOfProgramDir(const QString &programDir)
 
 bool SetAsideRefusedLinks(SettingsFolderPaths &paths)
 {
+    const struct
+    {
+        QString *run;
+        QString name;
+    } files[] = {{&paths.runConfig, QStringLiteral("config.xml")}, {&paths.runTemplate, QStringLiteral("Template.xml")}};
     bool configSetAside = false;
-    for (QString *run : {&paths.runConfig, &paths.runTemplate}) {
-        const QString name = run == &paths.runConfig ? QStringLiteral("config.xml") : QStringLiteral("Template.xml");
-        const QString path = paths.userFolder() + QLatin1Char('/') + name;
-        if (!run->isEmpty() || !QFileInfo(path).isSymLink() || platform::followOwnLink(path) != path)
+    for (const auto &file : files) {
+        const QString path = paths.userFolder() + QLatin1Char('/') + file.name;
+        if (!file.run->isEmpty() || !QFileInfo(path).isSymLink() || platform::followOwnLink(path) != path)
             continue;
-        *run = platform::privateRunFolder(QStringLiteral("settings")) + QLatin1Char('/') + name;
+        *file.run = platform::privateRunFolder(QStringLiteral("settings")) + QLatin1Char('/') + file.name;
         qWarning("%s is not used: this run keeps its own %s with the defaults", qUtf8Printable(path),
-                 qUtf8Printable(name));
-        configSetAside = configSetAside || run == &paths.runConfig;
+                 qUtf8Printable(file.name));
+        configSetAside = configSetAside || file.run == &paths.runConfig;
     }
     return configSetAside;
 }
