@@ -289,6 +289,7 @@ TEST_F(MappingEndToEnd, TwoTapsSetTheWorkAreaWithoutMovingThePointer)
     ASSERT_NE(pen, nullptr);
     QRect shown;
     size_t logBefore = 0;
+    std::vector<QJsonObject> tapped;
     bool area = false;
     QObject::connect(page.get(), &PreferencesMapping::editorOpened, page.get(), [&](QWidget *dialog) {
         QTimer::singleShot(0, dialog, [&, dialog] {
@@ -306,8 +307,12 @@ TEST_F(MappingEndToEnd, TwoTapsSetTheWorkAreaWithoutMovingThePointer)
             report(0xA1, maxX / 4, maxY / 4, 3000);
             report(0xA0, maxX / 4, maxY / 4);
             report(0xA1, maxX * 3 / 4, maxY * 3 / 4, 3000);
-            report(0xA0, maxX * 3 / 4, maxY * 3 / 4);
             area = spinUntil([&] { return !editor->waitingForPen(); }, 10000);
+            // What the driver posted for the taps: the second tap's report
+            // reached the agent, so all before it is in the log. The pen
+            // lifted after the area is taken moves the pointer again.
+            tapped = readEventLog(logPath);
+            report(0xA0, maxX * 3 / 4, maxY * 3 / 4);
             const Ui::WorkAreaSettingWidget *f = editor->findChild<WorkAreaSettingWidget *>()->form();
             shown = QRect(f->spinBox_TX->value(), f->spinBox_TY->value(), f->spinBox_TW->value(), f->spinBox_TH->value());
             editor->form()->btn_ok->click();
@@ -321,7 +326,6 @@ TEST_F(MappingEndToEnd, TwoTapsSetTheWorkAreaWithoutMovingThePointer)
     EXPECT_NEAR(shown.y(), H / 4, 2);
     EXPECT_NEAR(shown.width(), W / 2, 2);
     EXPECT_NEAR(shown.height(), H / 2, 2);
-    const std::vector<QJsonObject> log = readEventLog(logPath);
-    for (size_t i = logBefore; i < log.size(); ++i)
-        EXPECT_NE(log[i][QStringLiteral("kind")].toString(), QStringLiteral("mouse")) << i;
+    for (size_t i = logBefore; i < tapped.size(); ++i)
+        EXPECT_NE(tapped[i][QStringLiteral("kind")].toString(), QStringLiteral("mouse")) << i;
 }
