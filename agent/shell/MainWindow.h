@@ -405,6 +405,9 @@ signals:
 private:
     QString currentAppPath() const;
     void SelectHomeEntry(bool click);
+    // After a device went: the list marks the entry of the page shown, or,
+    // when the page shown before went with the device, shows Home.
+    void MarkEntryOfPageShown(QWidget *shownBefore);
     void RemoveDevicePage(int index);
     void ShowCableNotice();
     void TogglePrecisionMode(int slot, int value);

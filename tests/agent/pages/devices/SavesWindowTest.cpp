@@ -1,7 +1,8 @@
 // A setting changed in the real window is saved where the user keeps it:
 // through a link into ~/.Quillmere, and, on a full disk, once there is space
 // again without another change, the user told once per spell of failing
-// saves in the box the failed export uses.
+// saves in the box the failed export uses; the box that tells of a link not
+// followed answered from the keyboard.
 
 #include "WindowFixture.h"
 
@@ -12,8 +13,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+
+#include <sys/stat.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -127,3 +132,38 @@ TEST_F(SavesWindowTest, OnAFullDiskASettingIsSavedOnceThereIsSpaceAndTheUserIsTo
 }
 
 } // namespace
+
+// The box that tells of a settings link not followed has one answer, its
+// OK, drawn as the default: Enter, the keypad's Enter and Space give it,
+// sent to the box's window as a keyboard sends them.
+TEST_F(SavesWindowTest, TheBoxOfALinkNotFollowedIsAnsweredByEnterAndSpace)
+{
+    // config.xml linked into a folder every user may write.
+    const QString shared = env.home() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::rename(configPath, shared + QStringLiteral("/config.xml")));
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/config.xml"), configPath));
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Enter", Qt::Key_Return}, {"the keypad's Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        window.reset();
+        openWindow();
+        ASSERT_TRUE(spinUntil([] { return boxes().size() == 1; }, 10000)) << "no box tells of the link";
+        const QPointer<ApplyToAllAPP> box = boxes().front();
+        EXPECT_TRUE(box->findChild<QTextEdit *>(QStringLiteral("ApplyTextEdit"))->toPlainText().contains(
+            QStringLiteral("~/.Quillmere/config.xml")));
+        int answer = -1;
+        QObject::connect(box, &QDialog::finished, [&answer](int result) { answer = result; });
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == box; }, 20000));
+        QTest::keyClick(box->windowHandle(), k.key);
+        EXPECT_TRUE(spinUntil([&] { return box.isNull() || !box->isVisible(); }, 5000)) << "the box is still open";
+        EXPECT_EQ(answer, QDialog::Accepted);
+        if (!box.isNull())
+            box->close();
+    }
+}
