@@ -195,9 +195,6 @@ void ExportUserSettings::on_stackedWidget_currentChanged(int page)
         // rectangle, and would lay a band of shadow beside the panel.
         setFixedSize(540, 497);
         ui->DefineKeystrokeWidget->resize(520, 477);
-        // The keys go to the name, not to the button that had them on the
-        // page before, which is hidden now.
-        namePage()->form()->ExportFileNameTextEdit->setFocus();
     } else if (page == 0) {
         setFixedSize(590, 352);
         ui->DefineKeystrokeWidget->resize(570, 332);

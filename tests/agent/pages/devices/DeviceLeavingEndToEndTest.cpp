@@ -578,7 +578,7 @@ TEST_F(DeviceLeavingBesideAnother, TheListMarksThePageShownAfterTheTabletLeaves)
         ASSERT_TRUE(unplug("5201"));
         ASSERT_TRUE(spinUntil([&] { return window->devicePages().size() == 1; }, 10000));
         QWidget *shown = window->form()->tabWidget->currentWidget();
-        EXPECT_EQ(shown, c.shownAfter(*window, penDisplay));
+        EXPECT_EQ(shown, c.shownAfter(*window, penDisplay)) << "shown: " << (shown ? shown->objectName().toStdString() : "nothing");
         ASSERT_NE(list->currentItem(), nullptr);
         EXPECT_EQ(window->pageOf(list->currentItem()), shown) << "the list marks " << list->currentItem()->text().toStdString();
         EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{list->currentItem()});

@@ -253,6 +253,6 @@ TEST_F(CalibrationWindow, AWindowManagerShowsItFullScreenOverThePanel)
                << shown.rect.height() << (shown.fullScreen ? ", full-screen" : ", not full-screen") << "; the panel "
                << (screenColour(underThePanel) == TopPanel::kColour ? "shows" : "is covered");
     EXPECT_FALSE(shown.sizePinned);
-    EXPECT_EQ(shown.title, QStringLiteral("Pen Calibration"));
+    EXPECT_EQ(shown.title.toStdString(), "Pen Calibration");
     calibration->close();
 }

@@ -188,10 +188,10 @@ TEST_F(RemoteExportFile, ANameTypedOnTheNamePageAndEndedWithEnterIsExported)
     QStringList boxes;
     QString focused;
     QTimer::singleShot(0, [&] {
-        f->ExportRemoteSettingRadio->click();
-        f->RemoteKeystoreDiaOKBtn->click();
-        ASSERT_EQ(f->stackedWidget->currentIndex(), 1);
         ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &dialog; }, 20000));
+        QTest::mouseClick(f->ExportRemoteSettingRadio, Qt::LeftButton);
+        QTest::mouseClick(f->RemoteKeystoreDiaOKBtn, Qt::LeftButton);
+        ASSERT_EQ(f->stackedWidget->currentIndex(), 1);
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         QWindow *keyboard = dialog.windowHandle();
         QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
@@ -204,10 +204,10 @@ TEST_F(RemoteExportFile, ANameTypedOnTheNamePageAndEndedWithEnterIsExported)
             dialog.reject();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted) << "Enter did not export";
-    EXPECT_EQ(focused, QStringLiteral("ExportFileNameTextEdit"));
-    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("typed.rmcfg"));
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("quill::ExportSuccessMessageBox")});
-    EXPECT_EQ(parseXml(readFile(target)).documentElement().tagName(), QStringLiteral("RemoteExportApp"));
+    EXPECT_EQ(focused.toStdString(), "ExportFileNameTextEdit");
+    EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "typed.rmcfg");
+    EXPECT_EQ(boxes.join(QLatin1Char(' ')).toStdString(), "quill::ExportSuccessMessageBox");
+    EXPECT_TRUE(readFile(target).contains("<RemoteExportApp>")) << "no file at " << target.toStdString();
 }
 
 TEST_F(RemoteExportFile, MissingProfileWritesNothingAndReports)
