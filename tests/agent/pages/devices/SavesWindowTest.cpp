@@ -1,11 +1,14 @@
 // A setting changed in the real window is saved where the user keeps it:
 // through a link into ~/.Quillmere, and, on a full disk, once there is space
 // again without another change, the user told once per spell of failing
-// saves in the box the failed export uses; the box that tells of a link not
-// followed answered from the keyboard.
+// saves in the box the failed export uses; a pen page's choice the settings
+// file cannot take at all said and shown no more; the box that tells of a
+// link not followed answered from the keyboard.
 
 #include "WindowFixture.h"
 
+#include "agent/functions/FunctionMenus.h"
+#include "agent/functions/pickers/KeyCombox.h"
 #include "agent/store/SaveRetry.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "support/SmallFilesystem.h"
@@ -15,8 +18,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -165,5 +172,57 @@ TEST_F(SavesWindowTest, TheBoxOfALinkNotFollowedIsAnsweredByEnterAndSpace)
         EXPECT_EQ(answer, QDialog::Accepted);
         if (!box.isNull())
             box->close();
+    }
+}
+
+// A start on a full disk leaves config.xml missing (the factory copy cannot
+// be put there) and the tablet served on its defaults: a choice on a pen
+// page then has nowhere to go. It says so, and the page shows again what the
+// tablet holds; nothing is written.
+TEST_F(SavesWindowTest, APenPageChoiceTheSettingsFileCannotTakeIsSaidAndThePageShowsWhatIsHeld)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    SmallFilesystem disk(folder, 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+    ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("resources/Template.xml")), templatePath));
+    ASSERT_TRUE(disk.fill());
+    openOnTablet();
+    ASSERT_FALSE(QFileInfo::exists(configPath));
+    window->onTurnHomeClickedWidget(window->largePenItem());
+    KeyCombox *top = ui->LargePenBottomCMB_top;
+    QSlider *slider = ui->horizontalSlider_large;
+    const struct
+    {
+        const char *what;
+        std::function<void()> choose;
+        std::function<int()> shown;
+    } choices[] = {
+        {"button choice",
+         [&] {
+             QTimer::singleShot(0, [] {
+                 QWidget *menu = QApplication::activePopupWidget();
+                 ASSERT_NO_FATAL_FAILURE(chooseInFunctionMenu(menu, short(7)));
+                 menu->close();
+             });
+             top->ShowMenuListView();
+             QCoreApplication::sendPostedEvents();
+         },
+         [&] { return int(top->currentId()); }},
+        {"pressure level",
+         [&] {
+             slider->triggerAction(slider->value() < slider->maximum() ? QAbstractSlider::SliderSingleStepAdd
+                                                                       : QAbstractSlider::SliderSingleStepSub);
+         },
+         [&] { return slider->value(); }},
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.what);
+        const int held = c.shown();
+        CapturedLog log;
+        c.choose();
+        EXPECT_EQ(log.matching(QStringLiteral("The pen page's %1 is not stored").arg(QLatin1String(c.what))).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(c.shown(), held) << "the page shows a choice that was not stored";
+        EXPECT_FALSE(QFileInfo::exists(configPath));
     }
 }
