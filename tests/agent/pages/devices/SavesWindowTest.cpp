@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -167,7 +168,11 @@ TEST_F(SavesWindowTest, TheBoxOfALinkNotFollowedIsAnsweredByEnterAndSpace)
         int answer = -1;
         QObject::connect(box, &QDialog::finished, [&answer](int result) { answer = result; });
         ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == box; }, 20000));
-        QTest::keyClick(box->windowHandle(), k.key);
+        // Enter answers on its press, and the box then goes with its window.
+        const QPointer<QWindow> keyboard = box->windowHandle();
+        QTest::keyPress(keyboard, k.key);
+        if (keyboard)
+            QTest::keyRelease(keyboard, k.key);
         EXPECT_TRUE(spinUntil([&] { return box.isNull() || !box->isVisible(); }, 5000)) << "the box is still open";
         EXPECT_EQ(answer, QDialog::Accepted);
         if (!box.isNull())
