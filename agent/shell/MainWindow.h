@@ -405,6 +405,9 @@ signals:
 private:
     QString currentAppPath() const;
     void SelectHomeEntry(bool click);
+    // After a device went: the list marks the entry of the page shown, or,
+    // when the page shown before went with the device, shows Home.
+    void MarkEntryOfPageShown(QWidget *shownBefore);
     void RemoveDevicePage(int index);
     void ShowCableNotice();
     void TogglePrecisionMode(int slot, int value);
@@ -462,6 +465,9 @@ private:
     bool ConfirmPenPageReset(QListWidgetItem *entry);
     void PenSliderChanged(int pen, int level);
     void RefusePenChoice(const char *what, const char *why = nullptr);
+    // Saves the pen `pen` of the current device; false when the choice just
+    // made is not stored and nothing keeps it to be written later.
+    bool SavePenChoice(CTablet *device, int pen);
     void OpenPressureDialog(int pen);
     tagPenNode *LivePenRecord(int pen) const;
     void ApplyPressureToAllApps(int pen, const tagPressBezier &curve);

@@ -52,6 +52,10 @@ void ApplyToAllAPP::InitLanguageUI(int mode, QString name)
         ui->ApplyAPP_ok->setText(languageText(QStringLiteral("Common.ok"), QStringLiteral("OK")));
         ui->ApplyAPP_ok->setGeometry(137, 185, 152, 40);
         ui->ApplyAPP_cancel->setVisible(false);
+        // A notice has one answer: Enter and Space give it, as the button
+        // drawn as the default promises. The text would take the keys first.
+        ui->ApplyAPP_ok->setDefault(true);
+        ui->ApplyAPP_ok->setFocus();
         return;
     }
 

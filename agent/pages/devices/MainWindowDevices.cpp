@@ -40,6 +40,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QListWidget>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -169,6 +170,23 @@ void MainWindow::SelectHomeEntry(bool click)
     }
     if (click)
         onClickListItem(m_pHomeItem);
+}
+
+void MainWindow::MarkEntryOfPageShown(QWidget *shownBefore)
+{
+    QListWidget *list = ui->listWidget_left;
+    QWidget *shown = ui->tabWidget->currentWidget();
+    QListWidgetItem *entry = shown ? m_itemPages.key(shown, nullptr) : nullptr;
+    // A page whose tab went leaves its neighbour's tab shown, which no one
+    // chose: Home is shown instead.
+    const bool kept = shown == shownBefore || shown == ui->tab_home;
+    if (!kept || !entry || entry->listWidget() != list || entry->isHidden()) {
+        SelectHomeEntry(true);
+        return;
+    }
+    const QSignalBlocker blocker(list);
+    entry->setSelected(true);
+    list->setCurrentItem(entry);
 }
 
 void MainWindow::RemoveDevicePage(int index)
@@ -518,6 +536,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
     if (!device)
         return;
     QListWidget *list = ui->listWidget_left;
+    const QPointer<QWidget> shownBefore = ui->tabWidget->currentWidget();
     const QByteArray wanted = key.toLatin1();
     if (IsPenDeviceType(type)) {
         if (isPenDisplayClass(uint8_t(type)))
@@ -609,7 +628,7 @@ void MainWindow::onDeviceDisconnect(int slot, int type, const QString &key)
         records.removeAt(at);
     }
     RedrawHomePenInfoWidget();
-    SelectHomeEntry(false);
+    MarkEntryOfPageShown(shownBefore);
     update();
 }
 

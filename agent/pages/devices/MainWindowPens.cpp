@@ -20,6 +20,7 @@
 #include "agent/store/AssignmentSlots.h"
 #include "agent/store/GlobalData.h"
 #include "agent/store/MappingFields.h"
+#include "agent/store/XMLHelp.h"
 #include "agent/store/XMLValues.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "agent/widgets/LanguageText.h"
@@ -154,6 +155,17 @@ void MainWindow::RefusePenChoice(const char *what, const char *why)
     UpdateTabletPENUIByAppChange();
 }
 
+bool MainWindow::SavePenChoice(CTablet *device, int pen)
+{
+    if (pen == 0 ? device->SaveLargePenConfig() : device->SaveThinPenConfig())
+        return true;
+    // A save the disk refused is kept and written with a later try; only a
+    // settings file that cannot take the device's settings at all (missing
+    // on a full disk, say) leaves the choice with nowhere to go.
+    const XMLHelp *store = CGlobalData::g_pxmlHelp;
+    return store && store->HasUnsavedSettings();
+}
+
 void MainWindow::ChangePenKey(int pen, int record, short group, short id, const QString &data)
 {
     CTablet *device = CurrentDevice();
@@ -175,6 +187,7 @@ void MainWindow::ChangePenKey(int pen, int record, short group, short id, const 
         text = assignment::readField(from);
     }
     tagKeyNode &to = (pen == 0 ? profile->LargePen : profile->ThinPen).PenBtn[record].Key;
+    const tagKeyNode stored = to;
     // One step against the worker, which copies the button as it goes down.
     writeAssignment(to, group, id, text);
     static const int kSelector[2][5] = {{0, 3, 2, 1, -1}, {4, -1, 6, 5, -1}};
@@ -185,10 +198,11 @@ void MainWindow::ChangePenKey(int pen, int record, short group, short id, const 
     // record 1 of the large pen is its bottom button, 2 its middle one
     if (which >= 0)
         selectors[which]->SetKeyUIData(to.Actid, to.data);
-    if (pen == 0)
-        device->SaveLargePenConfig();
-    else
-        device->SaveThinPenConfig();
+    if (!SavePenChoice(device, pen)) {
+        writeAssignment(to, stored.id, stored.Actid, assignment::readField(stored));
+        RefusePenChoice("button choice", "the settings file cannot take it now");
+        return;
+    }
     if (record == 0)
         MacDriverHandleClass().sendMouseEvent(pages::EraserModeCommand(pen, to.Actid), true, device->m_nPid);
 }
@@ -403,6 +417,7 @@ void MainWindow::PenSliderChanged(int pen, int level)
         return;
     }
     tagPenNode &node = pen == 0 ? profile->LargePen : profile->ThinPen;
+    const tagPressBezier stored = node.PenCurve;
     tagPressBezier curve;
     PressureLevelCurve(level, curve);
     curve.p2 = 1.0f;
@@ -410,10 +425,10 @@ void MainWindow::PenSliderChanged(int pen, int level)
     node.PenIndex = int16_t(pen);
     MacDriverHandleClass().SetPenPressureData(&node, device->m_nPid);
     ShowBrush(pen == 0 ? ui->label_brushLargePen : ui->label_brushThinPen, level);
-    if (pen == 0)
-        device->SaveLargePenConfig();
-    else
-        device->SaveThinPenConfig();
+    if (!SavePenChoice(device, pen)) {
+        node.PenCurve = stored;
+        RefusePenChoice("pressure level", "the settings file cannot take it now");
+    }
 }
 
 void MainWindow::on_horizontalSlider_large_valueChanged(int level) { PenSliderChanged(0, level); }

@@ -26,6 +26,8 @@ ScreenCalibrate::ScreenCalibrate(QWidget *parent) : QWidget(parent), ui(new Ui::
     m_pPicture->setObjectName(QStringLiteral("ScreenCalibratePicture"));
     m_pPicture->setFixedSize(150, 150);
     m_pPicture->hide();
+    // The window manager's task list and switcher name the window by it.
+    setWindowTitle(languageText(QStringLiteral("ScreenCalibrate.Title"), QStringLiteral("Pen Calibration")));
     m_strTips1 = languageText(QStringLiteral("ScreenCalibrate.Tips1"));
     m_strTips2 = languageText(QStringLiteral("ScreenCalibrate.Tips2"));
     if (!m_strTips1.isEmpty())

@@ -4,10 +4,12 @@
 #include "agent/pages/profiles/ExportConfigWidget.h"
 #include "agent/store/GlobalData.h"
 #include "agent/widgets/LanguageText.h"
+#include "ui_ExportConfigWidget.h"
 #include "ui_ExportUserSettings.h"
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyledItemDelegate>
 
@@ -23,6 +25,10 @@ ExportUserSettings::ExportUserSettings(QWidget *owner) : PentabletDialog(owner),
     connect(ui->RemoteKeystoreDiaOKBtn, &QPushButton::clicked, this, &ExportUserSettings::on_OkButtonClicked);
     connect(ui->KeyStrokeDialogCancelBtn, &QPushButton::clicked, this, &ExportUserSettings::on_BackButtonClicked);
     connect(ui->KeyStrokeDialogOKBtn, &QPushButton::clicked, this, &ExportUserSettings::on_ExportButtonClicked);
+    // The name page is there to type a name: Enter there exports, as
+    // EXPORT does. The choice page's buttons keep their own keys.
+    connect(namePage()->form()->ExportFileNameTextEdit, &QLineEdit::returnPressed, ui->KeyStrokeDialogOKBtn,
+            &QPushButton::click);
     InitLanguageUI();
     ui->stackedWidget->setCurrentIndex(0);
     on_stackedWidget_currentChanged(0);

@@ -2,7 +2,8 @@
 // with the real window, the real driver on a private bus and simulated
 // devices: every such window closes or lets go of the device before its
 // records and the device object go, and nothing it does afterwards reaches
-// them (a sanitizer build or valgrind reports any such read or write).
+// them (a sanitizer build or valgrind reports any such read or write); the
+// list of the window then marks the page it shows.
 
 #include "agent/pages/WindowDriverFixture.h"
 
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -505,5 +507,81 @@ TEST_F(DeviceLeavingBesideAnother, AMenuOrBoxOpenAsItsTabletLeavesChangesNoOther
         EXPECT_EQ(firstDifference(before, config()), "") << "a choice made after the tablet left was saved";
         ASSERT_NE(servedDevice("520A"), nullptr);
         EXPECT_EQ(window->CurrentDevice(), servedDevice("520A"));
+    }
+}
+
+namespace {
+
+// A page the user shows as the tablet leaves beside the pen display, and
+// the page that is to be shown afterwards.
+struct ShownPage
+{
+    const char *name;
+    std::function<void(MainWindow &, CTablet *tablet, CTablet *penDisplay)> show;
+    std::function<QWidget *(MainWindow &, CTablet *penDisplay)> shownAfter;
+};
+
+PentabletWidget *pageOfDevice(MainWindow &w, CTablet *device)
+{
+    for (PentabletWidget *page : w.devicePages())
+        if (page->GetWidgetTablet() == device)
+            return page;
+    return nullptr;
+}
+
+void clickEntryOf(MainWindow &w, QWidget *page)
+{
+    QListWidget *list = w.form()->listWidget_left;
+    for (int row = 0; row < list->count(); ++row)
+        if (w.pageOf(list->item(row)) == page) {
+            list->scrollToItem(list->item(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        }
+    ASSERT_EQ(w.form()->tabWidget->currentWidget(), page);
+}
+
+const ShownPage kShownPages[] = {
+    {"3-button pen page", [](MainWindow &w, CTablet *tablet, CTablet *) { onPenPage(w, false, tablet); },
+     [](MainWindow &w, CTablet *) { return w.pageOf(w.largePenItem()); }},
+    {"thin pen page", [](MainWindow &w, CTablet *tablet, CTablet *) { onPenPage(w, true, tablet); },
+     [](MainWindow &w, CTablet *) { return w.pageOf(w.thinPenItem()); }},
+    {"preferences",
+     [](MainWindow &w, CTablet *tablet, CTablet *) {
+         onPenPage(w, false, tablet);
+         clickEntryOf(w, w.pageOf(w.preferencesItem()));
+     },
+     [](MainWindow &w, CTablet *) { return w.pageOf(w.preferencesItem()); }},
+    {"the pen display's own page",
+     [](MainWindow &w, CTablet *, CTablet *penDisplay) { clickEntryOf(w, pageOfDevice(w, penDisplay)); },
+     [](MainWindow &w, CTablet *penDisplay) -> QWidget * { return pageOfDevice(w, penDisplay); }},
+    // Its page goes with it: Home is shown, not the tab beside it.
+    {"the tablet's own page", [](MainWindow &w, CTablet *tablet, CTablet *) { clickEntryOf(w, pageOfDevice(w, tablet)); },
+     [](MainWindow &w, CTablet *) { return w.pageOf(w.homeItem()); }},
+};
+
+} // namespace
+
+// A tablet unplugged beside a pen display while a page is shown: the list
+// marks the entry of the page shown afterwards, the one the user had open
+// unless it went with the tablet.
+TEST_F(DeviceLeavingBesideAnother, TheListMarksThePageShownAfterTheTabletLeaves)
+{
+    CTablet *penDisplay = plug("520A");
+    ASSERT_NE(penDisplay, nullptr);
+    QListWidget *list = window->form()->listWidget_left;
+    for (const ShownPage &c : kShownPages) {
+        SCOPED_TRACE(c.name);
+        CTablet *tablet = plug("5201");
+        ASSERT_NE(tablet, nullptr);
+        ASSERT_EQ(window->devicePages().size(), 2);
+        ASSERT_NO_FATAL_FAILURE(c.show(*window, tablet, penDisplay));
+        ASSERT_TRUE(unplug("5201"));
+        ASSERT_TRUE(spinUntil([&] { return window->devicePages().size() == 1; }, 10000));
+        QWidget *shown = window->form()->tabWidget->currentWidget();
+        EXPECT_EQ(shown, c.shownAfter(*window, penDisplay)) << "shown: " << (shown ? shown->objectName().toStdString() : "nothing");
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(window->pageOf(list->currentItem()), shown) << "the list marks " << list->currentItem()->text().toStdString();
+        EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem *>{list->currentItem()});
+        EXPECT_EQ(window->CurrentDevice(), penDisplay);
     }
 }

@@ -1,10 +1,14 @@
 // A setting changed in the real window is saved where the user keeps it:
 // through a link into ~/.Quillmere, and, on a full disk, once there is space
 // again without another change, the user told once per spell of failing
-// saves in the box the failed export uses.
+// saves in the box the failed export uses; a pen page's choice the settings
+// file cannot take at all said and shown no more; the box that tells of a
+// link not followed answered from the keyboard.
 
 #include "WindowFixture.h"
 
+#include "agent/functions/FunctionMenus.h"
+#include "agent/functions/pickers/KeyCombox.h"
 #include "agent/store/SaveRetry.h"
 #include "agent/widgets/ApplyToAllAPP.h"
 #include "support/SmallFilesystem.h"
@@ -12,8 +16,17 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
+#include <QSlider>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -127,3 +140,94 @@ TEST_F(SavesWindowTest, OnAFullDiskASettingIsSavedOnceThereIsSpaceAndTheUserIsTo
 }
 
 } // namespace
+
+// The box that tells of a settings link not followed has one answer, its
+// OK, drawn as the default: Enter, the keypad's Enter and Space give it,
+// sent to the box's window as a keyboard sends them.
+TEST_F(SavesWindowTest, TheBoxOfALinkNotFollowedIsAnsweredByEnterAndSpace)
+{
+    // config.xml linked into a folder every user may write.
+    const QString shared = env.home() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::rename(configPath, shared + QStringLiteral("/config.xml")));
+    ASSERT_TRUE(QFile::link(shared + QStringLiteral("/config.xml"), configPath));
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+    } keys[] = {{"Enter", Qt::Key_Return}, {"the keypad's Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        window.reset();
+        openWindow();
+        ASSERT_TRUE(spinUntil([] { return boxes().size() == 1; }, 10000)) << "no box tells of the link";
+        const QPointer<ApplyToAllAPP> box = boxes().front();
+        EXPECT_TRUE(box->findChild<QTextEdit *>(QStringLiteral("ApplyTextEdit"))->toPlainText().contains(
+            QStringLiteral("~/.Quillmere/config.xml")));
+        int answer = -1;
+        QObject::connect(box, &QDialog::finished, [&answer](int result) { answer = result; });
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == box; }, 20000));
+        // Enter answers on its press, and the box then goes with its window.
+        const QPointer<QWindow> keyboard = box->windowHandle();
+        QTest::keyPress(keyboard, k.key);
+        if (keyboard)
+            QTest::keyRelease(keyboard, k.key);
+        EXPECT_TRUE(spinUntil([&] { return box.isNull() || !box->isVisible(); }, 5000)) << "the box is still open";
+        EXPECT_EQ(answer, QDialog::Accepted);
+        if (!box.isNull())
+            box->close();
+    }
+}
+
+// A start on a full disk leaves config.xml missing (the factory copy cannot
+// be put there) and the tablet served on its defaults: a choice on a pen
+// page then has nowhere to go. It says so, and the page shows again what the
+// tablet holds; nothing is written.
+TEST_F(SavesWindowTest, APenPageChoiceTheSettingsFileCannotTakeIsSaidAndThePageShowsWhatIsHeld)
+{
+    QUILL_RUN_WITH_OWN_MOUNTS();
+    SmallFilesystem disk(folder, 1024 * 1024);
+    ASSERT_TRUE(disk.mounted()) << qPrintable(disk.error());
+    ASSERT_TRUE(QFile::copy(sourcePath(QStringLiteral("resources/Template.xml")), templatePath));
+    ASSERT_TRUE(disk.fill());
+    openOnTablet();
+    ASSERT_FALSE(QFileInfo::exists(configPath));
+    window->onTurnHomeClickedWidget(window->largePenItem());
+    KeyCombox *top = ui->LargePenBottomCMB_top;
+    QSlider *slider = ui->horizontalSlider_large;
+    const struct
+    {
+        const char *what;
+        std::function<void()> choose;
+        std::function<int()> shown;
+    } choices[] = {
+        {"button choice",
+         [&] {
+             QTimer::singleShot(0, [] {
+                 QWidget *menu = QApplication::activePopupWidget();
+                 ASSERT_NO_FATAL_FAILURE(chooseInFunctionMenu(menu, short(7)));
+                 menu->close();
+             });
+             top->ShowMenuListView();
+             QCoreApplication::sendPostedEvents();
+         },
+         [&] { return int(top->currentId()); }},
+        {"pressure level",
+         [&] {
+             slider->triggerAction(slider->value() < slider->maximum() ? QAbstractSlider::SliderSingleStepAdd
+                                                                       : QAbstractSlider::SliderSingleStepSub);
+         },
+         [&] { return slider->value(); }},
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.what);
+        const int held = c.shown();
+        CapturedLog log;
+        c.choose();
+        EXPECT_EQ(log.matching(QStringLiteral("The pen page's %1 is not stored").arg(QLatin1String(c.what))).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(c.shown(), held) << "the page shows a choice that was not stored";
+        EXPECT_FALSE(QFileInfo::exists(configPath));
+    }
+}

@@ -1,7 +1,8 @@
 // Where the calibration window opens: over the pen display's own output,
 // whichever monitor is primary and on whichever side of the other it lies,
 // in every orientation; full-screen there, as a window manager shows it, so
-// a panel of the desktop on that monitor does not cover it.
+// a panel of the desktop on that monitor does not cover it; named there by a
+// title of its own.
 
 #include "PenDisplayWindowFixture.h"
 
@@ -156,14 +157,15 @@ private:
 };
 
 // What the X server says of a window: where it shows it, how large, whether
-// the window manager keeps it full-screen, and whether the window's hints
-// pin its size (GNOME makes no such window full-screen unless it is as large
-// as all monitors together).
+// the window manager keeps it full-screen, whether the window's hints pin
+// its size (GNOME makes no such window full-screen unless it is as large as
+// all monitors together), and the title a task list shows.
 struct OnServer
 {
     QRect rect;
     bool fullScreen = false;
     bool sizePinned = false;
+    QString title;
 };
 
 OnServer onServer(QWidget *window)
@@ -198,6 +200,13 @@ OnServer onServer(QWidget *window)
     if (XGetWMNormalHints(dpy, id, &hints, &supplied))
         out.sizePinned = (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width
             && hints.min_height == hints.max_height;
+    data = nullptr;
+    if (XGetWindowProperty(dpy, id, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 256, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success
+        && data && format == 8)
+        out.title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+    if (data)
+        XFree(data);
     XCloseDisplay(dpy);
     return out;
 }
@@ -244,5 +253,6 @@ TEST_F(CalibrationWindow, AWindowManagerShowsItFullScreenOverThePanel)
                << shown.rect.height() << (shown.fullScreen ? ", full-screen" : ", not full-screen") << "; the panel "
                << (screenColour(underThePanel) == TopPanel::kColour ? "shows" : "is covered");
     EXPECT_FALSE(shown.sizePinned);
+    EXPECT_EQ(shown.title.toStdString(), "Pen Calibration");
     calibration->close();
 }

@@ -13,6 +13,7 @@
 #include "agent/pages/profiles/ImportUserSettings.h"
 #include "agent/pages/profiles/SettingsTransfer.h"
 #include "platform/Paths.h"
+#include "support/Spin.h"
 
 #include "quillmere_profilepages_autogen/include/ui_ExportConfigWidget.h"
 #include "quillmere_profilepages_autogen/include/ui_ExportUserSettings.h"
@@ -25,7 +26,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace quill::test {
 namespace {
@@ -164,6 +167,47 @@ TEST_F(RemoteExportFile, ApplicationProfileWithEmptyPathAndEightNotes)
     EXPECT_EQ(notes.firstChildElement(QStringLiteral("OS")).text(), QStringLiteral("Mac"));
     // The store reads both names back, kept apart.
     EXPECT_EQ(store->GetSignalRemoteConfigPath(target), qMakePair(QStringLiteral("My Draw"), QStringLiteral("Draw.app")));
+}
+
+// On the name page, reached as the dialog runs, the keys go to the name:
+// what is typed there and ended with Enter is exported under that name, as
+// EXPORT does. The keys go to the dialog's window as a keyboard sends them.
+TEST_F(RemoteExportFile, ANameTypedOnTheNamePageAndEndedWithEnterIsExported)
+{
+    ExportUserSettings dialog(nullptr);
+    dialog.SetDriverVersion(QStringLiteral("1.3.5"));
+    dialog.SetDriverLanguage(QStringLiteral("English"));
+    dialog.SetRemoteRadioEnable(true, remote);
+    Ui::ExportUserSettings *f = dialog.form();
+    const QString target = dir.filePath(QStringLiteral("typed.rmcfg"));
+    QString proposed;
+    setFileDialogAnswer([&](QFileDialog &d) {
+        proposed = d.selectedFiles().value(0);
+        return target;
+    });
+    QStringList boxes;
+    QString focused;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == &dialog; }, 20000));
+        QTest::mouseClick(f->ExportRemoteSettingRadio, Qt::LeftButton);
+        QTest::mouseClick(f->RemoteKeystoreDiaOKBtn, Qt::LeftButton);
+        ASSERT_EQ(f->stackedWidget->currentIndex(), 1);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+        QWindow *keyboard = dialog.windowHandle();
+        QTest::keyClick(keyboard, Qt::Key_A, Qt::ControlModifier);
+        for (const char c : QByteArray("typed"))
+            QTest::keyClick(keyboard, c);
+        answerNextBox(1, &boxes);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        // Enter that left it open must not keep the test waiting.
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted) << "Enter did not export";
+    EXPECT_EQ(focused.toStdString(), "ExportFileNameTextEdit");
+    EXPECT_EQ(QFileInfo(proposed).fileName().toStdString(), "typed.rmcfg");
+    EXPECT_EQ(boxes.join(QLatin1Char(' ')).toStdString(), "quill::ExportSuccessMessageBox");
+    EXPECT_TRUE(readFile(target).contains("<RemoteExportApp>")) << "no file at " << target.toStdString();
 }
 
 TEST_F(RemoteExportFile, MissingProfileWritesNothingAndReports)
