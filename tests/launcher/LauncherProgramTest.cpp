@@ -579,6 +579,8 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
             singles << QString::number(ms);
             endAll(opened);
         }
+        // Every agent that builds a window says so on the bus.
+        NotificationLog windows(bus.connect());
         std::vector<std::unique_ptr<QProcess>> opened;
         EXPECT_TRUE(openFromNothing(2, &ms, opened)) << "no window";
         rounds << QString::number(ms);
@@ -600,13 +602,14 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
             }
         }
         // One agent stays, the one whose window is shown: one the openings
-        // started beside it has ended.
+        // started beside it has ended before it built a window.
         QList<qint64> running;
         EXPECT_TRUE(spinUntil([&] {
             QThread::msleep(10);
             running = agents();
-            return running.size() == 1 && serving(running.front()) && !viewableWindowsOf(running.front()).isEmpty();
+            return running.size() == 1 && !viewableWindowsOf(running.front()).isEmpty();
         }, 60000)) << running.size() << " agents run";
+        EXPECT_EQ(windows.count(QStringLiteral("OnShowQuillmereAgent")), 1);
         // The one that ended found the other answering: it neither waited
         // out an answer nor ended the other to take its place.
         const QByteArray said = endAll(opened);
