@@ -339,7 +339,6 @@ bool MacDriverHandleClass::GetQuillmereAgentRun()
     case platform::ProgramClaim::State::Held:
         return false;
     case platform::ProgramClaim::State::HeldByOther:
-        qCDebug(lcAgent, "The agent %lld holds this session's claim", agentClaim().holder());
         return true;
     case platform::ProgramClaim::State::Unavailable:
         break;
