@@ -39,25 +39,13 @@ constexpr int kEndingLauncherMs = 3000;
 // claim (each found holding it after the one before was ended).
 constexpr int kMaxReplaced = 3;
 
-// Whether the claim's holder `pid` is a launcher of ours; said when not.
-bool heldByOwnLauncher(const QString &claim, qint64 pid)
-{
-    if (IsOwnLauncher(pid))
-        return true;
-    const QString executable = pid > 0 ? platform::processes().executablePath(pid) : QString();
-    qWarning("The launcher's claim %s is held by process %lld (%s), which is not this launcher: this one takes "
-             "the claim over with a file of its own",
-             qUtf8Printable(claim), pid, executable.isEmpty() ? "an unknown program" : qUtf8Printable(executable));
-    return false;
-}
-
 // This session's launcher claim, taken by the first start and kept for the
 // process's life. Only a launcher of ours keeps it from a start: anything
 // else that holds it would make every opening run a launcher of its own.
 platform::ProgramClaim &launcherClaim()
 {
     static const QString path = platform::sessionClaimPath(QStringLiteral("launcher"));
-    static platform::ProgramClaim claim(path, [](qint64 pid) { return heldByOwnLauncher(path, pid); });
+    static platform::ProgramClaim claim(path, platform::runsThisProgram(QStringLiteral("launcher"), path));
     return claim;
 }
 
@@ -92,15 +80,6 @@ bool IsOwnAgent(qint64 pid)
         return false;
     const QString agent = QFileInfo(platform::bundleExecutable(AgentBundle())).canonicalFilePath();
     return !agent.isEmpty() && executable == agent;
-}
-
-bool IsOwnLauncher(qint64 pid)
-{
-    platform::Processes &procs = platform::processes();
-    if (pid <= 0)
-        return false;
-    const QString executable = procs.executablePath(pid);
-    return !executable.isEmpty() && executable == procs.executablePath(procs.selfPid());
 }
 
 ProcessNotifaction::ProcessNotifaction()

@@ -74,7 +74,5 @@ QString AgentBundle();
 // True when process `pid` runs the executable of this installation's agent:
 // only that one may end the launcher.
 bool IsOwnAgent(qint64 pid);
-// True when process `pid` runs this launcher's own executable.
-bool IsOwnLauncher(qint64 pid);
 
 } // namespace quill::launcher

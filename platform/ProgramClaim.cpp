@@ -1,6 +1,7 @@
 #include "platform/ProgramClaim.h"
 
 #include "platform/PrivateFolders.h"
+#include "platform/Processes.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -189,6 +190,29 @@ QString sessionClaimPath(const QString &name)
         return QStringLiteral("%1/quillmere-%2.lock").arg(folder, name);
     const QByteArray session = QCryptographicHash::hash(bus, QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("%1/quillmere-%2-%3.lock").arg(folder, name, QString::fromLatin1(session));
+}
+
+bool runsOwnExecutable(qint64 pid)
+{
+    Processes &procs = processes();
+    if (pid <= 0)
+        return false;
+    const QString executable = procs.executablePath(pid);
+    return !executable.isEmpty() && executable == procs.executablePath(procs.selfPid());
+}
+
+ProgramClaim::Rightful runsThisProgram(const QString &program, const QString &path)
+{
+    return [program, path](qint64 pid) {
+        if (runsOwnExecutable(pid))
+            return true;
+        const QString executable = pid > 0 ? processes().executablePath(pid) : QString();
+        qWarning("The %s's claim %s is held by process %lld (%s), which is not this %s: this one takes the claim "
+                 "over with a file of its own",
+                 qUtf8Printable(program), qUtf8Printable(path), pid,
+                 executable.isEmpty() ? "an unknown program" : qUtf8Printable(executable), qUtf8Printable(program));
+        return false;
+    };
 }
 
 } // namespace quill::platform

@@ -77,4 +77,14 @@ private:
 // empty when there is no folder to keep it in.
 QString sessionClaimPath(const QString &name);
 
+// Whether process `pid` runs this process's own executable.
+bool runsOwnExecutable(qint64 pid);
+
+// Who may hold a program's own claim on `path`: a process that runs this
+// process's own executable, however it is named. Anything else that holds
+// the file (any program of the user's may open it) is said, as not this
+// `program` ("launcher"), and gives way: otherwise every start would find
+// the claim taken and end, or run beside the others.
+ProgramClaim::Rightful runsThisProgram(const QString &program, const QString &path);
+
 } // namespace quill::platform

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
+#include "platform/ProgramClaim.h"
 #include "platform/PropertyList.h"
 #include "platform/Workspace.h"
 
@@ -316,8 +317,33 @@ void MacDriverHandleClass::sendCommandRelease(int productId)
 
 // ---- Processes ----------------------------------------------------------------------
 
+namespace {
+
+// This session's agent claim, taken by the first start and kept for the
+// process's life; the kernel gives it up however the agent ends.
+platform::ProgramClaim &agentClaim()
+{
+    static const QString path = platform::sessionClaimPath(QStringLiteral("agent"));
+    static platform::ProgramClaim claim(path, platform::runsThisProgram(QStringLiteral("agent"), path));
+    return claim;
+}
+
+} // namespace
+
 bool MacDriverHandleClass::GetQuillmereAgentRun()
 {
+    // Not by counting the agents in the process list: two starts at once
+    // each found the other and both ended, or found none and both ran. The
+    // claim is taken in the same step as the look.
+    switch (agentClaim().tryTake()) {
+    case platform::ProgramClaim::State::Held:
+        return false;
+    case platform::ProgramClaim::State::HeldByOther:
+        return true;
+    case platform::ProgramClaim::State::Unavailable:
+        break;
+    }
+    // Said by the claim; the process list is the best look left.
     return platform::processes().countByName(QLatin1String(kAgentProcessName)) > 0;
 }
 

@@ -72,6 +72,11 @@ public:
     void sendCommandRelease(int productId);
 
     // Processes and applications.
+    // True when another agent of this installation runs in this session: it
+    // holds the agent's claim. False when this process has taken the claim
+    // now (kept for its life; also over a process that is no agent of ours,
+    // which is said), or when the claim cannot be kept (said) and no other
+    // process of the agent's name runs.
     bool GetQuillmereAgentRun();
     bool GetQuillmereDriverRun();
     bool GetQuillmereRun();

@@ -84,6 +84,18 @@ public:
         return 0;
     }
 
+    // This installation's agents that run now.
+    QList<qint64> agents() const
+    {
+        const QString root = QFileInfo(env.root()).canonicalFilePath() + QLatin1Char('/');
+        QList<qint64> pids;
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereAgent"))) {
+            if (procs.executablePath(p.pid).startsWith(root))
+                pids << p.pid;
+        }
+        return pids;
+    }
+
     // This installation's launchers that run now.
     QList<qint64> launchers() const
     {
@@ -479,13 +491,6 @@ TEST_F(LauncherProgram, AfterTheAgentEndedAnOpeningShowsItsWindowWithTheDevicesL
     }, 60000)) << "the login start did not list the tablet: " << said.constData();
     const qint64 resident = pidOf(QStringLiteral("Quillmere"));
     ASSERT_EQ(resident, session->processId());
-    const auto agents = [&] {
-        const QString root = QFileInfo(env.root()).canonicalFilePath() + QLatin1Char('/');
-        int n = 0;
-        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereAgent")))
-            n += procs.executablePath(p.pid).startsWith(root) ? 1 : 0;
-        return n;
-    };
 
     const struct
     {
@@ -514,7 +519,7 @@ TEST_F(LauncherProgram, AfterTheAgentEndedAnOpeningShowsItsWindowWithTheDevicesL
             return started && !viewableWindowsOf(started).isEmpty() && said.count(listed) > listedBefore;
         }, 60000)) << "no window with the tablet listed: " << said.mid(said.size() - 4000).constData();
         EXPECT_NE(started, ended);
-        EXPECT_EQ(agents(), 1);
+        EXPECT_EQ(agents().size(), 1);
         EXPECT_EQ(pidOf(QStringLiteral("Quillmere")), resident);
         EXPECT_FALSE(said.contains("has no settings; no page")) << said.constData();
     }
@@ -574,6 +579,8 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
             singles << QString::number(ms);
             endAll(opened);
         }
+        // Every agent that builds a window says so on the bus.
+        NotificationLog windows(bus.connect());
         std::vector<std::unique_ptr<QProcess>> opened;
         EXPECT_TRUE(openFromNothing(2, &ms, opened)) << "no window";
         rounds << QString::number(ms);
@@ -594,6 +601,15 @@ TEST_F(LauncherProgram, TwoOpeningsAtOnceLeaveOneLauncherAndTheWindowAsSoonAsOne
                 EXPECT_EQ(p->exitCode(), 0);
             }
         }
+        // One agent stays, the one whose window is shown: one the openings
+        // started beside it has ended before it built a window.
+        QList<qint64> running;
+        EXPECT_TRUE(spinUntil([&] {
+            QThread::msleep(10);
+            running = agents();
+            return running.size() == 1 && !viewableWindowsOf(running.front()).isEmpty();
+        }, 60000)) << running.size() << " agents run";
+        EXPECT_EQ(windows.count(QStringLiteral("OnShowQuillmereAgent")), 1);
         // The one that ended found the other answering: it neither waited
         // out an answer nor ended the other to take its place.
         const QByteArray said = endAll(opened);

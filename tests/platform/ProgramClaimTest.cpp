@@ -203,6 +203,56 @@ TEST(ProgramClaim, ALinkOrAHolderThatMayNotHoldItGivesWayToAFileOfItsOwn)
     }
 }
 
+// A program's own claim: a holder that runs this process's own executable
+// (a fork of the test) keeps it, said nothing; a holder running another
+// executable gives way, said once, naming the program.
+TEST(ProgramClaim, OnlyAProcessOfThisProgramsOwnExecutableKeepsItsOwnClaim)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/quillmere-agent.lock");
+    const struct
+    {
+        const char *what;
+        bool sameExecutable;
+    } rows[] = {
+        {"a process of this executable", true},
+        {"a process of another executable", false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        QFile::remove(path);
+        std::unique_ptr<OtherHolder> same;
+        QProcess other;
+        qint64 holder = 0;
+        if (r.sameExecutable) {
+            same = std::make_unique<OtherHolder>(path);
+            ASSERT_TRUE(same->took());
+            holder = same->pid();
+        } else {
+            other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            other.start(QStringLiteral(QUILLMERE_TEST_CLAIMTAKER), {path});
+            ASSERT_TRUE(test::spinUntil([&] { return other.canReadLine(); }, 60000));
+            ASSERT_EQ(other.readLine().trimmed(), QByteArray("ready"));
+            other.write("\n");
+            ASSERT_TRUE(test::spinUntil([&] { return other.canReadLine(); }, 60000));
+            ASSERT_EQ(other.readLine().trimmed(), QByteArray("held"));
+            holder = other.processId();
+        }
+        test::CapturedLog log;
+        ProgramClaim claim(path, platform::runsThisProgram(QStringLiteral("agent"), path));
+        const ProgramClaim::State state = claim.tryTake();
+        EXPECT_EQ(state, r.sameExecutable ? ProgramClaim::State::HeldByOther : ProgramClaim::State::Held);
+        EXPECT_EQ(claim.holder(), r.sameExecutable ? holder : qint64(::getpid()));
+        const QStringList said = log.lines().filter(QStringLiteral("which is not this agent"));
+        EXPECT_EQ(said.size(), r.sameExecutable ? 0 : 1) << log.lines().join('\n').toStdString();
+        if (!said.isEmpty()) {
+            EXPECT_TRUE(said.front().contains(QStringLiteral("process %1 (").arg(holder))) << said.front().toStdString();
+        }
+        other.closeWriteChannel();
+        other.waitForFinished(5000);
+    }
+}
+
 // Starts that find the claim at the same moment, as a double-click makes
 // them: exactly one holds it, however its name stood, and every other is
 // told that one.

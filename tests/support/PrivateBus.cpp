@@ -5,9 +5,9 @@
 
 namespace quill::test {
 
-PrivateBus::PrivateBus()
-    : m_oldAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
-      m_hadAddress(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
+PrivateBus::PrivateBus(Kind kind)
+    : m_variable(kind == Kind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS"),
+      m_oldAddress(qgetenv(m_variable)), m_hadAddress(qEnvironmentVariableIsSet(m_variable))
 {
     m_daemon.setProcessChannelMode(QProcess::SeparateChannels);
     m_daemon.setProgram(QStringLiteral("dbus-daemon"));
@@ -26,13 +26,13 @@ PrivateBus::PrivateBus()
         }
     }
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    qputenv(m_variable, m_address.toUtf8());
 }
 
 PrivateBus::~PrivateBus()
 {
     stop();
-    m_hadAddress ? qputenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress) : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    m_hadAddress ? qputenv(m_variable, m_oldAddress) : qunsetenv(m_variable);
 }
 
 void PrivateBus::stop()

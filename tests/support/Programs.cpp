@@ -6,6 +6,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QThread>
 
@@ -109,6 +112,25 @@ QStringList crashLines(const QString &output)
                 break;
             }
         }
+    }
+    return found;
+}
+
+QMap<qint64, QString> programsRunningFrom(const QString &root)
+{
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    QMap<qint64, QString> found;
+    if (canonical.isEmpty())
+        return found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        // A zombie has no executable: it runs no more.
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (exe.startsWith(canonical + QLatin1Char('/')))
+            found.insert(pid, exe);
     }
     return found;
 }

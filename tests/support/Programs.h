@@ -2,6 +2,7 @@
 // Starting the real programs from the build tree, as a user's session would.
 
 #include <QDBusConnection>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,12 @@ bool waitForBusName(const QDBusConnection &connection, const QString &name, int 
 // The lines of what programs printed that tell of a crash: the crash
 // handler's, the C++ runtime's, the C library's and a sanitizer's reports.
 QStringList crashLines(const QString &output);
+
+// Every process, of whichever user or session bus, whose executable lies
+// under `root` (a test's install root): its executable by its pid. A
+// program started where the test does not look (on another bus) is found
+// here too.
+QMap<qint64, QString> programsRunningFrom(const QString &root);
 
 // Programs a test started; each is killed, by its own pid, when the test ends.
 class StartedPrograms

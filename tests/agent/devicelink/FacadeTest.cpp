@@ -211,6 +211,11 @@ TEST_F(Facade, ProcessesAndApplicationsAreFoundByName)
 {
     EXPECT_TRUE(facade.GetQuillmereDriverRun());
     EXPECT_TRUE(facade.GetQuillmereRun());
+    // The agent is found by its claim, not its name: a process of the
+    // agent's name that holds no claim is no agent, and this process takes
+    // the claim and keeps it.
+    driver.processes.running << platform::ProcessInfo{55, QStringLiteral("QuillmereAgent")};
+    EXPECT_FALSE(facade.GetQuillmereAgentRun());
     EXPECT_FALSE(facade.GetQuillmereAgentRun());
     driver.workspace.launched = {{QStringLiteral("krita"), QStringLiteral("/usr/bin/krita")},
                                  {QStringLiteral("gimp"), QStringLiteral("/usr/bin/gimp")}};

@@ -29,10 +29,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -40,6 +42,8 @@
 #include <algorithm>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 using namespace quill;
 using namespace quill::test;
@@ -65,10 +69,27 @@ protected:
     void TearDown() override
     {
         // The agents first, which would start the driver again; then what
-        // they started. By pid, on this test's bus only.
-        for (const QString &name : {QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver")})
-            for (const platform::ProcessInfo &p : procs.findByName(name))
-                procs.end(p.pid, true);
+        // they started. By pid, on this test's bus, again until nothing of
+        // this installation runs.
+        const bool ended = spinUntil([&] {
+            for (const QString &name : {QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver")})
+                for (const platform::ProcessInfo &p : procs.findByName(name))
+                    procs.end(p.pid, true);
+            return programsRunningFrom(env.root()).isEmpty();
+        }, 30000);
+        if (ended)
+            return;
+        // What runs still runs where the test did not look (a program
+        // started on another bus): a fault of the test, which would outlive
+        // it. Ended by its pid.
+        const QMap<qint64, QString> left = programsRunningFrom(env.root());
+        QStringList said;
+        for (auto p = left.cbegin(); p != left.cend(); ++p) {
+            said << QStringLiteral("%1 %2").arg(p.key()).arg(p.value());
+            ::kill(pid_t(p.key()), SIGKILL);
+        }
+        ADD_FAILURE() << "left running, on no bus the test ends its programs on: "
+                      << qPrintable(said.join(QStringLiteral(", ")));
     }
     int pidCount(const QString &name) const { return procs.findByName(name).size(); }
     // The one driver that runs; 0 when none or several do.
@@ -83,6 +104,18 @@ protected:
         if (!busView.isConnected())
             busView = bus.connect();
         return busView.interface()->isServiceRegistered(QStringLiteral("com.quillmere.pid%1").arg(pid)).value();
+    }
+    // Whether process `pid` has a connection of its own to the test's bus,
+    // as an agent has once it hears the session's notifications.
+    bool onTheBus(qint64 pid)
+    {
+        if (!busView.isConnected())
+            busView = bus.connect();
+        QDBusConnectionInterface *daemon = busView.interface();
+        const QStringList names = daemon->registeredServiceNames().value();
+        return std::any_of(names.begin(), names.end(), [&](const QString &name) {
+            return name.startsWith(QLatin1Char(':')) && daemon->servicePid(name).value() == uint(pid);
+        });
     }
     // The agent started with "/mini" and the keeper's trace lines on, where
     // it says what it decides.
@@ -177,16 +210,13 @@ constexpr char kTabletKey[] = "M5c1028bd5201";
 // use it, and the test's session bus stays theirs.
 struct OwnSystemBus
 {
-    explicit OwnSystemBus(PrivateBus &session)
+    OwnSystemBus()
     {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", session.address().toUtf8());
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
         served = logind.serve(bus.connect());
         logind.setKnowsEveryProcess(true);
     }
-    ~OwnSystemBus() { qunsetenv("DBUS_SYSTEM_BUS_ADDRESS"); }
 
-    PrivateBus bus;
+    PrivateBus bus{PrivateBus::Kind::System};
     StandInLogind logind;
     bool served = false;
 };
@@ -238,6 +268,139 @@ TEST_F(AgentProgram, AFreshHomeTheDriverOnceTheVersionAndASecondAgentThatLeaves)
     EXPECT_EQ(log.count(QStringLiteral("OnShowQuillmereAgent")), 1);
     EXPECT_EQ(first->state(), QProcess::Running);
     EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 1);
+}
+
+// Agents started at the same moment, as two openings of the launcher, or the
+// login start and a click, start them: exactly one stays and serves on the
+// bus, and every other ends at once, saying why, before it reads or writes
+// the settings or builds a window (which would say so on the bus). Before,
+// each counted the agents in the process list: two at once both ran, or
+// each found the other and none was left.
+TEST_F(AgentProgram, AgentsStartedAtTheSameMomentLeaveExactlyOne)
+{
+    // The settings folder made and the driver running, as a session has
+    // them before its next opening.
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    {
+        const QStringList bundled =
+            QDir(env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/Resources/apps"))
+                .entryList(QDir::Files);
+        QProcess before;
+        ASSERT_TRUE(startAgent(before));
+        ASSERT_TRUE(spinUntil([&] {
+            const qint64 driver = driverPid();
+            return driver && serving(driver) && onTheBus(before.processId())
+                && QFile::exists(folder + QStringLiteral("/config.xml"))
+                && QDir(folder + QStringLiteral("/apps")).entryList(QDir::Files | QDir::Hidden) == bundled;
+        }, 60000)) << output.constData();
+        before.kill();
+        before.waitForFinished(10000);
+    }
+    // Every entry of the settings folder by its name, identity and last
+    // change: a file written beside itself and put in place has another.
+    const auto settingsState = [&] {
+        QStringList state;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat info {};
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+                continue;
+            state << QStringLiteral("%1 inode %2 changed %3.%4 size %5")
+                         .arg(path.mid(folder.size()))
+                         .arg(info.st_ino)
+                         .arg(info.st_mtim.tv_sec)
+                         .arg(info.st_mtim.tv_nsec, 9, 10, QLatin1Char('0'))
+                         .arg(info.st_size);
+        }
+        state.sort();
+        return state;
+    };
+    const QStringList settings = settingsState();
+    ASSERT_TRUE(settings.filter(QRegularExpression(QStringLiteral("^/config.xml "))).size() == 1)
+        << qPrintable(settings.join(QLatin1Char('\n')));
+    const QByteArray ends = "QuillmereAgent: ends: another agent runs in this session";
+
+    const struct
+    {
+        int agents;
+        int rounds;
+    } rows[] = {{2, 20}, {5, 20}};
+    for (const auto &r : rows) {
+        for (int round = 0; round < r.rounds; ++round) {
+            SCOPED_TRACE(testing::Message() << r.agents << " agents, round " << round);
+            NotificationLog log(bus.connect());
+            // Each waits at a gate, a line on its input, and then becomes
+            // the agent in its own process: released together, they find
+            // the session within moments of each other.
+            std::vector<std::unique_ptr<QProcess>> agents;
+            std::vector<QByteArray> said(size_t(r.agents));
+            for (int i = 0; i < r.agents; ++i) {
+                agents.push_back(std::make_unique<QProcess>());
+                agents.back()->setProcessChannelMode(QProcess::MergedChannels);
+                agents.back()->start(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), QStringLiteral("echo ready; read go && exec \"$0\""), agent});
+                ASSERT_TRUE(agents.back()->waitForStarted(30000));
+            }
+            for (const auto &p : agents)
+                ASSERT_TRUE(spinUntil([&] { return p->canReadLine(); }, 60000));
+            for (size_t i = 0; i < agents.size(); ++i) {
+                ASSERT_EQ(agents[i]->readLine().trimmed(), QByteArray("ready"));
+                agents[i]->write("\n");
+            }
+            for (const auto &p : agents)
+                p->waitForBytesWritten(10000);
+
+            // The state that lasts: one is on the bus with its window
+            // built, every other has ended and said why; or none is left.
+            QList<qint64> running;
+            const auto settled = [&] {
+                running.clear();
+                for (size_t i = 0; i < agents.size(); ++i) {
+                    said[i] += agents[i]->readAll();
+                    if (agents[i]->state() != QProcess::NotRunning)
+                        running << agents[i]->processId();
+                }
+                if (running.isEmpty())
+                    return true;
+                if (running.size() > 1 || log.count(QStringLiteral("OnShowQuillmereAgent")) == 0
+                    || !onTheBus(running.front()))
+                    return false;
+                for (size_t i = 0; i < agents.size(); ++i) {
+                    if (agents[i]->processId() != running.front() && !said[i].contains(ends))
+                        return false;
+                }
+                return true;
+            };
+            const bool settledInTime = spinUntil(settled, 120000);
+            QByteArray all;
+            for (size_t i = 0; i < agents.size(); ++i)
+                all += "--- agent " + QByteArray::number(int(i)) + ":\n" + said[i];
+            ASSERT_TRUE(settledInTime) << running.size() << " run, none alone with its window:\n" << all.constData();
+            ASSERT_EQ(running.size(), 1) << "none was left:\n" << all.constData();
+            const qint64 survivor = running.front();
+            EXPECT_EQ(pidCount(QStringLiteral("QuillmereAgent")), 1) << all.constData();
+            for (size_t i = 0; i < agents.size(); ++i) {
+                if (agents[i]->processId() == survivor)
+                    continue;
+                EXPECT_EQ(agents[i]->exitStatus(), QProcess::NormalExit) << all.constData();
+                EXPECT_EQ(agents[i]->exitCode(), 0) << all.constData();
+                EXPECT_EQ(said[i].count("QuillmereAgent: ends: "), 1) << all.constData();
+            }
+            // The survivor's window told the session once; no other agent
+            // got as far as a window.
+            EXPECT_EQ(log.count(QStringLiteral("OnShowQuillmereAgent")), 1) << all.constData();
+            EXPECT_EQ(settingsState(), settings) << all.constData();
+
+            for (const auto &p : agents) {
+                if (p->state() != QProcess::NotRunning) {
+                    p->kill();
+                    p->waitForFinished(10000);
+                }
+            }
+        }
+    }
 }
 
 // Property lists crafted against the reader, laid where the user's flags are
@@ -386,9 +549,8 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheW
         before.kill();
         before.waitForFinished(10000);
     }
-    PrivateBus systemBus;
+    PrivateBus systemBus(PrivateBus::Kind::System);
     ASSERT_TRUE(systemBus.isRunning());
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBus.address().toUtf8());
     StandInLogind logind;
     ASSERT_TRUE(logind.serve(systemBus.connect()));
     logind.setSilent(true);
@@ -410,7 +572,6 @@ TEST_F(AgentProgram, SettingsNotYetSavedArePutInPlaceWhenTheSessionEndsWhileTheW
     ::kill(pid_t(agentProcess.processId()), SIGHUP);
     ASSERT_TRUE(agentProcess.waitForFinished(30000));
     output += agentProcess.readAll();
-    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     EXPECT_EQ(agentProcess.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(output.count("QuillmereAgent: ends: SIG"), 1) << output.constData();
     // Saved, or, where building the rest of the window took longer than
@@ -542,7 +703,7 @@ TEST(DriverKeeper, AFewTriesAMinuteAtMostTheFirstAfterASecond)
 // does one that ends with the session.
 TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionEnds)
 {
-    OwnSystemBus system(bus);
+    OwnSystemBus system;
     ASSERT_TRUE(system.served);
     StandInLogind &logind = system.logind;
 
@@ -652,7 +813,7 @@ int warningsWith(const QByteArray &log, const QByteArray &text)
 // to the calls.
 TEST_F(AgentProgram, ADriverThatStaysAwayIsSaidOnceNotAtEveryTry)
 {
-    OwnSystemBus system(bus);
+    OwnSystemBus system;
     ASSERT_TRUE(system.served);
     StandInLogind &logind = system.logind;
 
