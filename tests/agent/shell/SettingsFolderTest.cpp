@@ -202,7 +202,7 @@ TEST_F(SettingsFolder, AFileBehindALinkThatIsNotFollowedIsSetAsideForTheRun)
         ASSERT_TRUE(QFile::link(target, link));
 
         CapturedLog log;
-        EXPECT_EQ(SetAsideRefusedLinks(run), c.configSetAside);
+        EXPECT_EQ(SetAsideRefusedLinks(run), c.configSetAside ? QStringLiteral("~/.Quillmere/config.xml") : QString());
         const QString own = c.configSetAside ? run.userConfig() : run.userTemplate();
         EXPECT_NE(own, link);
         EXPECT_TRUE(platform::isOwnFolder(QFileInfo(own).path()));
