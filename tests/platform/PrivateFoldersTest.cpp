@@ -525,8 +525,9 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
 
                 test::CapturedLog log;
                 const QString used = folderLink ? platform::settingsFolderIn(home) : platform::followOwnLink(at);
-                ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
-                EXPECT_TRUE(log.warnings()[0].contains(at)) << log.warnings()[0].toStdString();
+                EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(!log.warnings().isEmpty() && log.warnings()[0].contains(at))
+                    << log.warnings().join(QLatin1Char('\n')).toStdString();
                 if (folderLink) {
                     // A folder of this run stands in, and the settings go
                     // there.
@@ -694,8 +695,9 @@ TEST(PrivateFolders, ASettingsFolderLinkIsFollowedOnlyWhereTheUserAloneCouldHave
         EXPECT_EQ(platform::settingsFolderLinkRefused(home), !c.followed);
         EXPECT_TRUE(platform::isOwnFolder(used));
         EXPECT_TRUE(QDir(used).isEmpty());
-        ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(log.warnings()[0].contains(at)) << log.warnings()[0].toStdString();
+        EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(!log.warnings().isEmpty() && log.warnings()[0].contains(at))
+            << log.warnings().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(QFileInfo(at).isSymLink());
         EXPECT_EQ(QFile::symLinkTarget(at), target);
     }
