@@ -770,11 +770,15 @@ TEST_F(AgentProgram, ARunFolderAKilledAgentLeftGoesAtTheNextStartAndNoOtherDoes)
     QProcess second;
     ASSERT_TRUE(startAgent(second));
     QStringList made;
+    // The one left gone first, then the new agent's own there.
     ASSERT_TRUE(spinUntil([&] {
+        if (QFileInfo::exists(left))
+            return false;
         made = runFoldersIn(temp);
         for (const QString &name : qAsConst(staying))
             made.removeAll(name);
-        return !QFileInfo::exists(left) && made.size() == 1;
+        made.removeAll(QFileInfo(left).fileName());
+        return made.size() == 1;
     }, 60000)) << qPrintable(runFoldersIn(temp).join(QLatin1Char(' '))) << "\n"
                << output.constData();
     for (const QString &name : qAsConst(staying))
