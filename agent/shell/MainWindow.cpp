@@ -234,9 +234,9 @@ QString MainWindow::SavingFailsText()
 QString MainWindow::SettingsSetAsideText(const QString &link)
 {
     return insertName(languageText(QStringLiteral("Error.204"),
-                                   QStringLiteral("Your settings link ### is not followed: Quillmere uses its "
-                                                  "default settings until it starts again, and changes made until "
-                                                  "then are not kept.")),
+                                   QStringLiteral("Your settings link ### is not followed: until Quillmere "
+                                                  "starts again, it uses its default settings and does not keep "
+                                                  "your changes.")),
                       QStringLiteral("###"), link);
 }
 

@@ -220,8 +220,8 @@ TEST(LanguageTexts, TheRefusedLinkBoxSaysThatChangesMadeMeanwhileAreNotKept)
         with = MainWindow::SettingsSetAsideText(QStringLiteral("~/.Quillmere"));
     }
     EXPECT_EQ(with.toStdString(), without.toStdString());
-    for (const char *said : {"~/.Quillmere is not followed", "default settings until it starts again",
-                             "changes made until then are not kept"})
+    for (const char *said : {"~/.Quillmere is not followed", "until Quillmere starts again",
+                             "does not keep your changes"})
         EXPECT_TRUE(with.contains(QLatin1String(said))) << said << " not in: " << with.toStdString();
 }
 
