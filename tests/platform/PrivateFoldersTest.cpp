@@ -7,6 +7,7 @@
 #include "platform/SmallFiles.h"
 #include "support/CapturedLog.h"
 #include "support/LongPaths.h"
+#include "support/SecondUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,7 +369,6 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
-    const uid_t other = 65534; // nobody, in group 65534 (nogroup)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
@@ -379,18 +379,6 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
     };
     const auto move = [](const QString &from, const QString &to) {
         return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    };
-    // As the second user, in a process of their own.
-    const auto asOther = [other](const std::function<bool()> &step) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(other) != 0 || ::setuid(other) != 0)
-                ::_exit(2);
-            ::_exit(step() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
     struct Case
     {
@@ -486,7 +474,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [&](const QString &f, const QString &home) {
              const QString shared = f + QStringLiteral("/shared");
              QDir().mkpath(shared);
-             EXPECT_EQ(::chown(QFile::encodeName(shared).constData(), 0, other), 0);
+             EXPECT_EQ(::chown(QFile::encodeName(shared).constData(), 0, test::kSecondUsersGroup), 0);
              chmodTo(shared, 0775);
              EXPECT_TRUE(link(home + QStringLiteral("/Documents"), shared + QStringLiteral("/docs")));
              return shared + QStringLiteral("/mine");
@@ -521,7 +509,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
                     ASSERT_TRUE(QDir(home).rmdir(QStringLiteral(".Quillmere")));
                 }
                 ASSERT_TRUE(link(target, at));
-                ASSERT_TRUE(asOther([&] { return c.plant(f, home); }));
+                ASSERT_TRUE(test::asSecondUser([&] { return c.plant(f, home); }));
 
                 test::CapturedLog log;
                 const QString used = folderLink ? platform::settingsFolderIn(home) : platform::followOwnLink(at);
@@ -744,7 +732,9 @@ TEST(PrivateFolders, ARunFolderGoesAsItsProgramEndsAndAStaleOneAtALaterStart)
     if (::geteuid() == 0) {
         staying << QStringLiteral("quillmere-settings-Other1");
         write(temp + QLatin1Char('/') + staying.back() + QStringLiteral("/settings/config.xml"), "x");
-        ASSERT_EQ(::chown(QFile::encodeName(temp + QLatin1Char('/') + staying.back()).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(temp + QLatin1Char('/') + staying.back()).constData(), test::kSecondUser,
+                          test::kSecondUsersGroup),
+                  0);
     }
 
     test::CapturedLog log;

@@ -22,6 +22,7 @@
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/ScopedVariables.h"
+#include "support/SecondUser.h"
 #include "support/SmallFilesystem.h"
 #include "support/Spin.h"
 #include "support/StandInLogind.h"
@@ -49,7 +50,6 @@
 #include <csignal>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quill;
@@ -653,24 +653,13 @@ TEST_F(AgentProgram, ARefusedSettingsFolderLinkLeavesTheDefaultsServingAndNothin
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
-    const uid_t other = 65534; // nobody
     // The second user reaches the shared folder.
     ASSERT_EQ(::chmod(QFile::encodeName(env.path()).constData(), 0755), 0);
-    const auto asOther = [other](const std::function<bool()> &step) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(other) != 0 || ::setuid(other) != 0)
-                ::_exit(2);
-            ::_exit(step() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
     const QString folder = env.home() + QStringLiteral("/.Quillmere");
     const QString documents = env.home() + QStringLiteral("/Documents");
-    // Another program's settings, and a document of the user's.
-    const auto fillDocuments = [&] {
+    // ~/Documents with another program's settings and a document of the
+    // user's, and a shared folder of `mode` by `name`.
+    const auto share = [&](const QString &name, mode_t mode) {
         QDir().mkpath(documents);
         QFile config(documents + QStringLiteral("/config.xml"));
         EXPECT_TRUE(config.open(QIODevice::WriteOnly));
@@ -678,17 +667,18 @@ TEST_F(AgentProgram, ARefusedSettingsFolderLinkLeavesTheDefaultsServingAndNothin
         QFile letter(documents + QStringLiteral("/letter.txt"));
         EXPECT_TRUE(letter.open(QIODevice::WriteOnly));
         letter.write("the user's own document\n");
+        const QString shared = env.path() + QLatin1Char('/') + name;
+        QDir().mkpath(shared);
+        EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), mode), 0);
+        return shared;
     };
     const RefusedLink rows[] = {
         {"through another user's link in a sticky shared folder",
          [&](QString &leadsTo) {
              leadsTo = documents;
-             fillDocuments();
-             const QString shared = env.path() + QStringLiteral("/shared-1");
-             QDir().mkpath(shared);
-             EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+             const QString shared = share(QStringLiteral("shared-1"), 01777);
              EXPECT_TRUE(QFile::link(shared + QStringLiteral("/mine"), folder));
-             EXPECT_TRUE(asOther([&] {
+             EXPECT_TRUE(asSecondUser([&] {
                  return ::symlink(QFile::encodeName(documents).constData(),
                                   QFile::encodeName(shared + QStringLiteral("/mine")).constData())
                      == 0;
@@ -697,18 +687,15 @@ TEST_F(AgentProgram, ARefusedSettingsFolderLinkLeavesTheDefaultsServingAndNothin
          },
          "The settings folder " + QFile::encodeName(folder)
              + " is not used, the settings are the defaults for this run (its link is not followed: the link "
-             + QFile::encodeName(env.path()) + "/shared-1/mine is owned by uid 65534)",
+             + QFile::encodeName(env.path()) + "/shared-1/mine is owned by uid " + QByteArray::number(kSecondUser) + ")",
          AgentEnd::Sighup},
         {"through the user's own link, moved into the way in a shared folder",
          [&](QString &leadsTo) {
              leadsTo = documents;
-             fillDocuments();
-             const QString shared = env.path() + QStringLiteral("/shared-2");
-             QDir().mkpath(shared);
-             EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+             const QString shared = share(QStringLiteral("shared-2"), 0777);
              EXPECT_TRUE(QFile::link(documents, shared + QStringLiteral("/docs")));
              EXPECT_TRUE(QFile::link(shared + QStringLiteral("/mine"), folder));
-             EXPECT_TRUE(asOther([&] {
+             EXPECT_TRUE(asSecondUser([&] {
                  return ::rename(QFile::encodeName(shared + QStringLiteral("/docs")).constData(),
                                  QFile::encodeName(shared + QStringLiteral("/mine")).constData())
                      == 0;
@@ -763,7 +750,7 @@ TEST_F(AgentProgram, ARunFolderAKilledAgentLeftGoesAtTheNextStartAndNoOtherDoes)
         staying << QStringLiteral("quillmere-settings-Other1");
         const QString theirs = temp + QLatin1Char('/') + staying.back();
         QDir().mkpath(theirs + QStringLiteral("/settings"));
-        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kSecondUser, kSecondUsersGroup), 0);
     }
 
     output.clear();
