@@ -534,13 +534,21 @@ public:
                 break;
             }
             const int fd = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && standsAt(fd, made)) {
+            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const int error = errno;
+            if (locked && standsAt(fd, made)) {
                 m_fd = fd;
                 m_path = made;
                 return m_path;
             }
             if (fd >= 0)
                 ::close(fd);
+            if (!locked && error != EWOULDBLOCK) {
+                qWarning("A private folder for this run cannot be kept in %s: %s", qUtf8Printable(QDir::tempPath()),
+                         std::strerror(error));
+                ::rmdir(made.constData());
+                break;
+            }
         }
         m_failed = true;
         return m_path;
