@@ -6,7 +6,7 @@
 #include "platform/PrivateFolders.h"
 #include "platform/SmallFiles.h"
 #include "support/CapturedLog.h"
-#include "support/LongPaths.h"
+#include "support/LongPathChain.h"
 #include "support/SecondUser.h"
 
 #include <QDir>

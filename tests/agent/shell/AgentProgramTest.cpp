@@ -18,7 +18,7 @@
 #include "support/EventLogFile.h"
 #include "support/NotificationLog.h"
 #include "support/PrivateBus.h"
-#include "support/LongPaths.h"
+#include "support/LongPathChain.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
 #include "support/ScopedVariables.h"
@@ -593,6 +593,7 @@ void AgentProgram::refusedLinkRow(const RefusedLink &row, int index)
     ASSERT_TRUE(agentProcess.waitForFinished(30000));
     output += agentProcess.readAll();
     EXPECT_EQ(output.count("QuillmereAgent: ends: "), 1) << output.constData();
+    EXPECT_TRUE(crashLines(QString::fromLocal8Bit(output)).isEmpty()) << output.constData();
     EXPECT_TRUE(runFoldersIn(temp).isEmpty()) << qPrintable(runFoldersIn(temp).join(QLatin1Char(' '))) << "\n"
                                               << output.constData();
     for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))

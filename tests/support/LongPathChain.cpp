@@ -1,4 +1,4 @@
-#include "support/LongPaths.h"
+#include "support/LongPathChain.h"
 
 #include <QFile>
 #include <QVector>
