@@ -1,5 +1,6 @@
 #include "platform/PrivateFolders.h"
 
+#include "platform/LogCategories.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -8,17 +9,18 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTemporaryDir>
 #include <QVector>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,46 +216,55 @@ QString foreignEntry(const QByteArray &folder, int depth, int &checked)
     return found;
 }
 
-} // namespace
+// What a chain of links is walked to: a settings file, or the settings
+// folder itself.
+enum class LinkEnd { File, Folder };
 
-QString followOwnLink(const QString &path)
+// The walk of followOwnLink from the link at `start` (lstat'ed as a link) to
+// a file or a folder: the end's path without links, or empty with the reason
+// in `why`.
+QByteArray walkOwnLink(const QByteArray &start, LinkEnd end, QString &why)
 {
-    const QByteArray start = QFile::encodeName(path);
-    // A settings file is opened at every change: a link refused for the same
-    // reason as before is not named again.
-    static QMutex lock;
-    static QHash<QString, QString> refused; // path -> why
-    const auto refuse = [&](const QString &why) {
-        QMutexLocker locker(&lock);
-        if (refused.value(path) != why) {
-            refused.insert(path, why);
-            qWarning("%s: the link there is not followed: %s", start.constData(), qUtf8Printable(why));
-        }
-        return path;
-    };
-    struct stat info {};
-    if (::lstat(start.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
     // Every folder on the way is checked, from "/": a folder someone else
     // may change could be swapped for a link to anywhere, the user's own
     // folders included, between two saves.
     FolderWalk walk;
-    QString why;
     if (!walk.restart(why))
-        return refuse(why);
+        return QByteArray();
+    const auto refuse = [&why](const QString &reason) {
+        why = reason;
+        return QByteArray();
+    };
     QList<QByteArray> names =
         (start.startsWith('/') ? start : QFile::encodeName(QDir::currentPath()) + '/' + start).split('/');
+    // The end as a folder, the one the walk stands in: a folder of the
+    // user's own, as a settings folder that is no link must be.
+    const auto endInFolder = [&]() {
+        const QByteArray folder = walk.folderPath();
+        if (!(why = notOwn(walk.info(), true)).isEmpty())
+            return refuse(QStringLiteral("it leads to %1, %2").arg(QFile::decodeName(folder), why));
+        // Every file kept below it would be named by a path the system does
+        // not open: nothing could be read or saved there.
+        if (folder.size() + kRoomBelowSettingsFolder >= PATH_MAX)
+            return refuse(QStringLiteral("it leads to a folder whose path of %1 bytes leaves the files in it "
+                                         "over the system's limit of %2 bytes")
+                              .arg(folder.size())
+                              .arg(PATH_MAX));
+        return folder;
+    };
     int links = 0;
+    struct stat info {};
     while (!names.isEmpty()) {
         const QByteArray name = names.takeFirst();
         const bool last = names.isEmpty();
         if (name.isEmpty() || name == "." || name == "..") {
-            if (last)
-                return refuse(QStringLiteral("it leads to %1, which names no file")
-                                  .arg(QFile::decodeName(walk.pathOf(name))));
             if (name == "..")
                 walk.leave();
-            continue;
+            if (!last)
+                continue;
+            if (end == LinkEnd::Folder)
+                return endInFolder();
+            return refuse(QStringLiteral("it leads to %1, which names no file").arg(QFile::decodeName(walk.pathOf(name))));
         }
         const QString shown = QFile::decodeName(walk.pathOf(name));
         const bool stands = ::fstatat(walk.fd(), name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
@@ -272,7 +283,7 @@ QString followOwnLink(const QString &path)
                 return refuse(QStringLiteral("the link %1 cannot be read").arg(shown));
             target.truncate(int(size));
             if (target.startsWith('/') && !walk.restart(why))
-                return refuse(why);
+                return QByteArray();
             names = target.split('/') + names;
             continue;
         }
@@ -280,8 +291,16 @@ QString followOwnLink(const QString &path)
             if (!stands)
                 return refuse(QStringLiteral("it leads through %1, which is missing").arg(shown));
             if (!walk.enter(name, why))
-                return refuse(why);
+                return QByteArray();
             continue;
+        }
+        if (end == LinkEnd::Folder) {
+            if (!stands || !S_ISDIR(info.st_mode))
+                return refuse(QStringLiteral("it leads to %1, which is %2")
+                                  .arg(shown, stands ? QStringLiteral("no folder") : QStringLiteral("missing")));
+            if (!walk.enter(name, why))
+                return QByteArray();
+            return endInFolder();
         }
         // The end: a file of the user's own, or none yet, where only the user
         // can put one.
@@ -291,11 +310,42 @@ QString followOwnLink(const QString &path)
             return refuse(QStringLiteral("it leads to %1, %2").arg(shown, why));
         if (!(why = notOwn(walk.info(), true)).isEmpty())
             return refuse(QStringLiteral("it leads into %1: %2").arg(QFile::decodeName(walk.folderPath()), why));
+        // A path the system does not open: every read and write by it
+        // would fail.
+        const QByteArray file = walk.pathOf(name);
+        if (file.size() >= PATH_MAX)
+            return refuse(QStringLiteral("it leads to a path of %1 bytes, over the system's limit of %2 bytes")
+                              .arg(file.size())
+                              .arg(PATH_MAX));
         // No one else can change a folder on this path: the file read and
         // written by this name later is the one checked here.
-        return shown;
+        return file;
     }
     return refuse(QStringLiteral("it names no file"));
+}
+
+} // namespace
+
+QString followOwnLink(const QString &path)
+{
+    const QByteArray start = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(start.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    QString why;
+    const QByteArray end = walkOwnLink(start, LinkEnd::File, why);
+    if (!end.isEmpty())
+        return QFile::decodeName(end);
+    // A settings file is opened at every change: a link refused for the same
+    // reason as before is not named again.
+    static QMutex lock;
+    static QHash<QString, QString> refused; // path -> why
+    QMutexLocker locker(&lock);
+    if (refused.value(path) != why) {
+        refused.insert(path, why);
+        qWarning("%s: the link there is not followed: %s", start.constData(), qUtf8Printable(why));
+    }
+    return path;
 }
 
 bool isOwnFolder(const QString &path, QString *why)
@@ -331,51 +381,253 @@ bool makePrivateFolder(const QString &path)
     return true;
 }
 
+namespace {
+
+// What settingsFolderIn decided for a home folder.
+struct SettingsDecision
+{
+    QString folder;
+    bool linkRefused = false;
+};
+
+QMutex g_settingsLock;
+QHash<QString, SettingsDecision> g_settingsDecided; // home -> the decision
+
+} // namespace
+
 QString settingsFolderIn(const QString &home)
 {
     const QString folder = home + QStringLiteral("/.Quillmere");
-    static QMutex lock;
-    static QHash<QString, QString> decided; // home -> the folder used
-    QMutexLocker locker(&lock);
-    const auto known = decided.constFind(home);
-    if (known != decided.constEnd())
-        return known.value();
+    QMutexLocker locker(&g_settingsLock);
+    const auto known = g_settingsDecided.constFind(home);
+    if (known != g_settingsDecided.constEnd())
+        return known.value().folder;
+    const QByteArray name = QFile::encodeName(folder);
     struct stat info {};
+    const bool stands = ::lstat(name.constData(), &info) == 0;
     // Missing: its programs make it, and the next start looks again. No
     // folder at all (a file in the way): they fail to make it, as before.
-    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 && errno == ENOENT)
-        return folder;
-    if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+    if (!stands && errno == ENOENT)
         return folder;
     QString why;
-    if (isOwnFolder(folder, &why)) {
-        int checked = 0;
-        why = foreignEntry(QFile::encodeName(folder), 2, checked);
-        if (why.isEmpty()) {
-            decided.insert(home, folder);
-            return folder;
-        }
-    } else {
-        why = folder + QStringLiteral(": ") + why;
+    QString used = folder;
+    bool linkRefused = false;
+    if (stands && S_ISLNK(info.st_mode)) {
+        // Whoever may change a link on the way chooses where the settings
+        // are read and written: walked as a settings file's link is.
+        const QByteArray end = walkOwnLink(name, LinkEnd::Folder, why);
+        linkRefused = end.isEmpty();
+        if (linkRefused)
+            why = QStringLiteral("its link is not followed: ") + why;
+        else
+            used = QFile::decodeName(end);
+    } else if (::stat(name.constData(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        return folder;
     }
-    // A stand-in of this run only: what is in the refused folder stays as
-    // it is, for its owner to mend.
-    const QString standIn = privateRunFolder(QStringLiteral("%1/.Quillmere").arg(decided.size()));
-    qWarning("The settings folder %s is not used, the settings are the defaults for this run (%s is not the "
-             "user's own)",
+    if (!linkRefused) {
+        if (isOwnFolder(used, &why)) {
+            int checked = 0;
+            why = foreignEntry(QFile::encodeName(used), 2, checked);
+            if (why.isEmpty()) {
+                g_settingsDecided.insert(home, {used, false});
+                return used;
+            }
+        } else {
+            why = used + QStringLiteral(": ") + why;
+        }
+        why += QStringLiteral(" is not the user's own");
+    }
+    // A stand-in of this run only: what is in the refused folder, and where
+    // a refused link leads, stays as it is, for its owner to mend.
+    const QString standIn = privateRunFolder(QStringLiteral("%1/.Quillmere").arg(g_settingsDecided.size()));
+    qWarning("The settings folder %s is not used, the settings are the defaults for this run (%s)",
              qUtf8Printable(folder), qUtf8Printable(why));
-    decided.insert(home, standIn);
+    g_settingsDecided.insert(home, {standIn, linkRefused});
     return standIn;
 }
 
+bool settingsFolderLinkRefused(const QString &home)
+{
+    settingsFolderIn(home);
+    QMutexLocker locker(&g_settingsLock);
+    return g_settingsDecided.value(home).linkRefused;
+}
+
+namespace {
+
+constexpr char kRunFolderPrefix[] = "quillmere-settings-";
+// mkdtemp's and QTemporaryDir's six characters after it.
+constexpr int kRunFolderNameSize = sizeof kRunFolderPrefix - 1 + 6;
+
+// Deeper than the programs ever nest their stand-ins; a folder below this is
+// left.
+constexpr int kMaxRunFolderDepth = 16;
+
+// Removes all that is in the folder open at `fd`, through descriptors: a
+// link goes as a link, and a folder is entered only as the folder opened.
+// False, with one log line, when something stays.
+bool emptyFolder(int fd, const QByteArray &shown, int depth)
+{
+    const int listed = ::dup(fd);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        qWarning("%s cannot be emptied: %s", shown.constData(), std::strerror(errno));
+        return false;
+    }
+    bool emptied = true;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = shown + '/' + name;
+        struct stat info {};
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            const int inner = depth < kMaxRunFolderDepth
+                ? ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                : -1;
+            if (inner >= 0) {
+                emptied = emptyFolder(inner, path, depth + 1) && emptied;
+                ::close(inner);
+            }
+        }
+        if (::unlinkat(fd, name.constData(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) != 0 && errno != ENOENT) {
+            qWarning("%s cannot be removed: %s", path.constData(), std::strerror(errno));
+            emptied = false;
+        }
+    }
+    ::closedir(dir);
+    return emptied;
+}
+
+// Whether the folder open at `fd` is still the one at `path`.
+bool standsAt(int fd, const QByteArray &path)
+{
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+           && opened.st_ino == named.st_ino;
+}
+
+// This program's run folder, made at the first need and locked while the
+// program runs: a start that looks for stale ones passes a locked one by.
+class RunFolder
+{
+public:
+    ~RunFolder() { remove(); }
+
+    // Empty, with one log line, when none can be made.
+    QByteArray path()
+    {
+        if (m_fd >= 0 || m_failed)
+            return m_path;
+        const QByteArray pattern = QFile::encodeName(QDir::tempPath()) + '/' + kRunFolderPrefix + "XXXXXX";
+        // A start that looks for stale folders may take the lock of one just
+        // made, before its maker does, and remove it: then another is made.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QByteArray made = pattern;
+            if (!::mkdtemp(made.data())) {
+                qWarning("A private folder for this run cannot be made in %s: %s", qUtf8Printable(QDir::tempPath()),
+                         std::strerror(errno));
+                break;
+            }
+            const int fd = ::open(made.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const int error = errno;
+            if (locked && standsAt(fd, made)) {
+                m_fd = fd;
+                m_path = made;
+                return m_path;
+            }
+            if (fd >= 0)
+                ::close(fd);
+            if (!locked && error != EWOULDBLOCK) {
+                qWarning("A private folder for this run cannot be kept in %s: %s", qUtf8Printable(QDir::tempPath()),
+                         std::strerror(error));
+                ::rmdir(made.constData());
+                break;
+            }
+        }
+        m_failed = true;
+        return m_path;
+    }
+
+    void remove()
+    {
+        if (m_fd < 0)
+            return;
+        if (emptyFolder(m_fd, m_path, 0) && ::rmdir(m_path.constData()) != 0)
+            qWarning("%s cannot be removed: %s", m_path.constData(), std::strerror(errno));
+        // Closing it gives its lock up.
+        ::close(m_fd);
+        m_fd = -1;
+        m_path.clear();
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_failed = false;
+};
+
+QMutex g_runFolderLock;
+
+RunFolder &runFolder()
+{
+    static RunFolder folder;
+    return folder;
+}
+
+} // namespace
+
 QString privateRunFolder(const QString &name)
 {
-    static QMutex lock;
-    QMutexLocker locker(&lock);
-    static QTemporaryDir runFolders(QDir::tempPath() + QStringLiteral("/quillmere-settings-XXXXXX"));
-    const QString folder = runFolders.path() + QLatin1Char('/') + name;
+    QMutexLocker locker(&g_runFolderLock);
+    const QString folder = QFile::decodeName(runFolder().path()) + QLatin1Char('/') + name;
     QDir().mkpath(folder);
     return folder;
+}
+
+void removePrivateRunFolder()
+{
+    QMutexLocker locker(&g_runFolderLock);
+    runFolder().remove();
+}
+
+void removeStaleRunFolders()
+{
+    const QByteArray temp = QFile::encodeName(QDir::tempPath());
+    const int tempFd = ::open(temp.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = tempFd >= 0 ? ::fdopendir(tempFd) : nullptr;
+    if (!dir) {
+        if (tempFd >= 0)
+            ::close(tempFd);
+        return;
+    }
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(kRunFolderPrefix) || name.size() != kRunFolderNameSize)
+            continue;
+        const int fd = ::openat(tempFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const QByteArray path = temp + '/' + name;
+        // The lock of a folder a program still runs with is held, this
+        // program's own too.
+        if (::fstat(fd, &info) == 0 && info.st_uid == ::getuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && emptyFolder(fd, path, 0)) {
+            if (::unlinkat(tempFd, name.constData(), AT_REMOVEDIR) == 0)
+                qCDebug(lcPlatform, "%s, left by a program that ended without removing it, is removed",
+                        path.constData());
+            else
+                qWarning("%s cannot be removed: %s", path.constData(), std::strerror(errno));
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 QString settingsFolder()

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <climits>
+
 namespace quill::platform {
 
 // Whether `path` is a folder this user owns that no one else may write
@@ -26,10 +28,10 @@ bool isOwnFolder(const QString &path, QString *why = nullptr);
 // there), and a link on the way the user's as above or root's in a folder
 // only root may change. No one else can then move the file or what leads to
 // it. Any other link (in, into or through a folder others may change, to
-// another user's file, to a folder, a loop, a missing folder) is not
-// followed: one log line says why (once for as long as the reason stays),
-// and the answer is `path`, which the settings readers and writers refuse as
-// a link.
+// another user's file, to a folder, a loop, a missing folder, to a path
+// longer than the system opens) is not followed: one log line says why (once
+// for as long as the reason stays), and the answer is `path`, which the
+// settings readers and writers refuse as a link.
 // The answer names the end's folder without links.
 constexpr int kMaxOwnLinks = 8;
 QString followOwnLink(const QString &path);
@@ -41,19 +43,48 @@ bool makePrivateFolder(const QString &path);
 
 // The user's settings folder under `home`: `home`/.Quillmere when it is
 // missing (its programs make it), no folder at all (they fail to make it),
-// or is the user's own with only the user's
-// own files in it (two levels deep); otherwise a private folder of this run
-// that starts empty, so the programs use their defaults. The refusal is
-// logged once per home folder.
+// or is the user's own with only the user's own files in it (two levels
+// deep); a link standing there counts as the folder it leads to, named
+// without links, when it is followed as followOwnLink follows a file's link
+// (the end the user's own folder, with kRoomBelowSettingsFolder below it
+// within the system's limit). Otherwise a private folder of this run that
+// starts empty, so the programs use their defaults, and the refused folder
+// and any link to it stay as they are. The refusal is logged once per home
+// folder, in one line.
 QString settingsFolderIn(const QString &home);
+
+// The room a followed settings folder leaves below it for what its programs
+// keep there: a file two levels down (apps/, .guide/) whose names are as
+// long as names may be, within the system's limit on a path (PATH_MAX).
+constexpr int kRoomBelowSettingsFolder = 2 * (NAME_MAX + 1);
+
+// Whether settingsFolderIn(`home`) refused the folder because the link
+// standing there is not followed.
+bool settingsFolderLinkRefused(const QString &home);
 
 // The same for the home folder of homePath().
 QString settingsFolder();
 
 // The folder `name` (made when missing) in a folder of this run only,
-// private to the user, which goes when the program ends: where a program
-// keeps its defaults in place of what it does not use.
+// private to the user (`quillmere-settings-XXXXXX` in the temporary folder):
+// where a program keeps its defaults in place of what it does not use. The
+// program holds a lock on it while it runs, which the kernel gives up
+// however the program ends; the folder goes when the program returns from
+// main or calls removePrivateRunFolder, and one that outlived its program
+// (killed, crashed) goes at a later start's removeStaleRunFolders.
 QString privateRunFolder(const QString &name);
+
+// Removes this program's run folder with all that is in it, entering no
+// link, for an end that skips the destructors of static objects (after an
+// ending signal, or the X server gone). A later privateRunFolder makes a
+// new one.
+void removePrivateRunFolder();
+
+// Removes the run folders of this user's programs that ended without
+// removing theirs: only folders of that name in the temporary folder, the
+// user's own, and only those whose lock no running program holds. Each
+// folder is looked at without following a link.
+void removeStaleRunFolders();
 
 // Where the user's programs keep what lives only while the user is logged
 // in (scripts handed to the desktop, the launcher's claim): XDG_RUNTIME_DIR

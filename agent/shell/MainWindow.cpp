@@ -160,10 +160,10 @@ void MainWindow::InitConfigfiles()
     paths.contents = ContentsFolderOfProgramDir(QCoreApplication::applicationDirPath());
     paths.home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     // Told once the window is built; the devices are served meanwhile.
-    if (SetAsideRefusedLinks(paths))
+    const QString refused = SetAsideRefusedLinks(paths);
+    if (!refused.isEmpty())
         QMetaObject::invokeMethod(
-            this, [this] { OpenNotice(SettingsSetAsideText(QStringLiteral("~/.Quillmere/config.xml"))); },
-            Qt::QueuedConnection);
+            this, [this, refused] { OpenNotice(SettingsSetAsideText(refused)); }, Qt::QueuedConnection);
     m_strAppsPath = paths.userApps();
     m_strConfigVersion = PrepareSettingsFolder(paths);
     if (!CGlobalData::Show_Info) {
@@ -234,8 +234,9 @@ QString MainWindow::SavingFailsText()
 QString MainWindow::SettingsSetAsideText(const QString &link)
 {
     return insertName(languageText(QStringLiteral("Error.204"),
-                                   QStringLiteral("Your settings link ### is not followed: Quillmere uses its "
-                                                  "default settings until it starts again.")),
+                                   QStringLiteral("Your settings link ### is not followed: until Quillmere "
+                                                  "starts again, it uses its default settings and does not keep "
+                                                  "your changes.")),
                       QStringLiteral("###"), link);
 }
 

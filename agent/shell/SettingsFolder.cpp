@@ -50,14 +50,17 @@ QString ContentsFolderOfProgramDir(const QString &programDir)
     return contents;
 }
 
-bool SetAsideRefusedLinks(SettingsFolderPaths &paths)
+QString SetAsideRefusedLinks(SettingsFolderPaths &paths)
 {
+    // The whole folder is one of this run's already.
+    if (platform::settingsFolderLinkRefused(paths.home))
+        return QStringLiteral("~/.Quillmere");
     const struct
     {
         QString *run;
         QString name;
     } files[] = {{&paths.runConfig, QStringLiteral("config.xml")}, {&paths.runTemplate, QStringLiteral("Template.xml")}};
-    bool configSetAside = false;
+    QString told;
     for (const auto &file : files) {
         const QString path = paths.userFolder() + QLatin1Char('/') + file.name;
         if (!file.run->isEmpty() || !QFileInfo(path).isSymLink() || platform::followOwnLink(path) != path)
@@ -65,9 +68,10 @@ bool SetAsideRefusedLinks(SettingsFolderPaths &paths)
         *file.run = platform::privateRunFolder(QStringLiteral("settings")) + QLatin1Char('/') + file.name;
         qWarning("%s is not used: this run keeps its own %s with the defaults", qUtf8Printable(path),
                  qUtf8Printable(file.name));
-        configSetAside = configSetAside || file.run == &paths.runConfig;
+        if (file.run == &paths.runConfig)
+            told = QStringLiteral("~/.Quillmere/") + file.name;
     }
-    return configSetAside;
+    return told;
 }
 
 QString PrepareSettingsFolder(const SettingsFolderPaths &paths)

@@ -52,9 +52,12 @@ QString ContentsFolderOfProgramDir(const QString &programDir);
 // followed (platform::followOwnLink says why) is not used this run, as a
 // settings folder that is not the user's own is not: the agent keeps its
 // own in a private folder of the run, from the factory copy, and leaves the
-// link and where it leads as they are. Sets `paths`' run files; answers
-// whether config.xml was set aside, the user's settings then not in use.
-bool SetAsideRefusedLinks(SettingsFolderPaths &paths);
+// link and where it leads as they are. Sets `paths`' run files; answers the
+// refused link that keeps the user's settings out of use this run, as the
+// user is told of it ("~/.Quillmere" when the settings folder's own link is
+// not followed, "~/.Quillmere/config.xml" when config.xml was set aside),
+// empty when the user's settings are in use.
+QString SetAsideRefusedLinks(SettingsFolderPaths &paths);
 
 // Brings the settings folder into shape (see above). Answers the user
 // settings file's settings version, empty when the file was replaced.

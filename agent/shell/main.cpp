@@ -10,6 +10,7 @@
 #include "agent/shell/MainWindow.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolders.h"
 #include "platform/ProgramEnd.h"
 #include "resources/ArtResources.h"
 
@@ -33,6 +34,9 @@ int main(int argc, char **argv)
     qCDebug(lcAgent) << "GetQuillmereAgentRun:" << running;
     if (running)
         return platform::endWith(0, "another agent runs in this session");
+    // What an agent killed or crashed left behind: its settings of that run
+    // were never to be kept.
+    platform::removeStaleRunFolders();
 
     QApplication app(argc, argv);
     initArtResources();
@@ -66,6 +70,9 @@ int main(int argc, char **argv)
     platform::setLastWork([&window] {
         if (window)
             window->LastWork();
+        // Such an end skips the destructors of static objects, which remove
+        // the run's folder at a return from main.
+        platform::removePrivateRunFolder();
     });
     window = new MainWindow;
     app.setQuitOnLastWindowClosed(false);

@@ -6,6 +6,8 @@
 #include "platform/PrivateFolders.h"
 #include "platform/SmallFiles.h"
 #include "support/CapturedLog.h"
+#include "support/LongPathChain.h"
+#include "support/SecondUser.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +181,9 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    // Gone before the folder is: a path that long is removed through
+    // descriptors.
+    std::vector<std::unique_ptr<test::LongPathChain>> chains;
     const auto link = [](const QString &target, const QString &at) {
         QDir().mkpath(QFileInfo(at).path());
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
@@ -242,6 +249,13 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
              link(f + QStringLiteral("/sticky/mine/config.xml"), path);
              return f + QStringLiteral("/sticky/mine/config.xml");
          }},
+        // The system opens a path of up to PATH_MAX - 1 bytes.
+        {"a chain to a path one byte short of the system's limit",
+         [&](const QString &f, const QString &path) {
+             chains.push_back(std::make_unique<test::LongPathChain>(f, PATH_MAX - 1, "config.xml"));
+             EXPECT_TRUE(chains.back()->linkFrom(path));
+             return QFile::decodeName(chains.back()->end());
+         }},
         {"dangling, into a folder that is missing",
          [&](const QString &f, const QString &path) {
              link(f + QStringLiteral("/gone/config.xml"), path);
@@ -301,6 +315,12 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
              link(f + QStringLiteral("/other"), path);
              return QString();
          }},
+        {"a chain to a path over the system's limit",
+         [&](const QString &f, const QString &path) {
+             chains.push_back(std::make_unique<test::LongPathChain>(f, 4459, "config.xml"));
+             EXPECT_TRUE(chains.back()->linkFrom(path));
+             return QString();
+         }},
         {"one link more than kMaxOwnLinks",
          [&](const QString &f, const QString &path) {
              write(f + QStringLiteral("/end"), "x");
@@ -337,16 +357,18 @@ TEST(PrivateFolders, ALinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
 }
 
 // Another user plants a folder link where the user's own link to the
-// settings passes: in a shared folder, in a sticky one by an entry of their
-// own, in a folder of the user's that others may write, at the end of a
-// relative link that climbs. The link leads to a folder of the user's
-// (~/Documents); the settings are never read or written there, and one line
-// says why the user's link is not followed.
+// settings passes, the link of config.xml or that of the settings folder
+// ~/.Quillmere itself: in a shared folder, in a sticky one by an entry of
+// their own, in a folder of the user's that others may write, at the end of
+// a relative link that climbs. Or they move a link of the user's own into
+// the way, which only the folder it stands in lets them do: there the folder
+// alone says that the link is not the user's choice. The link leads to a
+// folder of the user's (~/Documents); the settings are never read or
+// written there, and one line says why the user's link is not followed.
 TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
-    const uid_t other = 65534; // nobody
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
@@ -355,23 +377,15 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
     const auto link = [](const QString &target, const QString &at) {
         return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
     };
-    // As the second user, in a process of their own.
-    const auto asOther = [other](const std::function<bool()> &step) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(other) != 0 || ::setuid(other) != 0)
-                ::_exit(2);
-            ::_exit(step() ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto move = [](const QString &from, const QString &to) {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
     };
     struct Case
     {
         const char *name;
         // In the case's folder `f` with the user's home `home`: the shared
-        // folders made; answers the target of the user's link.
+        // folders made; answers where the user keeps the settings folder,
+        // absolute or relative to the home.
         std::function<QString(const QString &f, const QString &home)> share;
         // What the second user does there.
         std::function<bool(const QString &f, const QString &home)> plant;
@@ -381,7 +395,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [](const QString &f, const QString &) {
              QDir().mkpath(f + QStringLiteral("/shared"));
              chmodTo(f + QStringLiteral("/shared"), 0777);
-             return f + QStringLiteral("/shared/mine/config.xml");
+             return f + QStringLiteral("/shared/mine");
          },
          [&](const QString &f, const QString &home) {
              return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
@@ -390,7 +404,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [](const QString &f, const QString &) {
              QDir().mkpath(f + QStringLiteral("/shared"));
              chmodTo(f + QStringLiteral("/shared"), 01777);
-             return f + QStringLiteral("/shared/mine/config.xml");
+             return f + QStringLiteral("/shared/mine");
          },
          [&](const QString &f, const QString &home) {
              return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
@@ -399,7 +413,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [](const QString &f, const QString &) {
              QDir().mkpath(f + QStringLiteral("/shared"));
              chmodTo(f + QStringLiteral("/shared"), 01777);
-             return f + QStringLiteral("/shared/theirs/mine/config.xml");
+             return f + QStringLiteral("/shared/theirs/mine");
          },
          [&](const QString &f, const QString &home) {
              return ::mkdir(QFile::encodeName(f + QStringLiteral("/shared/theirs")).constData(), 0755) == 0
@@ -410,7 +424,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
              QDir().mkpath(f + QStringLiteral("/shared"));
              chmodTo(f + QStringLiteral("/shared"), 0777);
              EXPECT_TRUE(link(f + QStringLiteral("/shared/dots"), home + QStringLiteral("/dotfiles")));
-             return home + QStringLiteral("/dotfiles/config.xml");
+             return home + QStringLiteral("/dotfiles");
          },
          [&](const QString &f, const QString &home) {
              return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/dots"));
@@ -419,7 +433,7 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [](const QString &, const QString &home) {
              QDir().mkpath(home + QStringLiteral("/dotfiles"));
              chmodTo(home + QStringLiteral("/dotfiles"), 0777);
-             return home + QStringLiteral("/dotfiles/quillmere/config.xml");
+             return home + QStringLiteral("/dotfiles/quillmere");
          },
          [&](const QString &, const QString &home) {
              return link(home + QStringLiteral("/Documents"), home + QStringLiteral("/dotfiles/quillmere"));
@@ -428,47 +442,318 @@ TEST(PrivateFolders, AFolderLinkAnotherUserPlantedOnTheWayIsNotFollowed)
          [](const QString &f, const QString &) {
              QDir().mkpath(f + QStringLiteral("/shared"));
              chmodTo(f + QStringLiteral("/shared"), 0777);
-             return QStringLiteral("../../shared/mine/config.xml");
+             return QStringLiteral("../shared/mine");
          },
          [&](const QString &f, const QString &home) {
              return link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/mine"));
          }},
+        // The user's own link to ~/Documents, renamed by the other user to
+        // the name the user's settings link passes: its owner is the user,
+        // and only the folder it stands in refuses it.
+        {"the user's own link, moved into the way in a shared folder",
+         [&](const QString &f, const QString &home) {
+             QDir().mkpath(f + QStringLiteral("/shared"));
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             EXPECT_TRUE(link(home + QStringLiteral("/Documents"), f + QStringLiteral("/shared/docs")));
+             return f + QStringLiteral("/shared/mine");
+         },
+         [&](const QString &f, const QString &) {
+             return move(f + QStringLiteral("/shared/docs"), f + QStringLiteral("/shared/mine"));
+         }},
+        {"the user's own link, moved into the way in a folder of the user's that others may write",
+         [&](const QString &, const QString &home) {
+             QDir().mkpath(home + QStringLiteral("/dotfiles"));
+             chmodTo(home + QStringLiteral("/dotfiles"), 0777);
+             EXPECT_TRUE(link(home + QStringLiteral("/Documents"), home + QStringLiteral("/dotfiles/docs")));
+             return home + QStringLiteral("/dotfiles/quillmere");
+         },
+         [&](const QString &, const QString &home) {
+             return move(home + QStringLiteral("/dotfiles/docs"), home + QStringLiteral("/dotfiles/quillmere"));
+         }},
+        {"the user's own link, moved into the way in a folder the other's group may write",
+         [&](const QString &f, const QString &home) {
+             const QString shared = f + QStringLiteral("/shared");
+             QDir().mkpath(shared);
+             EXPECT_EQ(::chown(QFile::encodeName(shared).constData(), 0, test::kSecondUsersGroup), 0);
+             chmodTo(shared, 0775);
+             EXPECT_TRUE(link(home + QStringLiteral("/Documents"), shared + QStringLiteral("/docs")));
+             return shared + QStringLiteral("/mine");
+         },
+         [&](const QString &f, const QString &) {
+             return move(f + QStringLiteral("/shared/docs"), f + QStringLiteral("/shared/mine"));
+         }},
     };
     const QByteArray document("the user's own document");
     for (const Case &c : cases) {
-        // ~/Documents/config.xml missing, then one of the user's there.
-        for (const bool there : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (there ? ", a file there" : ", no file there"));
-            const QString f = root + QLatin1Char('/')
-                + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + (there ? "-1" : "-0");
-            const QString home = f + QStringLiteral("/home");
-            const QString documents = home + QStringLiteral("/Documents");
-            const QString path = home + QStringLiteral("/.Quillmere/config.xml");
-            QDir().mkpath(home + QStringLiteral("/.Quillmere"));
-            QDir().mkpath(documents);
-            if (there)
-                write(documents + QStringLiteral("/config.xml"), document);
-            const QString target = c.share(f, home);
-            ASSERT_TRUE(link(target, path));
-            ASSERT_TRUE(asOther([&] { return c.plant(f, home); }));
+        // The link of config.xml, then that of the settings folder.
+        for (const bool folderLink : {false, true}) {
+            // ~/Documents/config.xml missing, then one of the user's there.
+            for (const bool there : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (folderLink ? ", ~/.Quillmere linked" : ", config.xml linked")
+                             + (there ? ", a file there" : ", no file there"));
+                const QString f = root + QLatin1Char('/')
+                    + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                    + (folderLink ? "-folder" : "-file") + (there ? "-1" : "-0");
+                const QString home = f + QStringLiteral("/home");
+                const QString documents = home + QStringLiteral("/Documents");
+                QDir().mkpath(home + QStringLiteral("/.Quillmere"));
+                QDir().mkpath(documents);
+                if (there)
+                    write(documents + QStringLiteral("/config.xml"), document);
+                const QString settings = c.share(f, home);
+                const QString at = home + (folderLink ? QStringLiteral("/.Quillmere") : QStringLiteral("/.Quillmere/config.xml"));
+                const QString target = folderLink ? settings
+                                                  : (settings.startsWith(QLatin1Char('/')) ? settings : QStringLiteral("../") + settings)
+                        + QStringLiteral("/config.xml");
+                if (folderLink) {
+                    ASSERT_TRUE(QDir(home).rmdir(QStringLiteral(".Quillmere")));
+                }
+                ASSERT_TRUE(link(target, at));
+                ASSERT_TRUE(test::asSecondUser([&] { return c.plant(f, home); }));
 
-            test::CapturedLog log;
-            EXPECT_EQ(platform::followOwnLink(path), path);
-            ASSERT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(log.warnings()[0].contains(path)) << log.warnings()[0].toStdString();
-            // A save goes where the answer says: nowhere, the link refused.
-            EXPECT_FALSE(platform::writeSmallFile(platform::followOwnLink(path), "<Config/>"));
-            EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                      there ? QStringList{QStringLiteral("config.xml")} : QStringList());
-            if (there) {
-                QFile kept(documents + QStringLiteral("/config.xml"));
-                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-                EXPECT_EQ(kept.readAll(), document);
+                test::CapturedLog log;
+                const QString used = folderLink ? platform::settingsFolderIn(home) : platform::followOwnLink(at);
+                EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
+                EXPECT_TRUE(!log.warnings().isEmpty() && log.warnings()[0].contains(at))
+                    << log.warnings().join(QLatin1Char('\n')).toStdString();
+                if (folderLink) {
+                    // A folder of this run stands in, and the settings go
+                    // there.
+                    EXPECT_NE(used, at);
+                    EXPECT_TRUE(platform::settingsFolderLinkRefused(home));
+                    EXPECT_TRUE(platform::isOwnFolder(used));
+                    EXPECT_TRUE(QDir(used).isEmpty());
+                    EXPECT_TRUE(platform::writeSmallFile(used + QStringLiteral("/config.xml"), "<Config/>"));
+                } else {
+                    // A save goes where the answer says: nowhere, the link
+                    // refused.
+                    EXPECT_EQ(used, at);
+                    EXPECT_FALSE(platform::writeSmallFile(used, "<Config/>"));
+                }
+                EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                          there ? QStringList{QStringLiteral("config.xml")} : QStringList());
+                if (there) {
+                    QFile kept(documents + QStringLiteral("/config.xml"));
+                    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                    EXPECT_EQ(kept.readAll(), document);
+                }
+                // The user's link stays as the user made it.
+                char kept[4096] = {};
+                ASSERT_GT(::readlink(QFile::encodeName(at).constData(), kept, sizeof kept - 1), 0);
+                EXPECT_EQ(QFile::decodeName(kept), target);
             }
-            // The user's link stays as the user made it.
-            char kept[4096] = {};
-            ASSERT_GT(::readlink(QFile::encodeName(path).constData(), kept, sizeof kept - 1), 0);
-            EXPECT_EQ(QFile::decodeName(kept), target);
         }
     }
+}
+
+// A settings folder the user keeps elsewhere and links to from
+// ~/.Quillmere is used where the link leads, named without links, as long as
+// no one but the user could have made or could change the link, what it
+// leads through and the folder it leads to, and the files kept there can be
+// named within the system's limit on a path. Any other link is refused: a
+// folder of the run stands in, one line says why, and the link and where it
+// leads stay as they are.
+TEST(PrivateFolders, ASettingsFolderLinkIsFollowedOnlyWhereTheUserAloneCouldHaveMadeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    std::vector<std::unique_ptr<test::LongPathChain>> chains;
+    const auto link = [](const QString &target, const QString &at) {
+        QDir().mkpath(QFileInfo(at).path());
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    // The longest path of a folder whose files two levels down all fit.
+    constexpr int kLongestFolder = PATH_MAX - 1 - platform::kRoomBelowSettingsFolder;
+    struct Case
+    {
+        const char *name;
+        // Makes the link `at` in the case's folder `f`; answers the folder a
+        // followed link leads to, or empty when the folder is not used.
+        std::function<QString(const QString &f, const QString &at)> make;
+        // Followed, to a folder that is not used for what it holds.
+        bool followed = false;
+    };
+    const Case cases[] = {
+        {"to a folder of the user's own",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/dotfiles/quillmere/config.xml"), "x");
+             link(f + QStringLiteral("/dotfiles/quillmere"), at);
+             return f + QStringLiteral("/dotfiles/quillmere");
+         }},
+        {"by a name ending in a slash",
+         [&](const QString &f, const QString &at) {
+             QDir().mkpath(f + QStringLiteral("/dotfiles/quillmere"));
+             link(f + QStringLiteral("/dotfiles/quillmere/"), at);
+             return f + QStringLiteral("/dotfiles/quillmere");
+         }},
+        {"relative, through a linked folder",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/real/quillmere/config.xml"), "x");
+             link(f + QStringLiteral("/real"), f + QStringLiteral("/dotfiles"));
+             link(QStringLiteral("../dotfiles/quillmere"), at);
+             return f + QStringLiteral("/real/quillmere");
+         }},
+        {"a chain to a folder whose files all fit the system's limit",
+         [&](const QString &f, const QString &at) {
+             chains.push_back(std::make_unique<test::LongPathChain>(f, kLongestFolder));
+             EXPECT_TRUE(chains.back()->linkFrom(at));
+             return QFile::decodeName(chains.back()->end());
+         }},
+        {"a chain to a folder one byte longer",
+         [&](const QString &f, const QString &at) {
+             chains.push_back(std::make_unique<test::LongPathChain>(f, kLongestFolder + 1));
+             EXPECT_TRUE(chains.back()->linkFrom(at));
+             return QString();
+         }},
+        {"a chain to a folder over the system's limit",
+         [&](const QString &f, const QString &at) {
+             chains.push_back(std::make_unique<test::LongPathChain>(f, 4459));
+             EXPECT_TRUE(chains.back()->linkFrom(at));
+             return QString();
+         }},
+        {"dangling",
+         [&](const QString &f, const QString &at) {
+             link(f + QStringLiteral("/gone"), at);
+             return QString();
+         }},
+        {"to a file",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/dotfiles/quillmere"), "x");
+             link(f + QStringLiteral("/dotfiles/quillmere"), at);
+             return QString();
+         }},
+        {"through a folder others may write",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/shared/quillmere/config.xml"), "x");
+             chmodTo(f + QStringLiteral("/shared"), 0777);
+             link(f + QStringLiteral("/shared/quillmere"), at);
+             return QString();
+         }},
+        {"to a folder others may write, sticky",
+         [&](const QString &f, const QString &at) {
+             QDir().mkpath(f + QStringLiteral("/open"));
+             chmodTo(f + QStringLiteral("/open"), 01777);
+             link(f + QStringLiteral("/open"), at);
+             return QString();
+         }},
+        {"to a folder holding a file others may write",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/dotfiles/quillmere/config.xml"), "x");
+             chmodTo(f + QStringLiteral("/dotfiles/quillmere/config.xml"), 0646);
+             link(f + QStringLiteral("/dotfiles/quillmere"), at);
+             return QString();
+         },
+         true},
+        {"standing in a home others may write",
+         [&](const QString &f, const QString &at) {
+             write(f + QStringLiteral("/dotfiles/quillmere/config.xml"), "x");
+             link(f + QStringLiteral("/dotfiles/quillmere"), at);
+             chmodTo(QFileInfo(at).path(), 0777);
+             return QString();
+         }},
+        {"a loop",
+         [&](const QString &f, const QString &at) {
+             link(at, f + QStringLiteral("/other"));
+             link(f + QStringLiteral("/other"), at);
+             return QString();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString f = root + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString home = f + QStringLiteral("/home");
+        const QString at = home + QStringLiteral("/.Quillmere");
+        QDir().mkpath(home);
+        const QString expected = c.make(f, at);
+        const QString target = QFile::symLinkTarget(at);
+        test::CapturedLog log;
+        const QString used = platform::settingsFolderIn(home);
+        EXPECT_EQ(platform::settingsFolderIn(home), used);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(used, expected);
+            EXPECT_FALSE(platform::settingsFolderLinkRefused(home));
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+            // What the programs keep there is saved where the link leads.
+            EXPECT_TRUE(platform::writeSmallFile(used + QStringLiteral("/dialogpos.ini"), "[position]"));
+            EXPECT_TRUE(QFileInfo::exists(at + QStringLiteral("/dialogpos.ini")));
+            continue;
+        }
+        EXPECT_NE(used, at);
+        EXPECT_EQ(platform::settingsFolderLinkRefused(home), !c.followed);
+        EXPECT_TRUE(platform::isOwnFolder(used));
+        EXPECT_TRUE(QDir(used).isEmpty());
+        EXPECT_EQ(log.warnings().size(), 1) << log.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(!log.warnings().isEmpty() && log.warnings()[0].contains(at))
+            << log.warnings().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(QFileInfo(at).isSymLink());
+        EXPECT_EQ(QFile::symLinkTarget(at), target);
+    }
+}
+
+// A program's folder of its run goes with all that is in it when the
+// program asks, as it ends (a link in it goes as a link); a start removes
+// the run folders that programs ended without removing: only folders of
+// that name in the temporary folder that are the user's own, and never one
+// that a program still runs with (here this test's own).
+TEST(PrivateFolders, ARunFolderGoesAsItsProgramEndsAndAStaleOneAtALaterStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString temp = root + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    Setting tmp("TMPDIR", temp.toUtf8());
+    // The one this process made before, in the temporary folder it had.
+    platform::removePrivateRunFolder();
+    const QString inRun = platform::privateRunFolder(QStringLiteral("0/.Quillmere"));
+    const QString own = QFileInfo(QFileInfo(inRun).path()).path();
+    EXPECT_EQ(QFileInfo(own).path(), temp);
+    EXPECT_TRUE(QFileInfo(own).fileName().startsWith(QStringLiteral("quillmere-settings-")));
+    EXPECT_TRUE(platform::isOwnFolder(own));
+    const QString outside = root + QStringLiteral("/kept");
+    write(outside + QStringLiteral("/file"), "the user's");
+    write(inRun + QStringLiteral("/apps/Photoshop.xml"), "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(inRun + QStringLiteral("/link")).constData()), 0);
+
+    // Left by a program that ended without removing it, as programs before
+    // this one left theirs.
+    const QString stale = temp + QStringLiteral("/quillmere-settings-Stale1");
+    write(stale + QStringLiteral("/settings/config.xml"), "x");
+    write(stale + QStringLiteral("/0/.Quillmere/apps/Photoshop.xml"), "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(stale + QStringLiteral("/link")).constData()), 0);
+    // What stays: not of that name, not a folder, a link, another user's.
+    QStringList staying{QStringLiteral("quillmere-settings-Longer1"), QStringLiteral("quillmere-other-abcdef"),
+                        QStringLiteral("quillmere-settings-File01"), QStringLiteral("quillmere-settings-Link01")};
+    QDir().mkpath(temp + QLatin1Char('/') + staying[0]);
+    QDir().mkpath(temp + QLatin1Char('/') + staying[1]);
+    write(temp + QLatin1Char('/') + staying[2], "x");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(temp + QLatin1Char('/') + staying[3]).constData()), 0);
+    if (::geteuid() == 0) {
+        staying << QStringLiteral("quillmere-settings-Other1");
+        write(temp + QLatin1Char('/') + staying.back() + QStringLiteral("/settings/config.xml"), "x");
+        ASSERT_EQ(::chown(QFile::encodeName(temp + QLatin1Char('/') + staying.back()).constData(), test::kSecondUser,
+                          test::kSecondUsersGroup),
+                  0);
+    }
+
+    test::CapturedLog log;
+    platform::removeStaleRunFolders();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo(stale).isSymLink());
+    for (const QString &name : staying)
+        EXPECT_TRUE(QFileInfo::exists(temp + QLatin1Char('/') + name) || QFileInfo(temp + QLatin1Char('/') + name).isSymLink())
+            << qPrintable(name);
+    EXPECT_TRUE(QFileInfo::exists(inRun + QStringLiteral("/apps/Photoshop.xml")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/file")));
+
+    platform::removePrivateRunFolder();
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/file")));
+    EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(QLatin1Char('\n')).toStdString();
+    // A later need makes another.
+    const QString again = platform::privateRunFolder(QStringLiteral("settings"));
+    EXPECT_TRUE(platform::isOwnFolder(again));
+    EXPECT_NE(QFileInfo(again).path(), own);
+    platform::removePrivateRunFolder();
 }

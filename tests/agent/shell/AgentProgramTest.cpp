@@ -8,6 +8,7 @@
 #include "agent/shell/DriverKeeper.h"
 #include "common/DriverCommands.h"
 #include "platform/DBusAppleEvents.h"
+#include "platform/PrivateFolders.h"
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
 #include "platform/VirtualHidDevice.h"
@@ -16,9 +17,12 @@
 #include "support/CraftedXml.h"
 #include "support/EventLogFile.h"
 #include "support/NotificationLog.h"
+#include "support/LongPathChain.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
+#include "support/ScopedVariables.h"
+#include "support/SecondUser.h"
 #include "support/SmallFilesystem.h"
 #include "support/Spin.h"
 #include "support/StandInLogind.h"
@@ -40,15 +44,44 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 #include <csignal>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quill;
 using namespace quill::test;
 
 namespace {
+
+// The lines of `log` that the program wrote as warnings and that hold `text`.
+int warningsWith(const QByteArray &log, const QByteArray &text)
+{
+    int count = 0;
+    for (const QByteArray &line : log.split('\n'))
+        count += line.startsWith("QuillmereAgent: ") && line.contains(text);
+    return count;
+}
+
+// How a row ends the agent: a signal, or its X server going first.
+enum class AgentEnd { Sigterm, Sighup, XServer };
+
+// A link the agent does not follow on the way to the user's settings, made
+// by a row of a refused-link test.
+struct RefusedLink
+{
+    const char *what;
+    // Makes the link; answers its path and fills `leadsTo` with the folder
+    // where it leads, which must keep what it holds (nothing, when missing).
+    std::function<QString(QString &leadsTo)> make;
+    // The one line the agent says it with.
+    QByteArray line;
+    AgentEnd end;
+};
 
 class AgentProgram : public ::testing::Test
 {
@@ -185,6 +218,7 @@ protected:
         EXPECT_TRUE(remote->plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("remote")));
         return remote.get();
     }
+    void refusedLinkRow(const RefusedLink &row, int index);
     QByteArray config() const
     {
         QFile f(env.home() + QStringLiteral("/.Quillmere/config.xml"));
@@ -632,22 +666,56 @@ TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
     }
 }
 
-// A config.xml linked into the user's dotfiles before that folder exists is
-// a link the agent does not follow. As with a settings folder that is not the
-// user's own, it runs with its defaults for the session: a remote plugged in
-// is served, the user is told once in a box (the window itself stays hidden
-// on a login start), and the link stays as it is, nothing made where it leads.
-TEST_F(AgentProgram, ARefusedSettingsLinkLeavesTheDefaultsServingAndTheUserToldOnce)
+// The run folders (quillmere-settings-XXXXXX) standing in `temp`.
+QStringList runFoldersIn(const QString &temp)
+{
+    return QDir(temp).entryList({QStringLiteral("quillmere-settings-*")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+}
+
+// What a folder holds, every entry below it by its path and its bytes (a
+// link by its target), or nothing for a missing folder or none named.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    if (folder.isEmpty())
+        return found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QFile file(path);
+        found.insert(path, info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
+                           : info.isDir()   ? QByteArray("(folder)")
+                           : file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                            : QByteArray("(unreadable)"));
+    }
+    return found;
+}
+
+// Runs `row` with the installed agent on an X server of its own: the agent
+// runs with its defaults for the session, a remote plugged in is served
+// (plugged twice), the user is told once in a box (the window itself stays
+// hidden on a login start), the refusal is one line, and the link stays as
+// it is, nothing made or changed where it leads. The agent's folder of the
+// run, in a temporary folder of the row's own, goes as the agent ends the
+// row's way.
+void AgentProgram::refusedLinkRow(const RefusedLink &row, int index)
 {
     Xvfb x(1280, 800);
     if (!x.start())
         GTEST_SKIP() << "Xvfb is not installed";
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    const QString link = env.home() + QStringLiteral("/.Quillmere/config.xml");
-    const QString target = env.home() + QStringLiteral("/dotfiles/later/config.xml");
-    QDir().mkpath(QFileInfo(link).path());
-    ASSERT_TRUE(QFile::link(target, link));
+    const QString temp = env.path() + QStringLiteral("/tmp-%1").arg(index);
+    QDir().mkpath(temp);
+    const ScopedVariables variables({{"QT_QPA_PLATFORM", "xcb"}, {"TMPDIR", QFile::encodeName(temp)}});
+    QString leadsTo;
+    const QString link = row.make(leadsTo);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString target = QFile::symLinkTarget(link);
+    ASSERT_FALSE(target.isEmpty()) << qPrintable(link);
+    const QMap<QString, QByteArray> before = contentsOf(leadsTo);
 
+    output.clear();
     QProcess agentProcess;
     ASSERT_TRUE(startAgent(agentProcess));
     ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 1; }, 30000));
@@ -670,11 +738,202 @@ TEST_F(AgentProgram, ARefusedSettingsLinkLeavesTheDefaultsServingAndTheUserToldO
         remote->unplug();
     }
     EXPECT_EQ(agentProcess.state(), QProcess::Running);
+    EXPECT_EQ(warningsWith(output, row.line), 1) << output.constData();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
-    EXPECT_FALSE(QFileInfo::exists(env.home() + QStringLiteral("/dotfiles")));
-    agentProcess.kill();
-    agentProcess.waitForFinished(10000);
+    EXPECT_EQ(QFile::symLinkTarget(link), target);
+    EXPECT_EQ(contentsOf(leadsTo), before);
+    EXPECT_EQ(runFoldersIn(temp).size(), 1) << qPrintable(runFoldersIn(temp).join(QLatin1Char(' ')));
+
+    if (row.end == AgentEnd::XServer)
+        x.stop();
+    else
+        ::kill(pid_t(agentProcess.processId()), row.end == AgentEnd::Sigterm ? SIGTERM : SIGHUP);
+    ASSERT_TRUE(agentProcess.waitForFinished(30000));
+    output += agentProcess.readAll();
+    EXPECT_EQ(output.count("QuillmereAgent: ends: "), 1) << output.constData();
+    EXPECT_TRUE(crashLines(QString::fromLocal8Bit(output)).isEmpty()) << output.constData();
+    EXPECT_TRUE(runFoldersIn(temp).isEmpty()) << qPrintable(runFoldersIn(temp).join(QLatin1Char(' '))) << "\n"
+                                              << output.constData();
+    for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+        procs.end(p.pid, true);
+    ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
+}
+
+// A config.xml linked into the user's dotfiles before that folder exists,
+// and one linked by a chain of the user's own to a path longer than the
+// system opens (before, every read and write by that path failed, and a
+// remote plugged in was not served), are links the agent does not follow.
+// As with a settings folder that is not the user's own, it runs with its
+// defaults for the session (see refusedLinkRow).
+TEST_F(AgentProgram, ARefusedSettingsLinkLeavesTheDefaultsServingAndTheUserToldOnce)
+{
+    const QString config = env.home() + QStringLiteral("/.Quillmere/config.xml");
+    std::unique_ptr<LongPathChain> chain;
+    const RefusedLink rows[] = {
+        {"into a folder not made yet",
+         [&](QString &leadsTo) {
+             leadsTo = env.home() + QStringLiteral("/dotfiles");
+             QDir().mkpath(QFileInfo(config).path());
+             EXPECT_TRUE(QFile::link(leadsTo + QStringLiteral("/later/config.xml"), config));
+             return config;
+         },
+         "config.xml: the link there is not followed: it leads through", AgentEnd::Sigterm},
+        {"by a chain to a path of 4,459 bytes",
+         [&](QString &) {
+             const QString deep = QFileInfo(env.path()).canonicalFilePath() + QStringLiteral("/deep");
+             QDir().mkpath(deep);
+             chain = std::make_unique<LongPathChain>(deep, 4459, "config.xml");
+             EXPECT_TRUE(chain->made());
+             QDir().mkpath(QFileInfo(config).path());
+             EXPECT_TRUE(chain->linkFrom(config));
+             return config;
+         },
+         "config.xml: the link there is not followed: it leads to a path of 4459 bytes, over the system's limit",
+         AgentEnd::XServer},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        QDir(env.home() + QStringLiteral("/.Quillmere")).removeRecursively();
+        refusedLinkRow(rows[i], i);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// The settings folder ~/.Quillmere linked by the user to a folder in a
+// shared folder, which another user has made lead to the user's ~/Documents:
+// by a link of their own, or by moving the user's own link to ~/Documents
+// into the way (there only the folder it stands in says that no one but the
+// user chose it). Before, the agent then wrote Template.xml, apps/ and a
+// .bad- copy there and replaced another program's config.xml with its
+// factory settings. The link is refused as a config.xml link is (see
+// refusedLinkRow); the box names ~/.Quillmere.
+TEST_F(AgentProgram, ARefusedSettingsFolderLinkLeavesTheDefaultsServingAndNothingWrittenWhereItLeads)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user (CI runs as root)";
+    // The second user reaches the shared folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(env.path()).constData(), 0755), 0);
+    const QString folder = env.home() + QStringLiteral("/.Quillmere");
+    const QString documents = env.home() + QStringLiteral("/Documents");
+    // ~/Documents with another program's settings and a document of the
+    // user's, and a shared folder of `mode` by `name`.
+    const auto share = [&](const QString &name, mode_t mode) {
+        QDir().mkpath(documents);
+        QFile config(documents + QStringLiteral("/config.xml"));
+        EXPECT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<settings of=\"another program\"/>\n");
+        QFile letter(documents + QStringLiteral("/letter.txt"));
+        EXPECT_TRUE(letter.open(QIODevice::WriteOnly));
+        letter.write("the user's own document\n");
+        const QString shared = env.path() + QLatin1Char('/') + name;
+        QDir().mkpath(shared);
+        EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), mode), 0);
+        return shared;
+    };
+    const RefusedLink rows[] = {
+        {"through another user's link in a sticky shared folder",
+         [&](QString &leadsTo) {
+             leadsTo = documents;
+             const QString shared = share(QStringLiteral("shared-1"), 01777);
+             EXPECT_TRUE(QFile::link(shared + QStringLiteral("/mine"), folder));
+             EXPECT_TRUE(asSecondUser([&] {
+                 return ::symlink(QFile::encodeName(documents).constData(),
+                                  QFile::encodeName(shared + QStringLiteral("/mine")).constData())
+                     == 0;
+             }));
+             return folder;
+         },
+         "The settings folder " + QFile::encodeName(folder)
+             + " is not used, the settings are the defaults for this run (its link is not followed: the link "
+             + QFile::encodeName(env.path()) + "/shared-1/mine is owned by uid " + QByteArray::number(kSecondUser) + ")",
+         AgentEnd::Sighup},
+        {"through the user's own link, moved into the way in a shared folder",
+         [&](QString &leadsTo) {
+             leadsTo = documents;
+             const QString shared = share(QStringLiteral("shared-2"), 0777);
+             EXPECT_TRUE(QFile::link(documents, shared + QStringLiteral("/docs")));
+             EXPECT_TRUE(QFile::link(shared + QStringLiteral("/mine"), folder));
+             EXPECT_TRUE(asSecondUser([&] {
+                 return ::rename(QFile::encodeName(shared + QStringLiteral("/docs")).constData(),
+                                 QFile::encodeName(shared + QStringLiteral("/mine")).constData())
+                     == 0;
+             }));
+             return folder;
+         },
+         "The settings folder " + QFile::encodeName(folder)
+             + " is not used, the settings are the defaults for this run (its link is not followed: it leads through "
+             + QFile::encodeName(env.path()) + "/shared-2, writable by everyone)",
+         AgentEnd::Sigterm},
+    };
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        QFile::remove(folder);
+        QDir(documents).removeRecursively();
+        refusedLinkRow(rows[i], i);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// An agent killed (or crashed) leaves its folder of the run behind; the
+// next agent's start removes it, but leaves a run folder that a program of
+// the user's still runs with (here this test's own), another user's, and
+// what is not a run folder of ours.
+TEST_F(AgentProgram, ARunFolderAKilledAgentLeftGoesAtTheNextStartAndNoOtherDoes)
+{
+    const QString temp = env.path() + QStringLiteral("/tmp");
+    QDir().mkpath(temp);
+    const ScopedVariables variables({{"TMPDIR", QFile::encodeName(temp)}});
+    const QString config = env.home() + QStringLiteral("/.Quillmere/config.xml");
+    QDir().mkpath(QFileInfo(config).path());
+    ASSERT_TRUE(QFile::link(env.home() + QStringLiteral("/dotfiles/later/config.xml"), config));
+
+    QProcess first;
+    ASSERT_TRUE(startAgent(first));
+    ASSERT_TRUE(spinUntil([&] { return runFoldersIn(temp).size() == 1; }, 60000)) << output.constData();
+    const QString left = temp + QLatin1Char('/') + runFoldersIn(temp).front();
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(left + QStringLiteral("/settings/config.xml")); }, 60000))
+        << output.constData();
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_TRUE(QFileInfo::exists(left + QStringLiteral("/settings/config.xml")));
+
+    // This test's own, in use.
+    platform::removePrivateRunFolder();
+    const QString held = QFileInfo(platform::privateRunFolder(QStringLiteral("held"))).path();
+    ASSERT_EQ(QFileInfo(held).path(), temp);
+    QStringList staying{QFileInfo(held).fileName(), QStringLiteral("quillmere-other-abcdef")};
+    QDir().mkpath(temp + QLatin1Char('/') + staying.back());
+    if (::geteuid() == 0) {
+        staying << QStringLiteral("quillmere-settings-Other1");
+        const QString theirs = temp + QLatin1Char('/') + staying.back();
+        QDir().mkpath(theirs + QStringLiteral("/settings"));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), kSecondUser, kSecondUsersGroup), 0);
+    }
+
+    output.clear();
+    QProcess second;
+    ASSERT_TRUE(startAgent(second));
+    QStringList made;
+    // The one left gone first, then the new agent's own there.
+    ASSERT_TRUE(spinUntil([&] {
+        if (QFileInfo::exists(left))
+            return false;
+        made = runFoldersIn(temp);
+        for (const QString &name : qAsConst(staying))
+            made.removeAll(name);
+        made.removeAll(QFileInfo(left).fileName());
+        return made.size() == 1;
+    }, 60000)) << qPrintable(runFoldersIn(temp).join(QLatin1Char(' '))) << "\n"
+               << output.constData();
+    for (const QString &name : qAsConst(staying))
+        EXPECT_TRUE(QFileInfo::exists(temp + QLatin1Char('/') + name)) << qPrintable(name);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_FALSE(QFileInfo::exists(temp + QLatin1Char('/') + made.front())) << output.constData();
+    EXPECT_TRUE(QFileInfo::exists(held));
+    platform::removePrivateRunFolder();
 }
 
 } // namespace
@@ -795,14 +1054,6 @@ TEST_F(AgentProgram, ADriverThatEndsIsStartedAgainUnlessAskedToQuitOrTheSessionE
     }
 }
 
-// The lines of `log` that the program wrote as warnings and that hold `text`.
-int warningsWith(const QByteArray &log, const QByteArray &text)
-{
-    int count = 0;
-    for (const QByteArray &line : log.split('\n'))
-        count += line.startsWith("QuillmereAgent: ") && line.contains(text);
-    return count;
-}
 
 // A driver that stays away, its program gone from the installation or one
 // that ends at once: the agent tries again at every interval, silently after

@@ -203,6 +203,28 @@ TEST(LanguageTexts, TheEnglishFileShowsWhatTheProgramShowsWithoutOne)
     platform::setNotificationCenter(nullptr);
 }
 
+// The box of a refused settings link says what running on the defaults
+// means to the user: until the agent starts again, and the changes made
+// meanwhile are not kept. The English file says what the program says
+// without one.
+TEST(LanguageTexts, TheRefusedLinkBoxSaysThatChangesMadeMeanwhileAreNotKept)
+{
+    TempEnvironment env;
+    QString without, with;
+    {
+        LanguageFixture texts(env.path() + QStringLiteral("/none.ini"));
+        without = MainWindow::SettingsSetAsideText(QStringLiteral("~/.Quillmere"));
+    }
+    {
+        LanguageFixture texts(QStringLiteral(QUILLMERE_SOURCE_DIR "/resources/language/English.ini"));
+        with = MainWindow::SettingsSetAsideText(QStringLiteral("~/.Quillmere"));
+    }
+    EXPECT_EQ(with.toStdString(), without.toStdString());
+    for (const char *said : {"~/.Quillmere is not followed", "until Quillmere starts again",
+                             "does not keep your changes"})
+        EXPECT_TRUE(with.contains(QLatin1String(said))) << said << " not in: " << with.toStdString();
+}
+
 // A translation replaces the English one; an empty one keeps it; the colour
 // list and the orientations always have all their entries.
 TEST(LanguageTexts, TheWindowsTextsFromATranslation)

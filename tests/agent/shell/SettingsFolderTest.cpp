@@ -202,7 +202,7 @@ TEST_F(SettingsFolder, AFileBehindALinkThatIsNotFollowedIsSetAsideForTheRun)
         ASSERT_TRUE(QFile::link(target, link));
 
         CapturedLog log;
-        EXPECT_EQ(SetAsideRefusedLinks(run), c.configSetAside);
+        EXPECT_EQ(SetAsideRefusedLinks(run).toStdString(), c.configSetAside ? "~/.Quillmere/config.xml" : "");
         const QString own = c.configSetAside ? run.userConfig() : run.userTemplate();
         EXPECT_NE(own, link);
         EXPECT_TRUE(platform::isOwnFolder(QFileInfo(own).path()));
@@ -220,4 +220,30 @@ TEST_F(SettingsFolder, AFileBehindALinkThatIsNotFollowedIsSetAsideForTheRun)
         EXPECT_EQ(log.matching(QStringLiteral("not followed")).size(), 1);
         EXPECT_EQ(log.matching(QStringLiteral("is not used")).size(), 1);
     }
+}
+
+// The settings folder ~/.Quillmere itself linked where the link is not
+// followed (here to a folder that does not exist yet): the whole folder is
+// one of the run's, prepared there from the factory and the bundle, and the
+// user is told of ~/.Quillmere; the link and where it leads stay as they
+// were.
+TEST_F(SettingsFolder, AFolderLinkThatIsNotFollowedSetsTheWholeFolderAsideForTheRun)
+{
+    const QString link = paths.home + QStringLiteral("/.Quillmere");
+    const QString target = paths.home + QStringLiteral("/dotfiles/quillmere");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    CapturedLog log;
+    SettingsFolderPaths run = paths;
+    EXPECT_EQ(SetAsideRefusedLinks(run).toStdString(), "~/.Quillmere");
+    EXPECT_NE(run.userFolder(), link);
+    EXPECT_TRUE(platform::isOwnFolder(run.userFolder()));
+    EXPECT_EQ(QFileInfo(run.userConfig()).path(), run.userFolder());
+    EXPECT_EQ(PrepareSettingsFolder(run), QString());
+    EXPECT_EQ(readTestFile(run.userConfig()), readTestFile(paths.factoryFolder() + QStringLiteral("config.xml")));
+    EXPECT_EQ(readTestFile(run.userApps() + QStringLiteral("Photoshop.xml")), "shipped");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(paths.home + QStringLiteral("/dotfiles")));
+    EXPECT_EQ(log.warnings().size(), 1) << qPrintable(log.warnings().join(QLatin1Char('\n')));
 }
