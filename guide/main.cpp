@@ -8,6 +8,7 @@
 #include "guide/MainWindow.h"
 #include "guide/GuideResources.h"
 #include "resources/ArtResources.h"
+#include "platform/DisplayServer.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/ProgramEnd.h"
@@ -24,7 +25,8 @@ int main(int argc, char **argv)
     if (quill::guide::MacDriverHandleClass().GetQuillmereGuideRun())
         return quill::platform::endWith(0, "another guide runs");
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
-    QApplication app(argc, argv);
+    quill::platform::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
     quill::guide::initGuideResources();
 
     QFile sheet(QStringLiteral(":/Qss/stylesheet.qss"));

@@ -6,6 +6,7 @@
 #include "launcher/LauncherStartup.h"
 #include "launcher/MainWindow.h"
 #include "launcher/ProcessNotifaction.h"
+#include "platform/DisplayServer.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/ProgramEnd.h"
@@ -48,7 +49,8 @@ int main(int argc, char **argv)
         if (ReachRunningLauncher(running, kReachLauncherMs) == Reached::Activated)
             return platform::endWith(0, "a launcher runs already and was asked to show itself");
     }
-    QApplication app(argc, argv);
+    platform::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
     // The observers need the application object; they fire only once the
     // event loop runs.
     ProcessNotifaction notifaction;

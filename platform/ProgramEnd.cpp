@@ -1,8 +1,8 @@
 #include "platform/ProgramEnd.h"
 
 #include "platform/CrashHandler.h"
+#include "platform/DisplayServer.h"
 #include "platform/SignalSafeLine.h"
-#include "platform/X11Errors.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -222,7 +222,7 @@ void installEndingLog(const char *program)
         g_systemLog = -1;
     }
     installCrashHandler(program, g_systemLog);
-    endWhenTheX11ServerGoes();
+    endWhenTheDisplayServerGoes();
     // A standard error whose reader has left (a session's log, the pipe of
     // whoever started the first program) must not end the program at its
     // next log line: such a write fails instead, and the program goes on.
@@ -299,6 +299,18 @@ void endAtOnce(int status, const char *why)
     // The end under way ends the process; this thread goes no further.
     for (;;)
         ::pause();
+}
+
+void askMainThreadToEndAtOnce(int status, const char *why)
+{
+    if (::pthread_equal(::pthread_self(), g_mainThread) || !g_lastWorkSet.load())
+        endAtOnce(status, why);
+    int none = 0;
+    if (g_ending.compare_exchange_strong(none, kEndAtOnce)) {
+        setEndingReason(why);
+        g_endStatus = status;
+        handToMainThread();
+    }
 }
 
 void runLastWork()

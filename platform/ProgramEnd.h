@@ -51,6 +51,14 @@ void runLastWork();
 // returns.
 [[noreturn]] void endAtOnce(int status, const char *why);
 
+// As endAtOnce, for an end met on a thread other than the main one inside a
+// call that must not stop where it stands (one that holds a lock the last
+// work may need): the main thread is asked for the last work and the end,
+// and this returns, so that the thread goes on out of that call; it must
+// start nothing the end makes pointless. On the main thread, or with no
+// last work set, it is endAtOnce.
+void askMainThreadToEndAtOnce(int status, const char *why);
+
 // Installs all of it, and the crash handler, for `program`; first thing in
 // main, before any other thread starts.
 void installEndingLog(const char *program);

@@ -27,8 +27,9 @@ void logToBoth(QtMsgType type, const QMessageLogContext &context, const QString 
     }
     syslog(priority, "%s", text.constData());
     // Standard error gets the line through the handler that stood before,
-    // which ends the program when Qt says its X connection broke
-    // (platform/X11Errors.cpp); last, as that end does not come back.
+    // which ends the program when Qt says its connection to the X server or
+    // the Wayland compositor broke (platform/DisplayServer.cpp); last, as that
+    // end does not come back.
     if (g_previous) {
         g_previous(type, context, message);
     } else {

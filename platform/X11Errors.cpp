@@ -1,17 +1,22 @@
 #include "platform/X11Errors.h"
 
+#include "platform/ProgramEnd.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+
 #ifdef QUILLMERE_HAVE_X11LIBS
 
 #include "platform/LogCategories.h"
-#include "platform/ProgramEnd.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 #include <atomic>
-#include <cstdio>
 
 #include <X11/Xlib.h>
+// For XESetCloseDisplay alone; last, for its macros.
+#include <X11/Xlibint.h>
 
 namespace quill::platform {
 
@@ -36,76 +41,102 @@ int logX11Error(Display *dpy, XErrorEvent *error)
 
 std::atomic<bool> g_serverLost{false};
 
+// The connections opened here, until they close: theirs is the exit handler
+// that lets a thread go on once the server is lost. A connection beyond
+// these places ends the program from where it is, as any other.
+constexpr int kRememberedConnections = 64;
+std::atomic<Display *> g_connections[kRememberedConnections];
+
+void remember(Display *dpy)
+{
+    for (std::atomic<Display *> &slot : g_connections) {
+        Display *none = nullptr;
+        if (slot.compare_exchange_strong(none, dpy))
+            return;
+    }
+}
+
+int forget(Display *dpy, XExtCodes *)
+{
+    for (std::atomic<Display *> &slot : g_connections) {
+        Display *closing = dpy;
+        if (slot.compare_exchange_strong(closing, nullptr))
+            break;
+    }
+    return 0;
+}
+
+bool remembered(Display *dpy)
+{
+    for (const std::atomic<Display *> &slot : g_connections) {
+        if (slot.load() == dpy)
+            return true;
+    }
+    return false;
+}
+
 // Xlib ends the program once a connection is lost, whatever the handler
-// does. The program ends here itself once its last work is done (which
-// posts nothing more to the lost server): the exit() Xlib makes would run
-// the destructors of static objects, whose connections, closed again, call
-// this once more inside the exit.
+// does, unless the connection's exit handler returns. The program ends here
+// itself once its last work is done (which posts nothing more to the lost
+// server): the exit() Xlib makes would run the destructors of static
+// objects, whose connections, closed again, call this once more inside the
+// exit. A thread other than the main one that finds one of our connections
+// lost goes on out of its call, which fails: it may hold a lock the last
+// work needs (the front application asked for while a key is played).
 int endOnLostServer(Display *dpy)
 {
     g_serverLost = true;
     char why[160];
     std::snprintf(why, sizeof why, "its connection to the X server %s was lost", DisplayString(dpy));
-    endAtOnce(1, why);
-}
-
-QtMessageHandler g_previousMessageHandler = nullptr;
-
-// Qt's own X connection does not go through Xlib: when it breaks, Qt says so
-// in a warning and calls exit() itself next, which this end comes before.
-void noteQtsLostServer(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (g_previousMessageHandler)
-        g_previousMessageHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
-        g_serverLost = true;
-        char why[160];
-        std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
-                      qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
+    if (!remembered(dpy))
         endAtOnce(1, why);
-    }
+    askMainThreadToEndAtOnce(1, why);
+    return 0;
 }
 
-// In front of whatever handler stands (Qt's, once its X connection is open).
-void sayWhenTheServerIsLost()
+// Reached only on a thread that goes on (see endOnLostServer). Xlib keeps the
+// connection locked for the thread it expected to end the program: let go,
+// so that a call on the dead connection from another thread fails at once
+// instead of waiting for ever.
+void goOnWithoutTheServer(Display *dpy, void *)
+{
+    XUnlockDisplay(dpy);
+}
+
+} // namespace
+
+void endWhenAnX11ConnectionIsLost()
 {
     XSetIOErrorHandler(endOnLostServer);
 }
 
-// As an application object is made. The message handler goes in once per
-// process: one put back on top later would stand in front of a handler that
-// passes its lines on to it, and each would hand every line to the other.
-void noteWhenQtLosesTheServer()
+void endForTheLostX11Server()
 {
-    sayWhenTheServerIsLost();
-    static const bool installed = [] {
-        g_previousMessageHandler = qInstallMessageHandler(noteQtsLostServer);
-        return true;
-    }();
-    (void)installed;
+    g_serverLost = true;
+    char why[160];
+    std::snprintf(why, sizeof why, "its connection to the X server %s was lost",
+                  qEnvironmentVariable("DISPLAY").toLocal8Bit().constData());
+    endAtOnce(1, why);
 }
-
-} // namespace
 
 bool x11ServerLost()
 {
     return g_serverLost.load();
 }
 
-void endWhenTheX11ServerGoes()
-{
-    // Qt opens its own X connection, and sets its handler, while the
-    // application object is made; this runs right after.
-    qAddPreRoutine(noteWhenQtLosesTheServer);
-}
-
 Display *openX11Display()
 {
     XSetErrorHandler(logX11Error);
-    sayWhenTheServerIsLost();
-    return XOpenDisplay(nullptr);
+    endWhenAnX11ConnectionIsLost();
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return nullptr;
+    XSetIOErrorExitHandler(dpy, goOnWithoutTheServer, nullptr);
+    // Forgotten as it closes, before its memory can be another's.
+    if (XExtCodes *codes = XAddExtension(dpy))
+        XESetCloseDisplay(dpy, codes->extension, forget);
+    remember(dpy);
+    return dpy;
 }
 
 } // namespace quill::platform
@@ -119,8 +150,13 @@ bool x11ServerLost()
     return false;
 }
 
-void endWhenTheX11ServerGoes()
+void endWhenAnX11ConnectionIsLost()
 {
+}
+
+void endForTheLostX11Server()
+{
+    endAtOnce(1, "its connection to the X server was lost");
 }
 
 } // namespace quill::platform

@@ -12,9 +12,18 @@ namespace quill::platform {
 _XDisplay *openX11Display();
 
 // Every program of ours ends as ProgramEnd.h's endAtOnce says once its X
-// server is gone, whichever connection finds it out first: its own through
-// Xlib, or Qt's (which would call exit()). installEndingLog calls this.
-void endWhenTheX11ServerGoes();
+// server is gone, whichever of its Xlib connections finds it out first. One
+// of the connections opened here that finds it out on a thread other than
+// the main one lets that thread go on out of the call it was in (the call
+// fails), so that it lets go of what it holds while the main thread does the
+// last work; the connection fails every later call at once, from any
+// thread. Put in front of whatever handler stands (Qt's, once its
+// connection is open); DisplayServer.h's endWhenTheDisplayServerGoes calls
+// this.
+void endWhenAnX11ConnectionIsLost();
+
+// The end for an X server that Qt's own connection found gone.
+[[noreturn]] void endForTheLostX11Server();
 
 // True once the X server is gone (the program is ending): nothing more is
 // sent on a connection to it, whose every call would end the program again.

@@ -3,6 +3,7 @@
 // is the elevated side that removes the installation's fixed entries.
 
 #include "platform/Authorization.h"
+#include "platform/DisplayServer.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/ProgramEnd.h"
@@ -37,7 +38,8 @@ int main(int argc, char **argv)
             platform::serveElevated([root](const QByteArray &request) { return AnswerRemoval(root, request); });
         return platform::endWith(status, "the elevated side has answered");
     }
-    QApplication app(argc, argv);
+    platform::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
     platform::installSystemLog("UninstallQuillmere");
     AppDelegate window;
     QObject::connect(&window, &AppDelegate::finished, &app, [&app](int code) { app.exit(code); });

@@ -8,6 +8,7 @@
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/DriverKeeper.h"
 #include "agent/shell/MainWindow.h"
+#include "platform/DisplayServer.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolders.h"
@@ -38,7 +39,8 @@ int main(int argc, char **argv)
     // were never to be kept.
     platform::removeStaleRunFolders();
 
-    QApplication app(argc, argv);
+    platform::ApplicationArguments arguments(argc, argv);
+    QApplication app(arguments.count(), arguments.values());
     initArtResources();
     app.setStyleSheet(applicationStyleSheet());
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <unistd.h>
@@ -224,6 +225,48 @@ TEST(ProgramEndDeathTest, AnEndAtOnceDoesTheLastWorkAndNoExitHandlers)
                 std::thread([] { endAtOnce(1, "the X server went"); }).detach();
                 if (c.loopRuns)
                     QCoreApplication::exec();
+                for (;;)
+                    ::pause();
+            },
+            ::testing::ExitedWithCode(1), c.lines);
+    }
+}
+
+// An end met on another thread inside work that holds what the last work
+// needs (a lock taken around a call to the lost X server): the thread goes on
+// out of that work, letting go of the lock, and the main thread does the last
+// work and ends the program. Met on the main thread, it is the end at once.
+TEST(ProgramEndDeathTest, AnEndMetOnAnotherThreadLetsItGoOnOutOfWhatItHolds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct
+    {
+        const char *what;
+        bool onMainThread;
+        const char *lines;
+    } cases[] = {
+        {"met on another thread", false,
+         "the thread goes on\nthe last work\nQuillmereTest: ends: the X server went\n$"},
+        {"met on the main thread", true, "the last work\nQuillmereTest: ends: the X server went\n$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                start();
+                static std::mutex held;
+                setLastWork([] {
+                    const std::lock_guard<std::mutex> lock(held);
+                    std::fprintf(stderr, "the last work\n");
+                });
+                if (c.onMainThread)
+                    askMainThreadToEndAtOnce(1, "the X server went");
+                std::thread([] {
+                    const std::lock_guard<std::mutex> lock(held);
+                    askMainThreadToEndAtOnce(1, "the X server went");
+                    std::fprintf(stderr, "the thread goes on\n");
+                }).detach();
+                QCoreApplication::exec();
                 for (;;)
                     ::pause();
             },

@@ -55,14 +55,21 @@ int randrTurns(Rotation rotation)
     }
 }
 
+// GNOME's answer to GetCurrentState: serial, monitors, logical monitors and
+// properties; fewer arguments where it gave none.
+QDBusMessage gnomeState(RealDesktop &desktop)
+{
+    platform::registerMutterTypes();
+    return desktop.connect().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")));
+}
+
 } // namespace
 
 QList<DesktopScreen> gnomeScreens(RealDesktop &desktop)
 {
-    platform::registerMutterTypes();
-    const QDBusMessage reply = desktop.connect().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
-        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("GetCurrentState")));
+    const QDBusMessage reply = gnomeState(desktop);
     QList<DesktopScreen> screens;
     if (reply.arguments().size() != 4)
         return screens;
@@ -85,6 +92,58 @@ QList<DesktopScreen> gnomeScreens(RealDesktop &desktop)
         screens << s;
     }
     return screens;
+}
+
+bool turnGnomeScreen(RealDesktop &desktop, const QString &connector, int turns)
+{
+    if (turns < 0 || turns > 3)
+        return false;
+    const QDBusMessage state = gnomeState(desktop);
+    if (state.arguments().size() != 4)
+        return false;
+    const auto monitors = qdbus_cast<QList<platform::MutterMonitor>>(state.arguments().at(1));
+    auto logical = qdbus_cast<QList<platform::MutterLogicalMonitor>>(state.arguments().at(2));
+    std::stable_sort(logical.begin(), logical.end(),
+                     [](const platform::MutterLogicalMonitor &a, const platform::MutterLogicalMonitor &b) {
+                         return a.x < b.x;
+                     });
+    QList<platform::MutterApplyLogicalMonitor> config;
+    bool found = false;
+    int x = 0;
+    for (const platform::MutterLogicalMonitor &l : logical) {
+        platform::MutterApplyLogicalMonitor a;
+        a.scale = l.scale;
+        a.primary = l.primary;
+        const bool turned = l.monitors.value(0).connector == connector;
+        found = found || turned;
+        a.transform = turned ? uint(turns) : l.transform;
+        a.x = x;
+        QSize size;
+        for (const platform::MutterMonitorSpec &spec : l.monitors) {
+            for (const platform::MutterMonitor &m : monitors) {
+                for (const platform::MutterMode &mode : m.modes) {
+                    if (m.spec.connector == spec.connector && mode.properties.value(QStringLiteral("is-current")).toBool()) {
+                        a.monitors.append({spec.connector, mode.id, {}});
+                        size = QSize(mode.width, mode.height);
+                    }
+                }
+            }
+        }
+        if (a.transform % 2)
+            size.transpose();
+        x += int(size.width() / (l.scale > 0 ? l.scale : 1));
+        config << a;
+    }
+    if (!found)
+        return false;
+    QDBusMessage apply = QDBusMessage::createMethodCall(
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("/org/gnome/Mutter/DisplayConfig"),
+        QStringLiteral("org.gnome.Mutter.DisplayConfig"), QStringLiteral("ApplyMonitorsConfig"));
+    apply << state.arguments().at(0).toUInt() << 1u << QVariant::fromValue(config) << QVariantMap();
+    const QDBusMessage reply = desktop.connect().call(apply);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        qWarning("GNOME did not turn %s: %s", qUtf8Printable(connector), qUtf8Printable(reply.errorMessage()));
+    return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 QList<DesktopScreen> kwinScreens(RealDesktop &desktop)

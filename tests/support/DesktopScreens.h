@@ -33,6 +33,13 @@ QList<DesktopScreen> x11Screens(const QString &display);
 // upright, as `xrandr -o` does: a turn the desktop makes, which no program
 // under test asked for. False where the server refuses it.
 bool turnX11Screen(const QString &display, int turns);
+// Turns GNOME's screen of connector `connector` `turns` quarter turns
+// counter-clockwise from upright through its display configuration, the
+// temporary way (method 1), which asks nobody to keep the turn and is never
+// turned back: a turn the desktop makes, which no program under test asked
+// for. The screens stay side by side, left to right. False where GNOME
+// refuses it or has no such screen.
+bool turnGnomeScreen(RealDesktop &desktop, const QString &connector, int turns);
 // The desktop's screens, left to right.
 QList<DesktopScreen> screensOf(RealDesktop::Kind kind, RealDesktop &desktop);
 // The screen of that output's name; an empty one (turns -1) where none is.

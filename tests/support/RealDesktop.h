@@ -75,6 +75,9 @@ public:
 
     // The compositor's log so far (for a failure's message).
     QString log() const;
+    // The compositor's (or X server's) pid, for a test that ends it as a
+    // crash would; 0 before start().
+    qint64 compositorProcessId() const { return m_compositor ? m_compositor->processId() : 0; }
 
     // Every process of the test process's desktops now: the reaper, the
     // buses, the compositors and what they started, the programs.

@@ -4,6 +4,7 @@
 #include "support/Spin.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,16 @@ int penReportsPassedOn(platform::VirtualHidDevice &tablet, const std::function<i
     tablet.sendInputReport(QByteArray::fromHex("02F000") + QByteArray(61, '\0'));
     EXPECT_TRUE(spinUntil([&] { return keys() >= keysBefore + 2; }, 10000));
     return pen() - penBefore;
+}
+
+bool holdKeysUntil(platform::VirtualHidDevice &tablet, const QByteArray &report, const std::function<bool()> &actedOn,
+                   int ms)
+{
+    QTimer again;
+    QObject::connect(&again, &QTimer::timeout, [&] { tablet.sendInputReport(report); });
+    tablet.sendInputReport(report);
+    again.start(250);
+    return spinUntil(actedOn, ms);
 }
 
 std::vector<uint8_t> penReportDescriptor()

@@ -4,6 +4,8 @@
 
 #include "platform/VirtualHidFrames.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -24,6 +26,13 @@ platform::VirtualDeviceIdentity sampleDevice(const char *productId);
 // passed on or kept back (`pen` counts the pen records received).
 int penReportsPassedOn(platform::VirtualHidDevice &tablet, const std::function<int()> &pen,
                        const std::function<int()> &keys);
+
+// Presses the keys that the tablet's key report `report` holds down and
+// keeps them down: the report goes again every 250 ms until `actedOn` holds,
+// since one that comes while the agent still takes up its driver is not acted
+// on. False when `actedOn` did not come within `ms`.
+bool holdKeysUntil(platform::VirtualHidDevice &tablet, const QByteArray &report, const std::function<bool()> &actedOn,
+                   int ms = 30000);
 
 // A report descriptor for the sample pen tablet "5201": its pen as a
 // digitizer with report id 2 (12-byte input reports: status bits, X up to

@@ -197,8 +197,11 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
         }
     } restore;
     devicelink::MacDriverHandleClass facade;
+    // A compositor busy starting may not have named the screens yet: the
+    // display class asks it again, after a pause, until it answers.
     int rotation = 0;
-    const int index = facade.GetTabletScreenDisplayID(rotation);
+    int index = -1;
+    test::spinUntil([&] { return (index = facade.GetTabletScreenDisplayID(rotation)) >= 0; }, 120000);
     ASSERT_GE(index, 0) << "no screen is the pen display's";
     char name[128] = {};
     facade.GetTabletScreenName(index, name);

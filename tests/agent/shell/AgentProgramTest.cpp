@@ -27,6 +27,7 @@
 #include "support/Spin.h"
 #include "support/StandInLogind.h"
 #include "support/TempEnvironment.h"
+#include "support/XRelay.h"
 #include "support/Xvfb.h"
 
 #include <QCoreApplication>
@@ -39,7 +40,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +219,11 @@ protected:
         return remote.get();
     }
     void refusedLinkRow(const RefusedLink &row, int index);
+    // The agent started with the sample tablet `tablet` plugged in, once it
+    // acts on the tablet's reports, and the tablet's key 3 then held down
+    // (it zooms out: Command, Ctrl here, and "-"), as the event log at
+    // `events` shows.
+    void startWithAKeyHeld(platform::VirtualHidDevice &tablet, QProcess &process, const QString &events);
     QByteArray config() const
     {
         QFile f(env.home() + QStringLiteral("/.Quillmere/config.xml"));
@@ -238,6 +243,16 @@ protected:
 
 constexpr char kRemoteKey[] = "M5c1028bd5202";
 constexpr char kTabletKey[] = "M5c1028bd5201";
+
+void AgentProgram::startWithAKeyHeld(platform::VirtualHidDevice &tablet, QProcess &process, const QString &events)
+{
+    ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+    ASSERT_TRUE(startAgent(process));
+    ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
+    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    ASSERT_TRUE(holdKeysUntil(tablet, key3, [&] { return !heldInEventLogs({events}).isEmpty(); }))
+        << output.constData();
+}
 
 // A system bus of the test's own, where a stand-in logind says how the
 // session is and when the system woke: the agents started while it lives
@@ -634,21 +649,8 @@ TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
         // holds the tablet.
         QFile::remove(env.home() + QStringLiteral("/.Quillmere/config.xml"));
         platform::VirtualHidDevice tablet(sampleDevice("5201"));
-        ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
         QProcess agentProcess;
-        ASSERT_TRUE(startAgent(agentProcess));
-        // The agent holds the tablet's settings: its reports are acted on.
-        ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
-        // Key 3 zooms out: Command (Ctrl here) and "-" go down and stay. The
-        // tablet reports the held key again until it is acted on: a report
-        // that comes while the agent still takes up its driver is not.
-        const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
-        QTimer holding;
-        QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
-        tablet.sendInputReport(key3);
-        holding.start(250);
-        ASSERT_TRUE(spinUntil([&] { return !heldInEventLogs({events}).isEmpty(); }, 30000)) << output.constData();
-        holding.stop();
+        ASSERT_NO_FATAL_FAILURE(startWithAKeyHeld(tablet, agentProcess, events));
 
         ::kill(pid_t(agentProcess.processId()), end.signal);
         ASSERT_TRUE(agentProcess.waitForFinished(30000));
@@ -664,6 +666,51 @@ TEST_F(AgentProgram, AKeyHeldAsTheSessionEndsIsLetGoOf)
             procs.end(p.pid, true);
         ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
     }
+}
+
+// The X server lost while the packet worker asks it which application is in
+// front (each tablet key's report does, to take that application's
+// settings), holding its connection's lock: the worker goes on out of its
+// call, and the agent's last work is done, letting go of the key held before.
+// Before, the worker stopped there for good, and what its key held stayed
+// down in the event log. The server goes at that request itself: a display of
+// the test's own carries the agent's connections to an Xvfb and closes them
+// all when it comes.
+TEST_F(AgentProgram, TheXServerLostWhileTheWorkerAsksForTheFrontApplicationLeavesTheLastWorkDone)
+{
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    XRelay relay(x.display());
+    ASSERT_TRUE(relay.start()) << "no free display for the relay";
+    qputenv("DISPLAY", relay.display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QString events = env.path() + QStringLiteral("/events.jsonl");
+    qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+    platform::VirtualHidDevice tablet(sampleDevice("5201"));
+    QProcess agentProcess;
+    ASSERT_NO_FATAL_FAILURE(startWithAKeyHeld(tablet, agentProcess, events));
+
+    // The property the worker asks for: the active window's.
+    ASSERT_TRUE(relay.goAtPropertyRequest("_NET_ACTIVE_WINDOW"));
+    // Key 1 pressed beside it: its report asks for the front application.
+    tablet.sendInputReport(QByteArray::fromHex("02F005") + QByteArray(61, '\0'));
+    ASSERT_TRUE(spinUntil([&] { return relay.gone(); }, 60000)) << "the worker did not ask: " << output.constData();
+    ASSERT_TRUE(agentProcess.waitForFinished(60000));
+    output += agentProcess.readAll();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("DISPLAY");
+    EXPECT_EQ(agentProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(agentProcess.exitCode(), 1);
+    EXPECT_EQ(output.count("QuillmereAgent: ends: "), 1) << output.constData();
+    EXPECT_TRUE(output.contains("QuillmereAgent: ends: its connection to the X server " + relay.display() + " was lost"))
+        << output.constData();
+    EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
+        << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' '))) << "\n" << output.constData();
+    EXPECT_FALSE(output.contains("are not let go of")) << output.constData();
+    EXPECT_FALSE(output.contains("its last work was not done")) << output.constData();
+    const QStringList crashes = crashLines(QString::fromLocal8Bit(output));
+    EXPECT_TRUE(crashes.isEmpty()) << qPrintable(crashes.join(QLatin1Char('\n')));
 }
 
 // The run folders (quillmere-settings-XXXXXX) standing in `temp`.

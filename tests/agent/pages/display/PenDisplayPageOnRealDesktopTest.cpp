@@ -194,13 +194,23 @@ protected:
 
 } // namespace
 
-// GNOME turns the screen back by itself after about 20 seconds when nobody
-// keeps the turn: the page follows it back.
+// A turn GNOME makes and keeps (the temporary way, which it never turns
+// back): the page shows it and config.xml keeps it, for as long as it lasts.
+// Then a turn chosen on the page, which GNOME turns back by itself after
+// about 20 seconds when nobody keeps it: the page follows it back. (A wait
+// for the page to show what GNOME has cannot tell a page that followed the
+// turn from one that stayed where it was until GNOME turned back.)
 TEST_F(RealDesktop, GnomeWithXWaylandThePageShowsTheTurnAsGnomeMakesAndUndoesIt)
 {
     ASSERT_NO_FATAL_FAILURE(startEverything(test::RealDesktop::Kind::Gnome));
     if (IsSkipped())
         return;
+    for (const int turns : {1, 0}) {
+        SCOPED_TRACE(turns);
+        ASSERT_TRUE(test::turnGnomeScreen(*desktop, penOutput, turns));
+        ASSERT_TRUE(spinUntil([&] { return compositorTurns() == turns; }, 120000)) << "GNOME did not turn it";
+        EXPECT_TRUE(spinUntil([&] { return pageShows(turns); }, 60000)) << shown();
+    }
     ASSERT_NO_FATAL_FAILURE(aTurnShowsAsTheCompositorMakesIt());
     ASSERT_TRUE(spinUntil([&] { return compositorTurns() == 0; }, 180000)) << "GNOME kept the turn";
     EXPECT_TRUE(spinUntil([&] { return pageShows(compositorTurns()); }, 60000)) << shown() << " after GNOME turned back";
