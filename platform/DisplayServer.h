@@ -6,14 +6,15 @@
 // displays and their turns, the front application, the hot keys and the keys
 // posted through XTest are read and made through X11, and a window is placed
 // where the X server shows it. Qt on its own makes a program a Wayland client
-// where the session says it is a Wayland one and its desktop is not GNOME (a
-// Plasma session with Qt's Wayland platform installed). So each program's
-// application object is made with Qt's X11 platform wherever an X server is
-// there (DISPLAY is set) and the user chose no platform (QT_QPA_PLATFORM is
-// unset or empty, no "-platform" argument). The choice goes to Qt as an
-// argument of the application object, never into the environment: the
-// programs a program starts (the driver, the agent, the guide, an updater, an
-// application a key opens) get the environment as the user left it.
+// where the session says it is a Wayland one and Qt's Wayland platform is
+// installed (upstream's Qt 5.15 but on GNOME, Debian's on every desktop). So
+// each program's application object is made with Qt's X11 platform wherever
+// an X server is there (DISPLAY is set) and the user chose no platform
+// (QT_QPA_PLATFORM is unset or empty, no "-platform" argument). The choice
+// goes to Qt as an argument of the application object, never into the
+// environment: the programs a program starts (the driver, the agent, the
+// guide, an updater, an application a key opens) get the environment as the
+// user left it.
 //
 // A program that runs on Wayland all the same (the user chose it) ends when
 // its compositor goes as it ends when its X server goes: its line says so and

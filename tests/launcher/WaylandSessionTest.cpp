@@ -305,8 +305,18 @@ TEST_F(RealDesktop, KWinThatEndsEndsEachProgramTheUserMadeAWaylandClientWithItsL
     EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
         << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' ')));
     EXPECT_FALSE(text.contains(QLatin1String("its last work was not done")));
-    if (HasFailure())
-        ADD_FAILURE() << "what the programs said:\n" << qPrintable(text);
+    if (HasFailure()) {
+        QString ends;
+        for (QProcess *p : outputs) {
+            ends += QStringLiteral("%1: %2, status %3\n")
+                        .arg(QFileInfo(p->program()).fileName(),
+                             p->state() != QProcess::NotRunning    ? QStringLiteral("runs")
+                             : p->exitStatus() == QProcess::NormalExit ? QStringLiteral("exited")
+                                                                       : QStringLiteral("killed"))
+                        .arg(p->exitCode());
+        }
+        ADD_FAILURE() << qPrintable(ends) << "what the programs said:\n" << qPrintable(text);
+    }
     const QStringList crashes = crashLines(text);
     EXPECT_TRUE(crashes.isEmpty()) << qPrintable(crashes.join(QLatin1Char('\n')));
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -64,6 +65,18 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
+// Whether the process a display's lock file names has gone (a test killed
+// by its time limit leaves its relay's lock), as X servers judge a lock.
+bool lockHolderGone(const QByteArray &lock)
+{
+    QFile f(QString::fromLocal8Bit(lock));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    bool number = false;
+    const qint64 pid = f.readAll().trimmed().toLongLong(&number);
+    return number && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 size_t padded(size_t n)
 {
     return (n + 3) & ~size_t(3);
@@ -116,7 +129,11 @@ bool XRelay::start()
     for (int number = kFirstDisplay; number <= kLastDisplay && m_listener < 0; ++number) {
         // The lock file an X server takes for its number keeps servers away.
         const QByteArray lock = "/tmp/.X" + QByteArray::number(number) + "-lock";
-        const int lockFd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        int lockFd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        if (lockFd < 0 && lockHolderGone(lock)) {
+            ::unlink(lock.constData());
+            lockFd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+        }
         if (lockFd < 0)
             continue;
         const QByteArray pid = QByteArray::number(qint64(::getpid())).rightJustified(10, ' ') + '\n';
