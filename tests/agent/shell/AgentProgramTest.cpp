@@ -693,8 +693,9 @@ TEST_F(AgentProgram, TheXServerLostWhileTheWorkerAsksForTheFrontApplicationLeave
 
     // The property the worker asks for: the active window's.
     ASSERT_TRUE(relay.goAtPropertyRequest("_NET_ACTIVE_WINDOW"));
-    // Key 1 pressed beside it: its report asks for the front application.
-    tablet.sendInputReport(QByteArray::fromHex("02F005") + QByteArray(61, '\0'));
+    // Key 2 (zoom in, a chord too) pressed beside it: its report asks for
+    // the front application.
+    tablet.sendInputReport(QByteArray::fromHex("02F006") + QByteArray(61, '\0'));
     ASSERT_TRUE(spinUntil([&] { return relay.gone(); }, 60000)) << "the worker did not ask: " << output.constData();
     ASSERT_TRUE(agentProcess.waitForFinished(60000));
     output += agentProcess.readAll();
