@@ -16,8 +16,8 @@
 // SIGKILL and SIGSTOP cannot be caught: a program of ours that sends SIGKILL
 // says so itself, a program that ends itself so calls logEnding first.
 //
-// - An end that leaves the program nothing to go back to (its X server
-//   gone): endAtOnce, with the reason and the status.
+// - An end that leaves the program nothing to go back to (its X server or
+//   its Wayland compositor gone): endAtOnce, with the reason and the status.
 //
 // A program with work that must still be done as it ends (keys to let go
 // of, settings not yet saved) names it with setLastWork: an ending signal
