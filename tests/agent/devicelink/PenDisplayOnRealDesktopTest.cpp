@@ -240,7 +240,8 @@ void thePenLandsWhereThePictureIs(RealDesktop::Kind kind)
         if (serverTurns) {
             test::spinUntil([&] { return namedScreen(screensOf(kind, desktop), penOutput).turns == asked; }, 120000);
             shown = namedScreen(screensOf(kind, desktop), penOutput);
-            ASSERT_EQ(shown.turns, asked) << "the desktop did not turn the picture counter-clockwise";
+            ASSERT_EQ(shown.turns, asked) << "the desktop did not turn the picture counter-clockwise; the driver said:\n"
+                                          << driver->readAllStandardError().constData();
         } else {
             // Xvfb's one output does not turn: the server refuses, and the
             // pen must stay with the upright picture.
