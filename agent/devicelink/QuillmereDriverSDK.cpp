@@ -130,9 +130,19 @@ int QuillmereDriverSDK::getConnectCount(bool *complete)
                 *complete = false;
             continue;
         }
-        listed.push_back(std::make_shared<CTabletInfo>(handle));
-        if (complete && !listed.back()->identified())
-            *complete = false;
+        // The list is asked for one question at a time while devices come
+        // and go: one that left after its handle was given has no identity.
+        // The removal names a device by the path in its identity, so such an
+        // entry would stay listed for good; it is left out like one without
+        // a handle.
+        auto tablet = std::make_shared<CTabletInfo>(handle);
+        if (!tablet->identified()) {
+            qCDebug(lcAgent, "Driver list: no identity for position %d; left out", index);
+            if (complete)
+                *complete = false;
+            continue;
+        }
+        listed.push_back(std::move(tablet));
     }
     SanitizedLocker<QMutex> locker(&m_lock);
     deviceCount = count;

@@ -62,8 +62,10 @@ public:
 
     // Rebuilds the tablet list from the driver; the driver's device count,
     // or -1, with the list left as it was, when the driver did not answer.
-    // `complete`, when given, says whether the driver answered every
-    // question of the rebuild (the count, each handle, each identity).
+    // A device whose handle or identity the driver does not give (one that
+    // left meanwhile) is not listed. `complete`, when given, says whether
+    // the driver answered every question of the rebuild (the count, each
+    // handle, each identity).
     int getConnectCount(bool *complete = nullptr);
     // Copies the identity of list position n ("PID_" followed by n) or of
     // the tablet whose device path equals `path`. False when none matches;

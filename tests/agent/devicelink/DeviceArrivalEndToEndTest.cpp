@@ -402,3 +402,67 @@ TEST_F(DeviceArrivalEndToEnd, AfterManyPlugCyclesOfFiveDevicesTheDriverListsNone
         t = nullptr;
     }
 }
+
+// One pen tablet plugged and unplugged 150 times beside a tablet the agent
+// serves, each time 50 or 350 ms after it was plugged. The simulator plays
+// it in a process of its own, so that it leaves while the agent asks the
+// driver for its list, as the agent does at every arrival, and not only
+// between the agent's turns. A device that left is never listed: at no
+// moment does the agent's list of the driver's devices hold an entry without
+// an identity (a device gone before the driver told its identity, which no
+// removal can name), and afterwards it holds the served tablet alone, as the
+// driver does.
+TEST_F(DeviceArrivalEndToEnd, ADeviceComingAndGoingManyTimesBesideAServedTabletIsNeverListedOnceItLeft)
+{
+    startDriver();
+    ASSERT_TRUE(waitUntilDriverServes(0));
+    plug("5201");
+    ASSERT_TRUE(waitUntilDriverServes(1));
+    ASSERT_TRUE(spinUntil([&] { return occupied() == 1; }, 60000));
+
+    QStringList script;
+    for (int cycle = 0; cycle < 150; ++cycle) {
+        if (cycle > 0)
+            script << QStringLiteral("plug");
+        script << QStringLiteral("sleep %1").arg(cycle % 2 ? 350 : 50) << QStringLiteral("unplug");
+    }
+    script << QStringLiteral("quit");
+    QProcess simulator;
+    simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    simulator.start(QStringLiteral(QUILLMERE_SIMULATOR),
+                    QStringList{QStringLiteral("--product"), QStringLiteral("0x5203"), QStringLiteral("--dir"),
+                                hidDir.path(), QStringLiteral("--name"), QStringLiteral("5203")} +
+                        script);
+    ASSERT_TRUE(simulator.waitForStarted(30000));
+    const auto withoutIdentity = [] {
+        int n = 0;
+        for (const tagDeviceAttributes &a : QuillmereDriverSDK::shareInstance()->listedTablets())
+            n += a.vend_pid == 0 || !a.DevicePath[0];
+        return n;
+    };
+    int looks = 0, leftovers = 0;
+    const bool played = spinUntil([&] {
+        ++looks;
+        leftovers += withoutIdentity() > 0;
+        return simulator.state() == QProcess::NotRunning;
+    }, 300000);
+    if (!played) {
+        simulator.kill();
+        simulator.waitForFinished(-1);
+    }
+    ASSERT_TRUE(played) << "the simulator did not play its 150 plugs";
+    EXPECT_EQ(simulator.exitCode(), 0);
+    EXPECT_EQ(leftovers, 0) << leftovers << " of " << looks << " looks at the list found a device that had left";
+
+    const auto tabletAlone = [] {
+        const std::vector<tagDeviceAttributes> listed = QuillmereDriverSDK::shareInstance()->listedTablets();
+        return listed.size() == 1 && listed[0].vend_pid == 0x5201;
+    };
+    EXPECT_TRUE(spinUntil([&] { return tabletAlone() && occupied() == 1; }, 30000))
+        << QuillmereDriverSDK::shareInstance()->listedTablets().size() << " listed, " << occupied() << " in slots";
+    int listed = -1;
+    EXPECT_TRUE(waitUntilDriverServes(1, &listed)) << "the driver lists " << listed;
+    EXPECT_TRUE(tabletAlone());
+    std::fprintf(stderr, "%d arrivals and removals heard; the list looked at %d times while they came\n",
+                 window.notifications, looks);
+}

@@ -124,6 +124,9 @@ public:
     // times per handle before it answers properly.
     QList<uint64_t> failingIds;
     QMap<uint64_t, int> emptyKeyReplies;
+    // Handles of devices that left after 'TbID' gave them out: 'tbF6' with
+    // one is refused, as the driver refuses a handle it no longer lists.
+    QList<uint64_t> leftIds;
     // Overrides the reply of one code: fills `reply` itself.
     QMap<QString, std::function<void(platform::AEParams &reply)>> replies;
 
@@ -173,6 +176,10 @@ private:
             if (selector < uint64_t(devices.size()) && !failingIds.contains(devices[int(selector)].handle))
                 reply.insert(QStringLiteral("tbCD"), le64(devices[int(selector)].handle));
         } else if (name == QLatin1String("tbF6")) {
+            if (leftIds.contains(selector)) {
+                reply.insert(QStringLiteral("tbRC"), platform::codeData(kResultError));
+                return 0;
+            }
             for (const FakeDevice &d : devices) {
                 if (d.handle != selector)
                     continue;

@@ -168,6 +168,27 @@ TEST_F(Notifications, ARemovalDropsOnlyTheTabletWithThatWholePath)
     EXPECT_EQ(calls.addRemove.last(), qMakePair(QByteArray("vid_28BD&pid_5202&mi_02_9"), 1));
 }
 
+// The list is asked for in several questions; a device that leaves between
+// the one that gives its handle and the one that gives its identity has no
+// path its removal could name. Its removal must leave the others listed
+// alone, as a device that left before the count was asked.
+TEST_F(Notifications, ATabletThatLeavesBetweenItsHandleAndItsIdentityIsNotListedAfterItsRemoval)
+{
+    driver.devices = {{0x1001, 0x5201, "M5c1028bd5201", "vid_28BD&pid_5201&mi_02_4096"},
+                      {0x1002, 0x5203, "M5c1028bd5203", "vid_28BD&pid_5203&mi_02_4097"}};
+    driver.leftIds = {0x1002};
+    bool complete = true;
+    EXPECT_EQ(client->getConnectCount(&complete), 2);
+    EXPECT_FALSE(complete) << "one identity was not given";
+
+    driver.devices.removeLast();
+    driver.post(kDeviceRemoved, {{QStringLiteral("DevicePath"), QStringLiteral("vid_28BD&pid_5203&mi_02_4097")},
+                                 {QStringLiteral("MacAddress"), QStringLiteral("M5c1028bd5203")}});
+    const std::vector<tagDeviceAttributes> left = client->listedTablets();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_STREQ(left[0].DevicePath, "vid_28BD&pid_5201&mi_02_4096");
+}
+
 TEST_F(Notifications, TheWorkspaceEventsReachTheirCallbacks)
 {
     driver.workspace.setFrontApplicationName(QStringLiteral("krita"));
