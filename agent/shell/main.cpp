@@ -8,9 +8,11 @@
 #include "agent/shell/AgentVersion.h"
 #include "agent/shell/DriverKeeper.h"
 #include "agent/shell/MainWindow.h"
+#include "platform/EventSink.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/ProgramEnd.h"
+#include "platform/ProgramPresence.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
@@ -35,6 +37,9 @@ int main(int argc, char **argv)
         return platform::endWith(0, "another agent runs in this session");
 
     QApplication app(argc, argv);
+    // Before it can hold anything: the driver lets go of what this agent
+    // leaves held if it ends without its last work.
+    platform::announcePresence();
     initArtResources();
     app.setStyleSheet(applicationStyleSheet());
 
@@ -42,6 +47,9 @@ int main(int argc, char **argv)
     // window is built is told as any other.
     DriverKeeper keeper;
     if (!link.GetQuillmereDriverRun()) {
+        // A driver that runs let go of what the agent before this one left
+        // held when it ended; with none, it may still be down.
+        platform::eventSink().letGoOfWhatOthersLeftHeld();
         const QByteArray driver =
             platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")).toUtf8();
         devicelink::OpenLocationApplication(driver.constData());
