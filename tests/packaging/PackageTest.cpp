@@ -797,6 +797,7 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
         return held.contains(QStringLiteral("key Control_L")) && held.contains(QStringLiteral("key minus"));
     };
 
+    const QString config = home.filePath(QStringLiteral(".Quillmere/config.xml"));
     for (int i = 0; i < 20; ++i) {
         const bool crash = i % 2 == 1;
         const int delayMs = (i / 2) * 200;
@@ -808,17 +809,26 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
                          .toStdString());
         const QString events = home.filePath(QStringLiteral("events-%1.jsonl").arg(i));
         user.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), events);
+        // The agent makes the tablet's settings anew once it holds the
+        // tablet; its reports are acted on from then on.
+        QFile::remove(config);
         QProcess session;
         session.setProcessEnvironment(user);
         session.setProcessChannelMode(QProcess::MergedChannels);
         session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
                       {QStringLiteral("/mini")});
         QByteArray said;
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += session.readAll();
+            QFile file(config);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("M5c1028bd5201");
+        }, 90000)) << said.constData();
+        tablet.sendInputReport(key3);
         holding.start(250);
         ASSERT_TRUE(test::spinUntil([&] {
             said += session.readAll();
             return keyHeld();
-        }, 90000)) << said.constData();
+        }, 60000)) << "held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << said.constData();
         if (crash) {
             const qint64 driver = pidOf(QStringLiteral("QuillmereDriver"));
             ASSERT_NE(driver, 0);

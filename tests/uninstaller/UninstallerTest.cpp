@@ -479,7 +479,7 @@ TEST_F(UninstallProgram, AnOpeningWhileTheProgramsEndLeavesNoneRunning)
 }
 
 // A package installation's agent and driver posting through the X server's
-// way (no uinput) while a tablet key holds Ctrl and "-" down, and the user
+// way (no uinput) while a tablet key holds Ctrl and a key down, and the user
 // removes the package: the programs asked to end let go of it, so nothing
 // stays held in the X server (its own XTest devices say so) and no program
 // of the installation runs afterwards. Half the tries remove it 0 to 1.8 s
@@ -496,19 +496,21 @@ TEST_F(UninstallProgram, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgram
     ASSERT_TRUE(test::pressOnXDevice(test::kXvfbKeyboard, "a", true));
     platform::VirtualHidDevice tablet(test::sampleDevice("5201"));
     ASSERT_TRUE(tablet.plugIn(env->path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
-    // Key 3 zooms out: Command (Ctrl here) and "-". The tablet says it is
-    // held again and again, so that a driver started again hears it too.
+    // Key 3 zooms out: Command (Ctrl here) and a key the user's keyboard
+    // layout names. The tablet says it is held again and again, so that a
+    // driver started again hears it too.
     const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
     QTimer holding;
     QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
     const auto keyHeld = [] {
         const QStringList held = test::heldOnXDevice(test::kXTestKeyboard);
-        return held.contains(QStringLiteral("key Control_L")) && held.contains(QStringLiteral("key minus"));
+        return held.contains(QStringLiteral("key Control_L")) && held.size() == 2;
     };
     const QStringList names{QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"),
                             QStringLiteral("Quillmere")};
     const QString agentProgram =
         at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent"));
+    const QString config = env->home() + QStringLiteral("/.Quillmere/config.xml");
     for (int i = 0; i < 20; ++i) {
         const bool crash = i % 2 == 1;
         const int delayMs = (i / 2) * 200;
@@ -516,16 +518,25 @@ TEST_F(UninstallProgram, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgram
                            : std::string("removed with the driver running"));
         const QString events = env->path() + QStringLiteral("/events-%1.jsonl").arg(i);
         qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+        // The agent makes the tablet's settings anew once it holds the
+        // tablet; its reports are acted on from then on.
+        QFile::remove(config);
         QProcess agent;
         agent.setProcessChannelMode(QProcess::MergedChannels);
         agent.start(agentProgram, {QStringLiteral("/mini")});
         ASSERT_TRUE(agent.waitForStarted(10000));
         QByteArray said;
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += agent.readAll();
+            QFile file(config);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("M5c1028bd5201");
+        }, 90000)) << said.constData();
+        tablet.sendInputReport(key3);
         holding.start(250);
         ASSERT_TRUE(test::spinUntil([&] {
             said += agent.readAll();
             return keyHeld();
-        }, 90000)) << said.constData();
+        }, 60000)) << "held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << said.constData();
         if (crash) {
             const QList<qint64> drivers = running(QStringLiteral("QuillmereDriver"));
             ASSERT_EQ(drivers.size(), 1);
