@@ -127,7 +127,7 @@ public:
             XTestFakeButtonEvent(m_dpy, button, press, CurrentTime);
             own(m_ownButtons, button, press);
         }
-        XFlush(m_dpy);
+        send(button && !press);
     }
 
     void scroll(const ScrollEvent &e) override
@@ -136,7 +136,8 @@ public:
             return;
         clicks(e.wheel1, 4, 5);
         clicks(e.wheel2, 6, 7);
-        XFlush(m_dpy);
+        // A wheel's click ends in its button's release.
+        send(e.wheel1 != 0 || e.wheel2 != 0);
     }
 
     void key(const KeyEvent &e) override
@@ -174,12 +175,14 @@ public:
         keysym(sym, e.down);
         for (int i = heldCount - 1; i >= 0; --i)
             XTestFakeKeyEvent(m_dpy, held[i], False, CurrentTime);
-        XFlush(m_dpy);
+        send(!e.down || heldCount > 0);
     }
     void systemKey(const SystemKeyEvent &e) override
     {
-        if (!x11ServerLost())
-            keysym(keysymForMediaKey(e.keyType), e.down);
+        if (x11ServerLost())
+            return;
+        keysym(keysymForMediaKey(e.keyType), e.down);
+        send(!e.down);
     }
 
     bool pointer(PointerLocation &out) override
@@ -281,7 +284,21 @@ private:
             return;
         XTestFakeKeyEvent(m_dpy, code, down, CurrentTime);
         own(m_ownKeys, code, down);
-        XFlush(m_dpy);
+    }
+
+    // A release is waited for until the server has taken it. A server that
+    // lags reads a program's requests after the program may have ended, and
+    // drops the rest of them once it finds the program gone (an event it
+    // writes to it fails), so the release sent last as a program ends (Ctrl
+    // after "-") was lost and the key stayed down for good. A press lost so
+    // holds nothing. The poster reads no events: those the round trip brings
+    // are dropped.
+    void send(bool released)
+    {
+        if (released)
+            XSync(m_dpy, True);
+        else
+            XFlush(m_dpy);
     }
 
     ::Display *m_dpy;

@@ -802,7 +802,8 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
         const bool crash = i % 2 == 1;
         const int delayMs = (i / 2) * 200;
         const bool throughDpkg = i == 19;
-        SCOPED_TRACE(QStringLiteral("%1%2")
+        SCOPED_TRACE(QStringLiteral("try %1: %2%3")
+                         .arg(i)
                          .arg(crash ? QStringLiteral("removed %1 ms after the driver crashed").arg(delayMs)
                                     : QStringLiteral("removed with the driver running"))
                          .arg(throughDpkg ? QStringLiteral(", by dpkg") : QString())
@@ -853,7 +854,7 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
         EXPECT_EQ(removed.code, 0) << removed.out.constData();
         EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
             << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n"
-            << removed.out.constData();
+            << removed.out.constData() << "\nkeys posted: " << qPrintable(test::playedText({events}));
         EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
             << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
         EXPECT_TRUE(test::spinUntil([&] { return fromTheRoot().isEmpty(); }, 10000))
