@@ -249,10 +249,15 @@ TEST(EventSink, UnderX11WhatAnEndedProgramLeftHeldIsLetGoOfButNotItsOwnOrTheKeyb
     Xvfb xvfb(1600, 900);
     if (!xvfb.start())
         GTEST_SKIP() << "no Xvfb here";
+    // Sorted and in one line, as a failure shows it.
+    const auto text = [](QStringList list) {
+        list.sort();
+        return list.join(QLatin1Char(',')).toStdString();
+    };
     TempEnvironment env;
     const QString logPath = env.path() + QStringLiteral("/events.jsonl");
     ASSERT_TRUE(pressOnXDevice(kXvfbKeyboard, "a", true));
-    ASSERT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+    ASSERT_EQ(text(heldOnXDevice(kXvfbKeyboard)), "key a");
     {
         std::unique_ptr<XTestPoster> ended = XTestPoster::open();
         ASSERT_TRUE(ended);
@@ -268,23 +273,17 @@ TEST(EventSink, UnderX11WhatAnEndedProgramLeftHeldIsLetGoOfButNotItsOwnOrTheKeyb
     MouseEvent left;
     left.type = kEventLeftMouseDown;
     sink.postMouse(left);
-    QStringList held = heldOnXTestDevices();
-    held.sort();
-    ASSERT_EQ(held, (QStringList{QStringLiteral("button 1"), QStringLiteral("button 3"), QStringLiteral("key Control_L"),
-                                 QStringLiteral("key b"), QStringLiteral("key minus")}));
+    ASSERT_EQ(text(heldOnXTestDevices()), "button 1,button 3,key Control_L,key b,key minus");
 
     EXPECT_EQ(sink.letGoOfWhatOthersLeftHeld(), 3);
-    held = heldOnXTestDevices();
-    held.sort();
-    EXPECT_EQ(held, (QStringList{QStringLiteral("button 1"), QStringLiteral("key b")}));
-    EXPECT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+    EXPECT_EQ(text(heldOnXTestDevices()), "button 1,key b");
+    EXPECT_EQ(text(heldOnXDevice(kXvfbKeyboard)), "key a");
     // The releases in the design's numbers: Command 55 and "-" 27 up, the
     // right button (1) up; the sink's own "b" (11) and left button (0) down.
     QStringList unpressed;
-    QStringList down = stillHeld(playedInEventLogs({logPath}), &unpressed);
-    unpressed.sort();
-    EXPECT_EQ(unpressed, (QStringList{QStringLiteral("button 1"), QStringLiteral("key 27"), QStringLiteral("key 55")}));
-    EXPECT_EQ(down, (QStringList{QStringLiteral("button 0"), QStringLiteral("key 11")}));
+    const QStringList down = stillHeld(playedInEventLogs({logPath}), &unpressed);
+    EXPECT_EQ(text(unpressed), "button 1,key 27,key 55");
+    EXPECT_EQ(text(down), "button 0,key 11");
     EXPECT_EQ(sink.letGoOfWhatOthersLeftHeld(), 0) << "let go of twice";
 
     {
@@ -294,7 +293,7 @@ TEST(EventSink, UnderX11WhatAnEndedProgramLeftHeldIsLetGoOfButNotItsOwnOrTheKeyb
     }
     SystemEventSink withUinput(env.path() + QStringLiteral("/uinput.jsonl"), true, std::make_unique<TestVirtualInput>());
     EXPECT_EQ(withUinput.letGoOfWhatOthersLeftHeld(), 0);
-    EXPECT_TRUE(heldOnXDevice(kXTestKeyboard).contains(QStringLiteral("key Control_L")));
+    EXPECT_EQ(text(heldOnXDevice(kXTestKeyboard)), "key Control_L,key b");
 }
 
 TEST(EventSink, RecordingDoubleKeepsOrder)
