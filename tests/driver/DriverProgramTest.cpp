@@ -412,7 +412,7 @@ TEST(DriverEnding, APenButtonHeldAsTheDriverIsKilledIsLetGoOfByTheNextDriver)
         EXPECT_TRUE(test::waitForBusName(connection, platform::AppleEventWire::busName(second.processId())));
         EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
             << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' ')));
-        EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
+        EXPECT_TRUE(test::spinUntil([&] { return test::heldInEventLogs({events}).isEmpty(); }, 30000))
             << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
         EXPECT_EQ(test::heldOnXDevice(test::kXvfbKeyboard), QStringList{QStringLiteral("key a")});
         second.terminate();

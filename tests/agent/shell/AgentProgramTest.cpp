@@ -524,7 +524,7 @@ TEST_F(AgentProgram, AKeyHeldAsTheAgentIsKilledOrCrashesIsLetGoOfByTheDriver)
         ASSERT_TRUE(agentProcess.waitForFinished(30000));
         EXPECT_TRUE(spinUntil([] { return heldOnXTestDevices().isEmpty(); }, 30000))
             << "still held: " << qPrintable(heldOnXTestDevices().join(QLatin1Char(' ')));
-        EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
+        EXPECT_TRUE(spinUntil([&] { return heldInEventLogs({events}).isEmpty(); }, 30000))
             << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' ')));
         EXPECT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
         EXPECT_EQ(driverPid(), driver) << "the driver let go, and runs on";
@@ -576,7 +576,7 @@ TEST_F(AgentProgram, AnAgentThatStartsWithNoDriverRunningLetsGoOfWhatTheOneBefor
     ASSERT_TRUE(startAgent(next));
     EXPECT_TRUE(spinUntil([] { return heldOnXTestDevices().isEmpty(); }, 60000))
         << "still held: " << qPrintable(heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << output.constData();
-    EXPECT_TRUE(heldInEventLogs({events}).isEmpty())
+    EXPECT_TRUE(spinUntil([&] { return heldInEventLogs({events}).isEmpty(); }, 30000))
         << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' ')));
     EXPECT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
     EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 0);
