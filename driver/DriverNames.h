@@ -5,6 +5,7 @@
 namespace quill::driver {
 
 constexpr const char *kDriverName = "QuillmereDriver";
+constexpr const char *kAgentName = "QuillmereAgent";
 
 constexpr const char *kDeviceArrived = "OnDevErorezEdeDeviceArrivedByOket";
 constexpr const char *kDeviceRemoved = "OnDevErorezEdeDeviceRemovedByOket";

@@ -5,6 +5,7 @@
 #include "driver/CTablet.h"
 #include "driver/DriverNames.h"
 #include "driver/DriverProcess.h"
+#include "driver/LeftHeldWatch.h"
 #include "driver/ScreenRotation.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
@@ -27,6 +28,9 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     platform::installSystemLog(driver::kDriverName);
+    // What a driver before this one left held goes before any device is
+    // opened, while nothing down is this one's own.
+    driver::LeftHeldWatch leftHeld;
     driver::stAEStart();
     driver::CTablet::OpenHidDevice();
 

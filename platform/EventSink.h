@@ -150,6 +150,15 @@ public:
     virtual PointerLocation pointerLocation() const = 0;
     // The user's scrolling direction: true for natural scrolling.
     virtual bool naturalScrolling() const = 0;
+
+    // Lets go of the keys and buttons that another program left held where
+    // this one posts, as it ended without letting go of them (killed,
+    // crashed), and logs each release as its own event; what this program
+    // holds itself stays down. Returns how many went up. Only the X
+    // server's XTest devices keep what an ended program held (the kernel
+    // lets go of a uinput device's keys with its program), so a sink that
+    // does not post through them has nothing to do.
+    virtual int letGoOfWhatOthersLeftHeld() { return 0; }
 };
 
 // The sink the program posts to: the system's (event log and XTest as the

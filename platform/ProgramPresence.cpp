@@ -2,6 +2,7 @@
 
 #include "platform/Processes.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -145,6 +146,17 @@ void TestProgramPresence::announce(const QString &program, qint64 pid, bool runn
         vanished(pid);
         m_announced.remove(pid);
     }
+}
+
+bool announcePresence(const QDBusConnection &connection)
+{
+    QDBusConnection bus = connection;
+    const QString name = kServerPrefix + QString::number(QCoreApplication::applicationPid());
+    if (bus.isConnected() && bus.registerService(name))
+        return true;
+    qWarning("program presence: %s cannot be owned on the session bus; the other programs do not see this one end",
+             qUtf8Printable(name));
+    return false;
 }
 
 ProgramPresence &programPresence()

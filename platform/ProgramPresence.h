@@ -98,6 +98,11 @@ private:
     QHash<qint64, QString> m_announced;
 };
 
+// Owns this process's name, "com.quillmere.pid<PID>", on `connection`, so
+// that the others see the program come and go, for a program that serves no
+// events of its own; false, with a log line, when the bus refuses it.
+bool announcePresence(const QDBusConnection &connection = QDBusConnection::sessionBus());
+
 // The service the program uses; the bus one unless a test set another.
 ProgramPresence &programPresence();
 void setProgramPresence(ProgramPresence *service); // nullptr restores the bus one

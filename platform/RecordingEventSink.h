@@ -27,11 +27,18 @@ public:
     void postSystemKey(const SystemKeyEvent &event) override;
     PointerLocation pointerLocation() const override { return m_pointer; }
     bool naturalScrolling() const override { return m_natural; }
+    int letGoOfWhatOthersLeftHeld() override
+    {
+        ++m_letGoes;
+        return 0;
+    }
 
     void setPointerLocation(double x, double y) { m_pointer = {x, y}; }
     void setNaturalScrolling(bool natural) { m_natural = natural; }
 
     const std::vector<Entry> &events() const { return m_events; }
+    // How often the program let go of what others left held.
+    int letGoes() const { return m_letGoes; }
     std::vector<MouseEvent> mouseEvents() const;
     void clear() { m_events.clear(); }
 
@@ -39,6 +46,7 @@ private:
     std::vector<Entry> m_events;
     PointerLocation m_pointer;
     bool m_natural = true;
+    int m_letGoes = 0;
 };
 
 } // namespace quill::platform

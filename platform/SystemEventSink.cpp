@@ -2,6 +2,7 @@
 
 #include "platform/DesktopSettings.h"
 #include "platform/Displays.h"
+#include "platform/MacKeyCodes.h"
 #include "platform/VirtualPen.h"
 
 #include <QCoreApplication>
@@ -127,6 +128,47 @@ void SystemEventSink::postSystemKey(const SystemKeyEvent &event)
         m_input->systemKey(event);
     else if (m_x11)
         m_x11->systemKey(event);
+}
+
+int SystemEventSink::letGoOfWhatOthersLeftHeld()
+{
+    // With the program's uinput keyboard and pointer, what the XTest
+    // devices hold is no program's of ours.
+    if (m_input || !m_x11)
+        return 0;
+    constexpr int kNamed = 32;
+    LeftHeld gone[kNamed];
+    const int count = m_x11->letGoOfOthers(gone, kNamed);
+    if (count <= 0)
+        return 0;
+    const PointerLocation at = pointerLocation();
+    QByteArray names;
+    for (int i = 0; i < std::min(count, kNamed); ++i) {
+        const LeftHeld &g = gone[i];
+        if (g.button) {
+            names += " button " + QByteArray::number(g.number);
+            MouseEvent up;
+            up.x = at.x;
+            up.y = at.y;
+            switch (g.number) {
+            case 1: up.type = kEventLeftMouseUp; up.button = 0; break;
+            case 3: up.type = kEventRightMouseUp; up.button = 1; break;
+            case 2: up.type = kEventOtherMouseUp; up.button = 2; break;
+            default: continue; // a wheel's or a side button's: none of ours holds one
+            }
+            if (m_log)
+                m_log->logMouse(up);
+        } else {
+            names += " key ";
+            names += g.name ? QByteArray(g.name) : "0x" + QByteArray::number(g.number, 16);
+            const int code = macKeyCodeForKeysym(g.number);
+            if (code >= 0 && m_log)
+                m_log->logKey(KeyEvent{uint16_t(code), false, 0}, 0, at);
+        }
+    }
+    qWarning("Events: let go of %d key(s) and button(s) that the X server's XTest devices still held, left down by a "
+             "program that ended without letting go:%s", count, names.constData());
+    return count;
 }
 
 PointerLocation SystemEventSink::pointerLocation() const

@@ -30,6 +30,7 @@ public:
     void postSystemKey(const SystemKeyEvent &event) override;
     PointerLocation pointerLocation() const override;
     bool naturalScrolling() const override;
+    int letGoOfWhatOthersLeftHeld() override;
 
 private:
     // Gives the keyboard and pointer the displays' extent, for its placing.

@@ -5,6 +5,7 @@
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
+#include "platform/ProgramEnd.h"
 #include "uninstaller/Localization.h"
 #include "uninstaller/Removal.h"
 #include "ui_AppDelegate.h"
@@ -26,23 +27,41 @@ namespace {
 // them up.
 constexpr int kEndRounds = 10;
 
-// SIGKILL is delivered at once, but the process is gone only when the
-// kernel has reaped or orphaned it; the next step waits for that.
-void endAndWait(qint64 pid)
+// Whether process `pid` is gone (reaped, or orphaned and reaped) within
+// `ms` milliseconds.
+bool goneWithin(qint64 pid, int ms)
 {
     platform::Processes &procs = platform::processes();
-    if (!procs.endBecause(pid, true, "Quillmere is being removed"))
-        return;
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
+    QDeadlineTimer deadline(ms);
+    do {
         bool alive = false;
         for (const platform::ProcessInfo &p : procs.list())
             alive = alive || p.pid == pid;
         if (!alive)
-            return;
+            return true;
         QThread::msleep(10);
-    }
-    qWarning("Process %lld did not end", pid);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// Asked to end first (SIGTERM): a program's last work lets go of the keys
+// and buttons it holds in the X server, which keeps them down for good after
+// a SIGKILL (every click a Ctrl-click, the hover a drag), and saves what a
+// full disk kept back. The programs give that work kLastWorkSeconds
+// themselves; one still there a little later is killed. The next step waits
+// for the end either way.
+void endAndWait(qint64 pid)
+{
+    constexpr int kAskedMs = int(platform::kLastWorkSeconds) * 1000 + 2000;
+    platform::Processes &procs = platform::processes();
+    if (!procs.endBecause(pid, false, "Quillmere is being removed"))
+        return;
+    if (goneWithin(pid, kAskedMs))
+        return;
+    if (!procs.endBecause(pid, true, "Quillmere is being removed, and it did not end when asked"))
+        return;
+    if (!goneWithin(pid, 5000))
+        qWarning("Process %lld did not end", pid);
 }
 
 } // namespace
@@ -64,10 +83,16 @@ bool IsUnderInstallRoot(const QString &executable, const QString &root)
 // name from another one.
 QList<platform::ProcessInfo> AppDelegate::ownPrograms(const QString &name, Qt::CaseSensitivity cs) const
 {
+    return ownPrograms(name, cs, platform::processes().list());
+}
+
+QList<platform::ProcessInfo> AppDelegate::ownPrograms(const QString &name, Qt::CaseSensitivity cs,
+                                                      const QList<platform::ProcessInfo> &running) const
+{
     platform::Processes &procs = platform::processes();
     const qint64 self = procs.selfPid();
     QList<platform::ProcessInfo> found;
-    for (const platform::ProcessInfo &p : procs.list()) {
+    for (const platform::ProcessInfo &p : running) {
         if (p.pid == self || p.name.compare(name, cs) != 0)
             continue;
         const QString exe = procs.executablePath(p.pid);
@@ -256,14 +281,16 @@ void AppDelegate::quitQuillmere()
         endAndWait(launchers.front().pid);
 }
 
+// One look at the process list for all of them.
 bool AppDelegate::anyProgramRuns() const
 {
+    const QList<platform::ProcessInfo> running = platform::processes().list();
     for (const QString &name : {QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"),
                                 QStringLiteral("QuillmereGuide")}) {
-        if (!ownPrograms(name, Qt::CaseSensitive).isEmpty())
+        if (!ownPrograms(name, Qt::CaseSensitive, running).isEmpty())
             return true;
     }
-    return !ownPrograms(QStringLiteral("Quillmere"), Qt::CaseInsensitive).isEmpty();
+    return !ownPrograms(QStringLiteral("Quillmere"), Qt::CaseInsensitive, running).isEmpty();
 }
 
 // The agent first: it starts the driver again when the driver ends without
@@ -271,8 +298,9 @@ bool AppDelegate::anyProgramRuns() const
 // is being removed. Then looked at again: one program may start another
 // between the look for a name and its end (an agent a launcher starts for
 // an opening, a guide's launcher, a child that has not yet become the
-// program it runs). Done once two looks in a row find none: a program that
-// started another and ended by itself during one look leaves it to the next.
+// program it runs). Done once two looks in a row, a tenth of a second apart
+// as the package's removal looks, find none: a program that started another
+// and ended by itself during one look leaves it to the next.
 void AppDelegate::endPrograms()
 {
     for (int round = 0; round < kEndRounds; ++round) {
@@ -280,8 +308,11 @@ void AppDelegate::endPrograms()
         quitQuillmereDriver();
         quitQuillmereGuide();
         quitQuillmere();
-        if (!anyProgramRuns() && !anyProgramRuns())
-            return;
+        if (!anyProgramRuns()) {
+            QThread::msleep(100);
+            if (!anyProgramRuns())
+                return;
+        }
     }
     qWarning("A Quillmere program still runs after %d rounds of ends; it may hold the removed files until it ends",
              kEndRounds);

@@ -82,6 +82,9 @@ signals:
 private:
     // This user's programs of that name that run from this installation.
     QList<platform::ProcessInfo> ownPrograms(const QString &name, Qt::CaseSensitivity cs) const;
+    // The same among the processes `running`.
+    QList<platform::ProcessInfo> ownPrograms(const QString &name, Qt::CaseSensitivity cs,
+                                             const QList<platform::ProcessInfo> &running) const;
     bool anyProgramRuns() const;
     void endExactName(const QString &name);
     QString removalRoot() const;

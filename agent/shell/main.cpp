@@ -9,10 +9,12 @@
 #include "agent/shell/DriverKeeper.h"
 #include "agent/shell/MainWindow.h"
 #include "platform/DisplayServer.h"
+#include "platform/EventSink.h"
 #include "platform/LogCategories.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolders.h"
 #include "platform/ProgramEnd.h"
+#include "platform/ProgramPresence.h"
 #include "resources/ArtResources.h"
 
 #include <QApplication>
@@ -41,6 +43,9 @@ int main(int argc, char **argv)
 
     platform::ApplicationArguments arguments(argc, argv);
     QApplication app(arguments.count(), arguments.values());
+    // Before it can hold anything: the driver lets go of what this agent
+    // leaves held if it ends without its last work.
+    platform::announcePresence();
     initArtResources();
     app.setStyleSheet(applicationStyleSheet());
 
@@ -48,6 +53,9 @@ int main(int argc, char **argv)
     // window is built is told as any other.
     DriverKeeper keeper;
     if (!link.GetQuillmereDriverRun()) {
+        // A driver that runs let go of what the agent before this one left
+        // held when it ended; with none, it may still be down.
+        platform::eventSink().letGoOfWhatOthersLeftHeld();
         const QByteArray driver =
             platform::systemPath(QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app")).toUtf8();
         devicelink::OpenLocationApplication(driver.constData());

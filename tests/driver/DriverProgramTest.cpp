@@ -4,12 +4,14 @@
 #include "common/Bytes.h"
 #include "common/DriverCommands.h"
 #include "platform/DBusAppleEvents.h"
+#include "platform/DBusNotificationCenter.h"
 #include "support/EventLogFile.h"
 #include "support/MutterStandIn.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
+#include "support/XInputState.h"
 #include "support/Xvfb.h"
 
 #include <QCoreApplication>
@@ -336,5 +338,88 @@ TEST(DriverEnding, EveryWayTheDriverEndsSaysWhy)
         EXPECT_TRUE(test::crashLines(output).isEmpty()) << qPrintable(output);
         EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
             << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
+    }
+}
+
+// The pen's tip or its barrel button down as the driver is killed or crashes
+// (no last work), posted through the X server's way (no uinput): the X server
+// keeps the button down, and the hover would drag. The barrel button's right
+// click is the agent's function, which the driver posts for it. The pen is
+// lifted while no driver runs; the next driver (the agent starts one a
+// second later) lets go of it as it starts, as the server's own XTest
+// devices say, and the event log then has each press let go of. A key the
+// user holds on the server's own keyboard stays down.
+TEST(DriverEnding, APenButtonHeldAsTheDriverIsKilledIsLetGoOfByTheNextDriver)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray press;
+        int agentsMouseFunction; // the agent's function for the button; 0 for none
+        QByteArray lift;
+        QString button;
+        int signal;
+    } rows[] = {
+        {"the tip, SIGKILL", "touch 16384 9000 4096\n", 0, "lift 16384 9000\nleave\n", QStringLiteral("button 1"), SIGKILL},
+        {"the barrel button's right click, SIGKILL", "pen 0xA2 16384 9000 0\n", 2, "hover 16384 9000\nleave\n",
+         QStringLiteral("button 3"), SIGKILL},
+        {"the tip, SIGSEGV", "touch 16384 9000 4096\n", 0, "lift 16384 9000\nleave\n", QStringLiteral("button 1"), SIGSEGV},
+    };
+    const QString driverPath = test::builtProgram(QStringLiteral("driver/QuillmereDriver"));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        test::Xvfb x(1024, 768);
+        if (!x.start())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(test::pressOnXDevice(test::kXvfbKeyboard, "a", true));
+        test::TempEnvironment env;
+        test::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QDBusConnection connection = bus.connect();
+        const QString hid = env.path() + QStringLiteral("/hid");
+        QDir().mkpath(hid);
+        const QString events = env.path() + QStringLiteral("/events.jsonl");
+        QProcessEnvironment environment = test::driverEnvironment(hid, events);
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.display()));
+
+        QProcess first;
+        first.setProcessEnvironment(environment);
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(driverPath, QStringList());
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(test::waitForBusName(connection, platform::AppleEventWire::busName(first.processId())));
+        QProcess tablet;
+        ASSERT_TRUE(test::startSwitchedOnTablet(tablet, QStringLiteral(QUILLMERE_SIMULATOR), environment, hid));
+        tablet.write("hover 16384 9000\n" + row.press);
+        if (row.agentsMouseFunction) {
+            platform::DBusNotificationCenter center(connection);
+            center.post(QStringLiteral("OnPostMouseDataToDriver"), QStringLiteral("QuillmereAgent"),
+                        {{QStringLiteral("ProductID"), QString::number(0x5201)},
+                         {QStringLiteral("MouseFlag"), QString::number(row.agentsMouseFunction)},
+                         {QStringLiteral("MouseState"), QStringLiteral("1")}});
+        }
+        ASSERT_TRUE(test::spinUntil([&] { return test::heldOnXDevice(test::kXTestPointer) == QStringList{row.button}; }, 30000))
+            << qPrintable(test::heldOnXDevice(test::kXTestPointer).join(QLatin1Char(' ')));
+        ::kill(pid_t(first.processId()), row.signal);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        tablet.write(row.lift);
+
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(driverPath, QStringList());
+        ASSERT_TRUE(second.waitForStarted(5000));
+        EXPECT_TRUE(test::waitForBusName(connection, platform::AppleEventWire::busName(second.processId())));
+        EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
+            << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' ')));
+        EXPECT_TRUE(test::spinUntil([&] { return test::heldInEventLogs({events}).isEmpty(); }, 30000))
+            << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
+        EXPECT_EQ(test::heldOnXDevice(test::kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+        second.terminate();
+        EXPECT_TRUE(second.waitForFinished(30000));
+        const QString said = QString::fromLocal8Bit(second.readAll());
+        EXPECT_TRUE(said.contains(QStringLiteral("let go of 1 key(s) and button(s)"))) << qPrintable(said);
+        tablet.kill();
+        tablet.waitForFinished(3000);
     }
 }

@@ -3,10 +3,14 @@
 // nothing but a home folder, a session bus and a tablet.
 
 #include "platform/Processes.h"
+#include "platform/VirtualHidDevice.h"
 #include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
+#include "support/XInputState.h"
+#include "support/Xvfb.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -735,6 +740,134 @@ TEST_F(PackageOnARoot, ARemovalRightAfterADriverCrashLeavesNoProgramRunning)
         for (const QString &left : fromTheRoot())
             ::kill(pid_t(left.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
         session.waitForFinished(5000);
+    }
+}
+
+// A user's session on the installed package posting through the X server's
+// way (no uinput), a tablet key holding Ctrl and "-" down, and the package
+// removed: the programs asked to end let go of it, so nothing stays held in
+// the X server (its own XTest devices say so), and no program of the root
+// runs afterwards. Half the tries remove it 0 to 1.8 s after the driver
+// crashed, while the agent starts a driver again (whose tablet then holds
+// the key again), with a look at the processes as slow as on a loaded
+// machine. The last try goes through dpkg, the others run the installed
+// prerm as dpkg runs it. What the user holds on the server's own keyboard
+// stays down.
+TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRunning)
+{
+    test::Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(test::pressOnXDevice(test::kXvfbKeyboard, "a", true));
+    modprobe("exit 0");
+    const Ran installed = dpkg({QStringLiteral("--install"), deb});
+    ASSERT_EQ(installed.code, 0) << installed.out.constData();
+    write(tools + QStringLiteral("/find"), "#!/bin/sh\n/usr/bin/find \"$@\"\nstatus=$?\nsleep 0.4\nexit $status\n");
+    QFile(tools + QStringLiteral("/find")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QTemporaryDir home;
+    const QString hid = home.filePath(QStringLiteral("hid"));
+    QDir().mkpath(hid);
+    QProcessEnvironment user = userEnvironment(home.path(), hid);
+    user.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.display()));
+    user.insert(QStringLiteral("QUILLMERE_UINPUT"), home.filePath(QStringLiteral("no-uinput")));
+    QProcessEnvironment script = QProcessEnvironment::systemEnvironment();
+    script.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+    script.insert(QStringLiteral("DPKG_ROOT"), root);
+    const auto fromTheRoot = [&] {
+        QStringList found;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+            if (exe.startsWith(root + QLatin1Char('/')))
+                found << pid + QLatin1Char(' ') + exe;
+        }
+        return found;
+    };
+    platform::VirtualHidDevice tablet(test::sampleDevice("5201"));
+    ASSERT_TRUE(tablet.plugIn(hid, QStringLiteral("tablet")));
+    // Key 3 zooms out: Command (Ctrl here) and "-". The tablet says it is
+    // held again and again, so that a driver started again hears it too.
+    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    QTimer holding;
+    QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
+    const auto keyHeld = [] {
+        const QStringList held = test::heldOnXDevice(test::kXTestKeyboard);
+        return held.contains(QStringLiteral("key Control_L")) && held.contains(QStringLiteral("key minus"));
+    };
+
+    const QString config = home.filePath(QStringLiteral(".Quillmere/config.xml"));
+    for (int i = 0; i < 20; ++i) {
+        const bool crash = i % 2 == 1;
+        const int delayMs = (i / 2) * 200;
+        const bool throughDpkg = i == 19;
+        SCOPED_TRACE(QStringLiteral("try %1: %2%3")
+                         .arg(i)
+                         .arg(crash ? QStringLiteral("removed %1 ms after the driver crashed").arg(delayMs)
+                                    : QStringLiteral("removed with the driver running"))
+                         .arg(throughDpkg ? QStringLiteral(", by dpkg") : QString())
+                         .toStdString());
+        const QString events = home.filePath(QStringLiteral("events-%1.jsonl").arg(i));
+        user.insert(QStringLiteral("QUILLMERE_EVENT_LOG"), events);
+        // The agent makes the tablet's settings anew once it holds the
+        // tablet; its reports are acted on from then on.
+        QFile::remove(config);
+        QProcess session;
+        session.setProcessEnvironment(user);
+        session.setProcessChannelMode(QProcess::MergedChannels);
+        session.start(root + kRoot + QStringLiteral("/Applications/Quillmere/Quillmere.app/Contents/MacOS/Quillmere"),
+                      {QStringLiteral("/mini")});
+        QByteArray said;
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += session.readAll();
+            QFile file(config);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("M5c1028bd5201");
+        }, 90000)) << said.constData();
+        tablet.sendInputReport(key3);
+        holding.start(250);
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += session.readAll();
+            return keyHeld();
+        }, 60000)) << "held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << said.constData();
+        if (crash) {
+            const qint64 driver = pidOf(QStringLiteral("QuillmereDriver"));
+            ASSERT_NE(driver, 0);
+            ::kill(pid_t(driver), SIGSEGV);
+            test::spinFor(delayMs);
+        }
+        holding.stop();
+
+        Ran removed;
+        if (throughDpkg) {
+            removed = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
+        } else {
+            QProcess prerm;
+            prerm.setProcessEnvironment(script);
+            prerm.setProcessChannelMode(QProcess::MergedChannels);
+            prerm.start(QStringLiteral("/bin/sh"), {root + QStringLiteral("/var/lib/dpkg/info/quillmere.prerm"),
+                                                   QStringLiteral("remove")});
+            ASSERT_TRUE(prerm.waitForFinished(120000));
+            removed.out = prerm.readAll();
+            removed.code = prerm.exitCode();
+        }
+        EXPECT_EQ(removed.code, 0) << removed.out.constData();
+        EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
+            << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n"
+            << removed.out.constData() << "\nkeys posted: " << qPrintable(test::playedText({events}));
+        EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
+            << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
+        EXPECT_TRUE(test::spinUntil([&] { return fromTheRoot().isEmpty(); }, 10000))
+            << fromTheRoot().join(QLatin1Char('\n')).toStdString() << "\n" << removed.out.constData();
+        for (const QString &left : fromTheRoot())
+            ::kill(pid_t(left.section(QLatin1Char(' '), 0, 0).toLongLong()), SIGKILL);
+        session.waitForFinished(5000);
+        said += session.readAll();
+        EXPECT_EQ(test::heldOnXDevice(test::kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+        if (HasFailure()) {
+            ADD_FAILURE() << said.constData();
+            break;
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 #include "platform/MacKeyCodes.h"
 #include "platform/RecordingEventSink.h"
 #include "platform/SystemEventSink.h"
+#include "platform/TestVirtualInput.h"
 
 #include "support/EventLogFile.h"
 #include "support/TempEnvironment.h"
+#include "support/XInputState.h"
 #include "support/Xvfb.h"
 
 #include <QDir>
@@ -232,6 +234,66 @@ TEST(EventSink, UnderX11ThePointerReallyMoves)
     EXPECT_EQ(at.y, 123);
     sink.postKey(KeyEvent{0x00, true, 0}, 0); // 'a' resolves to a key code; no crash
     sink.postKey(KeyEvent{0x00, false, 0}, 0);
+}
+
+// Every program that posts through XTest shares the X server's XTest
+// keyboard and pointer, which keep what a program held down after it is gone
+// (killed, crashed): Command (Ctrl) and "-" and the right button here. The
+// sink lets go of that and says each release in the event log; what it holds
+// itself, and what the server's own keyboard holds (the user's "a"), stay
+// down. A sink with the program's uinput keyboard and pointer leaves the
+// XTest devices as they are: nothing there is a program's of ours.
+TEST(EventSink, UnderX11WhatAnEndedProgramLeftHeldIsLetGoOfButNotItsOwnOrTheKeyboards)
+{
+    using namespace quill::test;
+    Xvfb xvfb(1600, 900);
+    if (!xvfb.start())
+        GTEST_SKIP() << "no Xvfb here";
+    // Sorted and in one line, as a failure shows it.
+    const auto text = [](QStringList list) {
+        list.sort();
+        return list.join(QLatin1Char(',')).toStdString();
+    };
+    TempEnvironment env;
+    const QString logPath = env.path() + QStringLiteral("/events.jsonl");
+    ASSERT_TRUE(pressOnXDevice(kXvfbKeyboard, "a", true));
+    ASSERT_EQ(text(heldOnXDevice(kXvfbKeyboard)), "key a");
+    {
+        std::unique_ptr<XTestPoster> ended = XTestPoster::open();
+        ASSERT_TRUE(ended);
+        ended->key(KeyEvent{55, true, 0});
+        ended->key(KeyEvent{27, true, 0});
+        MouseEvent right;
+        right.type = kEventRightMouseDown;
+        right.button = 1;
+        ended->mouse(right);
+    }
+    SystemEventSink sink(logPath, true, nullptr);
+    sink.postKey(KeyEvent{11, true, 0}, 0);
+    MouseEvent left;
+    left.type = kEventLeftMouseDown;
+    sink.postMouse(left);
+    ASSERT_EQ(text(heldOnXTestDevices()), "button 1,button 3,key Control_L,key b,key minus");
+
+    EXPECT_EQ(sink.letGoOfWhatOthersLeftHeld(), 3);
+    EXPECT_EQ(text(heldOnXTestDevices()), "button 1,key b");
+    EXPECT_EQ(text(heldOnXDevice(kXvfbKeyboard)), "key a");
+    // The releases in the design's numbers: Command 55 and "-" 27 up, the
+    // right button (1) up; the sink's own "b" (11) and left button (0) down.
+    QStringList unpressed;
+    const QStringList down = stillHeld(playedInEventLogs({logPath}), &unpressed);
+    EXPECT_EQ(text(unpressed), "button 1,key 27,key 55");
+    EXPECT_EQ(text(down), "button 0,key 11");
+    EXPECT_EQ(sink.letGoOfWhatOthersLeftHeld(), 0) << "let go of twice";
+
+    {
+        std::unique_ptr<XTestPoster> ended = XTestPoster::open();
+        ASSERT_TRUE(ended);
+        ended->key(KeyEvent{55, true, 0});
+    }
+    SystemEventSink withUinput(env.path() + QStringLiteral("/uinput.jsonl"), true, std::make_unique<TestVirtualInput>());
+    EXPECT_EQ(withUinput.letGoOfWhatOthersLeftHeld(), 0);
+    EXPECT_EQ(text(heldOnXDevice(kXTestKeyboard)), "key Control_L,key b");
 }
 
 TEST(EventSink, RecordingDoubleKeepsOrder)

@@ -54,6 +54,14 @@ std::vector<Played> playedInEventLogs(const QStringList &paths)
     return out;
 }
 
+QString playedText(const QStringList &paths)
+{
+    QStringList out;
+    for (const Played &p : playedInEventLogs(paths))
+        out << p.what + (p.down ? QLatin1Char('+') : QLatin1Char('-'));
+    return out.join(QLatin1Char(' '));
+}
+
 QStringList stillHeld(const std::vector<Played> &played, QStringList *unpressed)
 {
     std::map<QString, int> down;

@@ -27,6 +27,10 @@ struct Played
 // were posted.
 std::vector<Played> playedInEventLogs(const QStringList &paths);
 
+// What the logs at `paths` played, in order, for a failure's message:
+// "key 55+ key 27+ key 27- key 55-".
+QString playedText(const QStringList &paths);
+
 // Whatever `played` leaves down, each as often as it is down more than up;
 // with `unpressed`, what came up while it was not down (a release played
 // twice).

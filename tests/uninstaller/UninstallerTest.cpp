@@ -6,17 +6,23 @@
 #include "platform/Authorization.h"
 #include "platform/Processes.h"
 #include "platform/PropertyList.h"
+#include "platform/VirtualHidDevice.h"
 #include "support/CapturedLog.h"
+#include "support/EventLogFile.h"
 #include "support/PrivateBus.h"
 #include "support/Programs.h"
+#include "support/SampleDevices.h"
 #include "support/Spin.h"
 #include "support/TempEnvironment.h"
+#include "support/XInputState.h"
+#include "support/Xvfb.h"
 #include "uninstaller/AppDelegate.h"
 #include "uninstaller/Localization.h"
 #include "uninstaller/Removal.h"
 #include "ui_AppDelegate.h"
 
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QApplication>
 #include <QDirIterator>
@@ -26,11 +32,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +57,13 @@ namespace {
 class RecordingProcesses final : public platform::Processes
 {
 public:
-    QList<platform::ProcessInfo> list() const override { return m_real.list(); }
+    QList<platform::ProcessInfo> list() const override
+    {
+        const QList<platform::ProcessInfo> running = m_real.list();
+        if (afterList)
+            afterList(running);
+        return running;
+    }
     qint64 startDetached(const QString &p, const QStringList &a) override { return m_real.startDetached(p, a); }
     int startAndWait(const QString &p, const QStringList &a, int t) override { return m_real.startAndWait(p, a, t); }
     bool end(qint64 pid, bool force) override
@@ -65,6 +80,9 @@ public:
     QList<QPair<qint64, bool>> ended;
     // Called after each end, as the uninstaller goes on to its next step.
     std::function<void(qint64 pid)> afterEnd;
+    // Called after each look at the processes, with what it found, before
+    // the uninstaller sees it.
+    std::function<void(const QList<platform::ProcessInfo> &running)> afterList;
 
 private:
     platform::LinuxProcesses m_real;
@@ -239,8 +257,9 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     EXPECT_EQ(drivers, (QSet<qint64>{driver1, driver2}));
     EXPECT_EQ(procs.ended[3].first, guidePid);
     EXPECT_EQ(procs.ended[4].first, launcher);
+    // Each asked to end (SIGTERM), which ended it.
     for (const auto &e : procs.ended)
-        EXPECT_TRUE(e.second);
+        EXPECT_FALSE(e.second) << e.first;
     EXPECT_TRUE(test::spinUntil([&] { return !alive(driver1) && !alive(launcher); }));
     EXPECT_TRUE(alive(other));
 
@@ -256,6 +275,78 @@ TEST_F(UninstallProgram, GrantedItEndsTheProgramsResetsTheFlagAndRemovesInOrder)
     EXPECT_FALSE(QFileInfo::exists(env->home() + QStringLiteral("/.Quillmere")));
     EXPECT_TRUE(stayed.isEmpty()) << stayed.join(' ').toStdString();
     EXPECT_EQ(outcomes, QList<AppDelegate::Outcome>{AppDelegate::Outcome::Removed});
+}
+
+// A program is asked to end first (SIGTERM), so that its last work lets go of
+// what it holds in the X server; one that stays on when asked (here the
+// guide, which ignores SIGTERM) is killed once the time the programs give
+// their last work is up, and only then.
+TEST_F(UninstallProgram, AProgramIsAskedToEndFirstAndKilledOnlyWhenItStaysOn)
+{
+    const qint64 agent = startStandIn(QStringLiteral("QuillmereAgent"));
+    const QString guideProgram = at(QStringLiteral("/bin/QuillmereGuide"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), guideProgram));
+    auto *deaf = new QProcess;
+    standIns << deaf;
+    deaf->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 300"), guideProgram});
+    ASSERT_TRUE(deaf->waitForStarted(10000));
+    const qint64 guidePid = deaf->processId();
+    ASSERT_TRUE(test::spinUntil([&] {
+        return platform::LinuxProcesses::processName(guidePid) == QLatin1String("QuillmereGuide");
+    }, 30000));
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    const QList<QPair<qint64, bool>> expected{{agent, false}, {guidePid, false}, {guidePid, true}};
+    EXPECT_EQ(procs.ended, expected);
+    EXPECT_TRUE(test::spinUntil([&] { return !alive(agent) && !alive(guidePid); }));
+}
+
+// A program that becomes one of the installation's right after a look found
+// none (a child that had not yet become the program it runs, a driver the
+// agent was starting) is found by the second look, a moment later, and
+// ended: with one look it would run on from the removed installation.
+TEST_F(UninstallProgram, AProgramThatComesRightAfterALookFoundNoneIsFoundByTheSecondLook)
+{
+    const qint64 agent = startStandIn(QStringLiteral("QuillmereAgent"));
+    const qint64 launcher = startStandIn(QStringLiteral("Quillmere"));
+    const QString driverProgram = at(QStringLiteral("/bin/QuillmereDriver"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), driverProgram));
+    // The launcher is ended last; its end is waited for with looks at the
+    // processes until it is gone. The look after that is the first of the
+    // two that find none.
+    bool launcherEnded = false, launcherGone = false;
+    qint64 late = 0;
+    procs.afterEnd = [&](qint64 pid) { launcherEnded = launcherEnded || pid == launcher; };
+    procs.afterList = [&](const QList<platform::ProcessInfo> &running) {
+        if (!launcherEnded || late)
+            return;
+        if (!launcherGone) {
+            launcherGone = std::none_of(running.begin(), running.end(),
+                                        [&](const platform::ProcessInfo &p) { return p.pid == launcher; });
+            return;
+        }
+        auto *comes = new QProcess;
+        standIns << comes;
+        comes->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" 300"), driverProgram});
+        if (!comes->waitForStarted(10000))
+            return;
+        late = comes->processId();
+        // It is the installation's driver before the uninstaller goes on.
+        QDeadlineTimer deadline(30000);
+        while (platform::LinuxProcesses::processName(late) != QLatin1String("QuillmereDriver") && !deadline.hasExpired())
+            QThread::msleep(10);
+    };
+
+    QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+    ASSERT_EQ(exitCodes, QList<int>{0});
+    ASSERT_NE(late, 0) << "no look came after the launcher's end";
+    EXPECT_TRUE(std::any_of(procs.ended.begin(), procs.ended.end(), [&](const QPair<qint64, bool> &e) {
+        return e.first == late;
+    })) << "the driver that came after the first look runs on";
+    EXPECT_TRUE(test::spinUntil([&] { return !alive(agent) && !alive(launcher) && !alive(late); }));
 }
 
 TEST_F(UninstallProgram, OnlyTheProgramsOfItsOwnInstallationAreEnded)
@@ -385,6 +476,95 @@ TEST_F(UninstallProgram, AnOpeningWhileTheProgramsEndLeavesNoneRunning)
         for (qint64 pid : left)
             real.end(pid, true);
     }
+}
+
+// A package installation's agent and driver posting through the X server's
+// way (no uinput) while a tablet key holds Ctrl and a key down, and the user
+// removes the package: the programs asked to end let go of it, so nothing
+// stays held in the X server (its own XTest devices say so) and no program
+// of the installation runs afterwards. Half the tries remove it 0 to 1.8 s
+// after the driver crashed, while the agent starts a driver again, whose
+// tablet then holds the key again. What the user holds on the server's own
+// keyboard stays down.
+TEST_F(UninstallProgram, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRunning)
+{
+    test::Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    useVirtualDevices();
+    usePackageDatabase();
+    ASSERT_TRUE(test::pressOnXDevice(test::kXvfbKeyboard, "a", true));
+    platform::VirtualHidDevice tablet(test::sampleDevice("5201"));
+    ASSERT_TRUE(tablet.plugIn(env->path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+    // Key 3 zooms out: Command (Ctrl here) and a key the user's keyboard
+    // layout names. The tablet says it is held again and again, so that a
+    // driver started again hears it too.
+    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    QTimer holding;
+    QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
+    const auto keyHeld = [] {
+        const QStringList held = test::heldOnXDevice(test::kXTestKeyboard);
+        return held.contains(QStringLiteral("key Control_L")) && held.size() == 2;
+    };
+    const QStringList names{QStringLiteral("QuillmereAgent"), QStringLiteral("QuillmereDriver"),
+                            QStringLiteral("Quillmere")};
+    const QString agentProgram =
+        at(QStringLiteral("/Applications/Quillmere/Driver/QuillmereAgent.app/Contents/MacOS/QuillmereAgent"));
+    const QString config = env->home() + QStringLiteral("/.Quillmere/config.xml");
+    for (int i = 0; i < 20; ++i) {
+        const bool crash = i % 2 == 1;
+        const int delayMs = (i / 2) * 200;
+        SCOPED_TRACE(crash ? QStringLiteral("removed %1 ms after the driver crashed").arg(delayMs).toStdString()
+                           : std::string("removed with the driver running"));
+        const QString events = env->path() + QStringLiteral("/events-%1.jsonl").arg(i);
+        qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+        // The agent makes the tablet's settings anew once it holds the
+        // tablet; its reports are acted on from then on.
+        QFile::remove(config);
+        QProcess agent;
+        agent.setProcessChannelMode(QProcess::MergedChannels);
+        agent.start(agentProgram, {QStringLiteral("/mini")});
+        ASSERT_TRUE(agent.waitForStarted(10000));
+        QByteArray said;
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += agent.readAll();
+            QFile file(config);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("M5c1028bd5201");
+        }, 90000)) << said.constData();
+        tablet.sendInputReport(key3);
+        holding.start(250);
+        ASSERT_TRUE(test::spinUntil([&] {
+            said += agent.readAll();
+            return keyHeld();
+        }, 60000)) << "held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << said.constData();
+        if (crash) {
+            const QList<qint64> drivers = running(QStringLiteral("QuillmereDriver"));
+            ASSERT_EQ(drivers.size(), 1);
+            ::kill(pid_t(drivers.front()), SIGSEGV);
+            test::spinFor(delayMs);
+        }
+        holding.stop();
+
+        QTest::mouseClick(window->form()->uninstallLabel, Qt::LeftButton);
+
+        said += agent.readAll();
+        agent.waitForFinished(10000);
+        said += agent.readAll();
+        EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
+            << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << said.constData();
+        EXPECT_TRUE(test::heldInEventLogs({events}).isEmpty())
+            << "still held: " << qPrintable(test::heldInEventLogs({events}).join(QLatin1Char(' ')));
+        for (const QString &name : names) {
+            const QList<qint64> left = running(name);
+            EXPECT_TRUE(left.isEmpty()) << name.toStdString() << " still runs";
+            for (qint64 pid : left)
+                real.end(pid, true);
+        }
+        EXPECT_EQ(test::heldOnXDevice(test::kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+        if (HasFailure())
+            break;
+    }
+    qunsetenv("QUILLMERE_EVENT_LOG");
 }
 
 TEST(UninstallerScope, AProgramBelongsToTheInstallationItRunsFrom)

@@ -27,6 +27,7 @@
 #include "support/Spin.h"
 #include "support/StandInLogind.h"
 #include "support/TempEnvironment.h"
+#include "support/XInputState.h"
 #include "support/XRelay.h"
 #include "support/Xvfb.h"
 
@@ -805,6 +806,119 @@ void AgentProgram::refusedLinkRow(const RefusedLink &row, int index)
     for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
         procs.end(p.pid, true);
     ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
+}
+
+// Whether the X server's XTest keyboard holds Ctrl and "-", as tablet key 3
+// (zoom out) holds them through the X server's way.
+bool zoomOutHeldInTheXServer()
+{
+    const QStringList held = heldOnXDevice(kXTestKeyboard);
+    return held.contains(QStringLiteral("key Control_L")) && held.contains(QStringLiteral("key minus"));
+}
+
+// The agent killed (SIGKILL) or crashed (SIGSEGV) while a tablet key holds
+// its function down through the X server's way (no uinput): it cannot let go
+// itself, and the X server would keep Ctrl and "-" down for good (every click
+// a Ctrl-click). The driver that runs lets go of them once the agent is
+// gone, as the server's own XTest devices say; the event log has each press
+// let go of, and a key the user holds on the server's own keyboard stays
+// down.
+TEST_F(AgentProgram, AKeyHeldAsTheAgentIsKilledOrCrashesIsLetGoOfByTheDriver)
+{
+    const struct
+    {
+        const char *what;
+        int signal;
+    } ends[] = {{"SIGKILL", SIGKILL}, {"SIGSEGV", SIGSEGV}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.what);
+        Xvfb x(1280, 800);
+        if (!x.start())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(pressOnXDevice(kXvfbKeyboard, "a", true));
+        output.clear();
+        const QString events = env.path() + QStringLiteral("/events-%1.jsonl").arg(end.what);
+        qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+        QFile::remove(env.home() + QStringLiteral("/.Quillmere/config.xml"));
+        platform::VirtualHidDevice tablet(sampleDevice("5201"));
+        ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+        QProcess agentProcess;
+        ASSERT_TRUE(startAgent(agentProcess));
+        ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
+        // Reported again until the agent acts on it, as in the session's end.
+        const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+        QTimer holding;
+        QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
+        tablet.sendInputReport(key3);
+        holding.start(250);
+        ASSERT_TRUE(spinUntil(zoomOutHeldInTheXServer, 30000)) << output.constData();
+        holding.stop();
+        const qint64 driver = driverPid();
+        ASSERT_NE(driver, 0);
+
+        ::kill(pid_t(agentProcess.processId()), end.signal);
+        ASSERT_TRUE(agentProcess.waitForFinished(30000));
+        EXPECT_TRUE(spinUntil([] { return heldOnXTestDevices().isEmpty(); }, 30000))
+            << "still held: " << qPrintable(heldOnXTestDevices().join(QLatin1Char(' ')));
+        EXPECT_TRUE(spinUntil([&] { return heldInEventLogs({events}).isEmpty(); }, 30000))
+            << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' ')));
+        EXPECT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+        EXPECT_EQ(driverPid(), driver) << "the driver let go, and runs on";
+        for (const platform::ProcessInfo &p : procs.findByName(QStringLiteral("QuillmereDriver")))
+            procs.end(p.pid, true);
+        ASSERT_TRUE(spinUntil([&] { return pidCount(QStringLiteral("QuillmereDriver")) == 0; }, 30000));
+    }
+    qunsetenv("QUILLMERE_EVENT_LOG");
+}
+
+// The agent and its driver both gone without their last work (the driver
+// stopped first, so that it never hears of the agent's end, then both
+// killed), a tablet key's Ctrl and "-" left held in the X server; the next
+// agent cannot start a driver (its program is missing from the
+// installation), and lets go of them itself as it starts.
+TEST_F(AgentProgram, AnAgentThatStartsWithNoDriverRunningLetsGoOfWhatTheOneBeforeLeft)
+{
+    Xvfb x(1280, 800);
+    if (!x.start())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(pressOnXDevice(kXvfbKeyboard, "a", true));
+    const QString events = env.path() + QStringLiteral("/events.jsonl");
+    qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
+    platform::VirtualHidDevice tablet(sampleDevice("5201"));
+    ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
+    QProcess before;
+    ASSERT_TRUE(startAgent(before));
+    ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
+    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    QTimer holding;
+    QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
+    tablet.sendInputReport(key3);
+    holding.start(250);
+    ASSERT_TRUE(spinUntil(zoomOutHeldInTheXServer, 30000)) << output.constData();
+    holding.stop();
+    const qint64 driver = driverPid();
+    ASSERT_NE(driver, 0);
+    ::kill(pid_t(driver), SIGSTOP);
+    before.kill();
+    ASSERT_TRUE(before.waitForFinished(30000));
+    ::kill(pid_t(driver), SIGKILL);
+    ASSERT_TRUE(spinUntil([&] { return driverPid() == 0; }, 30000));
+    ASSERT_TRUE(zoomOutHeldInTheXServer()) << "nothing was left held";
+    const QString driverProgram =
+        env.root() + QStringLiteral("/Applications/Quillmere/Driver/QuillmereDriver.app/Contents/MacOS/QuillmereDriver");
+    ASSERT_TRUE(QFile::rename(driverProgram, driverProgram + QStringLiteral(".gone")));
+
+    QProcess next;
+    ASSERT_TRUE(startAgent(next));
+    EXPECT_TRUE(spinUntil([] { return heldOnXTestDevices().isEmpty(); }, 60000))
+        << "still held: " << qPrintable(heldOnXTestDevices().join(QLatin1Char(' '))) << "\n" << output.constData();
+    EXPECT_TRUE(spinUntil([&] { return heldInEventLogs({events}).isEmpty(); }, 30000))
+        << "still held: " << qPrintable(heldInEventLogs({events}).join(QLatin1Char(' ')));
+    EXPECT_EQ(heldOnXDevice(kXvfbKeyboard), QStringList{QStringLiteral("key a")});
+    EXPECT_EQ(pidCount(QStringLiteral("QuillmereDriver")), 0);
+    next.kill();
+    next.waitForFinished(10000);
+    qunsetenv("QUILLMERE_EVENT_LOG");
 }
 
 // A config.xml linked into the user's dotfiles before that folder exists,
