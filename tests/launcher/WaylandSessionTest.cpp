@@ -262,7 +262,7 @@ TEST_F(RealDesktop, KWinThatEndsEndsEachProgramTheUserMadeAWaylandClientWithItsL
         return config.open(QIODevice::ReadOnly) && config.readAll().contains("M5c1028bd5201");
     }, 60000)) << qPrintable(said());
     // Key 3 zooms out: Ctrl and "-" go down and stay.
-    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    const QByteArray key3 = quill::test::tabletKeysReport(0x04);
     ASSERT_TRUE(quill::test::holdKeysUntil(tablet, key3, [&] { return !heldInEventLogs({events}).isEmpty(); }))
         << qPrintable(said());
 

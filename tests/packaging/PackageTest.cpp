@@ -789,7 +789,7 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
     ASSERT_TRUE(tablet.plugIn(hid, QStringLiteral("tablet")));
     // Key 3 zooms out: Command (Ctrl here) and "-". The tablet says it is
     // held again and again, so that a driver started again hears it too.
-    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    const QByteArray key3 = test::tabletKeysReport(0x04);
     QTimer holding;
     QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
     const auto keyHeld = [] {

@@ -32,10 +32,17 @@ int penReportsPassedOn(platform::VirtualHidDevice &tablet, const std::function<i
         r[4] = char(0x20);
         tablet.sendInputReport(r);
     }
-    tablet.sendInputReport(QByteArray::fromHex("02F001") + QByteArray(61, '\0'));
-    tablet.sendInputReport(QByteArray::fromHex("02F000") + QByteArray(61, '\0'));
+    tablet.sendInputReport(tabletKeysReport(0x01));
+    tablet.sendInputReport(tabletKeysReport(0));
     EXPECT_TRUE(spinUntil([&] { return keys() >= keysBefore + 2; }, 10000));
     return pen() - penBefore;
+}
+
+QByteArray tabletKeysReport(uint8_t keys)
+{
+    QByteArray r = QByteArray::fromHex("02F0") + QByteArray(62, '\0');
+    r[2] = char(keys);
+    return r;
 }
 
 bool holdKeysUntil(platform::VirtualHidDevice &tablet, const QByteArray &report, const std::function<bool()> &actedOn,

@@ -27,6 +27,10 @@ platform::VirtualDeviceIdentity sampleDevice(const char *productId);
 int penReportsPassedOn(platform::VirtualHidDevice &tablet, const std::function<int()> &pen,
                        const std::function<int()> &keys);
 
+// The sample tablet's key report with the keys `keys` held (bit 0 key 1,
+// bit 2 key 3, ...; 0: all up).
+QByteArray tabletKeysReport(uint8_t keys);
+
 // Presses the keys that the tablet's key report `report` holds down and
 // keeps them down: the report goes again every 250 ms until `actedOn` holds,
 // since one that comes while the agent still takes up its driver is not acted

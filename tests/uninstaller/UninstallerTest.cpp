@@ -499,7 +499,7 @@ TEST_F(UninstallProgram, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgram
     // Key 3 zooms out: Command (Ctrl here) and a key the user's keyboard
     // layout names. The tablet says it is held again and again, so that a
     // driver started again hears it too.
-    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    const QByteArray key3 = test::tabletKeysReport(0x04);
     QTimer holding;
     QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
     const auto keyHeld = [] {

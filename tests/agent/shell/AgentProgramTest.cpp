@@ -250,7 +250,7 @@ void AgentProgram::startWithAKeyHeld(platform::VirtualHidDevice &tablet, QProces
     ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
     ASSERT_TRUE(startAgent(process));
     ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
-    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
+    const QByteArray key3 = tabletKeysReport(0x04);
     ASSERT_TRUE(holdKeysUntil(tablet, key3, [&] { return !heldInEventLogs({events}).isEmpty(); }))
         << output.constData();
 }
@@ -841,18 +841,9 @@ TEST_F(AgentProgram, AKeyHeldAsTheAgentIsKilledOrCrashesIsLetGoOfByTheDriver)
         qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
         QFile::remove(env.home() + QStringLiteral("/.Quillmere/config.xml"));
         platform::VirtualHidDevice tablet(sampleDevice("5201"));
-        ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
         QProcess agentProcess;
-        ASSERT_TRUE(startAgent(agentProcess));
-        ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
-        // Reported again until the agent acts on it, as in the session's end.
-        const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
-        QTimer holding;
-        QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
-        tablet.sendInputReport(key3);
-        holding.start(250);
+        ASSERT_NO_FATAL_FAILURE(startWithAKeyHeld(tablet, agentProcess, events));
         ASSERT_TRUE(spinUntil(zoomOutHeldInTheXServer, 30000)) << output.constData();
-        holding.stop();
         const qint64 driver = driverPid();
         ASSERT_NE(driver, 0);
 
@@ -885,17 +876,9 @@ TEST_F(AgentProgram, AnAgentThatStartsWithNoDriverRunningLetsGoOfWhatTheOneBefor
     const QString events = env.path() + QStringLiteral("/events.jsonl");
     qputenv("QUILLMERE_EVENT_LOG", QFile::encodeName(events));
     platform::VirtualHidDevice tablet(sampleDevice("5201"));
-    ASSERT_TRUE(tablet.plugIn(env.path() + QStringLiteral("/hid"), QStringLiteral("tablet")));
     QProcess before;
-    ASSERT_TRUE(startAgent(before));
-    ASSERT_TRUE(spinUntil([&] { return config().contains(kTabletKey); }, 60000)) << output.constData();
-    const QByteArray key3 = QByteArray::fromHex("02F004") + QByteArray(61, '\0');
-    QTimer holding;
-    QObject::connect(&holding, &QTimer::timeout, [&] { tablet.sendInputReport(key3); });
-    tablet.sendInputReport(key3);
-    holding.start(250);
+    ASSERT_NO_FATAL_FAILURE(startWithAKeyHeld(tablet, before, events));
     ASSERT_TRUE(spinUntil(zoomOutHeldInTheXServer, 30000)) << output.constData();
-    holding.stop();
     const qint64 driver = driverPid();
     ASSERT_NE(driver, 0);
     ::kill(pid_t(driver), SIGSTOP);

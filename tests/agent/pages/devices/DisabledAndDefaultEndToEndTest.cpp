@@ -22,6 +22,7 @@
 #include "platform/Workspace.h"
 #include "support/EventLogFile.h"
 #include "support/Programs.h"
+#include "support/SampleDevices.h"
 #include "support/ScopedVariables.h"
 #include "support/Spin.h"
 
@@ -47,13 +48,6 @@ namespace {
 
 constexpr const char *kTablet = "5201";
 constexpr const char *kRemote = "5202";
-
-QByteArray tabletKeys(uint8_t keys)
-{
-    QByteArray r = QByteArray::fromHex("02F0") + QByteArray(62, '\0');
-    r[2] = char(keys);
-    return r;
-}
 
 // A pen report hovering with the barrel buttons `buttons` held (0x02,
 // 0x04, 0x08).
@@ -294,7 +288,7 @@ const KeyCase kKeys[] = {
      "button 2 down, button 2 up", 0},
     // The tablet's key 2 zooms in (Command and "="), its key 3 zooms out.
     {"a tablet key", kTablet, [](DisabledAndDefaultEndToEnd &t) { return onDevicePage(t, "PenDisplayMidCMB"); },
-     "CommonConfig/K/Key#1", {tabletKeys(0x02)}, {tabletKeys(0)}, {tabletKeys(0x04)}, {tabletKeys(0)}, "505",
+     "CommonConfig/K/Key#1", {tabletKeysReport(0x02)}, {tabletKeysReport(0)}, {tabletKeysReport(0x04)}, {tabletKeysReport(0)}, "505",
      "Zoom In", "key 55 down, key 24 down, key 24 up, key 55 up", "key 55 down, key 27 down, key 27 up, key 55 up", 0},
     // The remote's key 2 zooms out, its key 1 zooms in.
     {"a remote key", kRemote, [](DisabledAndDefaultEndToEnd &t) { return onRemotePage(t, 2); },

@@ -54,13 +54,6 @@ constexpr int kFirstModeCode = 13;
 const QString kPainter = QStringLiteral("/usr/bin/painter");
 const QString kEditor = QStringLiteral("/usr/bin/editor");
 
-QByteArray keysReport(uint8_t keys)
-{
-    QByteArray r = QByteArray::fromHex("02F0") + QByteArray(62, '\0');
-    r[2] = char(keys);
-    return r;
-}
-
 // A pen report with the status byte `status` (0xA0 hovering, bit 2 the
 // large pen's lower barrel button) at `x` across the device.
 QByteArray penReport(uint8_t status, uint16_t x = 0x4000)
@@ -291,19 +284,19 @@ const Sequence kSequences[] = {
     // moment between the two holds nothing, so only the whole sequence,
     // once key 4's function was let go of, tells the slide was played.
     {"a finger slides from key 3 to key 4 within one report", kTablet, [](KeysComeUpEndToEnd &) {},
-     {keysReport(0x04)}, "key 27 key 55", [](KeysComeUpEndToEnd &) {}, {keysReport(0x08), keysReport(0x00)},
+     {tabletKeysReport(0x04)}, "key 27 key 55", [](KeysComeUpEndToEnd &) {}, {tabletKeysReport(0x08), tabletKeysReport(0x00)},
      [](KeysComeUpEndToEnd &t) {
          const QString panned = QStringLiteral("function 12 up");
          EXPECT_TRUE(spinUntil([&] { return t.playedSince(t.pressedAt).contains(panned); }, 30000));
          EXPECT_EQ(t.playedSince(t.pressedAt).join(QLatin1String(", ")).toStdString(),
                    "key 55 down, key 27 down, key 27 up, key 55 up, function 12 down, function 12 up");
      }},
-    {"the express keys switched off", kTablet, [](KeysComeUpEndToEnd &) {}, {keysReport(0x04)}, "key 27 key 55",
+    {"the express keys switched off", kTablet, [](KeysComeUpEndToEnd &) {}, {tabletKeysReport(0x04)}, "key 27 key 55",
      [](KeysComeUpEndToEnd &t) {
          t.win().form()->DisableTabletBtn->setChecked(true);
          EXPECT_EQ(readMapping(t.record(kTablet)).config.DisableQuickKey, 1);
      },
-     {keysReport(0x00)}},
+     {tabletKeysReport(0x00)}},
     {"the pen's buttons switched off", kTablet, copyOnTheLowerButton, {penReport(0xA0), penReport(0xA4)},
      "key 55 key 8",
      [](KeysComeUpEndToEnd &t) {
@@ -313,21 +306,21 @@ const Sequence kSequences[] = {
      {penReport(0xA0)}},
     // The pen display's key 2 zooms in; turned upside down, its release
     // would read as key 1's.
-    {"the pen display turned", kPenDisplay, [](KeysComeUpEndToEnd &) {}, {keysReport(0x02)}, "key 24 key 55",
+    {"the pen display turned", kPenDisplay, [](KeysComeUpEndToEnd &) {}, {tabletKeysReport(0x02)}, "key 24 key 55",
      [](KeysComeUpEndToEnd &t) {
          t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 2);
          t.screenTurns(180);
      },
-     {keysReport(0x00)}},
+     {tabletKeysReport(0x00)}},
     {"the pen display turned with its keys locked while turned", kPenDisplay,
-     [](KeysComeUpEndToEnd &t) { t.win().form()->DisplaySwitchControl->setChecked(true); }, {keysReport(0x02)},
+     [](KeysComeUpEndToEnd &t) { t.win().form()->DisplaySwitchControl->setChecked(true); }, {tabletKeysReport(0x02)},
      "key 24 key 55",
      [](KeysComeUpEndToEnd &t) {
          t.win().form()->comboBox_DisplaySwitch->MenuSelectedAction(QString(), 1);
          t.screenTurns(90);
          EXPECT_EQ(readMapping(t.record(kPenDisplay)).config.RotateDisableKey, 1);
      },
-     {keysReport(0x00)}},
+     {tabletKeysReport(0x00)}},
     {"another application came to the front", kTablet,
      [](KeysComeUpEndToEnd &t) {
          // The painter gets a profile of its own whose key 3 undoes.
@@ -340,12 +333,12 @@ const Sequence kSequences[] = {
              ->KeyComBoxChange(2, 2, QStringLiteral("2|Undo|command+z|16777249:55+90:6"));
          t.bringToFront(kPainter);
      },
-     {keysReport(0x04)}, "key 55 key 6", [](KeysComeUpEndToEnd &t) { t.bringToFront(kEditor); }, {keysReport(0x00)}},
+     {tabletKeysReport(0x04)}, "key 55 key 6", [](KeysComeUpEndToEnd &t) { t.bringToFront(kEditor); }, {tabletKeysReport(0x00)}},
     // Keys 3 and 4 and the lower barrel button held as the tablet goes. Its
     // key 4 pans: while that function is held the driver scrolls with every
     // device's pen instead of moving the pointer, so the pen display's pen
     // moves the pointer again only once it is let go of.
-    {"the device unplugged", kTablet, copyOnTheLowerButton, {keysReport(0x0C), penReport(0xA0), penReport(0xA4)},
+    {"the device unplugged", kTablet, copyOnTheLowerButton, {tabletKeysReport(0x0C), penReport(0xA0), penReport(0xA4)},
      "key 27 key 55 key 55 key 8",
      [](KeysComeUpEndToEnd &t) {
          t.plugged.at(QLatin1String(kTablet))->unplug();
@@ -383,13 +376,13 @@ const Sequence kSequences[] = {
          ASSERT_TRUE(spinUntil([&] { return t.served(kRemote) && t.switchedOn.contains(QLatin1String(kRemote)); },
                                60000));
      },
-     {keysReport(0x02)}, "key 24 key 55",
+     {tabletKeysReport(0x02)}, "key 24 key 55",
      [](KeysComeUpEndToEnd &t) {
          t.plugged.at(QLatin1String(kRemote))->unplug();
          ASSERT_TRUE(spinUntil([&] { return !t.served(kRemote); }, 30000));
          EXPECT_EQ(t.held().join(QLatin1Char(' ')).toStdString(), "key 24 key 55") << "let go of as the remote left";
      },
-     {keysReport(0x00)}},
+     {tabletKeysReport(0x00)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, KeysComeUpEndToEnd, ::testing::ValuesIn(kSequences));
