@@ -446,6 +446,52 @@ protected:
         write(tools + QStringLiteral("/modprobe"), "#!/bin/sh\n" + body + "\n");
         QFile(tools + QStringLiteral("/modprobe")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // The package installed, with a look at the processes (prerm's find) as
+    // slow as on a loaded machine.
+    void installWithASlowLook()
+    {
+        modprobe("exit 0");
+        const Ran installed = dpkg({QStringLiteral("--install"), deb});
+        ASSERT_EQ(installed.code, 0) << installed.out.constData();
+        write(tools + QStringLiteral("/find"), "#!/bin/sh\n/usr/bin/find \"$@\"\nstatus=$?\nsleep 0.4\nexit $status\n");
+        QFile(tools + QStringLiteral("/find")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Every process whose executable lies under the root, of whichever user
+    // or bus: its pid and executable.
+    QStringList fromTheRoot() const
+    {
+        QStringList found;
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
+            if (exe.startsWith(root + QLatin1Char('/')))
+                found << pid + QLatin1Char(' ') + exe;
+        }
+        return found;
+    }
+    // The package removed through dpkg, or by the installed prerm run as
+    // dpkg runs it (the programs' files stay for the next try).
+    Ran remove(bool throughDpkg)
+    {
+        if (throughDpkg)
+            return dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
+        QProcessEnvironment script = QProcessEnvironment::systemEnvironment();
+        script.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+        script.insert(QStringLiteral("DPKG_ROOT"), root);
+        QProcess prerm;
+        prerm.setProcessEnvironment(script);
+        prerm.setProcessChannelMode(QProcess::MergedChannels);
+        prerm.start(QStringLiteral("/bin/sh"),
+                    {root + QStringLiteral("/var/lib/dpkg/info/quillmere.prerm"), QStringLiteral("remove")});
+        Ran r;
+        if (!prerm.waitForFinished(120000)) {
+            prerm.kill();
+            prerm.waitForFinished(3000);
+            return r;
+        }
+        r.out = prerm.readAll();
+        r.code = prerm.exitStatus() == QProcess::NormalExit ? prerm.exitCode() : -1;
+        return r;
+    }
     // dpkg's answer, standard output and error together.
     Ran dpkg(const QStringList &arguments)
     {
@@ -671,11 +717,7 @@ TEST_F(PackageOnARoot, ProgramsRunOnThroughReinstallAndUpgradeEndOnRemovalAndPur
 // as dpkg runs it, so that the programs are there for the next try.
 TEST_F(PackageOnARoot, ARemovalRightAfterADriverCrashLeavesNoProgramRunning)
 {
-    modprobe("exit 0");
-    const Ran installed = dpkg({QStringLiteral("--install"), deb});
-    ASSERT_EQ(installed.code, 0) << installed.out.constData();
-    write(tools + QStringLiteral("/find"), "#!/bin/sh\n/usr/bin/find \"$@\"\nstatus=$?\nsleep 0.4\nexit $status\n");
-    QFile(tools + QStringLiteral("/find")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(installWithASlowLook());
 
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -684,20 +726,6 @@ TEST_F(PackageOnARoot, ARemovalRightAfterADriverCrashLeavesNoProgramRunning)
     QProcessEnvironment user = userEnvironment(home.path(), home.filePath(QStringLiteral("hid")));
     // The agent says in a trace line when it has seen the driver serve.
     user.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmere.agent.debug=true"));
-    QProcessEnvironment script = QProcessEnvironment::systemEnvironment();
-    script.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
-    script.insert(QStringLiteral("DPKG_ROOT"), root);
-    // Every process whose executable lies under the root, of whichever
-    // user or bus.
-    const auto fromTheRoot = [&] {
-        QStringList found;
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
-            if (exe.startsWith(root + QLatin1Char('/')))
-                found << pid + QLatin1Char(' ') + exe;
-        }
-        return found;
-    };
 
     for (int i = 0; i < 20; ++i) {
         const int delayMs = i * 100;
@@ -719,19 +747,7 @@ TEST_F(PackageOnARoot, ARemovalRightAfterADriverCrashLeavesNoProgramRunning)
 
         ::kill(pid_t(driver), SIGSEGV);
         test::spinFor(delayMs);
-        Ran removed;
-        if (throughDpkg) {
-            removed = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
-        } else {
-            QProcess prerm;
-            prerm.setProcessEnvironment(script);
-            prerm.setProcessChannelMode(QProcess::MergedChannels);
-            prerm.start(QStringLiteral("/bin/sh"), {root + QStringLiteral("/var/lib/dpkg/info/quillmere.prerm"),
-                                                   QStringLiteral("remove")});
-            ASSERT_TRUE(prerm.waitForFinished(60000));
-            removed.out = prerm.readAll();
-            removed.code = prerm.exitCode();
-        }
+        const Ran removed = remove(throughDpkg);
         EXPECT_EQ(removed.code, 0) << removed.out.constData();
         EXPECT_EQ(removed.out.count("quillmere: ended "), 1) << removed.out.constData();
         // What was ended goes at once; what was missed runs on.
@@ -759,11 +775,7 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
     if (!x.start())
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(test::pressOnXDevice(test::kXvfbKeyboard, "a", true));
-    modprobe("exit 0");
-    const Ran installed = dpkg({QStringLiteral("--install"), deb});
-    ASSERT_EQ(installed.code, 0) << installed.out.constData();
-    write(tools + QStringLiteral("/find"), "#!/bin/sh\n/usr/bin/find \"$@\"\nstatus=$?\nsleep 0.4\nexit $status\n");
-    QFile(tools + QStringLiteral("/find")).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_NO_FATAL_FAILURE(installWithASlowLook());
 
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
@@ -773,18 +785,6 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
     QProcessEnvironment user = userEnvironment(home.path(), hid);
     user.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x.display()));
     user.insert(QStringLiteral("QUILLMERE_UINPUT"), home.filePath(QStringLiteral("no-uinput")));
-    QProcessEnvironment script = QProcessEnvironment::systemEnvironment();
-    script.insert(QStringLiteral("PATH"), tools + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
-    script.insert(QStringLiteral("DPKG_ROOT"), root);
-    const auto fromTheRoot = [&] {
-        QStringList found;
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/") + pid + QStringLiteral("/exe"));
-            if (exe.startsWith(root + QLatin1Char('/')))
-                found << pid + QLatin1Char(' ') + exe;
-        }
-        return found;
-    };
     platform::VirtualHidDevice tablet(test::sampleDevice("5201"));
     ASSERT_TRUE(tablet.plugIn(hid, QStringLiteral("tablet")));
     // Key 3 zooms out: Command (Ctrl here) and "-". The tablet says it is
@@ -838,19 +838,7 @@ TEST_F(PackageOnARoot, ARemovalWithATabletKeyHeldLeavesNothingHeldAndNoProgramRu
         }
         holding.stop();
 
-        Ran removed;
-        if (throughDpkg) {
-            removed = dpkg({QStringLiteral("--remove"), QStringLiteral("quillmere")});
-        } else {
-            QProcess prerm;
-            prerm.setProcessEnvironment(script);
-            prerm.setProcessChannelMode(QProcess::MergedChannels);
-            prerm.start(QStringLiteral("/bin/sh"), {root + QStringLiteral("/var/lib/dpkg/info/quillmere.prerm"),
-                                                   QStringLiteral("remove")});
-            ASSERT_TRUE(prerm.waitForFinished(120000));
-            removed.out = prerm.readAll();
-            removed.code = prerm.exitCode();
-        }
+        const Ran removed = remove(throughDpkg);
         EXPECT_EQ(removed.code, 0) << removed.out.constData();
         EXPECT_TRUE(test::spinUntil([&] { return test::heldOnXTestDevices().isEmpty(); }, 30000))
             << "still held: " << qPrintable(test::heldOnXTestDevices().join(QLatin1Char(' '))) << "\n"
