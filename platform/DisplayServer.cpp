@@ -69,12 +69,11 @@ void endOnQtsLostConnection(QtMsgType type, const QMessageLogContext &context, c
     }
 }
 
-// As an application object is made. The message handler goes in once per
-// process: one put back on top later would stand in front of a handler that
-// passes its lines on to it, and each would hand every line to the other.
-void noteWhenQtLosesItsServer()
+// The message handler goes in once per process: one put back on top later
+// would stand in front of a handler that passes its lines on to it, and each
+// would hand every line to the other.
+void noteQtsLostConnection()
 {
-    endWhenAnX11ConnectionIsLost();
     static const bool installed = [] {
         g_previousMessageHandler = qInstallMessageHandler(endOnQtsLostConnection);
         return true;
@@ -86,9 +85,12 @@ void noteWhenQtLosesItsServer()
 
 void endWhenTheDisplayServerGoes()
 {
-    // Qt opens its own connection, and sets its handlers, while the
-    // application object is made; this runs right after.
-    qAddPreRoutine(noteWhenQtLosesItsServer);
+    // At once: Qt meets a lost server while it makes the application object
+    // too (a busy machine takes seconds over it), and ends the program there.
+    noteQtsLostConnection();
+    // Xlib's handler goes in front of Qt's, which Qt sets while it makes the
+    // application object: right after.
+    qAddPreRoutine(endWhenAnX11ConnectionIsLost);
 }
 
 } // namespace quill::platform

@@ -56,8 +56,8 @@ private:
 
 // Ends the program as endAtOnce says once its X server or its Wayland
 // compositor is gone, whichever connection finds it out first: Xlib's (see
-// X11Errors.h), or Qt's own, which would end the program itself. Called by
-// installEndingLog.
+// X11Errors.h), or Qt's own, which would end the program itself, from the
+// making of the application object on. Called by installEndingLog.
 void endWhenTheDisplayServerGoes();
 
 } // namespace quill::platform
