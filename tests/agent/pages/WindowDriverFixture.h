@@ -11,12 +11,14 @@
 #include "agent/shell/MainWindow.h"
 #include "platform/DBusAppleEvents.h"
 #include "platform/DBusNotificationCenter.h"
+#include "platform/SystemEventSink.h"
 #include "platform/TestDisplays.h"
 #include "platform/VirtualHidDevice.h"
 #include "support/PrivateBus.h"
 #include "support/ProcessStateGuard.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
+#include "support/ScopedVariables.h"
 
 #include <QProcess>
 #include <QSet>
@@ -37,6 +39,17 @@ inline std::unique_ptr<platform::VirtualHidDevice> plugNotingSwitchOn(const QStr
             switchedOn << QLatin1String(product);
     });
     return device->plugIn(folder, QLatin1String(product)) ? std::move(device) : nullptr;
+}
+
+// The agent's own sink as the program makes it, posting through the X
+// server's way where there is one and logging to `log` with each event's
+// time, made the program's sink; the caller keeps it while the test runs.
+inline std::unique_ptr<platform::SystemEventSink> timedAgentSink(const QString &log)
+{
+    const ScopedVariables stamped(QList<QPair<QByteArray, QByteArray>>{{"QUILLMERE_EVENT_LOG_TIMES", "1"}});
+    auto sink = std::make_unique<platform::SystemEventSink>(log, false);
+    platform::setEventSink(sink.get());
+    return sink;
 }
 
 class WindowDriverTest : public StoreTest

@@ -23,7 +23,6 @@
 #include "support/EventLogFile.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
-#include "support/ScopedVariables.h"
 #include "support/Spin.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
@@ -117,11 +116,7 @@ public:
         useLanguageFile(sourcePath(QStringLiteral("resources/language/English.ini")));
         agentLog = env.path() + QStringLiteral("/agent-events.jsonl");
         driverLog = env.path() + QStringLiteral("/driver-events.jsonl");
-        {
-            const ScopedVariables stamped(QList<QPair<QByteArray, QByteArray>>{{"QUILLMERE_EVENT_LOG_TIMES", "1"}});
-            agentSink = std::make_unique<platform::SystemEventSink>(agentLog, false);
-        }
-        platform::setEventSink(agentSink.get());
+        agentSink = timedAgentSink(agentLog);
         workspace.setFrontApplicationPath(QStringLiteral("/usr/bin/editor"));
         platform::setWorkspace(&workspace);
         for (const char *product : {kTablet, kRemote}) {

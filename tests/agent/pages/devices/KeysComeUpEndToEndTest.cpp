@@ -25,7 +25,6 @@
 #include "support/EventLogFile.h"
 #include "support/Programs.h"
 #include "support/SampleDevices.h"
-#include "support/ScopedVariables.h"
 #include "support/Spin.h"
 
 #include "quillmere_shell_autogen/include/ui_MainWindow.h"
@@ -152,11 +151,7 @@ public:
         // The agent posts its keys itself; the driver its mouse buttons.
         agentLog = env.path() + QStringLiteral("/agent-events.jsonl");
         driverLog = env.path() + QStringLiteral("/driver-events.jsonl");
-        {
-            const ScopedVariables stamped(QList<QPair<QByteArray, QByteArray>>{{"QUILLMERE_EVENT_LOG_TIMES", "1"}});
-            agentSink = std::make_unique<platform::SystemEventSink>(agentLog, false);
-        }
-        platform::setEventSink(agentSink.get());
+        agentSink = timedAgentSink(agentLog);
         noting = std::make_unique<NotingCenter>(*center);
         platform::setNotificationCenter(noting.get());
         workspace.setFrontApplicationPath(kEditor);
